@@ -1,0 +1,262 @@
+#include "platform/Dispatch.h"
+
+#include "platform/Clock.h"
+#include "platform/Lifecycle.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+#include <typeinfo>
+
+namespace {
+
+std::mutex g_handlerMutex;
+Dispatch::ExceptionHandler g_handler;
+std::atomic<int> g_active{0};
+
+QThreadPool& pool() {
+    static QThreadPool* p = [] {
+        auto* tp = new QThreadPool;
+        tp->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
+        tp->setExpiryTimeout(30000);
+        return tp;
+    }();
+    return *p;
+}
+
+void report(const QString& name, const QString& reason) {
+    Dispatch::ExceptionHandler handler;
+    {
+        std::lock_guard lock(g_handlerMutex);
+        handler = g_handler;
+    }
+    if (handler) {
+        handler(name, reason);
+    } else {
+        qCritical("Exception: %s\nReason: %s", qPrintable(name), qPrintable(reason));
+    }
+}
+
+struct SyncCall {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool cancelled = false;
+    bool started = false;
+    bool done = false;
+    Dispatch::Job job;
+};
+
+}  // namespace
+
+bool Dispatch::isMainThread() {
+    auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+bool Dispatch::syncMain(const Job& job) {
+    if (isMainThread()) {
+        job();
+        return true;
+    }
+    if (Lifecycle::isExiting()) return false;
+    auto call = std::make_shared<SyncCall>();
+    call->job = job;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call] {
+            {
+                std::lock_guard lock(call->mutex);
+                if (call->cancelled) return;
+                call->started = true;
+            }
+            runGuarded(call->job, "main queue");
+            {
+                std::lock_guard lock(call->mutex);
+                call->done = true;
+                call->job = nullptr;
+            }
+            call->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->mutex);
+    for (;;) {
+        if (call->done) return true;
+        if (!call->started && Lifecycle::isExiting()) {
+            call->cancelled = true;
+            return false;
+        }
+        call->cv.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
+void Dispatch::asyncMain(Job job) {
+    auto* app = QCoreApplication::instance();
+    if (!app) {
+        runGuarded(job, "main queue");
+        return;
+    }
+    QMetaObject::invokeMethod(app, [job = std::move(job)] { runGuarded(job, "main queue"); }, Qt::QueuedConnection);
+}
+
+void Dispatch::asyncBackground(Job job) {
+    ++g_active;
+    pool().start([job = std::move(job)] {
+        runGuarded(job, "background queue");
+        --g_active;
+    });
+}
+
+void Dispatch::after(std::chrono::milliseconds delay, Job job) {
+    Clock::instance().schedule(delay, [job = std::move(job)] {
+        if (Lifecycle::isExiting()) return;
+        asyncBackground(job);
+    });
+}
+
+void Dispatch::pumpFor(int ms) {
+    if (!isMainThread() || !QCoreApplication::instance()) {
+        Lifecycle::sleepUnlessExiting(std::chrono::milliseconds(ms));
+        return;
+    }
+    InputSwallower swallow;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Dispatch::waitUntil(const std::function<bool()>& done) {
+    if (done()) return;
+    if (!isMainThread() || !QCoreApplication::instance()) {
+        while (!done() && !Lifecycle::isExiting()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return;
+    }
+    InputSwallower swallow;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || Lifecycle::isExiting()) loop.quit();
+    });
+    poll.start();
+    loop.exec();
+}
+
+void Dispatch::runWaiting(const Job& work) {
+    runWaiting<bool>([work] {
+        work();
+        return true;
+    });
+}
+
+void Dispatch::setExceptionHandler(ExceptionHandler handler) {
+    std::lock_guard lock(g_handlerMutex);
+    g_handler = std::move(handler);
+}
+
+void Dispatch::runGuarded(const Job& job, const char* where) {
+    try {
+        if (job) job();
+    } catch (const std::exception& e) {
+        report(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(QStringLiteral("UnknownException"), QStringLiteral("An unknown exception escaped the %1").arg(QLatin1String(where)));
+    }
+}
+
+bool Dispatch::waitForBackground(int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    bool onMain = isMainThread() && QCoreApplication::instance();
+    while (g_active.load() > 0 && timer.elapsed() < timeoutMs) {
+        if (onMain) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return g_active.load() == 0;
+}
+
+int Dispatch::activeBackgroundJobs() { return g_active.load(); }
+
+// --------------------------------------------------------------- InputSwallower
+
+namespace {
+
+class SwallowFilter : public QObject {
+public:
+    int depth = 0;
+    QList<QPointer<QWidget>> windowsAtStart;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
+        QWidget* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) {
+            // A window-level event: let it reach its widgets, where it is judged.
+            return false;
+        }
+        QWidget* top = widget->window();
+        if (top && top->isModal()) {
+            bool existedBefore = false;
+            for (const auto& w : windowsAtStart) {
+                if (w == top) existedBefore = true;
+            }
+            if (!existedBefore) return false;
+        }
+        return true;  // swallowed, never deferred
+    }
+};
+
+SwallowFilter* g_filter = nullptr;
+
+}  // namespace
+
+InputSwallower::InputSwallower() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || !Dispatch::isMainThread()) return;
+    if (!g_filter) g_filter = new SwallowFilter;
+    if (g_filter->depth++ == 0) {
+        g_filter->windowsAtStart.clear();
+        for (QWidget* w : QApplication::topLevelWidgets()) g_filter->windowsAtStart.append(w);
+        app->installEventFilter(g_filter);
+    }
+}
+
+InputSwallower::~InputSwallower() {
+    auto* app = QCoreApplication::instance();
+    if (!app || !g_filter || !Dispatch::isMainThread() || g_filter->depth == 0) return;
+    if (--g_filter->depth == 0) {
+        app->removeEventFilter(g_filter);
+        g_filter->windowsAtStart.clear();
+    }
+}
+
+bool InputSwallower::isActive() { return g_filter && g_filter->depth > 0; }

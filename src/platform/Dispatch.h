@@ -1,0 +1,96 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+
+// The main queue (the GUI thread) and the background queues.
+//
+// A worker's syncMain() would deadlock whenever the GUI thread waits for that
+// worker, so the GUI thread never joins or locks on a worker without pumping:
+// it waits through waitFor()/runWaiting(), which keep windows drawn.
+class Dispatch {
+public:
+    using Job = std::function<void()>;
+
+    static bool isMainThread();
+
+    // Runs `job` on the GUI thread and waits for it. Inline when already there.
+    // From a worker, once the program is exiting, returns at once without
+    // running it; answers whether the job ran.
+    static bool syncMain(const Job& job);
+
+    // As syncMain(), handing back the job's value (or `fallback` when it did not run).
+    template <class T>
+    static T syncMainValue(const std::function<T()>& job, T fallback = T()) {
+        std::optional<T> result;
+        if (!syncMain([&] { result = job(); })) return fallback;
+        return result ? std::move(*result) : std::move(fallback);
+    }
+
+    static void asyncMain(Job job);
+    static void asyncBackground(Job job);
+
+    // Runs `job` on a background thread after `delay` on the clock. A job that
+    // comes due while the program is exiting is dropped.
+    static void after(std::chrono::milliseconds delay, Job job);
+
+    // GUI thread: keeps windows drawn for `ms` while keyboard and mouse input
+    // is swallowed (a modal window opened meanwhile still gets its input).
+    static void pumpFor(int ms);
+
+    // GUI thread: waits until `done()` answers true, pumping in slices with
+    // input swallowed; elsewhere just waits. Gives up when the program exits.
+    static void waitUntil(const std::function<bool()>& done);
+
+    // Runs `work` on a worker while the GUI thread waits (pumping, input
+    // swallowed); off the GUI thread runs it inline.
+    template <class T>
+    static T runWaiting(std::function<T()> work) {
+        if (!isMainThread()) return work();
+        auto state = std::make_shared<WaitState<T>>();
+        asyncBackground([state, work = std::move(work)] {
+            T value = work();
+            state->set(std::move(value));
+        });
+        waitUntil([state] { return state->ready(); });
+        return state->take();
+    }
+    static void runWaiting(const Job& work);
+
+    // Background entries are guarded: an exception escaping a job is handed
+    // to this handler (the application's exception hook).
+    using ExceptionHandler = std::function<void(const QString& name, const QString& reason)>;
+    static void setExceptionHandler(ExceptionHandler handler);
+    static void runGuarded(const Job& job, const char* where);
+
+    // Waits, pumping, for background work to finish, up to `timeoutMs`.
+    // Answers true when all finished.
+    static bool waitForBackground(int timeoutMs);
+
+    // Number of background jobs queued or running (for tests and shutdown).
+    static int activeBackgroundJobs();
+
+private:
+    template <class T>
+    struct WaitState {
+        std::mutex mutex;
+        std::optional<T> value;
+        void set(T v) { std::lock_guard l(mutex); value = std::move(v); }
+        bool ready() { std::lock_guard l(mutex); return value.has_value(); }
+        T take() { std::lock_guard l(mutex); return value ? std::move(*value) : T(); }
+    };
+};
+
+// Swallows keyboard and mouse input to every window except a modal window
+// opened while it is installed. Nests.
+class InputSwallower {
+public:
+    InputSwallower();
+    ~InputSwallower();
+    InputSwallower(const InputSwallower&) = delete;
+    InputSwallower& operator=(const InputSwallower&) = delete;
+    static bool isActive();
+};

@@ -1,0 +1,34 @@
+#include "platform/Modal.h"
+
+#include "platform/Dispatch.h"
+
+#include <QDialog>
+
+#include <mutex>
+
+namespace {
+class ExecRunner : public ModalRunner {
+public:
+    int run(QDialog& dialog) override { return dialog.exec(); }
+};
+
+std::mutex g_mutex;
+ModalRunner* g_runner = nullptr;
+
+ModalRunner& runner() {
+    static ExecRunner exec;
+    std::lock_guard lock(g_mutex);
+    return g_runner ? *g_runner : exec;
+}
+}  // namespace
+
+void Modal::install(ModalRunner* r) {
+    std::lock_guard lock(g_mutex);
+    g_runner = r;
+}
+
+int Modal::run(QDialog& dialog) {
+    int result = QDialog::Rejected;
+    Dispatch::syncMain([&] { result = runner().run(dialog); });
+    return result;
+}

@@ -1,0 +1,5 @@
+#include "scanlist/OVScanListController.h"
+
+OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("OVScanListController"));
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <QMainWindow>
+
+// The main screen: the scan list and everything that drives it.
+class OVScanListController : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit OVScanListController(QWidget* parent = nullptr);
+};

@@ -1,0 +1,173 @@
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+TEST(TestClock, AdvanceFiresDueJobsInOrderAndLeavesLaterOnes) {
+    TestClock clock;
+    std::vector<int> fired;
+    const QDateTime start = clock.now();
+    clock.schedule(30s, [&] { fired.push_back(3); });
+    clock.schedule(10s, [&] { fired.push_back(1); });
+    clock.schedule(10s, [&] { fired.push_back(2); });  // same moment: scheduling order
+    clock.schedule(90s, [&] { fired.push_back(9); });
+
+    clock.advance(30s);
+    EXPECT_EQ(fired, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(clock.now(), start.addSecs(30));
+    EXPECT_EQ(clock.pendingJobs(), 1u);
+
+    // A job that re-arms itself (the periodic-job pattern) fires once per period.
+    int ticks = 0;
+    std::function<void()> tick = [&] {
+        ++ticks;
+        clock.schedule(15s, tick);
+    };
+    clock.schedule(15s, tick);
+    clock.advance(60s);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(fired.back(), 9);
+}
+
+TEST(TestClock, SleepsAreRecordedAndMoveTimeWithoutWaiting) {
+    TestClock clock;
+    const QDateTime start = clock.now();
+    clock.sleepFor(1000ms);
+    clock.sleepFor(1000ms);
+    EXPECT_EQ(clock.sleeps().size(), 2u);
+    EXPECT_EQ(clock.now(), start.addSecs(2));
+}
+
+TEST(SystemClock, SleeperWakesEarlyOnceTheProgramExits) {
+    SystemClock clock;
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] { woke = !clock.sleepFor(60s); });
+    std::this_thread::sleep_for(50ms);
+    Lifecycle::beginExit();
+    sleeper.join();
+    EXPECT_TRUE(woke);
+    Lifecycle::resetForTests();
+}
+
+TEST(SystemClock, ScheduledJobRunsAfterItsDelay) {
+    SystemClock clock;
+    std::atomic<int> ran{0};
+    clock.schedule(20ms, [&] { ++ran; });
+    int id = clock.schedule(10ms, [&] { ran += 100; });
+    clock.cancel(id);
+    for (int i = 0; i < 200 && ran == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(Dispatch, SyncMainFromWorkerRunsOnGuiThreadAndWaits) {
+    std::atomic<bool> onGui{false};
+    std::atomic<bool> workerDone{false};
+    int value = 0;
+    std::thread worker([&] {
+        EXPECT_FALSE(Dispatch::isMainThread());
+        Dispatch::syncMain([&] {
+            onGui = Dispatch::isMainThread();
+            value = 42;
+        });
+        EXPECT_EQ(value, 42);
+        workerDone = true;
+    });
+    Dispatch::waitUntil([&] { return workerDone.load(); });
+    worker.join();
+    EXPECT_TRUE(onGui);
+}
+
+TEST(Dispatch, SyncMainRunsInlineOnGuiThread) {
+    bool ran = false;
+    EXPECT_TRUE(Dispatch::syncMain([&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Dispatch::syncMainValue<int>([] { return 7; }), 7);
+}
+
+TEST(Dispatch, SyncMainFromWorkerReturnsAtOnceWhileExiting) {
+    Lifecycle::beginExit();
+    bool ran = false;
+    bool answered = true;
+    std::thread worker([&] { answered = Dispatch::syncMain([&] { ran = true; }); });
+    worker.join();  // the GUI thread never pumps here: it must not need to
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(ran);
+    Lifecycle::resetForTests();
+}
+
+TEST(Dispatch, RunWaitingSwallowsTypingButKeepsTimersRunning) {
+    QLineEdit field;
+    field.setObjectName("barcode");
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+
+    std::atomic<bool> release{false};
+    int timerTicks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++timerTicks; });
+    timer.start(5);
+    // Type while the GUI thread waits for the worker: the keys must be dropped, not deferred.
+    QTimer::singleShot(20, [&] {
+        QTest::keyClicks(&field, "978030");
+        release = true;
+    });
+    const int result = Dispatch::runWaiting<int>([&] {
+        while (!release) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);
+        return 5;
+    });
+    EXPECT_EQ(result, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_GT(timerTicks, 2);
+    EXPECT_FALSE(InputSwallower::isActive());
+
+    QTest::keyClicks(&field, "12");
+    EXPECT_EQ(field.text(), QString("12"));
+}
+
+TEST(Dispatch, AfterRunsOnBackgroundWhenTheClockComesDue) {
+    TestClock clock;
+    Clock::install(&clock);
+    std::atomic<bool> onWorker{false};
+    std::atomic<int> runs{0};
+    Dispatch::after(10s, [&] {
+        onWorker = !Dispatch::isMainThread();
+        ++runs;
+    });
+    clock.advance(9s);
+    EXPECT_TRUE(Dispatch::waitForBackground(2000));
+    EXPECT_EQ(runs, 0);
+    clock.advance(1s);
+    EXPECT_TRUE(Dispatch::waitForBackground(2000));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(onWorker);
+    Clock::install(nullptr);
+}
+
+TEST(Dispatch, ExceptionEscapingAWorkerReachesTheHandler) {
+    QString name, reason;
+    Dispatch::setExceptionHandler([&](const QString& n, const QString& r) {
+        name = n;
+        reason = r;
+    });
+    Dispatch::asyncBackground([] { throw std::runtime_error("disk on fire"); });
+    EXPECT_TRUE(Dispatch::waitForBackground(2000));
+    EXPECT_EQ(reason, QString("disk on fire"));
+    EXPECT_FALSE(name.isEmpty());
+    Dispatch::setExceptionHandler(nullptr);
+}

@@ -1,0 +1,37 @@
+// Entry point of every test program. CTest runs each test case in a process
+// of its own; each process gets a fresh HOME with its own XDG folders, so no
+// test sees another's settings, store or caches, and none touches the user's.
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvanta-test-XXXXXX"));
+    const QString root = home.path();
+    for (const char* sub : {"/.local/share", "/.config", "/.cache", "/Documents", "/runtime"}) {
+        QDir().mkpath(root + QLatin1String(sub));
+    }
+    qputenv("HOME", root.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (root + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (root + "/.config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (root + "/.cache").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit());
+    qputenv("ORVANTA_DOCUMENTS_DIR", (root + "/Documents").toLocal8Bit());
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QFile(root + "/runtime").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    Log::install(/*toSyslog=*/false);
+    Log::startCapture();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
+    Paths::setRoots(Paths::rootsFromEnvironment());
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
