@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+// Class-level operations of Utilities (see Utilities.h).
+class UtilitiesFiles {
+public:
+};
