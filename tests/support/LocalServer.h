@@ -9,8 +9,10 @@
 #include <thread>
 
 // A cpp-httplib server on 127.0.0.1 and a free port, serving from a thread of
-// its own for the lifetime of the object. Add routes through server() (or the
-// shortcuts) before or after start(); the constructor starts it.
+// its own for the lifetime of the object; the constructor starts it. Add
+// routes through server() (or answer()) while no request is in flight:
+// cpp-httplib's route table is not locked. Each connection carries one
+// request, so stop() never waits on an idle keep-alive connection.
 //
 //     LocalServer local;
 //     local.server().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
