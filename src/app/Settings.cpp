@@ -237,6 +237,12 @@ bool Settings::sync() {
     return s->status() == QSettings::NoError;
 }
 
+QMetaObject::Connection Settings::onChange(const QString& key, QObject* context, std::function<void()> handler) {
+    return connect(this, &Settings::changed, context, [key, handler = std::move(handler)](const QString& changedKey) {
+        if (changedKey == key) handler();
+    });
+}
+
 QString Settings::fileName() const {
     std::lock_guard lock(m_mutex);
     return store()->fileName();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     bool sync();
 
     QString fileName() const;
+
+    // Runs `handler` in `context`'s thread each time `key` changes; the
+    // connection ends with `context`.
+    QMetaObject::Connection onChange(const QString& key, QObject* context, std::function<void()> handler);
 
     // The key as it is written in the file.
     static QString storageKey(const QString& key);

@@ -48,7 +48,8 @@ QString UtilitiesFiles::getOrvantaTemp() {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
     if (error || !QFileInfo(path).isDir()) {
-        const QString reason = error ? QString::fromLocal8Bit(error.message().c_str()) : QStringLiteral("Unknown error");
+        const QString reason =
+            error ? QString::fromLocal8Bit(error.message().c_str()) : QStringLiteral("Unknown error");
         const QString message = QStringLiteral("The folder \u201C%1\u201D could not be created: %2.").arg(path, reason);
         Alerts::run(AlertRequest{message, QString(), QStringLiteral("Error"), true, {QStringLiteral("OK")}});
         return QStringLiteral("");

@@ -33,7 +33,9 @@ QString UtilitiesMarketplace::getSelectedMarketplaceNameByID(const QString& mark
     return row ? text(row->marketplaceName) : QStringLiteral("AMAZON.US");
 }
 
-QString UtilitiesMarketplace::getSelectedSellerID() { return Settings::shared().stringValue(QStringLiteral("sellerID")); }
+QString UtilitiesMarketplace::getSelectedSellerID() {
+    return Settings::shared().stringValue(QStringLiteral("sellerID"));
+}
 
 bool UtilitiesMarketplace::isEU() { return selectedRow().eu; }
 bool UtilitiesMarketplace::isEU(const QString& marketplaceName) { return Marketplaces::rowForName(marketplaceName).eu; }

@@ -28,6 +28,7 @@ TEST(Marketplace, EverySelectedNameReadsItsRow) {
         bool eu, euMetric;
         const char *domain, *length;
     } rows[] = {
+        // clang-format off
         {"AMAZON.UK", "A1F83G8C2ARO7P", "GBP", "£", "United Kingdom", "en_GB", "kilograms", "2", "GB", "AMAZON_EU", true, true, "uk", "cm"},
         {"AMAZON.CO.UK", "A1F83G8C2ARO7P", "GBP", "£", "United Kingdom", "en_GB", "kilograms", "2", "GB", "AMAZON_EU", true, true, "uk", "cm"},
         {"AMAZON.FR", "A13V1IB3VIYZZH", "EUR", "€", "France", "fr_FR", "kilograms", "4", "FR", "AMAZON_EU", true, true, "fr", "cm"},
@@ -44,6 +45,7 @@ TEST(Marketplace, EverySelectedNameReadsItsRow) {
         // Only the id lookup ignores letter case.
         {"amazon.fr", "A13V1IB3VIYZZH", "USD", "$", "United States", "en_US", "pounds", "1", "US", "AMAZON_NA", false, false, "com", "inch"},
         {"Amazon.Co.Uk", "A1F83G8C2ARO7P", "USD", "$", "United States", "en_US", "pounds", "1", "US", "AMAZON_NA", false, false, "com", "inch"},
+        // clang-format on
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name.isNull() ? std::string("(missing)") : r.name.toStdString());
@@ -93,6 +95,7 @@ TEST(Marketplace, EveryIdReadsItsCountryCurrencyNameRegionAndSellerSite) {
     struct Row {
         const char *id, *country, *currency, *name, *aws, *endpoint, *sellerSite;
     } rows[] = {
+        // clang-format off
         {"ATVPDKIKX0DER", "US", "USD", "AMAZON.US", "us-east-1", "https://sellingpartnerapi-na.amazon.com/", "https://sellercentral.amazon.com/"},
         {"A2EUQ1WTGCTBG2", "CA", "CAD", "AMAZON.CA", "us-east-1", "https://sellingpartnerapi-na.amazon.com/", "https://sellercentral.amazon.ca/"},
         {"A1AM78C64UM0Y8", "MX", "USD", "AMAZON.US", "us-east-1", "https://sellingpartnerapi-na.amazon.com/", "https://sellercentral.amazon.com.mx/"},
@@ -115,6 +118,7 @@ TEST(Marketplace, EveryIdReadsItsCountryCurrencyNameRegionAndSellerSite) {
         {"A1VC38T7YXB528", "JP", "USD", "AMAZON.US", "us-west-2", "https://sellingpartnerapi-fe.amazon.com/", "https://sellercentral.amazon.co.jp/"},
         {"", "US", "USD", "AMAZON.US", "eu-west-1", "https://sellingpartnerapi-eu.amazon.com/", ""},
         {"NOTANID", "US", "USD", "AMAZON.US", "eu-west-1", "https://sellingpartnerapi-eu.amazon.com/", ""},
+        // clang-format on
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);

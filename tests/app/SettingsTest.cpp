@@ -188,6 +188,22 @@ TEST(Settings, ChangeSignalNamesTheKeyOnlyWhenTheValueChanges) {
     for (const auto& args : spy) EXPECT_EQ(args.at(0).toString(), "skuNumber");
 }
 
+TEST(Settings, ChangeHandlersForOneKeyRunInTheirContextsThread) {
+    FreshRoots roots;
+    QObject context;
+    int prefixChanges = 0;
+    settings().onChange("skuPrefix", &context, [&] { ++prefixChanges; });
+    settings().setValue("skuPrefix", "A");
+    settings().setValue("skuNumber", 1);
+    EXPECT_EQ(prefixChanges, 1);
+    std::thread worker([] { Settings::shared().setValue("skuPrefix", "B"); });
+    worker.join();
+    EXPECT_EQ(prefixChanges, 1);  // queued to the GUI thread
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prefixChanges, 2);
+    EXPECT_EQ(Utilities::getValue("skuPrefix"), "B");
+}
+
 TEST(Settings, WritesReachTheFileAtTheNextTurnOfTheEventLoop) {
     FreshRoots roots;
     settings().setValue("skuPrefix", "LATER");

@@ -259,7 +259,9 @@ TEST(SupplierFile, OneReaderForEveryLineWithANameField) {
         QList<SupplierObject> suppliers;
     } cases[] = {
         {"single line without line feed", "1\tAcme\tAC", {{"1", "Acme", "AC"}}},
-        {"lines joined by line feeds", "1\tAcme\tAC\n2\tBooks Inc\tBI", {{"1", "Acme", "AC"}, {"2", "Books Inc", "BI"}}},
+        {"lines joined by line feeds",
+         "1\tAcme\tAC\n2\tBooks Inc\tBI",
+         {{"1", "Acme", "AC"}, {"2", "Books Inc", "BI"}}},
         {"missing code", "1\tAcme", {{"1", "Acme", ""}}},
         {"extra fields", "1\tAcme\tAC\tmore", {{"1", "Acme", "AC"}}},
         {"short and empty lines skipped", "junk\n\n1\tAcme\tAC\n", {{"1", "Acme", "AC"}}},
