@@ -4,7 +4,7 @@
 
 namespace {
 
-std::vector<SettingSpec> buildTable() {
+std::vector<SettingEntry> buildTable() {
     return {
         // ---- 1: SKU pattern
         {"SKUPattern", "[PREFIX]-[SEQUENCE:4]-[MONTH]-[DAY]-[YEAR]", 1, false,
@@ -63,7 +63,7 @@ std::vector<SettingSpec> buildTable() {
 }
 
 struct Registry {
-    std::vector<SettingSpec> rows = buildTable();
+    std::vector<SettingEntry> rows = buildTable();
     QHash<QString, size_t> index;
     Registry() {
         for (size_t i = 0; i < rows.size(); ++i) index.insert(rows[i].key, i);
@@ -77,22 +77,22 @@ const Registry& registry() {
 
 }  // namespace
 
-const std::vector<SettingSpec>& SettingsRegistry::all() { return registry().rows; }
+const std::vector<SettingEntry>& SettingsRegistry::all() { return registry().rows; }
 
-const SettingSpec* SettingsRegistry::find(const QString& key) {
+const SettingEntry* SettingsRegistry::find(const QString& key) {
     const Registry& r = registry();
     auto it = r.index.constFind(key);
     return it == r.index.cend() ? nullptr : &r.rows[*it];
 }
 
 QString SettingsRegistry::defaultValue(const QString& key) {
-    const SettingSpec* spec = find(key);
-    return spec ? spec->defaultValue : QString();
+    const SettingEntry* entry = find(key);
+    return entry ? entry->defaultValue : QString();
 }
 
-std::vector<SettingSpec> SettingsRegistry::endpoints() {
-    std::vector<SettingSpec> out;
-    for (const SettingSpec& s : all()) {
+std::vector<SettingEntry> SettingsRegistry::endpoints() {
+    std::vector<SettingEntry> out;
+    for (const SettingEntry& s : all()) {
         if (s.endpoint) out.push_back(s);
     }
     return out;

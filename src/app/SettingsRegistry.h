@@ -5,7 +5,7 @@
 
 // One row of the settings registry: a key exactly as the program spells it,
 // the value it starts from, and the subsystem that owns it.
-struct SettingSpec {
+struct SettingEntry {
     QString key;
     QString defaultValue;  // "" where none is named
     int subsystem = 0;     // owning subsystem (1 = application shell and toolbox)
@@ -19,12 +19,12 @@ struct SettingSpec {
 // Each subsystem adds its keys to the table in SettingsRegistry.cpp.
 class SettingsRegistry {
 public:
-    static const std::vector<SettingSpec>& all();
-    static const SettingSpec* find(const QString& key);
+    static const std::vector<SettingEntry>& all();
+    static const SettingEntry* find(const QString& key);
     // The registered default, or "" for an unknown key.
     static QString defaultValue(const QString& key);
     // The remote base addresses, in table order.
-    static std::vector<SettingSpec> endpoints();
+    static std::vector<SettingEntry> endpoints();
 };
 
 // Keys of the remote base addresses.

@@ -280,22 +280,22 @@ TEST(Settings, EndpointsAndRegisteredDefaults) {
 
 TEST(SettingsRegistry, NamesEveryKeyOnceAndEveryEndpointIsASecureAddressListedInTheReadme) {
     QSet<QString> seen;
-    for (const SettingSpec& spec : SettingsRegistry::all()) {
-        EXPECT_FALSE(seen.contains(spec.key)) << spec.key.toStdString();
-        seen.insert(spec.key);
-        EXPECT_GE(spec.subsystem, 1);
+    for (const SettingEntry& entry : SettingsRegistry::all()) {
+        EXPECT_FALSE(seen.contains(entry.key)) << entry.key.toStdString();
+        seen.insert(entry.key);
+        EXPECT_GE(entry.subsystem, 1);
     }
     const QString readme = QString::fromUtf8(readFile(QStringLiteral(ORV_SOURCE_DIR) + "/README.md"));
     ASSERT_FALSE(readme.isEmpty());
     EXPECT_TRUE(readme.contains("~/.config/Nimbrel/Orvanta.conf"));
     const auto endpoints = SettingsRegistry::endpoints();
     EXPECT_GE(endpoints.size(), 20u);
-    for (const SettingSpec& spec : endpoints) {
-        SCOPED_TRACE(spec.key.toStdString());
-        EXPECT_TRUE(spec.defaultValue.isEmpty() || spec.defaultValue.startsWith("https://"));
-        EXPECT_TRUE(readme.contains("`" + spec.key + "`"));
-        if (!spec.defaultValue.isEmpty()) {
-            EXPECT_TRUE(readme.contains(spec.defaultValue));
+    for (const SettingEntry& entry : endpoints) {
+        SCOPED_TRACE(entry.key.toStdString());
+        EXPECT_TRUE(entry.defaultValue.isEmpty() || entry.defaultValue.startsWith("https://"));
+        EXPECT_TRUE(readme.contains("`" + entry.key + "`"));
+        if (!entry.defaultValue.isEmpty()) {
+            EXPECT_TRUE(readme.contains(entry.defaultValue));
         }
     }
     EXPECT_EQ(SettingsRegistry::defaultValue("SKUPattern"), "[PREFIX]-[SEQUENCE:4]-[MONTH]-[DAY]-[YEAR]");
