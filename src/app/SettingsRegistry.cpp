@@ -1,0 +1,99 @@
+#include "app/SettingsRegistry.h"
+
+#include <QHash>
+
+namespace {
+
+std::vector<SettingEntry> buildTable() {
+    return {
+        // ---- 1: SKU pattern
+        {"SKUPattern", "[PREFIX]-[SEQUENCE:4]-[MONTH]-[DAY]-[YEAR]", 1, false,
+         "the SKU pattern; stored with its default on first use"},
+        {"SKUSeparator", "-", 1, false, "set to \"-\" when the default pattern is stored"},
+        {"skuNumber", "", 1, false, "next sequence number of [SEQUENCE]; missing counts as 1"},
+        {"skuPrefix", "", 1, false, "text of [PREFIX]"},
+        {"AbbreviateSalesRank", "", 1, false, "\"1\" turns on the short sales-rank form of [SALESRANK]"},
+        {"datepurchased", "", 1, false, "purchase date, \"MM/dd/yyyy\""},
+        {"ListingMethod", "", 1, false, "\"Detailed Listing\" selects the detailed listing mode"},
+        {"addexistingsku", "", 1, false, "boolean: add to an existing SKU"},
+        {"hasTicketNumber", "", 1, false, "boolean: the SKU pattern holds [TICKETNUMBER]"},
+
+        // ---- 1: marketplace
+        {"marketplaceIndex", "AMAZON.COM", 1, false, "name of the selected marketplace"},
+        {"sellerID", "", 1, false, "the seller's selling-partner id"},
+
+        // ---- remote base addresses (each a setting; the default is the real service)
+        {SettingKeys::SPAPIEndpointNA, "https://sellingpartnerapi-na.amazon.com/", 2, true,
+         "Selling Partner API, North America (US, CA, MX, BR)"},
+        {SettingKeys::SPAPIEndpointEU, "https://sellingpartnerapi-eu.amazon.com/", 2, true,
+         "Selling Partner API, Europe (every id not in the other two regions)"},
+        {SettingKeys::SPAPIEndpointFE, "https://sellingpartnerapi-fe.amazon.com/", 2, true,
+         "Selling Partner API, Far East (SG, AU, JP)"},
+        {"SellerCentralURL_US", "https://sellercentral.amazon.com/", 2, true, "seller site, United States"},
+        {"SellerCentralURL_MX", "https://sellercentral.amazon.com.mx/", 2, true, "seller site, Mexico"},
+        {"SellerCentralURL_CA", "https://sellercentral.amazon.ca/", 2, true, "seller site, Canada"},
+        {"SellerCentralURL_BR", "https://sellercentral.amazon.com.br/", 2, true, "seller site, Brazil"},
+        {"SellerCentralURL_SG", "https://sellercentral.amazon.sg/", 2, true, "seller site, Singapore"},
+        {"SellerCentralURL_AU", "https://sellercentral.amazon.com.au/", 2, true, "seller site, Australia"},
+        {"SellerCentralURL_JP", "https://sellercentral.amazon.co.jp/", 2, true, "seller site, Japan"},
+        {"SellerCentralURL_EU", "https://sellercentral-europe.amazon.com/", 2, true,
+         "seller site shared by ES, UK, FR, DE and IT"},
+        {"SellerCentralURL_NL", "https://sellercentral.amazon.nl/", 2, true, "seller site, Netherlands"},
+        {"SellerCentralURL_SE", "https://sellercentral.amazon.se/", 2, true, "seller site, Sweden"},
+        {"SellerCentralURL_PL", "https://sellercentral.amazon.pl/", 2, true, "seller site, Poland"},
+        {"SellerCentralURL_EG", "https://sellercentral.amazon.eg/", 2, true, "seller site, Egypt"},
+        {"SellerCentralURL_TR", "https://sellercentral.amazon.com.tr/", 2, true, "seller site, Turkey"},
+        {"SellerCentralURL_IN", "https://sellercentral.amazon.in/", 2, true, "seller site, India"},
+        {SettingKeys::MakerServerBaseURL, "", 2, true,
+         "the maker's server, ending in the segment OrvantaClientAPI, no trailing \"/\"; "
+         "supplied with the build (empty: not configured)"},
+        {SettingKeys::KeepaAPIBaseURL, "https://api.keepa.com", 5, true, "Keepa price-history API"},
+        {SettingKeys::KeepaWebsiteURL, "https://keepa.com", 5, true, "Keepa web site"},
+        {SettingKeys::GoogleAddressValidationURL, "https://addressvalidation.googleapis.com", 7, true,
+         "Google address validation"},
+        {SettingKeys::GoogleAPIBaseURL, "https://www.googleapis.com", 15, true, "Google Drive API (backup)"},
+        {SettingKeys::GoogleAccountsURL, "https://accounts.google.com", 15, true, "Google sign-in page"},
+        {SettingKeys::GoogleOAuthTokenURL, "https://oauth2.googleapis.com", 15, true, "Google token service"},
+        {SettingKeys::HelpDeskBaseURL, "", 16, true,
+         "the maker's hosted help desk (https://<name>.zendesk.com); supplied with the build"},
+        {SettingKeys::CrashReportEndpoint, "https://notify.bugsnag.com", 1, true,
+         "crash-report service; reports are posted only when its API key is set"},
+        {SettingKeys::UpdateFeedURL, "", 1, true, "software-update feed; supplied with the build"},
+    };
+}
+
+struct Registry {
+    std::vector<SettingEntry> rows = buildTable();
+    QHash<QString, size_t> index;
+    Registry() {
+        for (size_t i = 0; i < rows.size(); ++i) index.insert(rows[i].key, i);
+    }
+};
+
+const Registry& registry() {
+    static const Registry r;
+    return r;
+}
+
+}  // namespace
+
+const std::vector<SettingEntry>& SettingsRegistry::all() { return registry().rows; }
+
+const SettingEntry* SettingsRegistry::find(const QString& key) {
+    const Registry& r = registry();
+    auto it = r.index.constFind(key);
+    return it == r.index.cend() ? nullptr : &r.rows[*it];
+}
+
+QString SettingsRegistry::defaultValue(const QString& key) {
+    const SettingEntry* entry = find(key);
+    return entry ? entry->defaultValue : QString();
+}
+
+std::vector<SettingEntry> SettingsRegistry::endpoints() {
+    std::vector<SettingEntry> out;
+    for (const SettingEntry& s : all()) {
+        if (s.endpoint) out.push_back(s);
+    }
+    return out;
+}

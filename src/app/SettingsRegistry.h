@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+
+#include <vector>
+
+// One row of the settings registry: a key exactly as the program spells it,
+// the value it starts from, and the subsystem that owns it.
+struct SettingEntry {
+    QString key;
+    QString defaultValue;  // "" where none is named
+    int subsystem = 0;     // owning subsystem (1 = application shell and toolbox)
+    bool endpoint = false; // a remote base address
+    QString meaning;
+};
+
+// Every settings key the program knows, in one place. A key missing from the
+// file still reads as the empty text (Settings::value, Utilities::getValue);
+// the defaults here are what seeding and the endpoint reads fall back to.
+// Each subsystem adds its keys to the table in SettingsRegistry.cpp.
+class SettingsRegistry {
+public:
+    static const std::vector<SettingEntry>& all();
+    static const SettingEntry* find(const QString& key);
+    // The registered default, or "" for an unknown key.
+    static QString defaultValue(const QString& key);
+    // The remote base addresses, in table order.
+    static std::vector<SettingEntry> endpoints();
+};
+
+// Keys of the remote base addresses.
+namespace SettingKeys {
+inline constexpr const char* SPAPIEndpointNA = "SPAPIEndpointNA";
+inline constexpr const char* SPAPIEndpointEU = "SPAPIEndpointEU";
+inline constexpr const char* SPAPIEndpointFE = "SPAPIEndpointFE";
+inline constexpr const char* MakerServerBaseURL = "MakerServerBaseURL";
+inline constexpr const char* KeepaAPIBaseURL = "KeepaAPIBaseURL";
+inline constexpr const char* KeepaWebsiteURL = "KeepaWebsiteURL";
+inline constexpr const char* GoogleAddressValidationURL = "GoogleAddressValidationURL";
+inline constexpr const char* GoogleAPIBaseURL = "GoogleAPIBaseURL";
+inline constexpr const char* GoogleAccountsURL = "GoogleAccountsURL";
+inline constexpr const char* GoogleOAuthTokenURL = "GoogleOAuthTokenURL";
+inline constexpr const char* HelpDeskBaseURL = "HelpDeskBaseURL";
+inline constexpr const char* CrashReportEndpoint = "CrashReportEndpoint";
+inline constexpr const char* UpdateFeedURL = "UpdateFeedURL";
+}  // namespace SettingKeys
