@@ -25,7 +25,8 @@ struct CompiledPredicate {
 };
 
 // One row as a context sees it: its key (a primary key, or a temporary id
-// for an object not yet in the store), its version and its values.
+// for an object not yet in the store), its version and its values. A row of
+// an object the context already holds at that version comes without values.
 struct StoreRow {
     qint64 pk = 0;
     qint64 tempId = 0;

@@ -146,10 +146,12 @@ QVariant readColumn(sqlite3_stmt* st, int col, AttrKind kind) {
     return QVariant();
 }
 
-StoreRow readRow(sqlite3_stmt* st, const EntityDescription& entity) {
+StoreRow readRow(sqlite3_stmt* st, const EntityDescription& entity,
+                 const std::function<bool(qint64, qint64)>& needValues = nullptr) {
     StoreRow row;
     row.pk = sqlite3_column_int64(st, 0);
     row.version = sqlite3_column_int64(st, 1);
+    if (needValues && !needValues(row.pk, row.version)) return row;
     const int n = entity.attributeCount();
     row.values.resize(n);
     for (int i = 0; i < n; ++i) row.values[i] = readColumn(st, i + 2, entity.attribute(i).kind);
@@ -469,8 +471,9 @@ void PersistentStore::failNextSaves(int count, qint64 code) {
     m_failCode = code;
 }
 
-bool PersistentStore::selectRows(const FetchPlan& plan, bool applyLimit, const std::function<void(StoreRow&&)>& row,
-                                 StoreError* error) {
+bool PersistentStore::selectRows(const FetchPlan& plan, bool applyLimit,
+                                 const std::function<bool(qint64, qint64)>& needValues,
+                                 const std::function<void(StoreRow&&)>& row, StoreError* error) {
     QVector<QVariant> binds;
     QString sql = selectPrefix(*plan.entity) + plan.whereSql(&binds) + plan.orderBySql();
     if (applyLimit && plan.limit > 0) {
@@ -486,7 +489,7 @@ bool PersistentStore::selectRows(const FetchPlan& plan, bool applyLimit, const s
     StatementUse use(st);
     for (int i = 0; i < binds.size(); ++i) bindVariant(st, i + 1, binds[i]);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(readRow(st, *plan.entity));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(readRow(st, *plan.entity, needValues));
     if (rc != SQLITE_DONE) {
         if (error) *error = sqliteError(rc, StoreError::kStoreFailed, plan.entity->name());
         return false;

@@ -81,8 +81,10 @@ private:
     void reportOpenFailure(const StoreError& error);
 
     // Rows of a plan in the store's order; the limit applies when asked.
-    bool selectRows(const FetchPlan& plan, bool applyLimit, const std::function<void(StoreRow&&)>& row,
-                    StoreError* error);
+    // `needValues` (when given) is asked per row key and version: a row it
+    // answers false for comes without its values.
+    bool selectRows(const FetchPlan& plan, bool applyLimit, const std::function<bool(qint64, qint64)>& needValues,
+                    const std::function<void(StoreRow&&)>& row, StoreError* error);
     qint64 countRows(const FetchPlan& plan, StoreError* error);
     bool loadRow(const EntityDescription& entity, qint64 pk, StoreRow* row, bool* found, StoreError* error);
     // One transaction. Answers the keys of the inserted rows in order.

@@ -237,7 +237,13 @@ bool StoreContext::onParent(const std::function<void()>& work, StoreError* error
 
 bool StoreContext::baseRows(const FetchPlan& plan, bool applyLimit, QVector<StoreRow>* rows, StoreError* error) {
     if (m_store) {
-        return m_store->selectRows(plan, applyLimit, [rows](StoreRow&& r) { rows->append(std::move(r)); }, error);
+        // Values are read only for rows this context holds no current object for.
+        const auto needValues = [this, entity = plan.entity](qint64 pk, qint64 version) {
+            const StoreObject* o = m_registry.value({entity, pk});
+            return !o || o->m_version != version;
+        };
+        return m_store->selectRows(plan, applyLimit, needValues, [rows](StoreRow&& r) { rows->append(std::move(r)); },
+                                   error);
     }
     bool ok = false;
     if (!onParent([&] { ok = m_parent->viewRows(plan, applyLimit, rows, error); }, error)) return false;
@@ -338,7 +344,7 @@ QList<StoreObject*> StoreContext::fetch(const FetchRequest& request, StoreError*
             out.append(materialize(plan.entity, std::move(item.row)));
             continue;
         }
-        if (item.object->m_state == StoreObject::State::Clean && (item.row.pk || item.row.tempId)) {
+        if (item.object->m_state == StoreObject::State::Clean && !item.row.values.isEmpty()) {
             refreshClean(item.object, item.row);
         }
         out.append(item.object);
