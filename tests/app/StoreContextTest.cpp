@@ -81,6 +81,24 @@ TEST(StoreContext, ChangesWaitUntilSaveAndThenReachTheFile) {
     EXPECT_EQ(a->managedObjectContext(), nullptr);
 }
 
+TEST(StoreContext, AnObjectThatLeftTheContextStaysReadableThroughTheNextSave) {
+    PersistentStore store;
+    StoreContext* ctx = store.mainContext();
+    auto* stored = ctx->insertNewObject<Mapping>();
+    stored->setUpc(QStringLiteral("stored"));
+    ASSERT_TRUE(ctx->save());
+    auto* neverSaved = ctx->insertNewObject<Mapping>();
+    neverSaved->setUpc(QStringLiteral("never saved"));
+    ctx->deleteObject(neverSaved);
+    ctx->deleteObject(stored);
+    ASSERT_TRUE(ctx->save());
+    // Under the address sanitizer a freed object would fail here.
+    EXPECT_EQ(neverSaved->upc(), QStringLiteral("never saved"));
+    EXPECT_EQ(stored->upc(), QStringLiteral("stored"));
+    EXPECT_EQ(stored->managedObjectContext(), nullptr);
+    EXPECT_EQ(ctx->count(Mapping::fetchRequest()), 0);
+}
+
 TEST(StoreContext, RollbackUndoesEveryPendingChange) {
     PersistentStore store;
     StoreContext* ctx = store.mainContext();

@@ -149,9 +149,18 @@ void StoreContext::retire(StoreObject* o) {
     m_retired.push_back(o);
 }
 
+void StoreContext::ageRetired() {
+    std::vector<StoreObject*> old;
+    old.swap(m_retiredBeforeLastSave);
+    m_retiredBeforeLastSave.swap(m_retired);
+    for (StoreObject* o : old) delete o;
+}
+
 void StoreContext::freeRetired() {
     std::vector<StoreObject*> retired;
     retired.swap(m_retired);
+    retired.insert(retired.end(), m_retiredBeforeLastSave.begin(), m_retiredBeforeLastSave.end());
+    m_retiredBeforeLastSave.clear();
     for (StoreObject* o : retired) delete o;
 }
 
@@ -494,7 +503,7 @@ bool StoreContext::save(StoreError* error) {
 
 bool StoreContext::saveToStore(StoreError* error) {
     if (!checkOpen(error)) return false;
-    freeRetired();
+    ageRetired();
     if (!hasChanges()) {
         if (error) error->clear();
         return true;
@@ -545,7 +554,7 @@ bool StoreContext::saveToStore(StoreError* error) {
 }
 
 bool StoreContext::pushToParent(StoreError* error) {
-    freeRetired();
+    ageRetired();
     if (!hasChanges()) {
         if (error) error->clear();
         return true;

@@ -31,8 +31,9 @@ class PersistentStore;
 // into the parent (nothing is written to disk) — saving the main context then
 // writes them.
 //
-// Objects are owned by their context. A deleted object stays valid until the
-// next save() of its context after the one that removed it (or reset()).
+// Objects are owned by their context (never delete one). An object that
+// leaves the context (deleted, or an insert rolled back) stays valid through
+// the next save() of its context and is freed at the one after (or at reset()).
 class StoreContext : public QObject {
     Q_OBJECT
 public:
@@ -168,6 +169,7 @@ private:
     void registerObject(StoreObject* object);
     void unregisterObject(StoreObject* object);
     void retire(StoreObject* object);
+    void ageRetired();  // at each save
     void freeRetired();
     bool hasPendingFor(const EntityDescription* entity) const;
 
@@ -199,5 +201,7 @@ private:
     std::vector<StoreObject*> m_inserted; // in insertion order
     QSet<StoreObject*> m_updated;
     QSet<StoreObject*> m_deleted;
-    std::vector<StoreObject*> m_retired;  // dropped objects, freed at the next save
+    // Dropped objects: kept through the next save, freed at the one after.
+    std::vector<StoreObject*> m_retired;
+    std::vector<StoreObject*> m_retiredBeforeLastSave;
 };
