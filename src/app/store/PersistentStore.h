@@ -1,0 +1,106 @@
+#pragma once
+#include "app/store/FetchPlan.h"
+#include "app/store/StoreError.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class StoreContext;
+
+// The store file "OSXCoreDataObjC.storedata" in its folder, one SQLite
+// connection in WAL mode owned by the GUI thread, and the main context.
+//
+// The store opens on first use of mainContext() (or open()). When it cannot
+// open, the failure "Failed to initialize the application's saved data" is
+// shown once per distinct failure text, mainContext() still answers a
+// context (isOpen() false) that answers every operation with that error, and
+// the next request tries again. A file at the store's path that SQLite
+// cannot read as this program's store is left exactly as it is.
+class PersistentStore : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kStoreFileName = QStringLiteral("OSXCoreDataObjC.storedata");
+    static inline const QString kOpenFailedText = QStringLiteral("Failed to initialize the application's saved data");
+
+    // `folder` empty: Paths::dataFolder(), read when the store opens.
+    explicit PersistentStore(const QString& folder = QString(), QObject* parent = nullptr);
+    ~PersistentStore() override;
+
+    QString folder() const;
+    QString storePath() const;
+
+    // Opens the store when it is not open yet; answers whether it is open.
+    bool open(StoreError* error = nullptr);
+    // Thread-safe.
+    bool isOpen() const { return m_open.load(); }
+    // The error of the last failed open (null once open).
+    StoreError openError() const { return m_openError; }
+
+    // The main context, bound to the GUI thread. Never null: tries to open the
+    // store first when it is not open.
+    StoreContext* mainContext();
+
+    // Moves everything from the write-ahead log into the store file and
+    // empties the log, so the file alone can be copied as a backup.
+    bool checkpoint(StoreError* error = nullptr);
+
+    // How long a write waits for a database locked by someone else before it
+    // fails with the store time-out (134090). Default 5000 ms.
+    void setBusyTimeout(int milliseconds);
+
+    // Tests: the next `count` saves of the main context fail with `code`
+    // (domain NSCocoaErrorDomain) before anything is written.
+    void failNextSaves(int count, qint64 code);
+
+    static StoreError errorForCode(qint64 code, const QString& underlying = QString());
+
+private:
+    friend class StoreContext;
+
+    struct WriteOp {
+        enum Kind { Insert, Update, Delete } kind = Insert;
+        const EntityDescription* entity = nullptr;
+        qint64 pk = 0;
+        qint64 version = 0;
+        QVector<int> columns;  // Update: the attributes that changed
+        QVector<QVariant> values;
+    };
+
+    bool openStore(StoreError* error);
+    bool openDatabase(const QString& path, QString* underlying);
+    bool upgradeSchema(QString* underlying);
+    void closeDatabase();
+    void reportOpenFailure(const StoreError& error);
+
+    // Rows of a plan in the store's order; the limit applies when asked.
+    // `needValues` (when given) is asked per row key and version: a row it
+    // answers false for comes without its values.
+    bool selectRows(const FetchPlan& plan, bool applyLimit, const std::function<bool(qint64, qint64)>& needValues,
+                    const std::function<void(StoreRow&&)>& row, StoreError* error);
+    qint64 countRows(const FetchPlan& plan, StoreError* error);
+    bool loadRow(const EntityDescription& entity, qint64 pk, StoreRow* row, bool* found, StoreError* error);
+    // One transaction. Answers the keys of the inserted rows in order.
+    bool write(const std::vector<WriteOp>& ops, QVector<qint64>* insertedKeys, StoreError* error);
+
+    sqlite3_stmt* prepare(const QString& sql, QString* underlying);
+    bool exec(const QString& sql, QString* underlying);
+    StoreError sqliteError(int rc, qint64 fallbackCode, const QString& what) const;
+
+    QString m_folder;
+    sqlite3* m_db = nullptr;
+    std::atomic<bool> m_open{false};
+    StoreError m_openError;
+    std::unique_ptr<StoreContext> m_main;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    int m_busyTimeoutMs = 5000;
+    int m_failSaves = 0;
+    qint64 m_failCode = 0;
+};
