@@ -1,12 +1,37 @@
+#include "app/AppDelegate.h"
+#include "app/ExceptionDelegate.h"
+#include "app/OVApplication.h"
+#include "platform/BuildInfo.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "scanlist/OVScanListController.h"
 
-#include <QApplication>
+#include <memory>
 
 int main(int argc, char** argv) {
     Log::install();
-    QApplication app(argc, argv);
-    OVScanListController window;
-    window.show();
-    return app.exec();
+    ExceptionDelegate::install();
+
+    OVApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
+    QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
+    QApplication::setApplicationVersion(QStringLiteral(ORV_SHORT_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+    Paths::setRoots(Paths::rootsFromEnvironment());
+
+    int status = 0;
+    {
+        AppDelegate delegate;
+        auto window = std::make_unique<OVScanListController>();
+        delegate.setWindow(window.get());
+        delegate.applicationDidFinishLaunching();
+        window->show();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&] { delegate.applicationWillTerminate(); });
+        status = app.exec();
+        // Background work ends before the application object goes.
+        delegate.shutdownBackgroundWork(5000);
+        window.reset();
+    }
+    return status;
 }

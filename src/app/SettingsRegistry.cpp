@@ -59,6 +59,10 @@ std::vector<SettingEntry> buildTable() {
         {SettingKeys::CrashReportEndpoint, "https://notify.bugsnag.com", 1, true,
          "crash-report service; reports are posted only when its API key is set"},
         {SettingKeys::UpdateFeedURL, "", 1, true, "software-update feed; supplied with the build"},
+
+        // ---- 1: application shell
+        {SettingKeys::CrashReporterAPIKey, "", 1, false,
+         "crash-reporter API key (32 lower-case hex digits); supplied with the build, never logged"},
     };
 }
 

@@ -42,4 +42,5 @@ inline constexpr const char* GoogleOAuthTokenURL = "GoogleOAuthTokenURL";
 inline constexpr const char* HelpDeskBaseURL = "HelpDeskBaseURL";
 inline constexpr const char* CrashReportEndpoint = "CrashReportEndpoint";
 inline constexpr const char* UpdateFeedURL = "UpdateFeedURL";
+inline constexpr const char* CrashReporterAPIKey = "CrashReporterAPIKey";
 }  // namespace SettingKeys

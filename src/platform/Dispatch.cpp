@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <thread>
 #include <typeinfo>
+#include <cxxabi.h>
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +34,14 @@ QThreadPool& pool() {
         return tp;
     }();
     return *p;
+}
+
+QString readableTypeName(const char* mangled) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString out = QString::fromLatin1(status == 0 && readable ? readable : mangled);
+    std::free(readable);
+    return out;
 }
 
 void report(const QString& name, const QString& reason) {
@@ -77,6 +87,12 @@ bool Dispatch::syncMain(const Job& job) {
             {
                 std::lock_guard lock(call->mutex);
                 if (call->cancelled) return;
+                if (Lifecycle::isExiting()) {
+                    // Once the program exits, a worker's hop runs nothing.
+                    call->cancelled = true;
+                    call->cv.notify_all();
+                    return;
+                }
                 call->started = true;
             }
             runGuarded(call->job, "main queue");
@@ -91,7 +107,7 @@ bool Dispatch::syncMain(const Job& job) {
     std::unique_lock lock(call->mutex);
     for (;;) {
         if (call->done) return true;
-        if (!call->started && Lifecycle::isExiting()) {
+        if (call->cancelled || (!call->started && Lifecycle::isExiting())) {
             call->cancelled = true;
             return false;
         }
@@ -169,7 +185,7 @@ void Dispatch::runGuarded(const Job& job, const char* where) {
     try {
         if (job) job();
     } catch (const std::exception& e) {
-        report(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what()));
+        report(readableTypeName(typeid(e).name()), QString::fromUtf8(e.what()));
     } catch (...) {
         report(QStringLiteral("UnknownException"), QStringLiteral("An unknown exception escaped the %1").arg(QLatin1String(where)));
     }

@@ -6,4 +6,7 @@ class OVScanListController : public QMainWindow {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
+
+private:
+    void buildMenus();
 };

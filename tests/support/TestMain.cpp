@@ -10,6 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+// A test program may make its own application object (the app tests use
+// the program's own OVApplication); the default is a plain QApplication.
+__attribute__((weak)) QApplication* orvCreateTestApplication(int& argc, char** argv) {
+    return new QApplication(argc, argv);
+}
+
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvanta-test-XXXXXX"));
     const QString root = home.path();
@@ -27,7 +35,7 @@ int main(int argc, char** argv) {
 
     Log::install(/*toSyslog=*/false);
     Log::startCapture();
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(orvCreateTestApplication(argc, argv));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
     Paths::setRoots(Paths::rootsFromEnvironment());

@@ -1,0 +1,195 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppState.h"
+#include "app/ExceptionDelegate.h"
+#include "app/Settings.h"
+#include "app/SettingsRegistry.h"
+#include "app/Utilities.h"
+#include "app/store/PersistentStore.h"
+#include "app/store/StoreContext.h"
+#include "platform/BuildInfo.h"
+#include "platform/CrashReporter.h"
+#include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/UpdateChecker.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace {
+AppDelegate* g_shared = nullptr;
+const QString kMakerWebAddress = QStringLiteral("https://www.nimbrel.com");
+}
+
+AppDelegate::AppDelegate() { g_shared = this; }
+
+AppDelegate::~AppDelegate() {
+    if (m_window) m_window->removeEventFilter(this);
+    if (g_shared == this) g_shared = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() { return g_shared; }
+
+QString AppDelegate::getVersion() { return QStringLiteral(ORV_RELEASE_LABEL); }
+
+void AppDelegate::setWindow(QWidget* window) {
+    if (m_window) m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window) m_window->installEventFilter(this);
+}
+
+QString AppDelegate::windowTitleForVersion(const QString& shortVersion) {
+    if (shortVersion.isEmpty()) return QStringLiteral("Orvanta");
+    return QStringLiteral("Orvanta v%1").arg(shortVersion);
+}
+
+QRect AppDelegate::mainWindowFrame(const QSizeF& screenSize) {
+    // Truncated towards zero; a missing screen gives a zero rectangle.
+    const int width = screenSize.width() > 0 ? static_cast<int>(screenSize.width()) : 0;
+    const int height = screenSize.height() > 0 ? static_cast<int>(screenSize.height()) : 0;
+    return QRect(0, 0, width, height);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // 1. The software-update client, held for the life of the process.
+    m_updater = std::make_unique<UpdateChecker>(QUrl(Settings::shared().endpoint(SettingKeys::UpdateFeedURL)),
+                                                Utilities::appVersion());
+
+    // 2. The crash reporter, with its key from the settings and the release label.
+    CrashReporterConfig config;
+    config.apiKey = Utilities::getValue(SettingKeys::CrashReporterAPIKey);
+    config.appVersion = getVersion();
+    // Reports leave the machine only when the service's key is configured.
+    if (!config.apiKey.isEmpty()) config.endpoint = QUrl(Settings::shared().endpoint(SettingKeys::CrashReportEndpoint));
+    config.crashLogPath = Paths::dataFolder() + QStringLiteral("/crash.log");
+    CrashReporter::start(config);
+
+    // 3. The main window fills the main screen.
+    if (m_window) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect frame = mainWindowFrame(screen ? QSizeF(screen->size()) : QSizeF());
+        m_window->setGeometry(frame);
+        m_window->update();
+        // 4. Its title carries the short version.
+        m_window->setWindowTitle(windowTitleForVersion(Utilities::appVersion()));
+    }
+}
+
+PersistentStore* AppDelegate::persistentStoreCoordinator() {
+    if (!m_store) m_store = std::make_unique<PersistentStore>(applicationDocumentsDirectory());
+    return m_store.get();
+}
+
+StoreContext* AppDelegate::managedObjectContext() { return persistentStoreCoordinator()->mainContext(); }
+
+bool AppDelegate::hasOpenContext() const { return m_store && m_store->isOpen(); }
+
+QString AppDelegate::applicationDocumentsDirectory() const { return Paths::dataFolder(); }
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    // 1. A restore is running, or there is no store: quit without saving.
+    if (AppState::shared().isInRestoreMode() || !hasOpenContext()) return TerminateNow;
+    StoreContext* context = managedObjectContext();
+
+    // 2. End any open edit.
+    if (!context->commitEditing()) {
+        Log::write(QStringLiteral("%1:%2 unable to commit editing to terminate")
+                       .arg(QStringLiteral("AppDelegate"), QStringLiteral("applicationShouldTerminate:")));
+        return TerminateCancel;
+    }
+    // 3. Nothing to save.
+    if (!context->hasChanges()) return TerminateNow;
+
+    // 4. One plain save.
+    StoreError error;
+    if (context->save(&error)) return TerminateNow;
+
+    // 5. Present the error; a recovery keeps the program running.
+    if (presentError(error.description, error.failureReason)) return TerminateCancel;
+
+    // 6. Ask whether to quit anyway.
+    AlertRequest question;
+    question.message = QObject::tr("Could not save changes while quitting. Quit anyway?");
+    question.informative = QObject::tr("Quitting now will lose any changes you have made since the last successful save");
+    question.buttons = {QObject::tr("Quit anyway"), QObject::tr("Cancel")};
+    Dispatch::syncMain([&] { runAlert(question); });
+    return AlertResult::value() == kAlertFirstButton ? TerminateNow : TerminateCancel;
+}
+
+bool AppDelegate::presentError(const QString& description, const QString& reason) {
+    AlertRequest alert;
+    alert.message = description;
+    alert.informative = reason;
+    alert.warning = true;
+    alert.buttons = {QStringLiteral("OK")};
+    Alerts::run(alert);
+    return false;  // the store's errors offer no recovery option
+}
+
+void AppDelegate::applicationWillTerminate() {
+    Log::write(QStringLiteral("App exit ..."));
+    AppState::shared().setIsAppExiting(true);
+}
+
+bool AppDelegate::shutdownBackgroundWork(int timeoutMs) {
+    if (!AppState::shared().isAppExiting()) AppState::shared().setIsAppExiting(true);
+    const bool finished = Dispatch::waitForBackground(timeoutMs);
+    if (!finished) Log::write(QStringLiteral("Background work did not finish within %1 ms at exit").arg(timeoutMs));
+    return finished;
+}
+
+void AppDelegate::doCheckForUpdates() {
+    if (!m_updater) return;
+    Log::write(QStringLiteral("Update URL %1").arg(m_updater->feedURL().toString()));
+    m_updater->checkForUpdates(true);
+}
+
+void AppDelegate::openAboutWindow() {
+    const QString name = QGuiApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Orvanta")
+                                                                            : QGuiApplication::applicationDisplayName();
+    const QString credits = QStringLiteral("<html><body><a href=\"%1\">%1</a></body></html>").arg(kMakerWebAddress);
+    const QString rights = QStringLiteral("Copyright © 2026 Nimbrel. All rights reserved.");
+    QMessageBox about(m_window);
+    about.setObjectName(QStringLiteral("AboutPanel"));
+    about.setWindowTitle(QStringLiteral("About %1").arg(name));
+    about.setTextFormat(Qt::RichText);
+    about.setText(QStringLiteral("<b>%1</b><br>Version %2<br>%3<br>%4").arg(name.toHtmlEscaped(), getVersion(), rights, credits));
+    about.setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    about.exec();
+}
+
+void AppDelegate::saveAction() {
+    StoreContext* context = managedObjectContext();
+    if (!context->commitEditing()) {
+        Log::write(QStringLiteral("%1:%2 unable to commit editing before saving")
+                       .arg(QStringLiteral("AppDelegate"), QStringLiteral("saveAction:")));
+    }
+    if (!context->hasChanges()) return;
+    StoreError error;
+    if (!context->save(&error)) presentError(error.description, error.failureReason);
+}
+
+void AppDelegate::runAlert(const AlertRequest& alert) { AlertResult::set(Alerts::run(alert)); }
+
+void AppDelegate::enterRestoreMode() { AppState::shared().setIsInRestoreMode(true); }
+void AppDelegate::exitRestoreMode() { AppState::shared().setIsInRestoreMode(false); }
+
+QStringList AppDelegate::mySortDescriptor() { return {QStringLiteral("rowno")}; }
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // Closing the main window is a quit request.
+    if (watched == m_window && event->type() == QEvent::Close && !m_terminating) {
+        if (applicationShouldTerminate() == TerminateCancel) {
+            event->ignore();
+            return true;
+        }
+        m_terminating = true;
+    }
+    return QObject::eventFilter(watched, event);
+}

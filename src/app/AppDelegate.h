@@ -1,0 +1,86 @@
+#pragma once
+#include "platform/Alerts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSizeF>
+#include <QStringList>
+
+#include <memory>
+
+class PersistentStore;
+class StoreContext;
+class UpdateChecker;
+class QWidget;
+
+// The application delegate: owns the object store for the life of the
+// process, runs the launch steps, decides whether a quit may proceed, marks
+// the process as terminating and shows the About panel.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    enum TerminateReply { TerminateCancel = 0, TerminateNow = 1 };
+
+    AppDelegate();
+    ~AppDelegate() override;
+    // The process's delegate (the one most recently made).
+    static AppDelegate* shared();
+
+    // The release label.
+    static QString getVersion();
+
+    void applicationDidFinishLaunching();
+    TerminateReply applicationShouldTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    void applicationWillTerminate();
+
+    void doCheckForUpdates();
+    void openAboutWindow();
+    void saveAction();
+
+    // Runs the alert and keeps its response in the process-wide alert result.
+    void runAlert(const AlertRequest& alert);
+
+    QWidget* window() const { return m_window; }
+    void setWindow(QWidget* window);
+
+    void enterRestoreMode();
+    void exitRestoreMode();
+    // One ascending sort on "rowno".
+    static QStringList mySortDescriptor();
+
+    // The store folder: the application-support folder plus "com.Nimbrel.Orvanta".
+    QString applicationDocumentsDirectory() const;
+    // The one main context, opened on first use. Never null: while the store
+    // cannot be opened its isOpen() is false.
+    StoreContext* managedObjectContext();
+    // The store behind the main context; created on first use.
+    PersistentStore* persistentStoreCoordinator();
+    // True once a main context was opened successfully.
+    bool hasOpenContext() const;
+
+    // Stops the background work of the process with a time bound: set on exit,
+    // sleepers wake, transfers abort, periodic jobs end and are waited for.
+    // Answers true when every worker finished within the bound.
+    bool shutdownBackgroundWork(int timeoutMs);
+
+    // The main window frame for a screen of this size: origin (0, 0), each
+    // side cut to a whole number.
+    static QRect mainWindowFrame(const QSizeF& screenSize);
+    // "Orvanta v%@" with the short version; "Orvanta" without one.
+    static QString windowTitleForVersion(const QString& shortVersion);
+
+    // The presenter of a failed save at quit; answers true when the user
+    // chose a recovery.
+    bool presentError(const QString& description, const QString& reason);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<UpdateChecker> m_updater;
+    std::unique_ptr<PersistentStore> m_store;
+    QPointer<QWidget> m_window;
+    bool m_terminating = false;
+};
