@@ -1,5 +1,7 @@
 #include "app/UtilitiesFiles.h"
 
+#include "app/UtilitiesMessages.h"
+
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -51,7 +53,7 @@ QString UtilitiesFiles::getOrvantaTemp() {
         const QString reason =
             error ? QString::fromLocal8Bit(error.message().c_str()) : QStringLiteral("Unknown error");
         const QString message = QStringLiteral("The folder \u201C%1\u201D could not be created: %2.").arg(path, reason);
-        Alerts::run(AlertRequest{message, QString(), QStringLiteral("Error"), true, {QStringLiteral("OK")}});
+        UtilitiesMessages::ShowMessage_title_isError(message, QStringLiteral("Error"), true);
         return QStringLiteral("");
     }
     Log::write(QStringLiteral("Subfolder created successfully at: %1").arg(path));

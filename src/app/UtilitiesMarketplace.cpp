@@ -1,5 +1,7 @@
 #include "app/UtilitiesMarketplace.h"
 
+#include "app/UtilitiesMessages.h"
+
 #include "app/Marketplaces.h"
 #include "app/NSStringExtras.h"
 #include "app/Resources.h"
@@ -81,10 +83,7 @@ QMap<QString, QString> UtilitiesMarketplace::getCountryOfOrigin(const QString& m
             try {
                 countries = Marketplaces::parseCountryOfOrigin(file.readAll());
             } catch (const std::exception& e) {
-                const QString message = QStringLiteral("Exception: %1\nReason: %2")
-                                            .arg(QStringLiteral("std::exception"), QString::fromUtf8(e.what()));
-                Log::write(message);
-                Alerts::run(AlertRequest{message, QString(), QStringLiteral("Error"), true, {QStringLiteral("OK")}});
+                UtilitiesMessages::LogException_showMsg(e, true);
             }
         }
     }
