@@ -1,7 +1,7 @@
 #include "spapi/Pagination.h"
 #include "spapi/json/JsonModel.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
