@@ -38,8 +38,8 @@ struct Item : JsonModel<Item> {
     std::optional<QList<ItemImages>> images;
     std::optional<QList<Summary>> summaries;
     static auto fields() {
-        return std::tuple{req("asin", &Item::asin), opt("attributes", &Item::attributes),
-                          opt("images", &Item::images), opt("summaries", &Item::summaries)};
+        return std::tuple{req("asin", &Item::asin), opt("attributes", &Item::attributes), opt("images", &Item::images),
+                          opt("summaries", &Item::summaries)};
     }
 };
 struct Results : JsonModel<Results> {
@@ -62,15 +62,15 @@ QByteArray pageOf20() {
                                       {"height", 1500},
                                       {"width", 1000}});
         }
-        items.append(QJsonObject{
-            {"asin", QStringLiteral("B0BENCH%1").arg(i, 3, 10, QLatin1Char('0'))},
-            {"attributes", QJsonObject{{"binding", QJsonArray{QJsonObject{{"value", "paperback"}}}}}},
-            {"images", QJsonArray{QJsonObject{{"marketplaceId", "ATVPDKIKX0DER"}, {"images", images}}}},
-            {"summaries", QJsonArray{QJsonObject{{"marketplaceId", "ATVPDKIKX0DER"},
-                                                 {"brand", "Bench"},
-                                                 {"itemName", QStringLiteral("Bench item %1").arg(i)},
-                                                 {"manufacturer", "Bench Works"},
-                                                 {"packageQuantity", 1}}}}});
+        items.append(
+            QJsonObject{{"asin", QStringLiteral("B0BENCH%1").arg(i, 3, 10, QLatin1Char('0'))},
+                        {"attributes", QJsonObject{{"binding", QJsonArray{QJsonObject{{"value", "paperback"}}}}}},
+                        {"images", QJsonArray{QJsonObject{{"marketplaceId", "ATVPDKIKX0DER"}, {"images", images}}}},
+                        {"summaries", QJsonArray{QJsonObject{{"marketplaceId", "ATVPDKIKX0DER"},
+                                                             {"brand", "Bench"},
+                                                             {"itemName", QStringLiteral("Bench item %1").arg(i)},
+                                                             {"manufacturer", "Bench Works"},
+                                                             {"packageQuantity", 1}}}}});
     }
     return QJsonDocument(QJsonObject{{"numberOfResults", 20},
                                      {"pagination", QJsonObject{{"nextToken", "cGFnZToyMA=="}}},

@@ -40,7 +40,8 @@ QStringList identifiersOf(const QJsonObject& item, const QString& type = {}) {
     for (const QJsonValue& entry : item.value("identifiers").toArray()) {
         for (const QJsonValue& id : entry.toObject().value("identifiers").toArray()) {
             const QJsonObject o = id.toObject();
-            if (type.isEmpty() || o.value("identifierType").toString() == type) found.append(o.value("identifier").toString());
+            if (type.isEmpty() || o.value("identifierType").toString() == type)
+                found.append(o.value("identifier").toString());
         }
     }
     return found;
@@ -123,7 +124,8 @@ QJsonObject refinementsOf(const QList<QJsonObject>& items) {
         }
     }
     QJsonArray brandList, classList;
-    for (const auto& [name, count] : brands) brandList.append(QJsonObject{{"numberOfResults", count}, {"brandName", name}});
+    for (const auto& [name, count] : brands)
+        brandList.append(QJsonObject{{"numberOfResults", count}, {"brandName", name}});
     for (const auto& [c, count] : classes) {
         classList.append(QJsonObject{{"numberOfResults", count},
                                      {"displayName", c.value("displayName")},
@@ -211,8 +213,8 @@ void Sandbox::State::installCatalogService() {
         QList<bool> relabel;
         for (const State::CatalogEntry& entry : catalogCopy) {
             const QJsonObject& item = entry.item;
-            const bool hit = identifiers ? matchesIdentifier(item, identifiersType, *identifiers)
-                                         : matchesKeywords(item, *keywords);
+            const bool hit =
+                identifiers ? matchesIdentifier(item, identifiersType, *identifiers) : matchesKeywords(item, *keywords);
             if (!hit) continue;
             const QJsonObject summary = firstEntry(item, "summaries");
             if (brandNames && !brandNames->contains(summary.value("brand").toString(), Qt::CaseInsensitive)) continue;
@@ -234,9 +236,8 @@ void Sandbox::State::installCatalogService() {
             }
             items.append(out);
         }
-        QJsonObject reply{{"numberOfResults", int(matches.size())},
-                          {"refinements", refinementsOf(matches)},
-                          {"items", items}};
+        QJsonObject reply{
+            {"numberOfResults", int(matches.size())}, {"refinements", refinementsOf(matches)}, {"items", items}};
         QJsonObject pagination;
         if (offset + pageSize < matches.size()) pagination["nextToken"] = pageToken(offset + pageSize);
         if (offset > 0) pagination["previousToken"] = pageToken(std::max(0, offset - pageSize));

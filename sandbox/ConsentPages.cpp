@@ -22,15 +22,15 @@ struct Marketplace {
 // Seller sites as the marketplace runs them: one per country, one shared by
 // five European marketplaces.
 const Marketplace kMarketplaces[] = {
-    {"ATVPDKIKX0DER", "United States", "us"},  {"A1AM78C64UM0Y8", "Mexico", "mx"},
-    {"A2EUQ1WTGCTBG2", "Canada", "ca"},        {"A2Q3Y263D00KWC", "Brazil", "br"},
-    {"A19VAU5U5O7RUS", "Singapore", "sg"},     {"A39IBJ37TRP1C6", "Australia", "au"},
-    {"A1VC38T7YXB528", "Japan", "jp"},         {"A1F83G8C2ARO7P", "United Kingdom", "eu"},
-    {"A1PA6795UKMFR9", "Germany", "eu"},       {"A13V1IB3VIYZZH", "France", "eu"},
-    {"APJ6JRA9NG5V4", "Italy", "eu"},          {"A1RKKUPIHCS9HS", "Spain", "eu"},
-    {"A1805IZSGTT6HS", "Netherlands", "nl"},   {"A2NODRKZP88ZB9", "Sweden", "se"},
-    {"A1C3SOZRARQ6R3", "Poland", "pl"},        {"ARBP9OOSHTCHU", "Egypt", "eg"},
-    {"A33AVAJ2PDY3EV", "Turkey", "tr"},        {"A21TJRUUN4KGV", "India", "in"},
+    {"ATVPDKIKX0DER", "United States", "us"}, {"A1AM78C64UM0Y8", "Mexico", "mx"},
+    {"A2EUQ1WTGCTBG2", "Canada", "ca"},       {"A2Q3Y263D00KWC", "Brazil", "br"},
+    {"A19VAU5U5O7RUS", "Singapore", "sg"},    {"A39IBJ37TRP1C6", "Australia", "au"},
+    {"A1VC38T7YXB528", "Japan", "jp"},        {"A1F83G8C2ARO7P", "United Kingdom", "eu"},
+    {"A1PA6795UKMFR9", "Germany", "eu"},      {"A13V1IB3VIYZZH", "France", "eu"},
+    {"APJ6JRA9NG5V4", "Italy", "eu"},         {"A1RKKUPIHCS9HS", "Spain", "eu"},
+    {"A1805IZSGTT6HS", "Netherlands", "nl"},  {"A2NODRKZP88ZB9", "Sweden", "se"},
+    {"A1C3SOZRARQ6R3", "Poland", "pl"},       {"ARBP9OOSHTCHU", "Egypt", "eg"},
+    {"A33AVAJ2PDY3EV", "Turkey", "tr"},       {"A21TJRUUN4KGV", "India", "in"},
 };
 
 const Marketplace* byId(const QString& id) {
@@ -52,22 +52,24 @@ QString param(const httplib::Request& req, const char* key) { return fromStd(req
 QString enc(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 QString errorPage(const QString& message) {
-    return QStringLiteral("<!DOCTYPE html><html><head><title>Authorization error</title></head><body>"
-                          "<h1>We cannot authorize this application</h1><p id=\"error\">%1</p></body></html>")
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><title>Authorization error</title></head><body>"
+               "<h1>We cannot authorize this application</h1><p id=\"error\">%1</p></body></html>")
         .arg(htmlEscape(message));
 }
 
-QString consentPage(const Marketplace& shown, const QString& site, const QString& applicationId,
-                    const QString& state, const QString& sellerId, const QString& redirectUri) {
+QString consentPage(const Marketplace& shown, const QString& site, const QString& applicationId, const QString& state,
+                    const QString& sellerId, const QString& redirectUri) {
     QString choices;
     for (const Marketplace& m : kMarketplaces) {
-        choices += QStringLiteral("<li><a href=\"consent?application_id=%1&amp;state=%2&amp;mons_sel_mkid=%3\">%4</a></li>")
-                       .arg(enc(applicationId), enc(state), QLatin1String(m.id), QLatin1String(m.name));
+        choices +=
+            QStringLiteral("<li><a href=\"consent?application_id=%1&amp;state=%2&amp;mons_sel_mkid=%3\">%4</a></li>")
+                .arg(enc(applicationId), enc(state), QLatin1String(m.id), QLatin1String(m.name));
     }
     QString redirectField;
     if (!redirectUri.isEmpty()) {
-        redirectField = QStringLiteral("<input type=\"hidden\" name=\"redirect_uri\" value=\"%1\">")
-                            .arg(htmlEscape(redirectUri));
+        redirectField =
+            QStringLiteral("<input type=\"hidden\" name=\"redirect_uri\" value=\"%1\">").arg(htmlEscape(redirectUri));
     }
     return QStringLiteral(
                "<!DOCTYPE html><html><head><title>Authorize Orvanta</title></head><body>"
@@ -138,7 +140,8 @@ void Sandbox::State::installConsentPages() {
                 std::lock_guard lock(mutex);
                 code = newCode(seller);
             }
-            const QString location = redirect + (redirect.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+            const QString location = redirect +
+                                     (redirect.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
                                      QStringLiteral("state=%1&selling_partner_id=%2&spapi_oauth_code=%3")
                                          .arg(enc(state), enc(seller), enc(code));
             res.set_redirect(location.toStdString(), 302);

@@ -233,8 +233,7 @@ bool Sandbox::State::checkMarketplaceRequest(const httplib::Request& req, httpli
     // Date and time checked apart: a UTC time never falls into a local clock change.
     if (!dateForm.match(date).hasMatch() || !QDate::fromString(date.left(8), QStringLiteral("yyyyMMdd")).isValid() ||
         !QTime::fromString(date.mid(9, 6), QStringLiteral("HHmmss")).isValid()) {
-        answerError(res, 400, "InvalidInput", "The x-amz-date header is not of the form yyyyMMdd'T'HHmmss'Z'",
-                    date);
+        answerError(res, 400, "InvalidInput", "The x-amz-date header is not of the form yyyyMMdd'T'HHmmss'Z'", date);
         return false;
     }
 
@@ -277,12 +276,11 @@ void Sandbox::State::installFallbacks() {
 void Sandbox::State::installControl() {
     server.Post("/_sandbox/faults", [this](const httplib::Request& req, httplib::Response& res) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-        static const std::map<QString, SandboxFault::Kind> kinds{
-            {"throttle", SandboxFault::Kind::Throttle},
-            {"serverError", SandboxFault::Kind::ServerError},
-            {"delay", SandboxFault::Kind::Delay},
-            {"expiredToken", SandboxFault::Kind::ExpiredToken},
-            {"malformedBody", SandboxFault::Kind::MalformedBody}};
+        static const std::map<QString, SandboxFault::Kind> kinds{{"throttle", SandboxFault::Kind::Throttle},
+                                                                 {"serverError", SandboxFault::Kind::ServerError},
+                                                                 {"delay", SandboxFault::Kind::Delay},
+                                                                 {"expiredToken", SandboxFault::Kind::ExpiredToken},
+                                                                 {"malformedBody", SandboxFault::Kind::MalformedBody}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,

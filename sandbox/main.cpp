@@ -11,9 +11,7 @@
 #include <pthread.h>
 
 namespace {
-void usage() {
-    std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID]\n");
-}
+void usage() { std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID]\n"); }
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -8,8 +8,7 @@ struct Pagination : JsonModel<Pagination> {
     std::optional<QString> previousToken;
 
     static auto fields() {
-        return std::tuple{opt("nextToken", &Pagination::nextToken),
-                          opt("previousToken", &Pagination::previousToken)};
+        return std::tuple{opt("nextToken", &Pagination::nextToken), opt("previousToken", &Pagination::previousToken)};
     }
     bool operator==(const Pagination&) const = default;
 };

@@ -65,12 +65,12 @@ TEST_F(CatalogService, KeywordsSplitOnLiteralCommasOnly) {
     const Case cases[] = {
         {"blocks", {"B0SBX00002"}},
         {"WOODEN%20stacking", {"B0SBX00002"}},
-        {"salt%2C%20pepper", {"B0SBXCOMMA"}},   // one keyword holding a comma
-        {"salt,pepper", {"B0SBXCOMMA"}},        // two keywords
-        {"pepper,television", {}},              // every keyword must match
+        {"salt%2C%20pepper", {"B0SBXCOMMA"}},  // one keyword holding a comma
+        {"salt,pepper", {"B0SBXCOMMA"}},       // two keywords
+        {"pepper,television", {}},             // every keyword must match
         {"a%20b,salt%2C", {"B0SBXCOMMA"}},
-        {"9780306406157", {"0306406152"}},      // a code matches the item that carries it
-        {"sandtronic", {"B0SBX00001"}},         // brand
+        {"9780306406157", {"0306406152"}},  // a code matches the item that carries it
+        {"sandtronic", {"B0SBX00001"}},     // brand
     };
     for (const Case& c : cases) {
         HttpReply r = search("marketplaceIds=ATVPDKIKX0DER&keywords=" + c.keywords);
@@ -87,7 +87,8 @@ TEST_F(CatalogService, ReplyHasThePublishedShapeForTheAskedMarketplace) {
     const QJsonObject reply = r.json();
     EXPECT_EQ(reply.keys(), (QStringList{"items", "numberOfResults", "refinements"}));
     const QJsonObject refinements = reply["refinements"].toObject();
-    EXPECT_EQ(refinements["brands"].toArray(), (QJsonArray{QJsonObject{{"numberOfResults", 1}, {"brandName", "Quill House"}}}));
+    EXPECT_EQ(refinements["brands"].toArray(),
+              (QJsonArray{QJsonObject{{"numberOfResults", 1}, {"brandName", "Quill House"}}}));
     EXPECT_EQ(refinements["classifications"].toArray().first().toObject()["classificationId"].toString(), "4736");
 
     const QJsonObject item = reply["items"].toArray().first().toObject();
@@ -99,7 +100,13 @@ TEST_F(CatalogService, ReplyHasThePublishedShapeForTheAskedMarketplace) {
     EXPECT_EQ(item["attributes"].toObject()["binding"].toArray().first().toObject()["marketplace_id"].toString(),
               "A1F83G8C2ARO7P");
     EXPECT_EQ(item["summaries"].toArray().first().toObject()["itemName"].toString(), "Warehouse Birds: A Field Guide");
-    EXPECT_EQ(item["salesRanks"].toArray().first().toObject()["displayGroupRanks"].toArray().first().toObject()["rank"]
+    EXPECT_EQ(item["salesRanks"]
+                  .toArray()
+                  .first()
+                  .toObject()["displayGroupRanks"]
+                  .toArray()
+                  .first()
+                  .toObject()["rank"]
                   .toInt(),
               1200);
 
@@ -107,7 +114,8 @@ TEST_F(CatalogService, ReplyHasThePublishedShapeForTheAskedMarketplace) {
     // item has none of is left out.
     HttpReply plain = search("marketplaceIds=ATVPDKIKX0DER&identifiers=B0SBX00002&identifiersType=ASIN");
     EXPECT_EQ(plain.json()["items"].toArray().first().toObject().keys(), (QStringList{"asin", "summaries"}));
-    HttpReply noDims = search("marketplaceIds=ATVPDKIKX0DER&identifiers=B0SBX00002&identifiersType=ASIN&includedData=dimensions,images");
+    HttpReply noDims = search(
+        "marketplaceIds=ATVPDKIKX0DER&identifiers=B0SBX00002&identifiersType=ASIN&includedData=dimensions,images");
     EXPECT_EQ(noDims.json()["items"].toArray().first().toObject().keys(), (QStringList{"asin", "images"}));
 
     // An item a test adds is served as given.
@@ -126,7 +134,8 @@ TEST_F(CatalogService, PagesFollowTheNextToken) {
     std::string token;
     int pages = 0;
     for (;;) {
-        std::string query = "marketplaceIds=ATVPDKIKX0DER&identifiers=0306406152,B0SBX00001,B0SBX00002&identifiersType=ASIN&pageSize=2";
+        std::string query =
+            "marketplaceIds=ATVPDKIKX0DER&identifiers=0306406152,B0SBX00001,B0SBX00002&identifiersType=ASIN&pageSize=2";
         if (!token.empty()) {
             query += "&pageToken=" + QUrl::toPercentEncoding(QString::fromStdString(token)).toStdString();
         }
@@ -153,7 +162,8 @@ TEST_F(CatalogService, RefusesRequestsThePublishedModelDoesNotAllow) {
     const Case cases[] = {
         {"keywords=blocks", "Missing required parameter: marketplaceIds"},
         {"marketplaceIds=&keywords=blocks", "Missing required parameter: marketplaceIds"},
-        {"marketplaceIds=ATVPDKIKX0DER,A1F83G8C2ARO7P&keywords=blocks", "marketplaceIds accepts one marketplace identifier"},
+        {"marketplaceIds=ATVPDKIKX0DER,A1F83G8C2ARO7P&keywords=blocks",
+         "marketplaceIds accepts one marketplace identifier"},
         {"marketplaceIds=XXXX&keywords=blocks", "Invalid marketplace identifier: XXXX"},
         {"marketplaceIds=ATVPDKIKX0DER", "Either identifiers or keywords is required"},
         {"marketplaceIds=ATVPDKIKX0DER&keywords=", "Either identifiers or keywords is required"},
@@ -169,7 +179,8 @@ TEST_F(CatalogService, RefusesRequestsThePublishedModelDoesNotAllow) {
         {"marketplaceIds=ATVPDKIKX0DER&keywords=a&pageSize=21", "pageSize must be from 1 to 20"},
         {"marketplaceIds=ATVPDKIKX0DER&keywords=a&pageSize=0", "pageSize must be from 1 to 20"},
         {"marketplaceIds=ATVPDKIKX0DER&keywords=a&pageToken=not-ours", "Invalid pageToken"},
-        {"marketplaceIds=ATVPDKIKX0DER&identifiersType=ASIN&identifiers=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,"
+        {"marketplaceIds=ATVPDKIKX0DER&identifiersType=ASIN&identifiers=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,"
+         "19,"
          "20,21",
          "identifiers accepts at most 20 identifiers"},
     };
@@ -181,8 +192,9 @@ TEST_F(CatalogService, RefusesRequestsThePublishedModelDoesNotAllow) {
     }
     // Brand and classification filters narrow a keyword search.
     EXPECT_EQ(asins(search("marketplaceIds=ATVPDKIKX0DER&keywords=sandbox,s&brandNames=toyful")), QStringList{});
-    EXPECT_EQ(asins(search("marketplaceIds=ATVPDKIKX0DER&keywords=wooden&brandNames=Toyful&classificationIds=166099011")),
-              QStringList{"B0SBX00002"});
+    EXPECT_EQ(
+        asins(search("marketplaceIds=ATVPDKIKX0DER&keywords=wooden&brandNames=Toyful&classificationIds=166099011")),
+        QStringList{"B0SBX00002"});
 }
 
 }  // namespace

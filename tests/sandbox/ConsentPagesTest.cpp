@@ -65,8 +65,8 @@ TEST_F(ConsentPages, FormPostApprovesToo) {
     const std::string form = QStringLiteral("application_id=%1&state=windowapp2.0&approve=1")
                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(kAppId)))
                                  .toStdString();
-    HttpReply approved = http.post("/sellercentral/eu/apps/authorize/consent", form, {},
-                                   "application/x-www-form-urlencoded");
+    HttpReply approved =
+        http.post("/sellercentral/eu/apps/authorize/consent", form, {}, "application/x-www-form-urlencoded");
     ASSERT_EQ(approved.status, 302);
     const QUrl location(QString::fromUtf8(approved.header("Location")));
     EXPECT_EQ(location.host(), "maker.example");

@@ -100,11 +100,24 @@ TEST_F(MakerService, RefusesRequestsItCannotServe) {
         int status;
         const char* error;
     };
-    httplib::Headers noKey = withToken("", refresh);
-    noKey.erase("api_key");
+    auto without = [&](const char* header) {
+        httplib::Headers h = withToken(sb.makerApiKey(), refresh);
+        h.erase(header);
+        return h;
+    };
+    httplib::Headers noKey = without("api_key");
+    httplib::Headers htmlAccept = without("Accept");  // (the client adds "Accept: */*" when none is given)
+    htmlAccept.emplace("Accept", "text/html");
+    httplib::Headers textType = without("Content-Type");
+    textType.emplace("Content-Type", "text/plain");
     const Case cases[] = {
         {"wrong key", kRefresh, withToken("wrong-key", refresh), 401, "The api_key header is missing or not valid"},
         {"no key", kRefresh, noKey, 401, "The api_key header is missing or not valid"},
+        {"no ov_os", kRefresh, without("ov_os"), 400, "The ov_os header is missing"},
+        {"no ov_version", kRefresh, without("ov_version"), 400, "The ov_version header is missing"},
+        {"no Content-Type", kRefresh, without("Content-Type"), 400, "The Content-Type header is missing"},
+        {"Accept not JSON", kRefresh, htmlAccept, 400, "The Accept header must be application/json"},
+        {"Content-Type not JSON", kRefresh, textType, 415, "Content-Type must be application/json"},
         {"no refresh token", kRefresh, SandboxClient::makerHeaders(sb.makerApiKey()), 400, "invalid_request"},
         {"unknown refresh token", kRefresh, withToken(sb.makerApiKey(), "Atzr|made-up"), 400, "invalid_grant"},
         {"unknown code", kExchange, withToken(sb.makerApiKey(), "ANmadeup"), 400, "invalid_grant"},
@@ -154,16 +167,11 @@ TEST_F(MakerService, ExchangedCodeExpiresAfterFiveMinutesAndTokensFollowTheClock
 }
 
 QJsonObject usageBody() {
-    return QJsonObject{{"MarketplaceId", "ATVPDKIKX0DER"},
-                       {"SellerId", "A1SBXSELLER001"},
-                       {"OrvantaKey", "install-1"},
-                       {"APINamesOK", QJsonArray{"getItemOffers", "getItemOffers"}},
-                       {"Failed400", QJsonArray{}},
-                       {"Failed403", QJsonArray{}},
-                       {"Failed404", QJsonArray{}},
-                       {"Failed429", QJsonArray{"searchCatalogItems"}},
-                       {"Failed500", QJsonArray{}},
-                       {"APINamesFailed", QJsonArray{}}};
+    return QJsonObject{{"MarketplaceId", "ATVPDKIKX0DER"}, {"SellerId", "A1SBXSELLER001"},
+                       {"OrvantaKey", "install-1"},        {"APINamesOK", QJsonArray{"getItemOffers", "getItemOffers"}},
+                       {"Failed400", QJsonArray{}},        {"Failed403", QJsonArray{}},
+                       {"Failed404", QJsonArray{}},        {"Failed429", QJsonArray{"searchCatalogItems"}},
+                       {"Failed500", QJsonArray{}},        {"APINamesFailed", QJsonArray{}}};
 }
 
 TEST_F(MakerService, UsageUploadTakesTheSummaryShapeOnly) {

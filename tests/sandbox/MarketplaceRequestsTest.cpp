@@ -69,9 +69,15 @@ TEST_F(MarketplaceRequests, DateHeaderMustHaveTheRequestDateForm) {
         int status;
     };
     const Case cases[] = {
-        {"20260305T120000Z", 200},  {nullptr, 400},           {"", 400},
-        {"2026-03-05T12:00:00Z", 400}, {"20260305T120000", 400}, {"20260305 120000Z", 400},
-        {"20261305T120000Z", 400},  {"20260305T250000Z", 400}, {"20260305t120000z", 400},
+        {"20260305T120000Z", 200},
+        {nullptr, 400},
+        {"", 400},
+        {"2026-03-05T12:00:00Z", 400},
+        {"20260305T120000", 400},
+        {"20260305 120000Z", 400},
+        {"20261305T120000Z", 400},
+        {"20260305T250000Z", 400},
+        {"20260305t120000z", 400},
     };
     for (const Case& c : cases) {
         httplib::Headers headers = SandboxClient::marketplaceHeaders(token);
@@ -114,8 +120,7 @@ TEST_F(MarketplaceRequests, BodyDigestMustMatchTheBody) {
 
     // A digest sent with no body must be that of the empty body.
     httplib::Headers emptyDigest = SandboxClient::marketplaceHeaders(token);
-    emptyDigest.emplace("x-amz-content-sha256",
-                        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    emptyDigest.emplace("x-amz-content-sha256", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(http.put(path, "", emptyDigest).status, 404);
     emptyDigest.erase("x-amz-content-sha256");
     emptyDigest.emplace("x-amz-content-sha256", "00");
@@ -133,13 +138,25 @@ TEST_F(MarketplaceRequests, FaultsTakeOverTheNextMatchingCalls) {
         const char* message;
     };
     const Case cases[] = {
-        {"throttle", {.kind = SandboxFault::Kind::Throttle}, 429, "QuotaExceeded",
+        {"throttle",
+         {.kind = SandboxFault::Kind::Throttle},
+         429,
+         "QuotaExceeded",
          "You exceeded your quota for the requested resource."},
-        {"500", {.kind = SandboxFault::Kind::ServerError, .status = 500}, 500, "InternalFailure",
+        {"500",
+         {.kind = SandboxFault::Kind::ServerError, .status = 500},
+         500,
+         "InternalFailure",
          "We encountered an internal error. Please try again."},
-        {"503", {.kind = SandboxFault::Kind::ServerError, .status = 503}, 503, "ServiceUnavailable",
+        {"503",
+         {.kind = SandboxFault::Kind::ServerError, .status = 503},
+         503,
+         "ServiceUnavailable",
          "Service temporarily unavailable. Please try again."},
-        {"expired token", {.kind = SandboxFault::Kind::ExpiredToken}, 403, "Unauthorized",
+        {"expired token",
+         {.kind = SandboxFault::Kind::ExpiredToken},
+         403,
+         "Unauthorized",
          "The security token included in the request is expired"},
         {"malformed body", {.kind = SandboxFault::Kind::MalformedBody}, 200, nullptr, nullptr},
     };
@@ -221,8 +238,9 @@ TEST_F(MarketplaceRequests, RecordKeepsWhatWasSent) {
     SandboxClient http(sb);
     const std::string body = R"({"a":1})";
     httplib::Headers headers = SandboxClient::marketplaceHeaders(token, body);
-    http.post("/listings/2021-08-01/items/A1SBXSELLER001/SKU%2F1?marketplaceIds=ATVPDKIKX0DER&issueLocale=en_US&x=a%20b",
-              body, headers);
+    http.post(
+        "/listings/2021-08-01/items/A1SBXSELLER001/SKU%2F1?marketplaceIds=ATVPDKIKX0DER&issueLocale=en_US&x=a%20b",
+        body, headers);
 
     ASSERT_EQ(sb.requestCount(), 1);
     const SandboxRequest r = sb.requests().first();

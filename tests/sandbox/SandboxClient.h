@@ -54,9 +54,8 @@ public:
     }
     // The headers every marketplace request carries.
     static httplib::Headers marketplaceHeaders(const QString& token, const std::string& body = {}) {
-        httplib::Headers h{{"x-amz-access-token", token.toStdString()},
-                           {"x-amz-date", nowDate()},
-                           {"Accept", "application/json"}};
+        httplib::Headers h{
+            {"x-amz-access-token", token.toStdString()}, {"x-amz-date", nowDate()}, {"Accept", "application/json"}};
         if (!body.empty()) {
             h.emplace("x-amz-content-sha256",
                       QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256)

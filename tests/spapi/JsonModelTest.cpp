@@ -14,7 +14,9 @@ QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(
 struct Money : JsonModel<Money> {
     JsonDecimal amount;
     QString currencyCode;
-    static auto fields() { return std::tuple{req("amount", &Money::amount), req("currencyCode", &Money::currencyCode)}; }
+    static auto fields() {
+        return std::tuple{req("amount", &Money::amount), req("currencyCode", &Money::currencyCode)};
+    }
     bool operator==(const Money&) const = default;
 };
 
@@ -38,9 +40,9 @@ struct Order : JsonModel<Order> {
     std::optional<Pagination> pagination;
     std::optional<bool> gift;
     static auto fields() {
-        return std::tuple{req("orderId", &Order::orderId), req("lines", &Order::lines), opt("bySku", &Order::bySku),
-                          opt("counts", &Order::counts), opt("pagination", &Order::pagination),
-                          opt("gift", &Order::gift)};
+        return std::tuple{req("orderId", &Order::orderId),       req("lines", &Order::lines),
+                          opt("bySku", &Order::bySku),           opt("counts", &Order::counts),
+                          opt("pagination", &Order::pagination), opt("gift", &Order::gift)};
     }
     bool operator==(const Order&) const = default;
 };
@@ -142,10 +144,10 @@ TEST(JsonModel, WrongShapesFailWithTheKeyAndWhere) {
 
 TEST(JsonModel, NullOptionalValuesAndUnknownKeysReadAsAbsent) {
     QString error;
-    auto order = Order::fromJson(
-        parse(R"({"orderId":"9","lines":[null,{"sku":"a","quantity":1,"price":null,"tags":null}],)"
-              R"("bySku":{"gone":null},"pagination":null,"gift":null,"somethingNew":{"deep":[1,2]}})"),
-        &error);
+    auto order =
+        Order::fromJson(parse(R"({"orderId":"9","lines":[null,{"sku":"a","quantity":1,"price":null,"tags":null}],)"
+                              R"("bySku":{"gone":null},"pagination":null,"gift":null,"somethingNew":{"deep":[1,2]}})"),
+                        &error);
     ASSERT_TRUE(order) << error.toStdString();
     ASSERT_EQ(order->lines.size(), 1);
     EXPECT_FALSE(order->lines[0].price);
@@ -196,8 +198,9 @@ TEST(JsonModel, NestedArraysAndMapsRoundTrip) {
 TEST(JsonModel, NumberKinds) {
     QString error;
     auto n = Numbers::fromJson(
-        QByteArray(R"({"i32":-2147483648,"i64":9007199254740993,"d":0.1,"f":0.1,"dec":"12345678901234567890.123456789",)"
-                   R"("u16":65535})"),
+        QByteArray(
+            R"({"i32":-2147483648,"i64":9007199254740993,"d":0.1,"f":0.1,"dec":"12345678901234567890.123456789",)"
+            R"("u16":65535})"),
         &error);
     ASSERT_TRUE(n) << error.toStdString();
     EXPECT_EQ(*n->i32, std::numeric_limits<qint32>::min());
@@ -265,7 +268,8 @@ TEST(JsonModel, TextThatIsNotAnObjectFails) {
 
 TEST(JsonModel, MembersOfAPlainBaseAreFieldsToo) {
     QString error;
-    auto reply = TokenReply::fromJson(QByteArray(R"({"access_token":"Atza|1","token_type":"bearer","error":"x"})"), &error);
+    auto reply =
+        TokenReply::fromJson(QByteArray(R"({"access_token":"Atza|1","token_type":"bearer","error":"x"})"), &error);
     ASSERT_TRUE(reply) << error.toStdString();
     EXPECT_EQ(reply->access_token, "Atza|1");
     EXPECT_EQ(reply->error, "x");

@@ -149,8 +149,7 @@ struct ItemSearchResults : JsonModel<ItemSearchResults> {
     static auto fields() {
         return std::tuple{req("numberOfResults", &ItemSearchResults::numberOfResults),
                           opt("pagination", &ItemSearchResults::pagination),
-                          opt("refinements", &ItemSearchResults::refinements),
-                          req("items", &ItemSearchResults::items)};
+                          opt("refinements", &ItemSearchResults::refinements), req("items", &ItemSearchResults::items)};
     }
 };
 // The client's own reading: "items" required, each kept as parsed JSON.
@@ -332,16 +331,12 @@ struct ProductTypeDefinition : JsonModel<ProductTypeDefinition> {
     ProductTypeVersion productTypeVersion;
     static auto fields() {
         using P = ProductTypeDefinition;
-        return std::tuple{opt("metaSchema", &P::metaSchema),
-                          req("schema", &P::schema),
-                          req("requirements", &P::requirements),
-                          req("requirementsEnforced", &P::requirementsEnforced),
-                          req("propertyGroups", &P::propertyGroups),
-                          req("locale", &P::locale),
-                          req("marketplaceIds", &P::marketplaceIds),
-                          req("productType", &P::productType),
-                          req("displayName", &P::displayName),
-                          req("productTypeVersion", &P::productTypeVersion)};
+        return std::tuple{
+            opt("metaSchema", &P::metaSchema),         req("schema", &P::schema),
+            req("requirements", &P::requirements),     req("requirementsEnforced", &P::requirementsEnforced),
+            req("propertyGroups", &P::propertyGroups), req("locale", &P::locale),
+            req("marketplaceIds", &P::marketplaceIds), req("productType", &P::productType),
+            req("displayName", &P::displayName),       req("productTypeVersion", &P::productTypeVersion)};
     }
 };
 

@@ -86,7 +86,8 @@ TEST(JsonWalk, WalksAFirstPerMarketplaceEntry) {
     // A part given as a single object is taken as the entry itself.
     const auto dims = JsonWalk::firstOfListOrSingle(item, "dimensions");
     ASSERT_TRUE(dims);
-    const auto weight = JsonWalk::object(JsonWalk::object(dims->toObject(), "package").value_or(QJsonObject()), "weight");
+    const auto weight =
+        JsonWalk::object(JsonWalk::object(dims->toObject(), "package").value_or(QJsonObject()), "weight");
     ASSERT_TRUE(weight);
     EXPECT_EQ(JsonWalk::number(*weight, "value"), 1.2);
     EXPECT_EQ(JsonWalk::object(dims->toObject(), "item"), std::nullopt);

@@ -163,8 +163,7 @@ public:
 
 private:
     template <class C, class T>
-    static bool readField(const JsonField<C, T, true>& field, const QJsonObject& object, M& model,
-                          JsonReadError& e) {
+    static bool readField(const JsonField<C, T, true>& field, const QJsonObject& object, M& model, JsonReadError& e) {
         const QJsonValue value = object.value(QLatin1StringView(field.key));
         if (value.isUndefined() || value.isNull()) {
             JsonDetail::missingKey(e, field.key, JsonDetail::modelName<M>());
