@@ -1,0 +1,549 @@
+#include "SandboxState.h"
+
+#include "platform/Clock.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <chrono>
+
+// --- text helpers ------------------------------------------------------------
+
+namespace SandboxText {
+
+std::string errorBody(const QString& code, const QString& message, const QString& details) {
+    const QJsonObject error{{"code", code}, {"message", message}, {"details", details}};
+    return QJsonDocument(QJsonObject{{"errors", QJsonArray{error}}}).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void answerError(httplib::Response& res, int status, const QString& code, const QString& message,
+                 const QString& details) {
+    res.status = status;
+    res.set_content(errorBody(code, message, details), "application/json");
+}
+
+void answerJson(httplib::Response& res, int status, const QJsonObject& body) {
+    res.status = status;
+    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+}
+
+void answerHtml(httplib::Response& res, int status, const QString& html) {
+    res.status = status;
+    res.set_content(html.toStdString(), "text/html; charset=utf-8");
+}
+
+QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+QList<QPair<QString, QByteArray>> rawQueryItems(const std::string& target) {
+    QList<QPair<QString, QByteArray>> items;
+    const auto mark = target.find('?');
+    if (mark == std::string::npos) return items;
+    const QByteArray query = QByteArray::fromStdString(target.substr(mark + 1));
+    for (const QByteArray& part : query.split('&')) {
+        if (part.isEmpty()) continue;
+        const qsizetype eq = part.indexOf('=');
+        const QByteArray key = eq < 0 ? part : part.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        items.append({decoded(key), value});
+    }
+    return items;
+}
+
+std::optional<QByteArray> rawQueryValue(const std::string& target, const QString& key) {
+    for (const auto& item : rawQueryItems(target)) {
+        if (item.first == key) return item.second;
+    }
+    return std::nullopt;
+}
+
+QString decoded(const QByteArray& raw) { return QUrl::fromPercentEncoding(raw); }
+
+QStringList decodedList(const QByteArray& raw) {
+    QStringList items;
+    if (raw.isEmpty()) return items;
+    for (const QByteArray& item : raw.split(',')) items.append(decoded(item));
+    return items;
+}
+
+}  // namespace SandboxText
+
+using namespace SandboxText;
+
+// --- recorded requests -------------------------------------------------------
+
+QByteArray SandboxRequest::header(const QByteArray& name) const {
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    }
+    return {};
+}
+
+bool SandboxRequest::hasHeader(const QByteArray& name) const {
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+std::optional<QString> SandboxRequest::queryValue(const QString& key) const {
+    const auto raw = rawQueryValue("?" + rawQuery.toStdString(), key);
+    if (!raw) return std::nullopt;
+    return decoded(*raw);
+}
+
+SandboxSurface sandboxSurfaceOf(const std::string& path) {
+    auto startsWith = [&](const char* prefix) { return path.rfind(prefix, 0) == 0; };
+    if (startsWith("/OrvantaClientAPI/") || path == "/OrvantaClientAPI") return SandboxSurface::Maker;
+    if (startsWith("/sellercentral/") || startsWith("/authorize/")) return SandboxSurface::Pages;
+    if (startsWith("/_sandbox/")) return SandboxSurface::Control;
+    return SandboxSurface::Marketplace;
+}
+
+// --- state -------------------------------------------------------------------
+
+QString Sandbox::State::newAccessToken(int expiresInSeconds, const QString& seller) {
+    const QString token = QStringLiteral("Atza|sandbox-access-%1").arg(++serial);
+    accessTokens[token] = {Clock::instance().now().addSecs(expiresInSeconds), seller};
+    return token;
+}
+
+QString Sandbox::State::newRefreshToken(const QString& seller) {
+    const QString token = QStringLiteral("Atzr|sandbox-refresh-%1").arg(++serial);
+    refreshTokens[token] = seller;
+    return token;
+}
+
+QString Sandbox::State::newCode(const QString& seller) {
+    const QString code = QStringLiteral("ANsandboxcode%1").arg(++serial);
+    codes[code] = {Clock::instance().now().addSecs(300), seller};
+    return code;
+}
+
+void Sandbox::State::serve(const char* method, const std::string& pattern, Handler handler) {
+    auto wrapped = [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        const SandboxSurface surface = sandboxSurfaceOf(req.path);
+        if (surface == SandboxSurface::Control) {  // the test's own channel: never faulted or recorded
+            handler(req, res);
+            return;
+        }
+        SandboxRequest record;
+        record.method = fromStd(req.method);
+        record.path = fromStd(req.path);
+        const auto mark = req.target.find('?');
+        if (mark != std::string::npos) record.rawQuery = fromStd(req.target.substr(mark + 1));
+        for (const auto& [name, value] : req.headers) {
+            record.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+        }
+        record.body = QByteArray::fromStdString(req.body);
+
+        if (!applyFault(req, res)) {
+            if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
+                handler(req, res);
+            }
+        }
+        // Recorded before the answer leaves, so a client that has its reply
+        // always finds its request here.
+        record.status = res.status;
+        std::lock_guard lock(mutex);
+        records.append(record);
+    };
+    const std::string m = method;
+    if (m == "GET") {
+        server.Get(pattern, wrapped);
+    } else if (m == "POST") {
+        server.Post(pattern, wrapped);
+    } else if (m == "PUT") {
+        server.Put(pattern, wrapped);
+    } else if (m == "PATCH") {
+        server.Patch(pattern, wrapped);
+    } else if (m == "DELETE") {
+        server.Delete(pattern, wrapped);
+    }
+}
+
+bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res) {
+    std::optional<SandboxFault> fault;
+    {
+        std::lock_guard lock(mutex);
+        const QString path = fromStd(req.path);
+        for (qsizetype i = 0; i < faults.size(); ++i) {
+            if (!path.startsWith(faults[i].pathPrefix)) continue;
+            fault = faults[i];
+            if (--faults[i].count <= 0) faults.removeAt(i);
+            break;
+        }
+    }
+    if (!fault) return false;
+    switch (fault->kind) {
+        case SandboxFault::Kind::Throttle:
+            answerError(res, 429, "QuotaExceeded", "You exceeded your quota for the requested resource.");
+            return true;
+        case SandboxFault::Kind::ServerError:
+            if (fault->status == 503) {
+                answerError(res, 503, "ServiceUnavailable", "Service temporarily unavailable. Please try again.");
+            } else {
+                answerError(res, fault->status, "InternalFailure",
+                            "We encountered an internal error. Please try again.");
+            }
+            return true;
+        case SandboxFault::Kind::ExpiredToken:
+            answerError(res, 403, "Unauthorized", "The security token included in the request is expired");
+            return true;
+        case SandboxFault::Kind::MalformedBody:
+            res.status = 200;
+            res.set_content("<html><body>Bad gateway: upstream reply cut short", "application/json");
+            return true;
+        case SandboxFault::Kind::Delay: {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopping; });
+            return false;
+        }
+    }
+    return false;
+}
+
+bool Sandbox::State::checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res) {
+    const QString token = fromStd(req.get_header_value("x-amz-access-token"));
+    if (token.isEmpty()) {
+        answerError(res, 403, "Unauthorized", "Access to requested resource is denied.");
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex);
+        const auto known = accessTokens.find(token);
+        if (known == accessTokens.end()) {
+            answerError(res, 403, "Unauthorized", "The security token included in the request is invalid");
+            return false;
+        }
+        if (known->second.expiry <= Clock::instance().now()) {
+            answerError(res, 403, "Unauthorized", "The security token included in the request is expired");
+            return false;
+        }
+    }
+
+    static const QRegularExpression dateForm(QStringLiteral("^[0-9]{8}T[0-9]{6}Z$"));
+    const QString date = fromStd(req.get_header_value("x-amz-date"));
+    if (date.isEmpty()) {
+        answerError(res, 400, "InvalidInput", "The x-amz-date header is missing");
+        return false;
+    }
+    // Date and time checked apart: a UTC time never falls into a local clock change.
+    if (!dateForm.match(date).hasMatch() || !QDate::fromString(date.left(8), QStringLiteral("yyyyMMdd")).isValid() ||
+        !QTime::fromString(date.mid(9, 6), QStringLiteral("HHmmss")).isValid()) {
+        answerError(res, 400, "InvalidInput", "The x-amz-date header is not of the form yyyyMMdd'T'HHmmss'Z'", date);
+        return false;
+    }
+
+    if (!req.body.empty() || req.has_header("x-amz-content-sha256")) {
+        const QString sent = fromStd(req.get_header_value("x-amz-content-sha256"));
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromStdString(req.body), QCryptographicHash::Sha256).toHex());
+        if (sent.isEmpty()) {
+            answerError(res, 400, "InvalidInput", "The x-amz-content-sha256 header is missing");
+            return false;
+        }
+        if (sent != digest) {
+            answerError(res, 400, "InvalidInput",
+                        "The x-amz-content-sha256 header does not match the SHA-256 of the request body");
+            return false;
+        }
+    }
+    return true;
+}
+
+void Sandbox::State::installFallbacks() {
+    auto unknown = [](const httplib::Request& req, httplib::Response& res) {
+        switch (sandboxSurfaceOf(req.path)) {
+            case SandboxSurface::Maker:
+                answerJson(res, 404, QJsonObject{{"error", "Not Found"}});
+                return;
+            case SandboxSurface::Pages:
+            case SandboxSurface::Control:
+                answerHtml(res, 404, QStringLiteral("<html><body><h1>Page not found</h1></body></html>"));
+                return;
+            case SandboxSurface::Marketplace:
+                answerError(res, 404, "NotFound", "Resource not found");
+                return;
+        }
+    };
+    for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) serve(method, ".*", unknown);
+}
+
+// Fault injection and the record for a standalone run (never recorded or faulted).
+void Sandbox::State::installControl() {
+    server.Post("/_sandbox/faults", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        static const std::map<QString, SandboxFault::Kind> kinds{{"throttle", SandboxFault::Kind::Throttle},
+                                                                 {"serverError", SandboxFault::Kind::ServerError},
+                                                                 {"delay", SandboxFault::Kind::Delay},
+                                                                 {"expiredToken", SandboxFault::Kind::ExpiredToken},
+                                                                 {"malformedBody", SandboxFault::Kind::MalformedBody}};
+        const auto kind = kinds.find(body["kind"].toString());
+        if (kind == kinds.end()) {
+            answerJson(res, 400,
+                       {{"error", "kind must be throttle, serverError, delay, expiredToken or malformedBody"}});
+            return;
+        }
+        SandboxFault fault;
+        fault.kind = kind->second;
+        fault.count = body["count"].toInt(1);
+        fault.pathPrefix = body["pathPrefix"].toString();
+        fault.status = body["status"].toInt(500);
+        fault.delayMs = body["delayMs"].toInt(0);
+        std::lock_guard lock(mutex);
+        faults.append(fault);
+        answerJson(res, 200, {{"pending", int(faults.size())}});
+    });
+    server.Delete("/_sandbox/faults", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        faults.clear();
+        answerJson(res, 200, {{"pending", 0}});
+    });
+    server.Get("/_sandbox/requests", [this](const httplib::Request&, httplib::Response& res) {
+        QJsonArray list;
+        std::lock_guard lock(mutex);
+        for (const SandboxRequest& r : records) {
+            QJsonObject headers;
+            for (const auto& h : r.headers) headers.insert(QString::fromLatin1(h.first), QString::fromUtf8(h.second));
+            list.append(QJsonObject{{"method", r.method},
+                                    {"path", r.path},
+                                    {"query", r.rawQuery},
+                                    {"headers", headers},
+                                    {"body", QString::fromUtf8(r.body)},
+                                    {"status", r.status}});
+        }
+        res.status = 200;
+        res.set_content(QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+    });
+}
+
+// --- Sandbox -----------------------------------------------------------------
+
+Sandbox::Sandbox() : d(std::make_unique<State>()) {
+    for (const QJsonObject& item : State::catalogFixtures()) d->catalog.append({item, true});
+    // Each connection serves one request: no worker lingers on an idle
+    // keep-alive connection when the sandbox stops.
+    d->server.set_keep_alive_max_count(1);
+    // SO_REUSEADDR only: two sandboxes must never share a port.
+    d->server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    d->installControl();
+    d->installMakerService();
+    d->installConsentPages();
+    d->installCatalogService();
+    d->installFallbacks();
+}
+
+Sandbox::~Sandbox() { stop(); }
+
+bool Sandbox::start(quint16 port) {
+    if (d->running) return true;
+    int bound = -1;
+    if (port == 0) {
+        bound = d->server.bind_to_any_port("127.0.0.1");
+    } else if (d->server.bind_to_port("127.0.0.1", port)) {
+        bound = port;
+    }
+    if (bound <= 0) return false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = false;
+        d->port = quint16(bound);
+    }
+    d->running = true;
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    d->listener = std::thread([this, finished] {
+        d->server.listen_after_bind();
+        *finished = true;
+    });
+    // The server takes stop() only once its accept loop runs; wait for it, so
+    // a sandbox stopped right after it started never leaves its loop running.
+    while (!d->server.is_running() && !*finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void Sandbox::stop() {
+    if (!d->running) return;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_all();
+    d->server.stop();
+    if (d->listener.joinable()) d->listener.join();
+    d->running = false;
+}
+
+bool Sandbox::isRunning() const { return d->running; }
+
+quint16 Sandbox::port() const {
+    std::lock_guard lock(d->mutex);
+    return d->port;
+}
+
+QString Sandbox::baseUrl() const {
+    std::lock_guard lock(d->mutex);
+    return d->baseUrl();
+}
+
+QString Sandbox::spApiEndpoint() const { return baseUrl() + QLatin1Char('/'); }
+
+QString Sandbox::makerBaseUrl() const { return baseUrl() + QStringLiteral("/OrvantaClientAPI"); }
+
+QString Sandbox::redirectPageUrl() const {
+    std::lock_guard lock(d->mutex);
+    return d->redirectPageUrl.isEmpty() ? d->baseUrl() + QStringLiteral("/authorize/accept") : d->redirectPageUrl;
+}
+
+void Sandbox::setRedirectPageUrl(const QString& url) {
+    std::lock_guard lock(d->mutex);
+    d->redirectPageUrl = url;
+}
+
+void Sandbox::setMakerApiKey(const QString& key) {
+    std::lock_guard lock(d->mutex);
+    d->makerApiKey = key;
+}
+
+QString Sandbox::makerApiKey() const {
+    std::lock_guard lock(d->mutex);
+    return d->makerApiKey;
+}
+
+void Sandbox::setAccessTokenLifetime(int seconds) {
+    std::lock_guard lock(d->mutex);
+    d->accessTokenLifetime = seconds;
+}
+
+QList<QJsonObject> Sandbox::usageUploads() const {
+    std::lock_guard lock(d->mutex);
+    return d->usageUploads;
+}
+
+void Sandbox::setSellerId(const QString& sellerId) {
+    std::lock_guard lock(d->mutex);
+    d->sellerId = sellerId;
+}
+
+QString Sandbox::sellerId() const {
+    std::lock_guard lock(d->mutex);
+    return d->sellerId;
+}
+
+void Sandbox::setApplicationId(const QString& applicationId) {
+    std::lock_guard lock(d->mutex);
+    d->applicationId = applicationId;
+}
+
+QString Sandbox::issueAccessToken(int expiresInSeconds) {
+    std::lock_guard lock(d->mutex);
+    return d->newAccessToken(expiresInSeconds, d->sellerId);
+}
+
+QString Sandbox::issueRefreshToken(const QString& sellerId) {
+    std::lock_guard lock(d->mutex);
+    return d->newRefreshToken(sellerId.isEmpty() ? d->sellerId : sellerId);
+}
+
+QString Sandbox::issueAuthorizationCode(const QString& sellerId) {
+    std::lock_guard lock(d->mutex);
+    return d->newCode(sellerId.isEmpty() ? d->sellerId : sellerId);
+}
+
+void Sandbox::expireAccessToken(const QString& token) {
+    std::lock_guard lock(d->mutex);
+    const auto found = d->accessTokens.find(token);
+    if (found != d->accessTokens.end()) found->second.expiry = Clock::instance().now().addSecs(-1);
+}
+
+void Sandbox::expireAllAccessTokens() {
+    std::lock_guard lock(d->mutex);
+    const QDateTime past = Clock::instance().now().addSecs(-1);
+    for (auto& [token, info] : d->accessTokens) info.expiry = past;
+}
+
+void Sandbox::revokeRefreshToken(const QString& token) {
+    std::lock_guard lock(d->mutex);
+    d->refreshTokens.erase(token);
+}
+
+bool Sandbox::isAccessTokenValid(const QString& token) const {
+    std::lock_guard lock(d->mutex);
+    const auto found = d->accessTokens.find(token);
+    return found != d->accessTokens.end() && found->second.expiry > Clock::instance().now();
+}
+
+void Sandbox::addCatalogItem(const QJsonObject& item) {
+    std::lock_guard lock(d->mutex);
+    d->catalog.append({item, false});
+}
+
+void Sandbox::clearCatalog() {
+    std::lock_guard lock(d->mutex);
+    d->catalog.clear();
+}
+
+void Sandbox::injectFault(const SandboxFault& fault) {
+    if (fault.count <= 0) return;
+    std::lock_guard lock(d->mutex);
+    d->faults.append(fault);
+}
+
+void Sandbox::throttleNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::Throttle, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::failNext(int count, int status, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::ServerError, .count = count, .pathPrefix = pathPrefix, .status = status});
+}
+
+void Sandbox::delayNext(int count, int delayMs, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::Delay, .count = count, .pathPrefix = pathPrefix, .delayMs = delayMs});
+}
+
+void Sandbox::expireTokenNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::ExpiredToken, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::malformedNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::MalformedBody, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::clearFaults() {
+    std::lock_guard lock(d->mutex);
+    d->faults.clear();
+}
+
+int Sandbox::pendingFaults() const {
+    std::lock_guard lock(d->mutex);
+    int pending = 0;
+    for (const SandboxFault& f : d->faults) pending += f.count;
+    return pending;
+}
+
+QList<SandboxRequest> Sandbox::requests(const QString& pathPrefix) const {
+    std::lock_guard lock(d->mutex);
+    QList<SandboxRequest> matching;
+    for (const SandboxRequest& r : d->records) {
+        if (r.path.startsWith(pathPrefix)) matching.append(r);
+    }
+    return matching;
+}
+
+int Sandbox::requestCount(const QString& pathPrefix) const { return int(requests(pathPrefix).size()); }
+
+std::optional<SandboxRequest> Sandbox::lastRequest(const QString& pathPrefix) const {
+    const QList<SandboxRequest> matching = requests(pathPrefix);
+    if (matching.isEmpty()) return std::nullopt;
+    return matching.last();
+}
+
+void Sandbox::clearRequests() {
+    std::lock_guard lock(d->mutex);
+    d->records.clear();
+}

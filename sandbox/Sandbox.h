@@ -1,0 +1,146 @@
+#pragma once
+// The local simulator of the remote servers the program talks to, over real
+// HTTP on 127.0.0.1. Written from the marketplace's published API models; it
+// shares nothing with the program's clients.
+//
+//   Sandbox sb;
+//   sb.start();                    // a free port
+//   sb.makerBaseUrl();             // http://127.0.0.1:PORT/OrvantaClientAPI
+//   sb.spApiEndpoint();            // http://127.0.0.1:PORT/  (every region)
+//   sb.throttleNext(2, "/catalog");
+//
+// Surfaces served:
+// - the maker's server under /OrvantaClientAPI: token exchange and refresh,
+//   usage upload (checks the api_key header);
+// - the marketplace's consent page under /sellercentral/<site>/apps/authorize/consent
+//   and the maker's redirect page /authorize/accept;
+// - the Selling Partner API: GET /catalog/2022-04-01/items. Every marketplace
+//   request must carry a token the sandbox issued and has not expired
+//   (x-amz-access-token), an x-amz-date of the form yyyyMMdd'T'HHmmss'Z' and,
+//   with a body, x-amz-content-sha256 equal to the body's SHA-256 in lower-case hex;
+// - /_sandbox/...: fault injection and the request record for a standalone run.
+//
+// Token expiry is read from the process clock (Clock::instance()), so a test
+// clock moves it too. Every method may be called from any thread.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// One request as the sandbox received it.
+struct SandboxRequest {
+    QString method;
+    QString path;      // percent-decoded
+    QString rawQuery;  // as sent, without "?"
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int status = 0;  // what the sandbox answered
+
+    // Case-insensitive; empty when not sent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+    // The first value of a query item, percent-decoded; absent when not sent.
+    std::optional<QString> queryValue(const QString& key) const;
+};
+
+// What the next `count` requests whose path starts with `pathPrefix` (every
+// path when empty) meet instead of the normal answer.
+struct SandboxFault {
+    enum class Kind {
+        Throttle,       // 429 with the marketplace's quota error body
+        ServerError,    // `status` (5xx) with the marketplace's error body
+        Delay,          // waits `delayMs`, then answers normally
+        ExpiredToken,   // 403 "The security token included in the request is expired"
+        MalformedBody,  // 200 with a body that is not JSON
+    };
+    Kind kind = Kind::Throttle;
+    int count = 1;
+    QString pathPrefix{};
+    int status = 500;
+    int delayMs = 0;
+};
+
+class Sandbox {
+public:
+    static constexpr const char* kDefaultMakerApiKey = "sbx-key-1";
+    static constexpr const char* kDefaultSellerId = "A1SBXSELLER001";
+    static constexpr int kDefaultAccessTokenLifetime = 3600;
+
+    Sandbox();
+    ~Sandbox();  // stops
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // Listens on 127.0.0.1:`port` (0: a free port). False when the port cannot be bound.
+    bool start(quint16 port = 0);
+    void stop();
+    bool isRunning() const;
+    quint16 port() const;
+
+    // --- addresses (valid once started) ---
+    QString baseUrl() const;        // "http://127.0.0.1:PORT"
+    QString spApiEndpoint() const;  // baseUrl + "/", the regional endpoint of every region
+    QString makerBaseUrl() const;   // baseUrl + "/OrvantaClientAPI", no trailing "/"
+    // The seller site of a marketplace, ending in "/" (the site of the
+    // marketplace's country, or the shared European one); empty for an unknown id.
+    QString sellerCentralUrl(const QString& marketplaceId = QStringLiteral("ATVPDKIKX0DER")) const;
+    // Where the consent page sends the seller; baseUrl + "/authorize/accept" unless set.
+    QString redirectPageUrl() const;
+    void setRedirectPageUrl(const QString& url);
+
+    // --- the maker's server ---
+    void setMakerApiKey(const QString& key);
+    QString makerApiKey() const;
+    // expires_in of the tokens the maker's server hands out.
+    void setAccessTokenLifetime(int seconds);
+    // Bodies of the usage summaries received, in order.
+    QList<QJsonObject> usageUploads() const;
+
+    // --- accounts and tokens ---
+    // The seller the consent page grants access for.
+    void setSellerId(const QString& sellerId);
+    QString sellerId() const;
+    // When set, the consent page accepts only this application id.
+    void setApplicationId(const QString& applicationId);
+    // An access token the marketplace accepts until now + `expiresInSeconds`.
+    QString issueAccessToken(int expiresInSeconds = kDefaultAccessTokenLifetime);
+    // A refresh token the maker's refresh accepts (for the configured seller when empty).
+    QString issueRefreshToken(const QString& sellerId = {});
+    // An authorisation code the maker's exchange accepts once, within 5 minutes.
+    QString issueAuthorizationCode(const QString& sellerId = {});
+    void expireAccessToken(const QString& token);
+    void expireAllAccessTokens();
+    void revokeRefreshToken(const QString& token);
+    bool isAccessTokenValid(const QString& token) const;
+
+    // --- catalog (three built-in items, answered for any marketplace) ---
+    // An item as searchCatalogItems returns it with every data set; served as
+    // given (its per-marketplace entries are not relabelled).
+    void addCatalogItem(const QJsonObject& item);
+    void clearCatalog();
+
+    // --- faults, taken in the order injected ---
+    void injectFault(const SandboxFault& fault);
+    void throttleNext(int count, const QString& pathPrefix = {});
+    void failNext(int count, int status = 500, const QString& pathPrefix = {});
+    void delayNext(int count, int delayMs, const QString& pathPrefix = {});
+    void expireTokenNext(int count, const QString& pathPrefix = {});
+    void malformedNext(int count, const QString& pathPrefix = {});
+    void clearFaults();
+    int pendingFaults() const;  // calls still to be faulted
+
+    // --- the record of requests (control requests under /_sandbox excluded) ---
+    QList<SandboxRequest> requests(const QString& pathPrefix = {}) const;
+    int requestCount(const QString& pathPrefix = {}) const;
+    std::optional<SandboxRequest> lastRequest(const QString& pathPrefix = {}) const;
+    void clearRequests();
+
+    struct State;  // shared with the service files
+
+private:
+    std::unique_ptr<State> d;
+};

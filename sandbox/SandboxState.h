@@ -1,0 +1,107 @@
+#pragma once
+// Inside the sandbox: the shared state and the helpers its services use.
+#include "Sandbox.h"
+
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace SandboxText {
+// Marketplace error body: {"errors":[{"code":..,"message":..,"details":..}]}
+std::string errorBody(const QString& code, const QString& message, const QString& details = {});
+void answerError(httplib::Response& res, int status, const QString& code, const QString& message,
+                 const QString& details = {});
+void answerJson(httplib::Response& res, int status, const QJsonObject& body);
+void answerHtml(httplib::Response& res, int status, const QString& html);
+QString htmlEscape(const QString& text);
+QString fromStd(const std::string& text);
+// The query of a raw request target as (key, raw value) pairs, in order.
+QList<QPair<QString, QByteArray>> rawQueryItems(const std::string& target);
+// The first raw value of `key`, absent when not sent.
+std::optional<QByteArray> rawQueryValue(const std::string& target, const QString& key);
+// A comma-separated list value: split on literal commas, each item percent-decoded.
+QStringList decodedList(const QByteArray& raw);
+QString decoded(const QByteArray& raw);
+}  // namespace SandboxText
+
+struct Sandbox::State {
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;  // delays end early when the sandbox stops
+    bool stopping = false;
+
+    httplib::Server server;
+    std::thread listener;
+    quint16 port = 0;
+    bool running = false;
+
+    QString makerApiKey = QString::fromLatin1(kDefaultMakerApiKey);
+    QString sellerId = QString::fromLatin1(kDefaultSellerId);
+    QString applicationId;
+    QString redirectPageUrl;  // empty: ours
+    int accessTokenLifetime = kDefaultAccessTokenLifetime;
+
+    struct AccessToken {
+        QDateTime expiry;
+        QString sellerId;
+    };
+    struct AuthorizationCode {
+        QDateTime expiry;
+        QString sellerId;
+    };
+    std::map<QString, AccessToken> accessTokens;
+    std::map<QString, QString> refreshTokens;  // token -> seller id
+    std::map<QString, AuthorizationCode> codes;
+    int serial = 0;
+
+    QList<SandboxFault> faults;
+    QList<SandboxRequest> records;
+    QList<QJsonObject> usageUploads;
+    struct CatalogEntry {
+        QJsonObject item;
+        bool forEveryMarketplace = false;  // built-in: answered for the marketplace asked for
+    };
+    QList<CatalogEntry> catalog;
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    // Token bookkeeping; the caller holds `mutex`.
+    QString newAccessToken(int expiresInSeconds, const QString& seller);
+    QString newRefreshToken(const QString& seller);
+    QString newCode(const QString& seller);
+
+    // Registers a handler behind the common steps: the request is recorded,
+    // a pending fault takes it over, and marketplace requests pass the token,
+    // date and digest checks before `handler` runs.
+    void serve(const char* method, const std::string& pattern, Handler handler);
+
+    // Services (one file each).
+    void installMakerService();
+    void installConsentPages();
+    void installCatalogService();
+    void installControl();
+    void installFallbacks();
+    static QList<QJsonObject> catalogFixtures();
+
+private:
+    bool applyFault(const httplib::Request& req, httplib::Response& res);
+    bool checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res);
+};
+
+// Marketplace ids the marketplace knows (exact spelling).
+bool sandboxKnowsMarketplace(const QString& marketplaceId);
+
+// Which part of the simulated world a path belongs to.
+enum class SandboxSurface { Maker, Pages, Control, Marketplace };
+SandboxSurface sandboxSurfaceOf(const std::string& path);

@@ -1,0 +1,66 @@
+// orvanta-sandbox: the sandbox as a program of its own.
+//   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID]
+// Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
+#include "Sandbox.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <pthread.h>
+
+namespace {
+void usage() { std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID]\n"); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    long port = 0;
+    QString apiKey, sellerId;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            char* end = nullptr;
+            port = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || port < 0 || port > 65535) {
+                std::fprintf(stderr, "orvanta-sandbox: not a port: %s\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--api-key" && hasValue) {
+            apiKey = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--seller-id" && hasValue) {
+            sellerId = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            usage();
+            return arg == "--help" || arg == "-h" ? 0 : 2;
+        }
+    }
+
+    // The server's threads inherit a mask that leaves the stop signals to sigwait().
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    Sandbox sandbox;
+    if (!apiKey.isEmpty()) sandbox.setMakerApiKey(apiKey);
+    if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
+    if (!sandbox.start(quint16(port))) {
+        std::fprintf(stderr, "orvanta-sandbox: cannot listen on 127.0.0.1:%ld\n", port);
+        return 1;
+    }
+    std::printf("Sandbox listening on %s\n", qPrintable(sandbox.baseUrl()));
+    std::printf("  maker's server:   %s (api_key %s)\n", qPrintable(sandbox.makerBaseUrl()),
+                qPrintable(sandbox.makerApiKey()));
+    std::printf("  marketplace API:  %s\n", qPrintable(sandbox.spApiEndpoint()));
+    std::printf("  seller site (US): %s\n", qPrintable(sandbox.sellerCentralUrl()));
+    std::printf("  redirect page:    %s\n", qPrintable(sandbox.redirectPageUrl()));
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    sandbox.stop();
+    return 0;
+}

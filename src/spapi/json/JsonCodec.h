@@ -1,0 +1,239 @@
+#pragma once
+// How each value type of a wire model is read from and written to JSON.
+//
+// A codec reads one present, non-null JSON value into its type and answers
+// false (with a partial error) when the value has the wrong shape; it writes
+// its type back as a JSON value, or as an undefined value when the value has
+// no JSON form (a number that is not finite), which leaves it out.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <type_traits>
+#include <vector>
+
+// An exact decimal number kept as its text ("19.99", "-0.5", "12E3").
+// Written as a JSON string, as the marketplace's Decimal type is; read from a
+// string holding a number or from a JSON number.
+struct JsonDecimal {
+    QString text;
+
+    JsonDecimal() = default;
+    explicit JsonDecimal(QString value) : text(std::move(value)) {}
+
+    // True when `text` is a number in JSON's grammar.
+    static bool isNumberText(const QString& text);
+    // The value as a double (C locale); 0 with *ok false when not a number.
+    double toDouble(bool* ok = nullptr) const;
+
+    bool operator==(const JsonDecimal&) const = default;
+};
+
+// A failure while reading, built outward as it travels up to the model that
+// names it (see JsonModel.h for how the final text reads).
+struct JsonReadError {
+    QString message;   // "is not a text" until a field names it, then the whole sentence
+    QString index;     // container positions below the nearest field: "[2]", "[\"US\"]"
+    QString location;  // path from the root to the model that failed: "items[1].summaries[0]"
+    bool complete = false;
+
+    bool fail(const char* expected) {
+        message = QString::fromLatin1(expected);
+        index.clear();
+        location.clear();
+        complete = false;
+        return false;
+    }
+    // The text handed to the caller.
+    QString text() const;
+};
+
+template <class T, class Enable = void>
+struct JsonCodec;  // no codec: the type cannot be a field of a wire model
+
+namespace JsonDetail {
+// Whole numbers as Qt 6 keeps them (integers parsed from text stay exact).
+bool readWhole(const QJsonValue& value, qint64& out);
+// A float written with the fewest digits that read back as the same float.
+QJsonValue writeFloat(float value);
+}  // namespace JsonDetail
+
+template <>
+struct JsonCodec<QString> {
+    static bool read(const QJsonValue& v, QString& out, JsonReadError& e) {
+        if (!v.isString()) return e.fail("is not a text");
+        out = v.toString();
+        return true;
+    }
+    static QJsonValue write(const QString& value) { return value; }
+};
+
+template <>
+struct JsonCodec<bool> {
+    static bool read(const QJsonValue& v, bool& out, JsonReadError& e) {
+        if (!v.isBool()) return e.fail("is not a boolean");
+        out = v.toBool();
+        return true;
+    }
+    static QJsonValue write(bool value) { return value; }
+};
+
+// Every integer type: whole numbers within the type's range.
+template <class T>
+struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static bool read(const QJsonValue& v, T& out, JsonReadError& e) {
+        qint64 whole = 0;
+        if (!JsonDetail::readWhole(v, whole)) return e.fail("is not a whole number");
+        if constexpr (std::is_signed_v<T>) {
+            if (whole < qint64(std::numeric_limits<T>::min()) || whole > qint64(std::numeric_limits<T>::max()))
+                return e.fail(sizeof(T) == 4 ? "is out of the 32-bit range" : "is out of range");
+        } else {
+            if (whole < 0 || quint64(whole) > quint64(std::numeric_limits<T>::max())) return e.fail("is out of range");
+        }
+        out = T(whole);
+        return true;
+    }
+    static QJsonValue write(T value) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(qint64)) {
+            if (value > quint64(std::numeric_limits<qint64>::max())) return double(value);
+        }
+        return qint64(value);
+    }
+};
+
+template <>
+struct JsonCodec<double> {
+    static bool read(const QJsonValue& v, double& out, JsonReadError& e) {
+        if (!v.isDouble()) return e.fail("is not a number");
+        out = v.toDouble();
+        return true;
+    }
+    static QJsonValue write(double value) {
+        return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Undefined);
+    }
+};
+
+template <>
+struct JsonCodec<float> {
+    static bool read(const QJsonValue& v, float& out, JsonReadError& e) {
+        if (!v.isDouble()) return e.fail("is not a number");
+        const double d = v.toDouble();
+        if (std::fabs(d) > double(std::numeric_limits<float>::max())) return e.fail("is out of the 32-bit range");
+        out = float(d);
+        return true;
+    }
+    static QJsonValue write(float value) { return JsonDetail::writeFloat(value); }
+};
+
+template <>
+struct JsonCodec<JsonDecimal> {
+    static bool read(const QJsonValue& v, JsonDecimal& out, JsonReadError& e);
+    static QJsonValue write(const JsonDecimal& value) { return value.text; }
+};
+
+// Free-form parts (a catalog item's attributes) stay parsed JSON.
+template <>
+struct JsonCodec<QJsonObject> {
+    static bool read(const QJsonValue& v, QJsonObject& out, JsonReadError& e) {
+        if (!v.isObject()) return e.fail("is not an object");
+        out = v.toObject();
+        return true;
+    }
+    static QJsonValue write(const QJsonObject& value) { return value; }
+};
+
+template <>
+struct JsonCodec<QJsonArray> {
+    static bool read(const QJsonValue& v, QJsonArray& out, JsonReadError& e) {
+        if (!v.isArray()) return e.fail("is not an array");
+        out = v.toArray();
+        return true;
+    }
+    static QJsonValue write(const QJsonArray& value) { return value; }
+};
+
+namespace JsonDetail {
+// Arrays: a null element counts as absent and is skipped.
+template <class List, class T>
+struct ListCodec {
+    static bool read(const QJsonValue& v, List& out, JsonReadError& e) {
+        if (!v.isArray()) return e.fail("is not an array");
+        const QJsonArray array = v.toArray();
+        out.clear();
+        out.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QJsonValue element = array.at(i);
+            if (element.isNull()) continue;
+            T item{};
+            if (!JsonCodec<T>::read(element, item, e)) {
+                e.index.prepend(QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
+                return false;
+            }
+            out.push_back(std::move(item));
+        }
+        return true;
+    }
+    static QJsonValue write(const List& list) {
+        QJsonArray array;
+        for (const T& item : list) {
+            QJsonValue element = JsonCodec<T>::write(item);
+            if (!element.isUndefined() && !element.isNull()) array.append(element);
+        }
+        return array;
+    }
+};
+
+// Maps keyed by text: a JSON object; a null entry counts as absent.
+template <class Map, class T>
+struct MapCodec {
+    static bool read(const QJsonValue& v, Map& out, JsonReadError& e) {
+        if (!v.isObject()) return e.fail("is not an object");
+        const QJsonObject object = v.toObject();
+        out.clear();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.value().isNull()) continue;
+            T item{};
+            if (!JsonCodec<T>::read(it.value(), item, e)) {
+                e.index.prepend(QStringLiteral("[\"") + it.key() + QStringLiteral("\"]"));
+                return false;
+            }
+            out.insert_or_assign(it.key(), std::move(item));
+        }
+        return true;
+    }
+    static QJsonValue write(const Map& map) {
+        QJsonObject object;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            QJsonValue element = JsonCodec<T>::write(it->second);
+            if (!element.isUndefined() && !element.isNull()) object.insert(it->first, element);
+        }
+        return object;
+    }
+};
+}  // namespace JsonDetail
+
+template <class T>
+struct JsonCodec<QList<T>> : JsonDetail::ListCodec<QList<T>, T> {};
+template <class T>
+struct JsonCodec<std::vector<T>> : JsonDetail::ListCodec<std::vector<T>, T> {};
+template <class T>
+struct JsonCodec<std::map<QString, T>> : JsonDetail::MapCodec<std::map<QString, T>, T> {};
+
+template <class T>
+struct JsonCodec<QMap<QString, T>> {
+    static bool read(const QJsonValue& v, QMap<QString, T>& out, JsonReadError& e) {
+        std::map<QString, T> map;
+        if (!JsonCodec<std::map<QString, T>>::read(v, map, e)) return false;
+        out = QMap<QString, T>(std::move(map));
+        return true;
+    }
+    static QJsonValue write(const QMap<QString, T>& map) {
+        return JsonCodec<std::map<QString, T>>::write(map.toStdMap());
+    }
+};
