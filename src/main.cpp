@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
 
     OVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
     QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
     QApplication::setApplicationVersion(QStringLiteral(ORV_SHORT_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);

@@ -8,6 +8,7 @@
 #include "app/store/PersistentStore.h"
 #include "app/store/StoreContext.h"
 #include "platform/BuildInfo.h"
+#include "platform/Browser.h"
 #include "platform/CrashReporter.h"
 #include "platform/Dispatch.h"
 #include "platform/Lifecycle.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextDocument>
@@ -161,6 +163,11 @@ void AppDelegate::openAboutWindow() {
     about.setTextFormat(Qt::RichText);
     about.setText(QStringLiteral("<b>%1</b><br>Version %2<br>%3<br>%4").arg(name.toHtmlEscaped(), getVersion(), rights, credits));
     about.setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    // The credits link opens in the browser.
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        connect(label, &QLabel::linkActivated, &about, [](const QString& link) { Browser::open(QUrl(link)); });
+    }
     about.exec();
 }
 

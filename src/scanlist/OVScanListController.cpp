@@ -13,6 +13,8 @@ OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent
     placeholder->setAlignment(Qt::AlignCenter);
     setCentralWidget(placeholder);
     buildMenus();
+    // Loading the main screen opens the store.
+    if (AppDelegate* app = AppDelegate::shared()) m_context = app->managedObjectContext();
 }
 
 void OVScanListController::buildMenus() {
