@@ -13,14 +13,6 @@ namespace {
 ExceptionDelegate* g_delegate = nullptr;
 std::atomic<long long> g_alertResult{0};
 
-QString demangle(const char* name) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    QString out = QString::fromLatin1(status == 0 && readable ? readable : name);
-    std::free(readable);
-    return out;
-}
-
 [[noreturn]] void onTerminate() {
     const ExceptionInfo info = ExceptionDelegate::describeCurrent();
     // No alert here: the process is going down and the GUI thread may be the
@@ -51,7 +43,7 @@ bool ExceptionDelegate::exceptionHandler_shouldLogException_mask(const Exception
 void ExceptionDelegate::runAlert(const AlertRequest& alert) { AlertResult::set(Alerts::run(alert)); }
 
 ExceptionInfo ExceptionDelegate::describe(const std::exception& e) {
-    return {demangle(typeid(e).name()), QString::fromUtf8(e.what())};
+    return {Dispatch::readableTypeName(typeid(e).name()), QString::fromUtf8(e.what())};
 }
 
 ExceptionInfo ExceptionDelegate::describeCurrent() {
@@ -63,7 +55,7 @@ ExceptionInfo ExceptionDelegate::describeCurrent() {
         return describe(e);
     } catch (...) {
         std::type_info* type = abi::__cxa_current_exception_type();
-        return {type ? demangle(type->name()) : QStringLiteral("UnknownException"),
+        return {type ? Dispatch::readableTypeName(type->name()) : QStringLiteral("UnknownException"),
                 QStringLiteral("An exception of an unknown kind was raised")};
     }
 }

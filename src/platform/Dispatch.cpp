@@ -36,14 +36,6 @@ QThreadPool& pool() {
     return *p;
 }
 
-QString readableTypeName(const char* mangled) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString out = QString::fromLatin1(status == 0 && readable ? readable : mangled);
-    std::free(readable);
-    return out;
-}
-
 void report(const QString& name, const QString& reason) {
     Dispatch::ExceptionHandler handler;
     {
@@ -185,10 +177,18 @@ void Dispatch::runGuarded(const Job& job, const char* where) {
     try {
         if (job) job();
     } catch (const std::exception& e) {
-        report(readableTypeName(typeid(e).name()), QString::fromUtf8(e.what()));
+        report(Dispatch::readableTypeName(typeid(e).name()), QString::fromUtf8(e.what()));
     } catch (...) {
         report(QStringLiteral("UnknownException"), QStringLiteral("An unknown exception escaped the %1").arg(QLatin1String(where)));
     }
+}
+
+QString Dispatch::readableTypeName(const char* mangled) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString out = QString::fromLatin1(status == 0 && readable ? readable : mangled);
+    std::free(readable);
+    return out;
 }
 
 bool Dispatch::waitForBackground(int timeoutMs) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QObject;
+class QString;
 
 // The main queue (the GUI thread) and the background queues.
 //
@@ -65,6 +66,8 @@ public:
     using ExceptionHandler = std::function<void(const QString& name, const QString& reason)>;
     static void setExceptionHandler(ExceptionHandler handler);
     static void runGuarded(const Job& job, const char* where);
+    // The readable (demangled) name of a C++ type, for exception reports.
+    static QString readableTypeName(const char* mangled);
 
     // Waits, pumping, for background work to finish, up to `timeoutMs`.
     // Answers true when all finished.
