@@ -224,3 +224,54 @@ TEST_F(CatalogLookup, GetItemErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CatalogLookup, AProductAddedInTheFixtureFormatReachesEveryOperation) {
+    sb.addProduct(QJsonDocument::fromJson(R"({
+        "about": "added by a test",
+        "item": {"asin": "B0SBXTEST1",
+                 "identifiers": [{"marketplaceId": "ATVPDKIKX0DER",
+                                  "identifiers": [{"identifier": "084215099990", "identifierType": "UPC"}]}],
+                 "summaries": [{"marketplaceId": "ATVPDKIKX0DER", "itemName": "Test Widget"}]},
+        "offers": [{"condition": "New", "subCondition": "new", "listingPrice": 10.0, "shipping": 1.5,
+                    "fulfilledByAmazon": false, "sellerId": "A9TESTSELLER1", "buyBoxWinner": true}],
+        "fees": {"referralPercent": 10, "fbaFulfillmentFee": 2.5},
+        "restrictions": [{"conditionTypes": ["used_good"]}]
+    })")
+                      .object());
+    SandboxClient http(sb);
+    const httplib::Headers headers = SandboxClient::marketplaceHeaders(token);
+
+    HttpReply found = search("marketplaceIds=A1F83G8C2ARO7P&identifiersType=UPC&identifiers=084215099990");
+    ASSERT_EQ(asins(found), QStringList{"B0SBXTEST1"});
+    EXPECT_EQ(found.json()["items"][0]["summaries"][0]["marketplaceId"].toString(), "A1F83G8C2ARO7P");
+
+    HttpReply offers =
+        http.get("/products/pricing/v0/items/B0SBXTEST1/offers?MarketplaceId=ATVPDKIKX0DER&ItemCondition=New", headers);
+    EXPECT_EQ(offers.json()["payload"]["Summary"]["BuyBoxPrices"][0]["LandedPrice"]["Amount"].toDouble(), 11.5);
+
+    const std::string body = R"({"FeesEstimateRequest":{"MarketplaceId":"ATVPDKIKX0DER","IsAmazonFulfilled":true,)"
+                             R"("Identifier":"t","PriceToEstimateFees":{"ListingPrice":{"CurrencyCode":"USD",)"
+                             R"("Amount":10}}}})";
+    HttpReply fees = http.post("/products/fees/v0/items/B0SBXTEST1/feesEstimate", body,
+                               SandboxClient::marketplaceHeaders(token, body));
+    EXPECT_EQ(fees.json()["payload"]["FeesEstimateResult"]["FeesEstimate"]["TotalFeesEstimate"]["Amount"].toDouble(),
+              3.5);
+
+    HttpReply restricted = http.get(
+        "/listings/2021-08-01/restrictions?asin=B0SBXTEST1&conditionType=used_good&sellerId=A1SBXSELLER001&"
+        "marketplaceIds=ATVPDKIKX0DER",
+        headers);
+    EXPECT_EQ(restricted.json()["restrictions"].toArray().size(), 1);
+
+    // Clearing the catalog takes the product away from every operation.
+    sb.clearCatalog();
+    EXPECT_EQ(
+        http.get("/products/pricing/v0/items/B0SBXTEST1/offers?MarketplaceId=ATVPDKIKX0DER&ItemCondition=New", headers)
+            .status,
+        400);
+    EXPECT_EQ(get(kItems + "/0306406152?marketplaceIds=ATVPDKIKX0DER").status, 404);
+}
+
+}  // namespace
