@@ -1,11 +1,28 @@
-// catalog/2022-04-01 searchCatalogItems:
-//   GET /catalog/2022-04-01/items?marketplaceIds=..&(keywords=..|identifiers=..&identifiersType=..)
-//       [&includedData=..][&pageSize=1..20][&pageToken=..][&brandNames=..][&classificationIds=..]
+// catalog/2022-04-01:
+//   searchCatalogItems
+//     GET /catalog/2022-04-01/items?marketplaceIds=..&(keywords=..|identifiers=..&identifiersType=..)
+//         [&includedData=..][&pageSize=1..20][&pageToken=..][&brandNames=..][&classificationIds=..]
+//         [&sellerId=..  (required with identifiersType SKU)]
+//   getCatalogItem
+//     GET /catalog/2022-04-01/items/{asin}?marketplaceIds=..[&includedData=..]
 // List values are split on literal commas and each item percent-decoded, so an
-// encoded comma (%2C) stays inside its item. 200 answers an ItemSearchResults
-// (numberOfResults, pagination, refinements, items); a request the API would
-// refuse answers 400 with its error body.
+// encoded comma (%2C) stays inside its item. A search answers an
+// ItemSearchResults (numberOfResults, pagination, refinements, items) with the
+// matches in catalog order; get item answers the Item itself, 404 when the
+// catalog has no such ASIN. A request the API would refuse answers 400 with
+// its error body.
+//
+// Identifiers: ASIN matches the ASIN; ISBN matches the item's ISBN identifiers
+// in either form (an ISBN-13 starting 978 also finds the ISBN-10 and the other
+// way round); EAN, UPC, GTIN, JAN and MINSAN match identifiers of that type;
+// SKU matches a fixture product's seller SKUs when sellerId is the seller of
+// the access token. Keywords must each appear in the item name, brand,
+// manufacturer or a contributor's name, or equal one of its codes.
 #include "SandboxState.h"
+
+#include <QRegularExpression>
+
+#include <variant>
 
 using namespace SandboxText;
 
@@ -47,12 +64,55 @@ QStringList identifiersOf(const QJsonObject& item, const QString& type = {}) {
     return found;
 }
 
-bool matchesIdentifier(const QJsonObject& item, const QString& type, const QStringList& wanted) {
-    const QStringList own =
-        type == QLatin1String("ASIN") ? QStringList{item.value("asin").toString()} : identifiersOf(item, type);
+int isbn10CheckValue(const QString& nineDigits) {
+    int sum = 0;
+    for (int i = 0; i < 9; ++i) sum += (10 - i) * nineDigits[i].digitValue();
+    return (11 - sum % 11) % 11;  // 10 is written X
+}
+
+int ean13CheckValue(const QString& twelveDigits) {
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += twelveDigits[i].digitValue() * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10;
+}
+
+// The ISBN-10 of a valid ISBN-13 starting 978 and the other way round; empty
+// for anything else (a wrong check digit included).
+QString otherIsbnForm(const QString& code) {
+    static const QRegularExpression isbn13(QStringLiteral("^978[0-9]{10}$"));
+    static const QRegularExpression isbn10(QStringLiteral("^[0-9]{9}[0-9Xx]$"));
+    if (isbn13.match(code).hasMatch()) {
+        if (ean13CheckValue(code.left(12)) != code[12].digitValue()) return {};
+        const int check = isbn10CheckValue(code.mid(3, 9));
+        return code.mid(3, 9) + (check == 10 ? QStringLiteral("X") : QString::number(check));
+    }
+    if (isbn10.match(code).hasMatch()) {
+        const int sent = code[9].toUpper() == QLatin1Char('X') ? 10 : code[9].digitValue();
+        if (isbn10CheckValue(code.left(9)) != sent) return {};
+        const QString body = QStringLiteral("978") + code.left(9);
+        return body + QString::number(ean13CheckValue(body));
+    }
+    return {};
+}
+
+bool matchesIdentifier(const Sandbox::State::CatalogEntry& entry, const QString& type, const QStringList& wanted,
+                       bool skusVisible) {
+    QStringList own;
+    if (type == QLatin1String("ASIN")) {
+        own = {entry.asin()};
+    } else if (type == QLatin1String("SKU")) {
+        if (!skusVisible) return false;
+        for (const QJsonValue& sku : entry.product.value("sellerSkus").toArray()) own.append(sku.toString());
+    } else {
+        own = identifiersOf(entry.item, type);
+    }
     for (const QString& w : wanted) {
-        for (const QString& o : own) {
-            if (w.compare(o, Qt::CaseInsensitive) == 0) return true;
+        QStringList forms{w};
+        if (type == QLatin1String("ISBN")) {
+            if (const QString other = otherIsbnForm(w); !other.isEmpty()) forms.append(other);
+        }
+        for (const QString& form : forms) {
+            if (own.contains(form, Qt::CaseInsensitive)) return true;
         }
     }
     return false;
@@ -60,9 +120,12 @@ bool matchesIdentifier(const QJsonObject& item, const QString& type, const QStri
 
 bool matchesKeywords(const QJsonObject& item, const QStringList& keywords) {
     const QJsonObject summary = firstEntry(item, "summaries");
-    const QString text = (summary.value("itemName").toString() + ' ' + summary.value("brand").toString() + ' ' +
-                          summary.value("manufacturer").toString())
-                             .toLower();
+    QString text = summary.value("itemName").toString() + ' ' + summary.value("brand").toString() + ' ' +
+                   summary.value("manufacturer").toString();
+    for (const QJsonValue& contributor : summary.value("contributors").toArray()) {
+        text += ' ' + contributor.toObject().value("value").toString();
+    }
+    text = text.toLower();
     QStringList codes = identifiersOf(item);
     codes.append(item.value("asin").toString());
     for (const QString& keyword : keywords) {
@@ -75,28 +138,49 @@ bool matchesKeywords(const QJsonObject& item, const QStringList& keywords) {
     return true;
 }
 
-// Per-marketplace entries relabelled for the marketplace asked for.
-QJsonValue relabelled(const QJsonValue& part, const QString& marketplaceId, bool attributes) {
+// Per-marketplace entries relabelled for the marketplaces asked for: one copy
+// of each entry per marketplace, in the order asked.
+QJsonValue relabelled(const QJsonValue& part, const QStringList& marketplaceIds, bool attributes) {
     if (attributes) {
         QJsonObject byName = part.toObject();
         for (auto it = byName.begin(); it != byName.end(); ++it) {
-            QJsonArray values = it.value().toArray();
-            for (qsizetype i = 0; i < values.size(); ++i) {
-                QJsonObject v = values[i].toObject();
-                if (v.contains("marketplace_id")) v["marketplace_id"] = marketplaceId;
-                values[i] = v;
+            QJsonArray values;
+            for (qsizetype m = 0; m < marketplaceIds.size(); ++m) {
+                for (const QJsonValue& value : it.value().toArray()) {
+                    QJsonObject v = value.toObject();
+                    if (v.contains("marketplace_id")) {
+                        v["marketplace_id"] = marketplaceIds[m];
+                    } else if (m > 0) {
+                        continue;  // a value for every marketplace is given once
+                    }
+                    values.append(v);
+                }
             }
             it.value() = values;
         }
         return byName;
     }
-    QJsonArray entries = part.toArray();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        QJsonObject e = entries[i].toObject();
-        e["marketplaceId"] = marketplaceId;
-        entries[i] = e;
+    QJsonArray entries;
+    for (const QString& marketplaceId : marketplaceIds) {
+        for (const QJsonValue& entry : part.toArray()) {
+            QJsonObject e = entry.toObject();
+            e["marketplaceId"] = marketplaceId;
+            entries.append(e);
+        }
     }
     return entries;
+}
+
+QJsonObject itemAnswer(const Sandbox::State::CatalogEntry& entry, const QStringList& marketplaceIds,
+                       const QStringList& included) {
+    QJsonObject out{{"asin", entry.asin()}};
+    for (const QString& set : included) {
+        if (!entry.item.contains(set)) continue;
+        const QJsonValue part = entry.item.value(set);
+        out[set] =
+            entry.forEveryMarketplace ? relabelled(part, marketplaceIds, set == QLatin1String("attributes")) : part;
+    }
+    return out;
 }
 
 QJsonObject refinementsOf(const QList<QJsonObject>& items) {
@@ -134,114 +218,142 @@ QJsonObject refinementsOf(const QList<QJsonObject>& items) {
     return {{"brands", brandList}, {"classifications", classList}};
 }
 
+// The query reader of one catalog request.
+struct CatalogQuery {
+    const httplib::Request& req;
+
+    std::optional<QStringList> list(const char* key) const {
+        const auto raw = rawQueryValue(req.target, QLatin1String(key));
+        if (!raw) return std::nullopt;
+        return decodedList(*raw);
+    }
+    std::optional<QString> single(const char* key) const {
+        const auto raw = rawQueryValue(req.target, QLatin1String(key));
+        if (!raw) return std::nullopt;
+        return decoded(*raw);
+    }
+    // The marketplaces asked for, or the message of a 400.
+    std::variant<QStringList, QString> marketplaces(int most) const {
+        const QStringList ids = list("marketplaceIds").value_or(QStringList());
+        if (ids.isEmpty() || ids.first().isEmpty()) return QStringLiteral("Missing required parameter: marketplaceIds");
+        if (ids.size() > most) return QStringLiteral("marketplaceIds accepts one marketplace identifier");
+        for (const QString& id : ids) {
+            if (!sandboxKnowsMarketplace(id)) return QStringLiteral("Invalid marketplace identifier: %1").arg(id);
+        }
+        return ids;
+    }
+    // The data sets asked for (summaries when none), or the message of a 400.
+    std::variant<QStringList, QString> includedData() const {
+        const QStringList sets = list("includedData").value_or(QStringList{"summaries"});
+        for (const QString& set : sets) {
+            if (!kIncludedData.contains(set)) return QStringLiteral("Invalid includedData: %1").arg(set);
+        }
+        return sets;
+    }
+};
+
 }  // namespace
 
 void Sandbox::State::installCatalogService() {
     serve("GET", "/catalog/2022-04-01/items", [this](const httplib::Request& req, httplib::Response& res) {
         auto invalid = [&](const QString& message) { answerError(res, 400, "InvalidInput", message); };
-        auto list = [&](const char* key) -> std::optional<QStringList> {
-            const auto raw = rawQueryValue(req.target, QLatin1String(key));
-            if (!raw) return std::nullopt;
-            return decodedList(*raw);
-        };
-        auto single = [&](const char* key) -> std::optional<QString> {
-            const auto raw = rawQueryValue(req.target, QLatin1String(key));
-            if (!raw) return std::nullopt;
-            return decoded(*raw);
-        };
+        const CatalogQuery query{req};
 
-        const QStringList marketplaces = list("marketplaceIds").value_or(QStringList());
-        if (marketplaces.isEmpty() || marketplaces.first().isEmpty()) {
-            return invalid("Missing required parameter: marketplaceIds");
-        }
-        if (marketplaces.size() > 1) return invalid("marketplaceIds accepts one marketplace identifier");
-        const QString marketplaceId = marketplaces.first();
-        if (!sandboxKnowsMarketplace(marketplaceId)) {
-            return invalid(QStringLiteral("Invalid marketplace identifier: %1").arg(marketplaceId));
-        }
+        const auto marketplaces = query.marketplaces(1);
+        if (const QString* message = std::get_if<QString>(&marketplaces)) return invalid(*message);
+        const QStringList marketplaceIds = std::get<QStringList>(marketplaces);
 
-        const auto identifiers = list("identifiers");
-        const auto keywords = list("keywords");
+        const auto identifiers = query.list("identifiers");
+        const auto keywords = query.list("keywords");
         if (identifiers && keywords) return invalid("identifiers and keywords cannot be used in the same request");
         if ((!identifiers || identifiers->isEmpty()) && (!keywords || keywords->isEmpty())) {
             return invalid("Either identifiers or keywords is required");
         }
-        const auto brandNames = list("brandNames");
-        const auto classificationIds = list("classificationIds");
+        const auto brandNames = query.list("brandNames");
+        const auto classificationIds = query.list("classificationIds");
         QString identifiersType;
+        bool skusVisible = false;
         if (identifiers) {
             if (identifiers->size() > kMaxListItems) return invalid("identifiers accepts at most 20 identifiers");
-            if (brandNames || classificationIds || single("keywordsLocale")) {
+            if (brandNames || classificationIds || query.single("keywordsLocale")) {
                 return invalid("brandNames, classificationIds and keywordsLocale cannot be used with identifiers");
             }
-            identifiersType = single("identifiersType").value_or(QString());
+            identifiersType = query.single("identifiersType").value_or(QString());
             if (identifiersType.isEmpty()) return invalid("identifiersType is required with identifiers");
             if (!kIdentifierTypes.contains(identifiersType)) {
                 return invalid(QStringLiteral("Invalid identifiersType: %1").arg(identifiersType));
             }
-            if (identifiersType == QLatin1String("SKU") && single("sellerId").value_or(QString()).isEmpty()) {
-                return invalid("sellerId is required when identifiersType is SKU");
+            if (identifiersType == QLatin1String("SKU")) {
+                const QString seller = query.single("sellerId").value_or(QString());
+                if (seller.isEmpty()) return invalid("sellerId is required when identifiersType is SKU");
+                skusVisible = seller == sellerOf(req);
             }
         } else if (keywords->size() > kMaxListItems) {
             return invalid("keywords accepts at most 20 keywords");
         }
 
-        QStringList included = list("includedData").value_or(QStringList{"summaries"});
-        for (const QString& set : included) {
-            if (!kIncludedData.contains(set)) return invalid(QStringLiteral("Invalid includedData: %1").arg(set));
-        }
+        const auto included = query.includedData();
+        if (const QString* message = std::get_if<QString>(&included)) return invalid(*message);
 
         int pageSize = kDefaultPageSize;
-        if (const auto size = single("pageSize")) {
+        if (const auto size = query.single("pageSize")) {
             bool ok = false;
             pageSize = size->toInt(&ok);
             if (!ok || pageSize < 1 || pageSize > kMaxPageSize) return invalid("pageSize must be from 1 to 20");
         }
         int offset = 0;
-        if (const auto token = single("pageToken"); token && !token->isEmpty()) {
+        if (const auto token = query.single("pageToken"); token && !token->isEmpty()) {
             const auto decodedOffset = offsetOf(*token);
             if (!decodedOffset) return invalid("Invalid pageToken");
             offset = *decodedOffset;
         }
 
-        QList<State::CatalogEntry> catalogCopy;
-        {
-            std::lock_guard lock(mutex);
-            catalogCopy = catalog;
-        }
-        QList<QJsonObject> matches;
-        QList<bool> relabel;
-        for (const State::CatalogEntry& entry : catalogCopy) {
-            const QJsonObject& item = entry.item;
-            const bool hit =
-                identifiers ? matchesIdentifier(item, identifiersType, *identifiers) : matchesKeywords(item, *keywords);
+        QList<State::CatalogEntry> matches;
+        QList<QJsonObject> matchedItems;
+        for (const State::CatalogEntry& entry : catalogCopy()) {
+            const bool hit = identifiers ? matchesIdentifier(entry, identifiersType, *identifiers, skusVisible)
+                                         : matchesKeywords(entry.item, *keywords);
             if (!hit) continue;
-            const QJsonObject summary = firstEntry(item, "summaries");
+            const QJsonObject summary = firstEntry(entry.item, "summaries");
             if (brandNames && !brandNames->contains(summary.value("brand").toString(), Qt::CaseInsensitive)) continue;
             if (classificationIds &&
                 !classificationIds->contains(summary.value("browseClassification")["classificationId"].toString())) {
                 continue;
             }
-            matches.append(item);
-            relabel.append(entry.forEveryMarketplace);
+            matches.append(entry);
+            matchedItems.append(entry.item);
         }
 
         QJsonArray items;
         for (int i = offset; i < matches.size() && i < offset + pageSize; ++i) {
-            QJsonObject out{{"asin", matches[i].value("asin")}};
-            for (const QString& set : included) {
-                if (!matches[i].contains(set)) continue;
-                const QJsonValue part = matches[i].value(set);
-                out[set] = relabel[i] ? relabelled(part, marketplaceId, set == QLatin1String("attributes")) : part;
-            }
-            items.append(out);
+            items.append(itemAnswer(matches[i], marketplaceIds, std::get<QStringList>(included)));
         }
         QJsonObject reply{
-            {"numberOfResults", int(matches.size())}, {"refinements", refinementsOf(matches)}, {"items", items}};
+            {"numberOfResults", int(matches.size())}, {"refinements", refinementsOf(matchedItems)}, {"items", items}};
         QJsonObject pagination;
         if (offset + pageSize < matches.size()) pagination["nextToken"] = pageToken(offset + pageSize);
         if (offset > 0) pagination["previousToken"] = pageToken(std::max(0, offset - pageSize));
         if (!pagination.isEmpty()) reply["pagination"] = pagination;
         answerJson(res, 200, reply);
+    });
+
+    serve("GET", R"(/catalog/2022-04-01/items/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        auto invalid = [&](const QString& message) { answerError(res, 400, "InvalidInput", message); };
+        const CatalogQuery query{req};
+        const QString asin = fromStd(req.matches[1]);
+
+        const auto marketplaces = query.marketplaces(kMaxListItems);
+        if (const QString* message = std::get_if<QString>(&marketplaces)) return invalid(*message);
+        const QStringList marketplaceIds = std::get<QStringList>(marketplaces);
+        const auto included = query.includedData();
+        if (const QString* message = std::get_if<QString>(&included)) return invalid(*message);
+
+        const auto entry = findProduct(asin);
+        if (!entry) {
+            return answerError(res, 404, "NOT_FOUND",
+                               QStringLiteral("Requested item '%1' not found in marketplace '%2'.")
+                                   .arg(asin, marketplaceIds.join(QLatin1Char(','))));
+        }
+        answerJson(res, 200, itemAnswer(*entry, marketplaceIds, std::get<QStringList>(included)));
     });
 }

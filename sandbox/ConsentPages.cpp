@@ -17,20 +17,21 @@ struct Marketplace {
     const char* id;
     const char* name;
     const char* site;
+    const char* currency;
 };
 
 // Seller sites as the marketplace runs them: one per country, one shared by
 // five European marketplaces.
 const Marketplace kMarketplaces[] = {
-    {"ATVPDKIKX0DER", "United States", "us"}, {"A1AM78C64UM0Y8", "Mexico", "mx"},
-    {"A2EUQ1WTGCTBG2", "Canada", "ca"},       {"A2Q3Y263D00KWC", "Brazil", "br"},
-    {"A19VAU5U5O7RUS", "Singapore", "sg"},    {"A39IBJ37TRP1C6", "Australia", "au"},
-    {"A1VC38T7YXB528", "Japan", "jp"},        {"A1F83G8C2ARO7P", "United Kingdom", "eu"},
-    {"A1PA6795UKMFR9", "Germany", "eu"},      {"A13V1IB3VIYZZH", "France", "eu"},
-    {"APJ6JRA9NG5V4", "Italy", "eu"},         {"A1RKKUPIHCS9HS", "Spain", "eu"},
-    {"A1805IZSGTT6HS", "Netherlands", "nl"},  {"A2NODRKZP88ZB9", "Sweden", "se"},
-    {"A1C3SOZRARQ6R3", "Poland", "pl"},       {"ARBP9OOSHTCHU", "Egypt", "eg"},
-    {"A33AVAJ2PDY3EV", "Turkey", "tr"},       {"A21TJRUUN4KGV", "India", "in"},
+    {"ATVPDKIKX0DER", "United States", "us", "USD"}, {"A1AM78C64UM0Y8", "Mexico", "mx", "MXN"},
+    {"A2EUQ1WTGCTBG2", "Canada", "ca", "CAD"},       {"A2Q3Y263D00KWC", "Brazil", "br", "BRL"},
+    {"A19VAU5U5O7RUS", "Singapore", "sg", "SGD"},    {"A39IBJ37TRP1C6", "Australia", "au", "AUD"},
+    {"A1VC38T7YXB528", "Japan", "jp", "JPY"},        {"A1F83G8C2ARO7P", "United Kingdom", "eu", "GBP"},
+    {"A1PA6795UKMFR9", "Germany", "eu", "EUR"},      {"A13V1IB3VIYZZH", "France", "eu", "EUR"},
+    {"APJ6JRA9NG5V4", "Italy", "eu", "EUR"},         {"A1RKKUPIHCS9HS", "Spain", "eu", "EUR"},
+    {"A1805IZSGTT6HS", "Netherlands", "nl", "EUR"},  {"A2NODRKZP88ZB9", "Sweden", "se", "SEK"},
+    {"A1C3SOZRARQ6R3", "Poland", "pl", "PLN"},       {"ARBP9OOSHTCHU", "Egypt", "eg", "EGP"},
+    {"A33AVAJ2PDY3EV", "Turkey", "tr", "TRY"},       {"A21TJRUUN4KGV", "India", "in", "INR"},
 };
 
 const Marketplace* byId(const QString& id) {
@@ -94,6 +95,20 @@ bool sandboxKnowsMarketplace(const QString& marketplaceId) {
         if (marketplaceId == QLatin1String(m.id)) return true;
     }
     return false;
+}
+
+QString sandboxCurrencyOf(const QString& marketplaceId) {
+    for (const Marketplace& m : kMarketplaces) {
+        if (marketplaceId == QLatin1String(m.id)) return QLatin1String(m.currency);
+    }
+    return {};
+}
+
+QString sandboxSellerSiteOf(const QString& marketplaceId) {
+    for (const Marketplace& m : kMarketplaces) {
+        if (marketplaceId == QLatin1String(m.id)) return QLatin1String(m.site);
+    }
+    return {};
 }
 
 QString Sandbox::sellerCentralUrl(const QString& marketplaceId) const {

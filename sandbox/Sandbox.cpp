@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cmath>
 
 // --- text helpers ------------------------------------------------------------
 
@@ -60,6 +61,33 @@ std::optional<QByteArray> rawQueryValue(const std::string& target, const QString
 }
 
 QString decoded(const QByteArray& raw) { return QUrl::fromPercentEncoding(raw); }
+
+double cents(double amount) { return std::round(amount * 100.0) / 100.0; }
+
+QJsonObject money(const QString& currency, double amount) {
+    return {{"CurrencyCode", currency}, {"Amount", cents(amount)}};
+}
+
+QString reasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return QStringLiteral("OK");
+        case 400:
+            return QStringLiteral("Bad Request");
+        case 403:
+            return QStringLiteral("Forbidden");
+        case 404:
+            return QStringLiteral("Not Found");
+        case 429:
+            return QStringLiteral("Too Many Requests");
+        case 500:
+            return QStringLiteral("Internal Server Error");
+        case 503:
+            return QStringLiteral("Service Unavailable");
+        default:
+            return QStringLiteral("Unknown");
+    }
+}
 
 QStringList decodedList(const QByteArray& raw) {
     QStringList items;
@@ -120,6 +148,17 @@ QString Sandbox::State::newCode(const QString& seller) {
     const QString code = QStringLiteral("ANsandboxcode%1").arg(++serial);
     codes[code] = {Clock::instance().now().addSecs(300), seller};
     return code;
+}
+
+QString Sandbox::State::sellerOf(const httplib::Request& req) const {
+    std::lock_guard lock(mutex);
+    const auto known = accessTokens.find(fromStd(req.get_header_value("x-amz-access-token")));
+    return known == accessTokens.end() ? QString() : known->second.sellerId;
+}
+
+QString Sandbox::State::newRequestId() {
+    std::lock_guard lock(mutex);
+    return QStringLiteral("5a4d8b10-0000-4000-8000-%1").arg(++serial, 12, 10, QLatin1Char('0'));
 }
 
 void Sandbox::State::serve(const char* method, const std::string& pattern, Handler handler) {
@@ -302,6 +341,16 @@ void Sandbox::State::installControl() {
         faults.clear();
         answerJson(res, 200, {{"pending", 0}});
     });
+    // An access token the marketplace accepts, for a standalone run:
+    // body {"expires_in": seconds} (optional) -> {"access_token", "expires_in", "seller_id"}.
+    server.Post("/_sandbox/tokens", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        std::lock_guard lock(mutex);
+        const int lifetime = body["expires_in"].toInt(accessTokenLifetime);
+        answerJson(
+            res, 200,
+            {{"access_token", newAccessToken(lifetime, sellerId)}, {"expires_in", lifetime}, {"seller_id", sellerId}});
+    });
     server.Get("/_sandbox/requests", [this](const httplib::Request&, httplib::Response& res) {
         QJsonArray list;
         std::lock_guard lock(mutex);
@@ -323,7 +372,7 @@ void Sandbox::State::installControl() {
 // --- Sandbox -----------------------------------------------------------------
 
 Sandbox::Sandbox() : d(std::make_unique<State>()) {
-    for (const QJsonObject& item : State::catalogFixtures()) d->catalog.append({item, true});
+    d->catalog = State::catalogFixtures();
     // Each connection serves one request: no worker lingers on an idle
     // keep-alive connection when the sandbox stops.
     d->server.set_keep_alive_max_count(1);
@@ -336,6 +385,9 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installMakerService();
     d->installConsentPages();
     d->installCatalogService();
+    d->installPricingService();
+    d->installFeesService();
+    d->installRestrictionsService();
     d->installFallbacks();
 }
 
@@ -480,7 +532,12 @@ bool Sandbox::isAccessTokenValid(const QString& token) const {
 
 void Sandbox::addCatalogItem(const QJsonObject& item) {
     std::lock_guard lock(d->mutex);
-    d->catalog.append({item, false});
+    d->catalog.append({item, false, {}});
+}
+
+void Sandbox::addProduct(const QJsonObject& product) {
+    std::lock_guard lock(d->mutex);
+    d->catalog.append(State::entryOfProduct(product));
 }
 
 void Sandbox::clearCatalog() {

@@ -14,11 +14,19 @@
 //   usage upload (checks the api_key header);
 // - the marketplace's consent page under /sellercentral/<site>/apps/authorize/consent
 //   and the maker's redirect page /authorize/accept;
-// - the Selling Partner API: GET /catalog/2022-04-01/items. Every marketplace
-//   request must carry a token the sandbox issued and has not expired
-//   (x-amz-access-token), an x-amz-date of the form yyyyMMdd'T'HHmmss'Z' and,
-//   with a body, x-amz-content-sha256 equal to the body's SHA-256 in lower-case hex;
-// - /_sandbox/...: fault injection and the request record for a standalone run.
+// - the Selling Partner API over the fixture catalog (sandbox/data/catalog.json):
+//     GET  /catalog/2022-04-01/items                        searchCatalogItems
+//     GET  /catalog/2022-04-01/items/{asin}                 getCatalogItem
+//     GET  /products/pricing/v0/items/{Asin}/offers         getItemOffers
+//     POST /batches/products/pricing/v0/itemOffers          getItemOffersBatch
+//     POST /products/fees/v0/items/{Asin}/feesEstimate      getMyFeesEstimateForASIN
+//     GET  /listings/2021-08-01/restrictions                getListingsRestrictions
+//   Every marketplace request must carry a token the sandbox issued and has
+//   not expired (x-amz-access-token), an x-amz-date of the form
+//   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
+//   body's SHA-256 in lower-case hex;
+// - the approval page a restriction links to, under /sellercentral/<site>/hz/approvalrequest/;
+// - /_sandbox/...: fault injection, access tokens and the request record for a standalone run.
 //
 // Token expiry is read from the process clock (Clock::instance()), so a test
 // clock moves it too. Every method may be called from any thread.
@@ -27,7 +35,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -117,10 +124,17 @@ public:
     void revokeRefreshToken(const QString& token);
     bool isAccessTokenValid(const QString& token) const;
 
-    // --- catalog (three built-in items, answered for any marketplace) ---
+    // --- catalog (the fixture products, answered for any marketplace) ---
+    // Where the compiled-in fixture files live (":/sandbox/"): catalog.json.
+    static QString dataFolder();
     // An item as searchCatalogItems returns it with every data set; served as
-    // given (its per-marketplace entries are not relabelled).
+    // given (its per-marketplace entries are not relabelled). It has no offers,
+    // the default fee inputs and no restrictions.
     void addCatalogItem(const QJsonObject& item);
+    // A product in the format of the fixture file's "products" entries (see
+    // sandbox/data/README.md): its item answered for every marketplace, its
+    // offers, fee inputs and restriction rules. Added after the fixture products.
+    void addProduct(const QJsonObject& product);
     void clearCatalog();
 
     // --- faults, taken in the order injected ---

@@ -1,20 +1,18 @@
 #pragma once
 // Inside the sandbox: the shared state and the helpers its services use.
-#include "Sandbox.h"
-
-#include "platform/Clock.h"
+#include <httplib.h>
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <httplib.h>
-
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "Sandbox.h"
+#include "platform/Clock.h"
 
 namespace SandboxText {
 // Marketplace error body: {"errors":[{"code":..,"message":..,"details":..}]}
@@ -32,6 +30,11 @@ std::optional<QByteArray> rawQueryValue(const std::string& target, const QString
 // A comma-separated list value: split on literal commas, each item percent-decoded.
 QStringList decodedList(const QByteArray& raw);
 QString decoded(const QByteArray& raw);
+// Money amounts the way the marketplace sends them: rounded to cents, halves away from zero.
+double cents(double amount);
+QJsonObject money(const QString& currency, double amount);
+// The reason phrase of an HTTP status ("OK", "Bad Request", ...).
+QString reasonPhrase(int status);
 }  // namespace SandboxText
 
 struct Sandbox::State {
@@ -68,13 +71,25 @@ struct Sandbox::State {
     QList<SandboxFault> faults;
     QList<SandboxRequest> records;
     QList<QJsonObject> usageUploads;
+    // One product: its catalog item and, for a product of the fixture format
+    // (sandbox/data/README.md), its offers, fee inputs and restriction rules.
     struct CatalogEntry {
         QJsonObject item;
-        bool forEveryMarketplace = false;  // built-in: answered for the marketplace asked for
+        bool forEveryMarketplace = false;  // fixture: answered for the marketplace asked for
+        QJsonObject product;               // the fixture entry; empty for an item added as it is
+        QString asin() const { return item.value(QLatin1String("asin")).toString(); }
     };
     QList<CatalogEntry> catalog;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    // The product with this ASIN (letter case ignored); locks `mutex`.
+    std::optional<CatalogEntry> findProduct(const QString& asin) const;
+    QList<CatalogEntry> catalogCopy() const;
+    // The seller of the request's access token (checked before a handler runs); locks `mutex`.
+    QString sellerOf(const httplib::Request& req) const;
+    // A request id of the form the marketplace sends in x-amzn-RequestId; locks `mutex`.
+    QString newRequestId();
 
     // Token bookkeeping; the caller holds `mutex`.
     QString newAccessToken(int expiresInSeconds, const QString& seller);
@@ -90,9 +105,14 @@ struct Sandbox::State {
     void installMakerService();
     void installConsentPages();
     void installCatalogService();
+    void installPricingService();
+    void installFeesService();
+    void installRestrictionsService();
     void installControl();
     void installFallbacks();
-    static QList<QJsonObject> catalogFixtures();
+    // The products of the compiled-in catalog (sandbox/data/catalog.json).
+    static QList<CatalogEntry> catalogFixtures();
+    static CatalogEntry entryOfProduct(const QJsonObject& product);
 
 private:
     bool applyFault(const httplib::Request& req, httplib::Response& res);
@@ -101,6 +121,10 @@ private:
 
 // Marketplace ids the marketplace knows (exact spelling).
 bool sandboxKnowsMarketplace(const QString& marketplaceId);
+// The currency of a marketplace ("USD", "GBP", ...); empty for an unknown id.
+QString sandboxCurrencyOf(const QString& marketplaceId);
+// The seller site of a marketplace ("us", "eu", ...); empty for an unknown id.
+QString sandboxSellerSiteOf(const QString& marketplaceId);
 
 // Which part of the simulated world a path belongs to.
 enum class SandboxSurface { Maker, Pages, Control, Marketplace };

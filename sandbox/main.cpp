@@ -1,6 +1,8 @@
 // orvanta-sandbox: the sandbox as a program of its own.
 //   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID]
 // Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
+// The fixture catalog is compiled in, so it runs from any folder; an access
+// token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"
 
 #include <csignal>
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     std::printf("  marketplace API:  %s\n", qPrintable(sandbox.spApiEndpoint()));
     std::printf("  seller site (US): %s\n", qPrintable(sandbox.sellerCentralUrl()));
     std::printf("  redirect page:    %s\n", qPrintable(sandbox.redirectPageUrl()));
+    std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
     std::fflush(stdout);
 
     int received = 0;

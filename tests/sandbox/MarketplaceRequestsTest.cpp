@@ -287,4 +287,71 @@ TEST_F(MarketplaceRequests, ControlEndpointForAStandaloneRun) {
     EXPECT_EQ(sb.pendingFaults(), 0);
 }
 
+TEST_F(MarketplaceRequests, EveryOperationTakesTheChecksAndTheFaults) {
+    SandboxClient http(sb);
+    const std::string batch = R"({"requests":[{"uri":"/products/pricing/v0/items/0306406152/offers","method":"GET",)"
+                              R"("MarketplaceId":"ATVPDKIKX0DER","ItemCondition":"New","CustomerType":"Consumer"}]})";
+    const std::string fees =
+        R"({"FeesEstimateRequest":{"MarketplaceId":"ATVPDKIKX0DER","IsAmazonFulfilled":"true","Identifier":"0306406152",)"
+        R"("PriceToEstimateFees":{"ListingPrice":{"CurrencyCode":"USD","Amount":20}}}})";
+    struct Operation {
+        const char* method;
+        std::string target;
+        std::string body;
+    };
+    const Operation operations[] = {
+        {"GET", kSearch, ""},
+        {"GET", "/catalog/2022-04-01/items/0306406152?marketplaceIds=ATVPDKIKX0DER", ""},
+        {"GET", "/products/pricing/v0/items/0306406152/offers?MarketplaceId=ATVPDKIKX0DER&ItemCondition=New", ""},
+        {"POST", "/batches/products/pricing/v0/itemOffers", batch},
+        {"POST", "/products/fees/v0/items/0306406152/feesEstimate", fees},
+        {"GET",
+         "/listings/2021-08-01/restrictions?asin=0306406152&sellerId=A1SBXSELLER001&marketplaceIds=ATVPDKIKX0DER", ""},
+    };
+    for (const Operation& op : operations) {
+        auto send = [&](const httplib::Headers& headers) {
+            return std::string(op.method) == "GET" ? http.get(op.target, headers)
+                                                   : http.post(op.target, op.body, headers);
+        };
+        const std::string path = op.target.substr(0, op.target.find('?'));
+        EXPECT_EQ(send(SandboxClient::marketplaceHeaders(token, op.body)).status, 200) << path;
+
+        httplib::Headers noToken = SandboxClient::marketplaceHeaders(token, op.body);
+        noToken.erase("x-amz-access-token");
+        EXPECT_EQ(send(noToken).status, 403) << path;
+        httplib::Headers noDate = SandboxClient::marketplaceHeaders(token, op.body);
+        noDate.erase("x-amz-date");
+        EXPECT_EQ(send(noDate).status, 400) << path;
+        if (!op.body.empty()) {
+            EXPECT_EQ(send(SandboxClient::marketplaceHeaders(token, op.body + " ")).status, 400) << path;
+        }
+
+        sb.throttleNext(1, QString::fromStdString(path));
+        EXPECT_EQ(send(SandboxClient::marketplaceHeaders(token, op.body)).status, 429) << path;
+        sb.failNext(1, 503, QString::fromStdString(path));
+        EXPECT_EQ(send(SandboxClient::marketplaceHeaders(token, op.body)).firstError()["code"].toString(),
+                  "ServiceUnavailable")
+            << path;
+        sb.expireTokenNext(1, QString::fromStdString(path));
+        EXPECT_EQ(send(SandboxClient::marketplaceHeaders(token, op.body)).status, 403) << path;
+        EXPECT_EQ(sb.lastRequest(QString::fromStdString(path))->status, 403) << path;
+        EXPECT_EQ(sb.pendingFaults(), 0);
+    }
+}
+
+TEST_F(MarketplaceRequests, ControlEndpointIssuesAccessTokens) {
+    SandboxClient http(sb);
+    HttpReply issued = http.post("/_sandbox/tokens", "");
+    ASSERT_EQ(issued.status, 200);
+    const QString fresh = issued.json()["access_token"].toString();
+    EXPECT_EQ(issued.json()["expires_in"].toInt(), Sandbox::kDefaultAccessTokenLifetime);
+    EXPECT_EQ(issued.json()["seller_id"].toString(), Sandbox::kDefaultSellerId);
+    EXPECT_TRUE(sb.isAccessTokenValid(fresh));
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(fresh)).status, 200);
+
+    const QString shortLived = http.post("/_sandbox/tokens", R"({"expires_in":-1})").json()["access_token"].toString();
+    EXPECT_FALSE(sb.isAccessTokenValid(shortLived));
+    EXPECT_EQ(sb.requestCount(), 1);  // control calls are not recorded
+}
+
 }  // namespace

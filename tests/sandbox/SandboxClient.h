@@ -1,7 +1,7 @@
 #pragma once
 // A plain HTTP client for talking to the sandbox in its tests (not the
 // program's clients: these tests check the sandbox on its own).
-#include "sandbox/Sandbox.h"
+#include <httplib.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -9,7 +9,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
-#include <httplib.h>
+#include "sandbox/Sandbox.h"
 
 struct HttpReply {
     int status = 0;  // 0: no reply
@@ -20,7 +20,8 @@ struct HttpReply {
         const auto it = headers.find(name);
         return it == headers.end() ? QByteArray() : QByteArray::fromStdString(it->second);
     }
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    // Const, so that lookups chain: json()["payload"]["ASIN"].
+    const QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
     // The first error of a marketplace error body.
     QJsonObject firstError() const { return json()["errors"].toArray().first().toObject(); }
 };
