@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +84,21 @@ void BM_PriceOneProductFrom200Offers(benchmark::State& state) {
     state.counters["offers"] = 200;
 }
 BENCHMARK(BM_PriceOneProductFrom200Offers)->Unit(benchmark::kMicrosecond);
+
+// Where the time goes: the JSON text to a document, and the walk of the
+// parsed reply into the offers payload.
+void BM_ParseJsonOf200Offers(benchmark::State& state) {
+    const QByteArray body = offersReply(200);
+    for (auto _ : state) benchmark::DoNotOptimize(QJsonDocument::fromJson(body));
+    state.counters["bytes"] = double(body.size());
+}
+BENCHMARK(BM_ParseJsonOf200Offers)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkPayloadOf200Offers(benchmark::State& state) {
+    const QJsonObject object = QJsonDocument::fromJson(offersReply(200)).object();
+    for (auto _ : state) benchmark::DoNotOptimize(GetOffersResult::initFromDictionary(object));
+}
+BENCHMARK(BM_WalkPayloadOf200Offers)->Unit(benchmark::kMicrosecond);
 
 // The pricing steps alone, on a reply already read.
 void BM_PricingStepsWithoutParsing(benchmark::State& state) {

@@ -4,20 +4,31 @@
 
 namespace {
 
+// Lookups by Latin-1 key straight on the object: a whole reply holds
+// hundreds of offers, and each lookup through a temporary QString key
+// would cost an allocation.
+QJsonValue at(const QJsonObject& object, const char* key) { return object.value(QLatin1StringView(key)); }
+
 QString text(const QJsonObject& object, const char* key) {
-    return JsonWalk::string(object, QLatin1StringView(key)).value_or(QString());
+    const QJsonValue value = at(object, key);
+    return value.isString() ? value.toString() : QString();
 }
 
 bool has(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1StringView(key));
+    const QJsonValue value = at(object, key);
     return !value.isUndefined() && !value.isNull();
+}
+
+bool flag(const QJsonObject& object, const char* key) {
+    const QJsonValue value = at(object, key);
+    return value.isBool() && value.toBool();
 }
 
 // A money record when the key holds an object.
 std::optional<MoneyType> money(const QJsonObject& object, const char* key) {
-    const std::optional<QJsonObject> value = JsonWalk::object(object, QLatin1StringView(key));
-    if (!value) return std::nullopt;
-    return MoneyType::fromObject(*value);
+    const QJsonValue value = at(object, key);
+    if (!value.isObject()) return std::nullopt;
+    return MoneyType::fromObject(value.toObject());
 }
 
 qint64 wholeValue(const QJsonValue& value) {
@@ -31,7 +42,7 @@ template <class T, class Read>
 std::optional<QList<T>> listPart(const QJsonObject& object, const char* key, Read read) {
     if (!has(object, key)) return std::nullopt;
     QList<T> list;
-    const QJsonArray elements = JsonWalk::listOrSingle(object, QLatin1StringView(key));
+    const QJsonArray elements = JsonWalk::listOrSingle(at(object, key));
     list.reserve(elements.size());
     for (const QJsonValue& element : elements) list.append(read(element.toObject()));
     return list;
@@ -126,9 +137,9 @@ void GetOffersResult::parseOffers(const QJsonObject& payload) {
         OfferDetail offer;
         offer.SubCondition = text(o, "SubCondition");
         offer.sellerId = text(o, "SellerId");
-        offer.IsFulfilledByAmazon = JsonWalk::boolean(o, QLatin1StringView("IsFulfilledByAmazon")).value_or(false);
-        offer.IsBuyBoxWinner = JsonWalk::boolean(o, QLatin1StringView("IsBuyBoxWinner")).value_or(false);
-        offer.IsFeaturedMerchant = JsonWalk::boolean(o, QLatin1StringView("IsFeaturedMerchant")).value_or(false);
+        offer.IsFulfilledByAmazon = flag(o, "IsFulfilledByAmazon");
+        offer.IsBuyBoxWinner = flag(o, "IsBuyBoxWinner");
+        offer.IsFeaturedMerchant = flag(o, "IsFeaturedMerchant");
         offer.Shipping = money(o, "Shipping");
         offer.ListingPrice = money(o, "ListingPrice");
         return offer;

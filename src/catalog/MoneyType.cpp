@@ -1,10 +1,10 @@
 #include "catalog/MoneyType.h"
 
-#include "spapi/json/JsonWalk.h"
-
 MoneyType MoneyType::fromObject(const QJsonObject& object) {
     MoneyType money;
-    money.Amount = float(JsonWalk::number(object, QLatin1StringView("Amount")).value_or(0.0));
-    money.CurrencyCode = JsonWalk::string(object, QLatin1StringView("CurrencyCode")).value_or(QString());
+    const QJsonValue amount = object.value(QLatin1StringView("Amount"));
+    money.Amount = amount.isDouble() ? float(amount.toDouble()) : 0.0f;
+    const QJsonValue currency = object.value(QLatin1StringView("CurrencyCode"));
+    if (currency.isString()) money.CurrencyCode = currency.toString();
     return money;
 }
