@@ -22,8 +22,11 @@ QByteArray money(double amount) {
 }
 
 // A getItemOffers reply of `count` offers, new and used, FBA and merchant,
-// with shipping on the merchant offers and a full summary.
-QByteArray offersReply(int count) {
+// with shipping on the merchant offers and a full summary, as compact JSON
+// the way the marketplace sends it.
+QByteArray offersReply(int count);
+
+QByteArray offersReplyText(int count) {
     const char* subConditions[] = {"new", "mint", "very_good", "good", "acceptable"};
     QByteArray offers;
     for (int i = 0; i < count; ++i) {
@@ -50,6 +53,10 @@ QByteArray offersReply(int count) {
            ", \"ListingPrice\": " + money(3.26) + ", \"Shipping\": " + money(3.99) + "}],"
            " \"BuyBoxPrices\": [{\"condition\": \"New\", \"LandedPrice\": " + money(10.5) + ", \"ListingPrice\": " + money(10.5) +
            ", \"Shipping\": " + money(0) + "}]}, \"Offers\": [" + offers + "]}}";
+}
+
+QByteArray offersReply(int count) {
+    return QJsonDocument::fromJson(offersReplyText(count)).toJson(QJsonDocument::Compact);
 }
 
 void BM_PriceOneProductFrom200Offers(benchmark::State& state) {

@@ -1,9 +1,8 @@
 #pragma once
-// The offers client's requests and replies as pure functions. The HTTP
-// operations (InitUsingDefaultAccount, getOffers, getItemOffers_ItemCondition,
-// getItemOffers_internal_ItemCondition, getItemOffersBatch,
-// getItemOffersBatch_internal) are added with the request pipeline and use
-// these.
+// The offers client. Its requests and replies are pure functions here; the
+// HTTP operations at the end are defined with the request pipeline (each
+// attempt through the token gate, retries by the shared policy, one usage
+// row per attempt) and build on them.
 #include "catalog/GetOffersResult.h"
 
 #include <QByteArray>
@@ -47,4 +46,17 @@ public:
     using BatchCall = std::function<GetItemOffersBatchResponse(const QList<ItemOfferRequest>& requests)>;
     static GetItemOffersBatchResponse collectOffers_single_batch(const QList<ItemOfferRequest>& requests,
                                                                  const SingleCall& single, const BatchCall& batch);
+
+    // ---- HTTP operations, defined with the request pipeline
+    // A client for the active account (it adds the `credential` field).
+    static PriceAPI InitUsingDefaultAccount();
+    // collectOffers_single_batch through the two operations below.
+    GetItemOffersBatchResponse getOffers(const QList<ItemOfferRequest>& requests);
+    // GET of one item's offers in one condition, with the shared retries
+    // ("getItemOffers"), and one attempt of it.
+    GetOffersResponse getItemOffers_ItemCondition(const QString& asin, const QString& condition);
+    GetOffersResponse getItemOffers_internal_ItemCondition(const QString& asin, const QString& condition);
+    // POST of the batch, with the shared retries ("getItemOffersBatch"), and one attempt of it.
+    GetItemOffersBatchResponse getItemOffersBatch(const QList<ItemOfferRequest>& requests);
+    GetItemOffersBatchResponse getItemOffersBatch_internal(const QList<ItemOfferRequest>& requests);
 };

@@ -1,8 +1,7 @@
 #pragma once
-// The restrictions client's request and reply as pure functions. The HTTP
-// operations (InitUsingDefaultAccount, getListingsRestrictions_ListCondition,
-// getListingsRestrictions_internal_ListCondition) are added with the request
-// pipeline and use these.
+// The restrictions client. Its request and reply are pure functions here;
+// the HTTP operations at the end are defined with the request pipeline and
+// build on them.
 #include "catalog/RestrictionResult.h"
 
 #include <QByteArray>
@@ -25,4 +24,13 @@ public:
     // lookup never goes on as if the item were free to list.
     static RestrictionResult readRestrictionsReply(const QByteArray& body);
     static constexpr const char* kUnreadableReply = "ERROR: The marketplace sent a reply that could not be read";
+
+    // ---- HTTP operations, defined with the request pipeline
+    // A client for the active account (it adds the `credential` field).
+    static RestrictionAPI InitUsingDefaultAccount();
+    // GET of the restrictions of one item in one condition (a condition
+    // code such as "UsedGood"), with the shared retries
+    // ("getListingsRestrictions"), and one attempt of it.
+    RestrictionResult getListingsRestrictions_ListCondition(const QString& asin, const QString& conditionCode);
+    RestrictionResult getListingsRestrictions_internal_ListCondition(const QString& asin, const QString& conditionCode);
 };
