@@ -60,6 +60,37 @@ std::vector<SettingEntry> buildTable() {
          "crash-report service; reports are posted only when its API key is set"},
         {SettingKeys::UpdateFeedURL, "", 1, true, "software-update feed; supplied with the build"},
 
+        {SettingKeys::MakerWebsiteURL, "https://www.nimbrel.com", 3, true,
+         "the maker's web site (instruction pages such as \"/Europe\")"},
+
+        // ---- 3: fees and profit preview
+        {"FirstPound", "2.66", 3, false, "merchant shipping cost of the first pound; seeded at start-up"},
+        {"AdditionalPound", "0.51", 3, false, "merchant shipping cost of each further pound; seeded at start-up"},
+        {"shipping_cost_per_pound", "", 3, false, "shipping cost per pound added to the FBA fee"},
+        {"mf_other_cost", "", 3, false, "other merchant cost per item"},
+
+        // ---- 3: minimum and maximum price rules
+        {"MinMaxMode", "0", 3, false, "\"0\" or missing: simple (fixed) bounds; any other value: advanced rules"},
+        {"minPrice", "", 3, false, "simple mode: the fixed minimum price"},
+        {"maxPrice", "", 3, false, "simple mode: the fixed maximum price"},
+        {"ListPrice", "", 3, false, "the list-price value every new scan-list row takes"},
+        {"AutoMinMode", "Your Price", 3, false, "advanced mode: the minimum rule's mode (stored when missing)"},
+        {"AutoMinBy", "", 3, false, "adjustment form of the minimum rule (\"plus $\", \"minus %\", ...)"},
+        {"AutoMinValue", "", 3, false, "adjustment amount of the minimum rule (its sign is not used)"},
+        {"FallMinPrice", "", 3, false, "the minimum rule's fallback price"},
+        {"AutoMaxMode", "Your Price", 3, false, "advanced mode: the maximum rule's mode (stored when missing)"},
+        {"AutoMaxBy", "", 3, false, "adjustment form of the maximum rule"},
+        {"AutoMaxValue", "", 3, false, "adjustment amount of the maximum rule (its sign is not used)"},
+        {"FallMaxPrice", "", 3, false, "the maximum rule's fallback price"},
+
+        // ---- 3: backup price rule
+        {"BACKUP_PRICE_MODE", "", 3, false, "price mode of the backup rule (display name or code)"},
+        {"BACKUP_PRICE_VALUE", "", 3, false, "absolute amount of the backup rule, or its fixed price"},
+        {"BACKUP_PRICE_BY", "", 3, false, "\"by\" form of the backup rule (\"plus $\", \"minus %\", ...); empty means \"$\""},
+
+        // ---- 3: EU number warning
+        {"NumericEUWarning", "0", 3, false, "\"1\" when the seller asked not to see the EU number warning again"},
+
         // ---- 1: application shell
         {SettingKeys::CrashReporterAPIKey, "", 1, false,
          "crash-reporter API key (32 lower-case hex digits); supplied with the build, never logged"},

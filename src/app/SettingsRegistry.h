@@ -43,4 +43,5 @@ inline constexpr const char* HelpDeskBaseURL = "HelpDeskBaseURL";
 inline constexpr const char* CrashReportEndpoint = "CrashReportEndpoint";
 inline constexpr const char* UpdateFeedURL = "UpdateFeedURL";
 inline constexpr const char* CrashReporterAPIKey = "CrashReporterAPIKey";
+inline constexpr const char* MakerWebsiteURL = "MakerWebsiteURL";
 }  // namespace SettingKeys

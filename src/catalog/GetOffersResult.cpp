@@ -1,0 +1,169 @@
+#include "catalog/GetOffersResult.h"
+
+#include "spapi/json/JsonWalk.h"
+
+namespace {
+
+// Lookups by Latin-1 key straight on the object: a whole reply holds
+// hundreds of offers, and each lookup through a temporary QString key
+// would cost an allocation.
+QJsonValue at(const QJsonObject& object, const char* key) { return object.value(QLatin1StringView(key)); }
+
+QString text(const QJsonObject& object, const char* key) {
+    const QJsonValue value = at(object, key);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool has(const QJsonObject& object, const char* key) {
+    const QJsonValue value = at(object, key);
+    return !value.isUndefined() && !value.isNull();
+}
+
+bool flag(const QJsonObject& object, const char* key) {
+    const QJsonValue value = at(object, key);
+    return value.isBool() && value.toBool();
+}
+
+// A money record when the key holds an object.
+std::optional<MoneyType> money(const QJsonObject& object, const char* key) {
+    const QJsonValue value = at(object, key);
+    if (!value.isObject()) return std::nullopt;
+    return MoneyType::fromObject(value.toObject());
+}
+
+qint64 wholeValue(const QJsonValue& value) {
+    if (const std::optional<qint64> whole = JsonWalk::integer(value)) return *whole;
+    return qint64(value.toDouble());
+}
+
+// A list part: one record per element of a list, one for a single value;
+// absent when the key is missing.
+template <class T, class Read>
+std::optional<QList<T>> listPart(const QJsonObject& object, const char* key, Read read) {
+    if (!has(object, key)) return std::nullopt;
+    QList<T> list;
+    const QJsonArray elements = JsonWalk::listOrSingle(at(object, key));
+    list.reserve(elements.size());
+    for (const QJsonValue& element : elements) list.append(read(element.toObject()));
+    return list;
+}
+
+}  // namespace
+
+float OfferDetail::LandedPrice() const {
+    float price = ListingPrice ? ListingPrice->Amount : 0.0f;
+    if (Shipping) price += Shipping->Amount;
+    return price;
+}
+
+GetOffersResult GetOffersResult::initFromDictionary(const QJsonObject& object) {
+    GetOffersResult result;
+    const std::optional<QJsonObject> payload = JsonWalk::object(object, QLatin1StringView("payload"));
+    if (!payload) return result;
+    result.parseGeneral(*payload);
+    result.ParseSummary(*payload);
+    result.parseOffers(*payload);
+    return result;
+}
+
+void GetOffersResult::parseGeneral(const QJsonObject& payload) {
+    if (has(payload, "ASIN")) {
+        ASIN = text(payload, "ASIN");
+        if (ASIN.size() < 10) ASIN.prepend(QString(10 - ASIN.size(), QLatin1Char('0')));
+    }
+    if (has(payload, "SKU")) SKU = text(payload, "SKU");
+    if (has(payload, "ItemCondition")) ItemCondition = text(payload, "ItemCondition");
+    if (has(payload, "status")) status = text(payload, "status");
+}
+
+void GetOffersResult::ParseSummary(const QJsonObject& payload) {
+    const std::optional<QJsonValue> value = JsonWalk::firstOfListOrSingle(payload, QLatin1StringView("Summary"));
+    if (!value) return;
+    const QJsonObject summary = value->toObject();
+    OfferSummary offerSummary;
+    parseListPrice_offerSummary(summary, offerSummary);
+    parseTotalOfferCount_offerSummary(summary, offerSummary);
+    parseLowestPrices_offerSummary(summary, offerSummary);
+    parseBuyBoxPrices_offerSummary(summary, offerSummary);
+    parseNumberOfOffers_offerSummary(summary, offerSummary);
+    Summary = std::move(offerSummary);
+}
+
+void GetOffersResult::parseListPrice_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
+    const std::optional<QJsonValue> value = JsonWalk::firstOfListOrSingle(summary, QLatin1StringView("ListPrice"));
+    if (value && value->isObject()) offerSummary.ListPrice = MoneyType::fromObject(value->toObject());
+}
+
+void GetOffersResult::parseTotalOfferCount_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
+    if (!has(summary, "TotalOfferCount")) return;
+    offerSummary.TotalOfferCount = qint32(wholeValue(summary.value(QLatin1StringView("TotalOfferCount"))));
+}
+
+void GetOffersResult::parseLowestPrices_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
+    offerSummary.LowestPrices = listPart<LowestPriceType>(summary, "LowestPrices", [](const QJsonObject& o) {
+        LowestPriceType entry;
+        entry.condition = text(o, "condition");
+        entry.fulfillmentChannel = text(o, "fulfillmentChannel");
+        entry.LandedPrice = money(o, "LandedPrice");
+        entry.ListingPrice = money(o, "ListingPrice");
+        entry.Shipping = money(o, "Shipping");
+        return entry;
+    });
+}
+
+void GetOffersResult::parseBuyBoxPrices_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
+    offerSummary.BuyBoxPrices = listPart<BuyBoxPriceType>(summary, "BuyBoxPrices", [](const QJsonObject& o) {
+        BuyBoxPriceType entry;
+        entry.condition = text(o, "condition");
+        entry.LandedPrice = money(o, "LandedPrice");
+        entry.ListingPrice = money(o, "ListingPrice");
+        entry.Shipping = money(o, "Shipping");
+        return entry;
+    });
+}
+
+void GetOffersResult::parseNumberOfOffers_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
+    offerSummary.NumberOfOffers = listPart<OfferCountType>(summary, "NumberOfOffers", [](const QJsonObject& o) {
+        OfferCountType entry;
+        entry.condition = text(o, "condition");
+        entry.fulfillmentChannel = text(o, "fulfillmentChannel");
+        entry.OfferCount = wholeValue(o.value(QLatin1StringView("OfferCount")));
+        return entry;
+    });
+}
+
+void GetOffersResult::parseOffers(const QJsonObject& payload) {
+    Offers = listPart<OfferDetail>(payload, "Offers", [](const QJsonObject& o) {
+        OfferDetail offer;
+        offer.SubCondition = text(o, "SubCondition");
+        offer.sellerId = text(o, "SellerId");
+        offer.IsFulfilledByAmazon = flag(o, "IsFulfilledByAmazon");
+        offer.IsBuyBoxWinner = flag(o, "IsBuyBoxWinner");
+        offer.IsFeaturedMerchant = flag(o, "IsFeaturedMerchant");
+        offer.Shipping = money(o, "Shipping");
+        offer.ListingPrice = money(o, "ListingPrice");
+        return offer;
+    });
+}
+
+// ---------------------------------------------------------------- batch reply
+
+GetItemOffersBatchResponse GetItemOffersBatchResponse::initFromDictionary(const QJsonObject& object) {
+    GetItemOffersBatchResponse response;
+    const QJsonValue value = object.value(QLatin1StringView("responses"));
+    if (value.isUndefined() || value.isNull()) return response;
+    response.process(value);
+    return response;
+}
+
+void GetItemOffersBatchResponse::process(const QJsonValue& responsesValue) {
+    QList<ItemOffersResponse> list;
+    for (const QJsonValue& entry : JsonWalk::listOrSingle(responsesValue)) {
+        const std::optional<QJsonObject> body = JsonWalk::object(entry.toObject(), QLatin1StringView("body"));
+        if (!body) continue;
+        ItemOffersResponse item;
+        item.body = GetOffersResponse{GetOffersResult::initFromDictionary(*body), QStringLiteral("")};
+        list.append(std::move(item));
+    }
+    responses = std::move(list);
+}

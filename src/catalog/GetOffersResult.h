@@ -1,0 +1,137 @@
+#pragma once
+// The competing offers of one item in one condition (products/pricing/v0),
+// read by a hand-written walk in which every key is optional, and the
+// request and reply shapes of the single and batch offers calls.
+#include "catalog/MoneyType.h"
+#include "spapi/json/JsonModel.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct OfferCountType {
+    QString condition;
+    QString fulfillmentChannel;
+    qint64 OfferCount = 0;
+};
+
+struct LowestPriceType {
+    QString condition;
+    QString fulfillmentChannel;
+    QString offerType;  // never read
+    std::optional<MoneyType> LandedPrice;
+    std::optional<MoneyType> ListingPrice;
+    std::optional<MoneyType> Shipping;
+};
+
+struct BuyBoxPriceType {
+    QString condition;
+    QString fulfillmentChannel;  // never read
+    QString offerType;           // never read
+    std::optional<MoneyType> LandedPrice;
+    std::optional<MoneyType> ListingPrice;
+    std::optional<MoneyType> Shipping;
+    QString sellerId;  // never read
+};
+
+struct OfferSummary {
+    std::optional<MoneyType> ListPrice;
+    qint64 TotalOfferCount = 0;
+    std::optional<QList<OfferCountType>> NumberOfOffers;
+    std::optional<QList<LowestPriceType>> LowestPrices;
+    std::optional<QList<BuyBoxPriceType>> BuyBoxPrices;
+};
+
+struct OfferDetail {
+    QString sellerId;
+    bool MyOffer = false;  // never read
+    QString offerType;     // never read
+    QString SubCondition;
+    std::optional<MoneyType> ListingPrice;
+    std::optional<MoneyType> Shipping;
+    bool IsFulfilledByAmazon = false;
+    bool IsBuyBoxWinner = false;
+    bool IsFeaturedMerchant = false;
+
+    // The listing amount (0 without one) plus the shipping amount when there is one.
+    float LandedPrice() const;
+};
+
+class GetOffersResult {
+public:
+    QString ASIN;  // left-padded with "0" to 10 characters
+    QString SKU;
+    QString ItemCondition;
+    QString status;
+    std::optional<OfferSummary> Summary;
+    std::optional<QList<OfferDetail>> Offers;
+
+    // The walk over the "payload" of `object` (a whole single reply or one
+    // batch entry's "body"); without a payload every field stays empty.
+    static GetOffersResult initFromDictionary(const QJsonObject& object);
+
+    void parseGeneral(const QJsonObject& payload);
+    void ParseSummary(const QJsonObject& payload);
+    static void parseListPrice_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary);
+    static void parseTotalOfferCount_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary);
+    static void parseLowestPrices_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary);
+    static void parseBuyBoxPrices_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary);
+    static void parseNumberOfOffers_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary);
+    void parseOffers(const QJsonObject& payload);
+};
+
+// ---------------------------------------------------------------- replies
+
+struct GetOffersResponse {
+    std::optional<GetOffersResult> payload;
+    QString error;  // empty on success
+};
+
+struct ItemOffersResponse {
+    std::optional<GetOffersResponse> body;
+};
+
+class GetItemOffersBatchResponse {
+public:
+    std::optional<QList<ItemOffersResponse>> responses;
+    QString error;  // empty on success
+
+    // The walk over a parsed batch reply; entries without "body" are skipped.
+    static GetItemOffersBatchResponse initFromDictionary(const QJsonObject& object);
+    void process(const QJsonValue& responsesValue);
+};
+
+// ---------------------------------------------------------------- requests
+
+// What a caller asks for: the offers of one item in one condition ("New", "Used").
+struct ItemOfferRequest {
+    QString asin;
+    QString condition;
+    bool operator==(const ItemOfferRequest&) const = default;
+};
+
+// One entry of the batch request body.
+struct ItemOffersRequest : JsonModel<ItemOffersRequest> {
+    QString uri;
+    QString method;
+    QString MarketplaceId;
+    QString ItemCondition;
+    QString CustomerType;
+
+    static auto fields() {
+        return std::tuple{req("uri", &ItemOffersRequest::uri), req("method", &ItemOffersRequest::method),
+                          req("MarketplaceId", &ItemOffersRequest::MarketplaceId),
+                          req("ItemCondition", &ItemOffersRequest::ItemCondition),
+                          req("CustomerType", &ItemOffersRequest::CustomerType)};
+    }
+    bool operator==(const ItemOffersRequest&) const = default;
+};
+
+struct GetItemOffersBatchRequest : JsonModel<GetItemOffersBatchRequest> {
+    QList<ItemOffersRequest> requests;
+
+    static auto fields() { return std::tuple{req("requests", &GetItemOffersBatchRequest::requests)}; }
+    bool operator==(const GetItemOffersBatchRequest&) const = default;
+};

@@ -1,0 +1,89 @@
+// Fee estimates and the FBA and merchant-fulfilled fees.
+#include "catalog/ProcessOffers.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Utilities.h"
+#include "catalog/OVProductDetails.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kKilogramsPerPound = 0.453592;
+
+// A money setting; a missing key reads as 0.
+double settingAmount(const char* key) {
+    return double(Utilities::currency2Float(Utilities::getValue(QString::fromLatin1(key))));
+}
+
+}  // namespace
+
+float ProcessOffers::feeEstimateListingPrice(const OVProductDetails& product) {
+    return product.price > 0 ? product.price : 100.0f;
+}
+
+FeesEstimateRequest ProcessOffers::buildFeesEstimateRequest(const OVProductDetails& product,
+                                                           const QString& marketplaceId) {
+    FeesEstimateRequest request;
+    request.IsAmazonFulfilled = true;
+    request.Identifier = product.ASIN;
+    request.MarketplaceId = marketplaceId;
+    MoneyType listingPrice;
+    listingPrice.Amount = feeEstimateListingPrice(product);
+    listingPrice.CurrencyCode = Utilities::getMarketPlaceCurrencyCode();
+    request.PriceToEstimateFees.ListingPrice = listingPrice;
+    return request;
+}
+
+FBAFee ProcessOffers::readFBAFee(const std::optional<GetMyFeesEstimateResponse>& reply, float listingPrice) {
+    FBAFee fees;
+    if (reply && reply->error && !reply->error->isEmpty()) {
+        Utilities::ShowMessage_title_isError(*reply->error, QStringLiteral("Error"), true);
+    } else if (reply && reply->payload && reply->payload->FeesEstimateResult &&
+               reply->payload->FeesEstimateResult->FeesEstimate &&
+               reply->payload->FeesEstimateResult->FeesEstimate->FeeDetailList) {
+        for (const QJsonObject& detail : *reply->payload->FeesEstimateResult->FeesEstimate->FeeDetailList) {
+            const QJsonValue finalFee = detail.value(QLatin1StringView("FinalFee"));
+            if (finalFee.isUndefined() || finalFee.isNull()) continue;
+            const float amount = float(finalFee.toObject().value(QLatin1StringView("Amount")).toDouble());
+            const QString type = detail.value(QLatin1StringView("FeeType")).toString();
+            if (type == QLatin1StringView("ReferralFee")) {
+                fees.ReferralFee = amount;
+            } else if (type == QLatin1StringView("VariableClosingFee")) {
+                fees.VariableClosingFee = amount;
+            } else if (type == QLatin1StringView("FBAFees")) {
+                fees.fbafees = amount;
+            }
+        }
+    }
+    const double fraction = listingPrice != 0 ? double(fees.ReferralFee) / double(listingPrice) : 0.0;
+    fees.ReferralFeePercent = float(Numbers::roundHalfAwayFromZero(fraction, 2));
+    return fees;
+}
+
+FBAFee ProcessOffers::getFBAFee_marketplaceId_feesCall(const OVProductDetails& product, const QString& marketplaceId,
+                                                       const FeesEstimateCall& call) {
+    const FeesEstimateRequest request = buildFeesEstimateRequest(product, marketplaceId);
+    const std::optional<GetMyFeesEstimateResponse> reply = call ? call(product.ASIN, request) : std::nullopt;
+    return readFBAFee(reply, request.PriceToEstimateFees.ListingPrice->Amount);
+}
+
+float ProcessOffers::calculate_FBA_MF_Fee_isFBA_isEU_fees(float weight, bool isFBA, bool isEU, const FBAFee& fees) {
+    double w = double(weight);
+    if (isEU) w *= kKilogramsPerPound;  // the per-pound settings then count per kilogram
+    if (isFBA) return float(double(fees.total()) + w * settingAmount("shipping_cost_per_pound"));
+    // Every started pound after the first; a weight of a pound or less (or
+    // no weight at all) pays the first pound only.
+    const double extraPounds = std::max(std::ceil(w) - 1.0, 0.0);
+    return float(double(fees.ReferralFee) + double(fees.VariableClosingFee) + settingAmount("FirstPound") +
+                 extraPounds * settingAmount("AdditionalPound") + settingAmount("mf_other_cost"));
+}
+
+void ProcessOffers::processFee_fees_isFBA(OVProductDetails& product, const FBAFee& fees, bool isFBA) {
+    const float weight = NSString::floatValue(product.weight);
+    const bool eu = Utilities::isEU();
+    product.fbafee = calculate_FBA_MF_Fee_isFBA_isEU_fees(weight, true, eu, fees);
+    product.mffee = calculate_FBA_MF_Fee_isFBA_isEU_fees(weight, false, eu, fees);
+    product.fee = isFBA ? product.fbafee : product.mffee;
+}

@@ -1,0 +1,54 @@
+#include "catalog/RestrictionResult.h"
+
+#include "spapi/json/JsonWalk.h"
+
+namespace {
+QString text(const QJsonObject& object, const char* key) {
+    return JsonWalk::string(object, QLatin1StringView(key)).value_or(QString());
+}
+bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+}  // namespace
+
+RestrictionResult RestrictionResult::initFromDictionary(const QJsonObject& object) {
+    RestrictionResult result;
+    const QJsonValue value = object.value(QLatin1StringView("restrictions"));
+    if (!isAbsent(value)) result.parseItemData(value);
+    return result;
+}
+
+void RestrictionResult::parseItemData(const QJsonValue& restrictionsValue) {
+    QList<Restriction> list;
+    for (const QJsonValue& element : JsonWalk::listOrSingle(restrictionsValue)) {
+        const QJsonObject object = element.toObject();
+        Restriction restriction;
+        restriction.marketplaceId = text(object, "marketplaceId");
+        restriction.conditionType = text(object, "conditionType");
+        const QJsonValue reasons = object.value(QLatin1StringView("reasons"));
+        if (!isAbsent(reasons)) restriction.reasons = parseReason(reasons);
+        list.append(std::move(restriction));
+    }
+    restrictions = std::move(list);
+}
+
+QList<RestrictReason> RestrictionResult::parseReason(const QJsonValue& reasonsValue) {
+    QList<RestrictReason> list;
+    for (const QJsonValue& element : JsonWalk::listOrSingle(reasonsValue)) {
+        const QJsonObject object = element.toObject();
+        RestrictReason reason;
+        reason.message = text(object, "message");
+        reason.reasonCode = text(object, "reasonCode");
+        const QJsonValue links = object.value(QLatin1StringView("links"));
+        if (!isAbsent(links)) reason.links = parseLinks(links);
+        list.append(std::move(reason));
+    }
+    return list;
+}
+
+QList<RestrictionLink> RestrictionResult::parseLinks(const QJsonValue& linksValue) {
+    QList<RestrictionLink> list;
+    for (const QJsonValue& element : JsonWalk::listOrSingle(linksValue)) {
+        const QJsonObject object = element.toObject();
+        list.append(RestrictionLink{text(object, "resource"), text(object, "verb"), text(object, "title"), QString()});
+    }
+    return list;
+}
