@@ -544,6 +544,10 @@ bool StoreContext::saveToStore(StoreError* error) {
         o->m_committed = o->m_values;
         o->m_state = StoreObject::State::Clean;
     }
+    return finishSave(deleted, error);
+}
+
+bool StoreContext::finishSave(const std::vector<StoreObject*>& deleted, StoreError* error) {
     for (StoreObject* o : deleted) retire(o);
     m_inserted.clear();
     m_updated.clear();
@@ -589,13 +593,7 @@ bool StoreContext::pushToParent(StoreError* error) {
         o->m_committed = o->m_values;
         o->m_state = StoreObject::State::Clean;
     }
-    for (StoreObject* o : deleted) retire(o);
-    m_inserted.clear();
-    m_updated.clear();
-    m_deleted.clear();
-    if (error) error->clear();
-    emit didSave();
-    return true;
+    return finishSave(deleted, error);
 }
 
 bool StoreContext::applyChildChanges(const ChildChanges& changes, StoreError* error) {

@@ -186,6 +186,9 @@ private:
     bool validate(StoreError* error) const;
     bool saveToStore(StoreError* error);
     bool pushToParent(StoreError* error);
+    // The common end of a successful save: deleted objects retire, the
+    // pending sets empty and didSave() is emitted.
+    bool finishSave(const std::vector<StoreObject*>& deleted, StoreError* error);
     bool applyChildChanges(const ChildChanges& changes, StoreError* error);
     // Runs `work` on the parent's thread (a hop to the GUI thread for the main
     // context); false when the hop did not run.
