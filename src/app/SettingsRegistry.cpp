@@ -47,6 +47,9 @@ std::vector<SettingEntry> buildTable() {
         {SettingKeys::MakerServerBaseURL, "", 2, true,
          "the maker's server, ending in the segment OrvantaClientAPI, no trailing \"/\"; "
          "supplied with the build (empty: not configured)"},
+        {SettingKeys::SPAPIConsentRedirectURL, "", 2, true,
+         "the maker's page registered as the marketplace application's redirect address "
+         "(https, path /authorize/accept); the consent page ends there; supplied with the build"},
         {SettingKeys::KeepaAPIBaseURL, "https://api.keepa.com", 5, true, "Keepa price-history API"},
         {SettingKeys::KeepaWebsiteURL, "https://keepa.com", 5, true, "Keepa web site"},
         {SettingKeys::GoogleAddressValidationURL, "https://addressvalidation.googleapis.com", 7, true,
@@ -59,6 +62,11 @@ std::vector<SettingEntry> buildTable() {
         {SettingKeys::CrashReportEndpoint, "https://notify.bugsnag.com", 1, true,
          "crash-report service; reports are posted only when its API key is set"},
         {SettingKeys::UpdateFeedURL, "", 1, true, "software-update feed; supplied with the build"},
+
+        // ---- 2: selling-partner API access
+        {SettingKeys::SPAPIApplicationID, "", 2, false,
+         "the marketplace application id of the maker's application (amzn1.sp.solution. and a "
+         "lower-case UUID); sent to the consent page; supplied with the build"},
 
         // ---- 1: application shell
         {SettingKeys::CrashReporterAPIKey, "", 1, false,
