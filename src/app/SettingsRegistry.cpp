@@ -71,6 +71,12 @@ std::vector<SettingEntry> buildTable() {
         // ---- 1: application shell
         {SettingKeys::CrashReporterAPIKey, "", 1, false,
          "crash-reporter API key (32 lower-case hex digits); supplied with the build, never logged"},
+
+        // ---- 2: selling-partner API access
+        {SettingKeys::MakerServerAPIKey, "", 2, false,
+         "access key of the maker's server (header api_key); supplied with the build, never logged"},
+        {SettingKeys::OrvantaKey, "", 2, false,
+         "the installation key sent with the usage summaries; made once when missing"},
     };
 }
 

@@ -27,7 +27,7 @@ public:
     static std::vector<SettingEntry> endpoints();
 };
 
-// Keys of the remote base addresses.
+// Keys of the remote base addresses and of the API keys.
 namespace SettingKeys {
 inline constexpr const char* SPAPIEndpointNA = "SPAPIEndpointNA";
 inline constexpr const char* SPAPIEndpointEU = "SPAPIEndpointEU";
@@ -45,4 +45,6 @@ inline constexpr const char* HelpDeskBaseURL = "HelpDeskBaseURL";
 inline constexpr const char* CrashReportEndpoint = "CrashReportEndpoint";
 inline constexpr const char* UpdateFeedURL = "UpdateFeedURL";
 inline constexpr const char* CrashReporterAPIKey = "CrashReporterAPIKey";
+inline constexpr const char* MakerServerAPIKey = "MakerServerAPIKey";
+inline constexpr const char* OrvantaKey = "OrvantaKey";
 }  // namespace SettingKeys
