@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "scanlist/OVScanListController.h"
+#include "spapi/SPAPIUtils.h"
 
 #include <memory>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ORV_SHORT_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
     Paths::setRoots(Paths::rootsFromEnvironment());
+    SPAPIUtils::installApplicationHooks();
 
     int status = 0;
     {
