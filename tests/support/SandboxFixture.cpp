@@ -18,6 +18,9 @@ SandboxFixture::SandboxFixture() {
     }
     s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
     s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
+    s.setValue(QLatin1String(SettingKeys::SPAPIConsentRedirectURL), sandbox.redirectPageUrl());
+    s.setValue(QLatin1String(SettingKeys::SPAPIApplicationID), QLatin1String(kApplicationId));
+    sandbox.setApplicationId(QLatin1String(kApplicationId));
     CredentialVault::install(&vault);
     app = std::make_unique<AppDelegate>();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The in-process sandbox with the program pointed at it: every remote base
 // address (the three Selling Partner API regions, every seller site, the
-// maker's server) and the maker's access key are set in the settings to the
-// sandbox, an in-memory credential vault is installed and, on request, a test
-// clock. The application delegate (and so the store in the test's own data
+// maker's server and the consent redirect page), the maker's access key and
+// the marketplace application id are set in the settings to the sandbox's,
+// an in-memory credential vault is installed and, on request, a test clock. The application delegate (and so the store in the test's own data
 // folder) lives as long as the fixture.
 //
 //   SandboxFixture fx;                 // started; settings pointed at it
@@ -20,6 +20,9 @@ class StoreContext;
 
 class SandboxFixture {
 public:
+    // The marketplace application id the settings and the sandbox's consent page agree on.
+    static constexpr const char* kApplicationId = "amzn1.sp.solution.0f5c2a4e-9b1d-4c7e-8a36-2d7f1e9b4c05";
+
     SandboxFixture();
     ~SandboxFixture();
     SandboxFixture(const SandboxFixture&) = delete;
