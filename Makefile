@@ -1,5 +1,6 @@
 # Thin wrappers over CMake + Ninja.
-#   make run    build (release) and start Orvanta
+#   make run    build (release) and start the sandbox and Orvanta pointed at it
+#   make run-real  build (release) and start Orvanta against the real marketplace
 #   make test   build with sanitizers and run every test
 #   make bench  build (release) and run the benchmarks
 
@@ -10,7 +11,7 @@ export CCACHE_DIR   ?= $(HOME)/.cache/ccache
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: deps run test bench build-test build-release clean
+.PHONY: deps run run-real test bench build-test build-release clean
 
 deps:
 	@bash scripts/deps
@@ -32,6 +33,9 @@ test: build-test
 
 run: build-release
 	bash scripts/run
+
+run-real: build-release
+	bash scripts/run --real
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true

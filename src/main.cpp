@@ -2,15 +2,25 @@
 #include "app/ExceptionDelegate.h"
 #include "app/OVApplication.h"
 #include "platform/BuildInfo.h"
+#include "platform/CredentialVault.h"
+#include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "scanlist/OVScanListController.h"
+#include "spapi/AuthenticateController.h"
+#include "spapi/SPAPIUtils.h"
+#ifdef ORV_WEBENGINE
+#include "spapi/webconsent/WebConsent.h"
+#endif
 
 #include <memory>
 
 int main(int argc, char** argv) {
     Log::install();
     ExceptionDelegate::install();
+#ifdef ORV_WEBENGINE
+    WebConsent::prepareProcess();
+#endif
 
     OVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
@@ -18,6 +28,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ORV_SHORT_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
     Paths::setRoots(Paths::rootsFromEnvironment());
+    SPAPIUtils::installApplicationHooks();
+
+    // The seller's tokens live in the system keyring, under this profile's data folder.
+    KeyringCredentialVault vault(Paths::dataFolder());
+    CredentialVault::install(&vault);
+    installAccountConnection();
+#ifdef ORV_WEBENGINE
+    WebConsent::install();
+#endif
 
     int status = 0;
     {
@@ -32,5 +51,6 @@ int main(int argc, char** argv) {
         delegate.shutdownBackgroundWork(5000);
         window.reset();
     }
+    CredentialVault::install(nullptr);
     return status;
 }

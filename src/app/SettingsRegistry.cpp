@@ -47,6 +47,9 @@ std::vector<SettingEntry> buildTable() {
         {SettingKeys::MakerServerBaseURL, "", 2, true,
          "the maker's server, ending in the segment OrvantaClientAPI, no trailing \"/\"; "
          "supplied with the build (empty: not configured)"},
+        {SettingKeys::SPAPIConsentRedirectURL, "", 2, true,
+         "the maker's page registered as the marketplace application's redirect address "
+         "(https, path /authorize/accept); the consent page ends there; supplied with the build"},
         {SettingKeys::KeepaAPIBaseURL, "https://api.keepa.com", 5, true, "Keepa price-history API"},
         {SettingKeys::KeepaWebsiteURL, "https://keepa.com", 5, true, "Keepa web site"},
         {SettingKeys::GoogleAddressValidationURL, "https://addressvalidation.googleapis.com", 7, true,
@@ -90,10 +93,20 @@ std::vector<SettingEntry> buildTable() {
 
         // ---- 3: EU number warning
         {"NumericEUWarning", "0", 3, false, "\"1\" when the seller asked not to see the EU number warning again"},
+        // ---- 2: selling-partner API access
+        {SettingKeys::SPAPIApplicationID, "", 2, false,
+         "the marketplace application id of the maker's application (amzn1.sp.solution. and a "
+         "lower-case UUID); sent to the consent page; supplied with the build"},
 
         // ---- 1: application shell
         {SettingKeys::CrashReporterAPIKey, "", 1, false,
          "crash-reporter API key (32 lower-case hex digits); supplied with the build, never logged"},
+
+        // ---- 2: selling-partner API access
+        {SettingKeys::MakerServerAPIKey, "", 2, false,
+         "access key of the maker's server (header api_key); supplied with the build, never logged"},
+        {SettingKeys::OrvantaKey, "", 2, false,
+         "the installation key sent with the usage summaries; made once when missing"},
     };
 }
 

@@ -27,12 +27,14 @@ public:
     static std::vector<SettingEntry> endpoints();
 };
 
-// Keys of the remote base addresses.
+// Keys of the remote base addresses and of the API keys.
 namespace SettingKeys {
 inline constexpr const char* SPAPIEndpointNA = "SPAPIEndpointNA";
 inline constexpr const char* SPAPIEndpointEU = "SPAPIEndpointEU";
 inline constexpr const char* SPAPIEndpointFE = "SPAPIEndpointFE";
 inline constexpr const char* MakerServerBaseURL = "MakerServerBaseURL";
+inline constexpr const char* SPAPIConsentRedirectURL = "SPAPIConsentRedirectURL";
+inline constexpr const char* SPAPIApplicationID = "SPAPIApplicationID";
 inline constexpr const char* KeepaAPIBaseURL = "KeepaAPIBaseURL";
 inline constexpr const char* KeepaWebsiteURL = "KeepaWebsiteURL";
 inline constexpr const char* GoogleAddressValidationURL = "GoogleAddressValidationURL";
@@ -44,4 +46,6 @@ inline constexpr const char* CrashReportEndpoint = "CrashReportEndpoint";
 inline constexpr const char* UpdateFeedURL = "UpdateFeedURL";
 inline constexpr const char* CrashReporterAPIKey = "CrashReporterAPIKey";
 inline constexpr const char* MakerWebsiteURL = "MakerWebsiteURL";
+inline constexpr const char* MakerServerAPIKey = "MakerServerAPIKey";
+inline constexpr const char* OrvantaKey = "OrvantaKey";
 }  // namespace SettingKeys

@@ -2,6 +2,7 @@
 // The class-level toolbox every window uses. Each group of operations lives
 // in its own header; Utilities gathers them so callers write
 // Utilities::getValue, Utilities::ShowMessage_title_isError, ...
+#include "app/UtilitiesAccount.h"
 #include "app/UtilitiesFiles.h"
 #include "app/UtilitiesMarketplace.h"
 #include "app/UtilitiesMessages.h"
@@ -14,7 +15,8 @@ class Utilities : public UtilitiesMessages,
                   public UtilitiesText,
                   public UtilitiesFiles,
                   public UtilitiesMarketplace,
-                  public UtilitiesSKU {
+                  public UtilitiesSKU,
+                  public UtilitiesAccount {
 public:
     Utilities() = delete;
 };

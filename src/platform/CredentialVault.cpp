@@ -9,6 +9,8 @@ struct InMemoryCredentialVault::Impl {
     QHash<QString, QString> secrets;
 };
 
+InMemoryCredentialVault::InMemoryCredentialVault() : d(std::make_shared<Impl>()) {}
+
 std::optional<QString> InMemoryCredentialVault::read(const QString& name, QString* error) {
     if (error) error->clear();
     std::lock_guard lock(d->mutex);

@@ -37,11 +37,12 @@ public:
 // that has no working keyring: the tokens then last for that run only).
 class InMemoryCredentialVault : public CredentialVault {
 public:
+    InMemoryCredentialVault();
     std::optional<QString> read(const QString& name, QString* error = nullptr) override;
     VaultResult write(const QString& name, const QString& secret) override;
     VaultResult remove(const QString& name) override;
 
 private:
     struct Impl;
-    std::shared_ptr<Impl> d = std::make_shared<Impl>();
+    std::shared_ptr<Impl> d;
 };

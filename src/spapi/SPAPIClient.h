@@ -1,0 +1,160 @@
+#pragma once
+// The request pipeline every Selling Partner API client is built on. A
+// client derives from SPAPIClient, holds the account in `credential` and
+// states for each operation only what varies; the pipeline does the rest:
+// the token gate, the headers, the request, the mapping of the status, one
+// usage row per attempt and the retry policy (SPAPIUtils).
+//
+//   class CatalogAPI : public SPAPIClient {
+//   public:
+//       static CatalogAPI InitUsingDefaultAccount() { return withActiveAccount<CatalogAPI>(); }
+//
+//       std::optional<ItemSearchResults> searchCatalogItemsUsingKeyword_pageToken(const QString& k,
+//                                                                               const QString& page) {
+//           return runWithRetry<ItemSearchResults>("searchCatalogItemsUsingKeyword", [&] {
+//               return searchCatalogItemsUsingKeyword_internal_pageToken(k, page);
+//           });
+//       }
+//       std::optional<ItemSearchResults> searchCatalogItemsUsingKeyword_internal_pageToken(const QString& k,
+//                                                                                        const QString& page) {
+//           SPAPIOperation op;
+//           op.logName = "searchCatalogItemsUsingKeyword";
+//           op.usageName = "searchCatalogItems";
+//           op.path = "catalog/2022-04-01/items?keywords=" + SPAPIUtils::encodeValue(k) + ...;
+//           op.stopStatuses = {400, 401, 403, 404};
+//           return runAttempt<ItemSearchResults>(op);
+//       }
+//   };
+//
+// The response model M derives from SPAPIResponse (its `error`) and from
+// JsonModel<M> (or the operation hands runAttempt a parser of its own).
+#include "spapi/CredentialData.h"
+#include "spapi/SPAPIResponse.h"
+#include "spapi/SPAPIUpgrade.h"
+#include "spapi/SPAPIUtils.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+
+// What one operation of a client states.
+struct SPAPIOperation {
+    QString logName;    // the operation's name in the retry decision's log lines
+    QString usageName;  // apiname of its usage rows (may differ from logName)
+
+    QByteArray method = "GET";
+    // Relative to the regional base address, without a leading "/"; values
+    // already encoded with SPAPIUtils::encodeValue / encodeList.
+    QString path;
+    // The request model's JSON text (UTF-8). Present: sent with Content-Type,
+    // x-amz-content-sha256 and Content-Length. A PUT without a body sends only
+    // x-amz-access-token and x-amz-date.
+    std::optional<QByteArray> body;
+
+    // Statuses whose body is read into the response model.
+    QList<int> successStatuses{200};
+    // Statuses answered with the final error "STOP".
+    QList<int> stopStatuses;
+    // The client's own wording of the error text of any other status (from
+    // SPAPIUtils::createError); unset keeps the text.
+    std::function<QString(int status, const QString& text)> substituteError;
+
+    // What a success status whose body does not read gives.
+    enum class Unreadable {
+        NoResult,    // nothing, and no error text (a visible "nothing found")
+        FinalError,  // the final error "ERROR: The marketplace sent a reply that could not be read"
+        EmptyModel,  // an empty model without error (replies read by a walk of their own)
+    };
+    Unreadable unreadable = Unreadable::NoResult;
+};
+
+// The untyped outcome of one attempt (before the body is read).
+struct SPAPIAttempt {
+    bool gatePassed = false;  // false: no request was sent and no usage row is due
+    bool success = false;     // a success status: `body` is to be read
+    int status = 0;           // the reply's status; 600 for a transport failure or an exception
+    QString error;            // "RETRY", "STOP", the gate's text, the reply's error text, ...
+    QByteArray body;
+};
+
+class SPAPIClient {
+public:
+    CredentialRef credential;
+
+    // "ERROR: The marketplace sent a reply that could not be read"
+    static QString unreadableReplyText();
+
+    // The counters of one call of a public operation.
+    struct RetryCounters {
+        std::int32_t rateRetry = SPAPIUtils::kRateRetries;
+        std::int32_t retryOtherError = SPAPIUtils::kOtherErrorRetries;
+        std::int32_t backoffMs = SPAPIUtils::kInitialBackoffMs;
+        std::int32_t tokenRetry = SPAPIUtils::kTokenRetries;
+    };
+
+protected:
+    // A client bound to the active account (SPAPIUpgrade::getActiveAccount).
+    template <class Client>
+    static Client withActiveAccount() {
+        Client client;
+        client.credential = SPAPIUpgrade::getActiveAccount();
+        return client;
+    }
+
+    // The public operation: runs `attempt` again while the retry decision
+    // asks for it and answers the last attempt's result.
+    template <class M>
+    std::optional<M> runWithRetry(const QString& logName, const std::function<std::optional<M>()>& attempt) {
+        RetryCounters c;
+        std::optional<M> result;
+        do {
+            result = attempt();
+        } while (SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
+            result ? result->errorText() : QString(), credential, c.rateRetry, c.retryOtherError, c.backoffMs,
+            c.tokenRetry, logName));
+        return result;
+    }
+
+    // One attempt (the `_internal` operation): the gate, one request, the
+    // status mapped to a result, one usage row when the gate passed.
+    template <class M>
+    std::optional<M> runAttempt(const SPAPIOperation& op,
+                                const std::function<std::optional<M>(const QByteArray&)>& parse = {}) {
+        SPAPIAttempt a = perform(op);
+        std::optional<M> result;
+        try {
+            if (a.success) {
+                result = parse ? parse(a.body) : M::fromJson(a.body);
+                if (!result && op.unreadable == SPAPIOperation::Unreadable::FinalError) {
+                    result = withError<M>(unreadableReplyText());
+                } else if (!result && op.unreadable == SPAPIOperation::Unreadable::EmptyModel) {
+                    result = M{};
+                }
+            } else {
+                result = withError<M>(a.error);
+            }
+        } catch (const std::exception& e) {
+            if (!result) result = M{};
+            result->error = QString::fromUtf8(e.what());
+            a.status = 600;
+        }
+        if (a.gatePassed) SPAPIUtils::LogAPIUsage_apiname_code(credential, op.usageName, a.status);
+        return result;
+    }
+
+    // The gate, the request and the status mapping; never throws.
+    SPAPIAttempt perform(const SPAPIOperation& op);
+
+private:
+    template <class M>
+    static M withError(const QString& text) {
+        M model{};
+        model.error = text;
+        return model;
+    }
+};

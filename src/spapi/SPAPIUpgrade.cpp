@@ -1,0 +1,174 @@
+#include "spapi/SPAPIUpgrade.h"
+
+#include "app/AppDelegate.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "platform/CredentialVault.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace {
+
+struct Tokens {
+    QString access;
+    QString refresh;
+};
+
+// Tokens by marketplace id, as last read from or written to the vault.
+std::mutex g_cacheMutex;
+QHash<QString, Tokens> g_cache;
+
+// The main context, or null (and a logged line) while there is none.
+StoreContext* mainContext() {
+    AppDelegate* delegate = AppDelegate::shared();
+    return delegate ? delegate->managedObjectContext() : nullptr;
+}
+
+// Runs `work` with the main context on the GUI thread; false when it did not run.
+bool onMainContext(const std::function<void(StoreContext*)>& work) {
+    bool ran = false;
+    const bool hopped = Dispatch::syncMain([&] {
+        StoreContext* context = mainContext();
+        if (!context) return;
+        ran = context->performAndWait([&] { work(context); });
+    });
+    return hopped && ran;
+}
+
+// The account's tokens from memory or, the first time, from the vault.
+// GUI thread.
+Tokens vaultTokens(const QString& marketplaceId) {
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_cache.constFind(marketplaceId);
+        if (it != g_cache.constEnd()) return *it;
+    }
+    CredentialVault& vault = CredentialVault::instance();
+    QString accessError;
+    QString refreshError;
+    const std::optional<QString> access = vault.read(SPAPIUpgrade::accessTokenName(marketplaceId), &accessError);
+    const std::optional<QString> refresh = vault.read(SPAPIUpgrade::refreshTokenName(marketplaceId), &refreshError);
+    Tokens tokens{access.value_or(QStringLiteral("")), refresh.value_or(QStringLiteral(""))};
+    const QString error = !accessError.isEmpty() ? accessError : refreshError;
+    if (!error.isEmpty()) {
+        Log::write(QStringLiteral("The tokens of the account for marketplace %1 could not be read from the "
+                                  "credential store: %2")
+                       .arg(marketplaceId, error));
+        return tokens;  // not kept: the next read asks the vault again
+    }
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.insert(marketplaceId, tokens);
+    return tokens;
+}
+
+QString orEmpty(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+// Keeps one token in the vault (an empty token removes the entry).
+VaultResult keep(const QString& name, const QString& token) {
+    CredentialVault& vault = CredentialVault::instance();
+    return token.isEmpty() ? vault.remove(name) : vault.write(name, token);
+}
+
+}  // namespace
+
+QString SPAPIUpgrade::accessTokenName(const QString& marketplaceId) {
+    return marketplaceId + QStringLiteral("/access_token");
+}
+
+QString SPAPIUpgrade::refreshTokenName(const QString& marketplaceId) {
+    return marketplaceId + QStringLiteral("/refresh_token");
+}
+
+void SPAPIUpgrade::forgetCachedTokens() {
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.clear();
+}
+
+CredentialRef SPAPIUpgrade::getActiveAccount() {
+    const QString marketplaceId = Utilities::getSelectedMarketPlaceID();
+    if (CredentialRef found = getAccountByMarketplaceId(marketplaceId)) return found;
+    auto credential = std::make_shared<CredentialData>();
+    credential->sellerid = Utilities::getSelectedSellerID();
+    credential->marketplaceid = marketplaceId;
+    credential->access_token = QStringLiteral("");
+    credential->refresh_token = QStringLiteral("");
+    Save(credential);
+    return credential;
+}
+
+CredentialRef SPAPIUpgrade::getAccountByMarketplaceId(const QString& marketplaceId) {
+    CredentialRef result;
+    onMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Amazon*> rows = context->fetchObjects<Amazon>(
+            Amazon::fetchRequest().where(Predicate::equal(QStringLiteral("marketplaceid"), marketplaceId)), &error);
+        if (!error.isNull() || rows.isEmpty()) return;
+        result = getAccount(rows.first());
+    });
+    return result;
+}
+
+CredentialRef SPAPIUpgrade::getAccount(Amazon* row) {
+    if (!row) return nullptr;
+    CredentialRef result;
+    Dispatch::syncMain([&] {
+        auto credential = std::make_shared<CredentialData>();
+        credential->sellerid = row->merchantid().isNull() ? QStringLiteral("") : row->merchantid();
+        credential->marketplaceid = row->marketplaceid().isNull() ? QStringLiteral("") : row->marketplaceid();
+        const bool clearAccess = !row->isNull(QStringLiteral("access_token"));
+        const bool clearRefresh = !row->isNull(QStringLiteral("refresh_token"));
+        Tokens tokens{QStringLiteral(""), QStringLiteral("")};
+        if (!clearAccess || !clearRefresh) tokens = vaultTokens(credential->marketplaceid);
+        credential->access_token = clearAccess ? row->access_token() : tokens.access;
+        credential->refresh_token = clearRefresh ? row->refresh_token() : tokens.refresh;
+        if (row->token_expire_utc().isValid()) credential->totenExpireDateUTC = row->token_expire_utc().toUTC();
+        result = credential;
+    });
+    return result;
+}
+
+bool SPAPIUpgrade::Save(const CredentialRef& credential) {
+    if (!credential) return false;
+    bool saved = false;
+    const bool ran = onMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Amazon*> rows = context->fetchObjects<Amazon>(
+            Amazon::fetchRequest().where(Predicate::equal(QStringLiteral("marketplaceid"), credential->marketplaceid)),
+            &error);
+        if (!error.isNull()) {
+            Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+            return;
+        }
+        Amazon* row = rows.isEmpty() ? context->insertNewObject<Amazon>() : rows.first();
+
+        // The tokens go to the vault; memory keeps them whatever the vault answers.
+        const QString& id = credential->marketplaceid;
+        {
+            std::lock_guard lock(g_cacheMutex);
+            g_cache.insert(id, {orEmpty(credential->access_token), orEmpty(credential->refresh_token)});
+        }
+        const VaultResult access = keep(accessTokenName(id), credential->access_token);
+        const VaultResult refresh = keep(refreshTokenName(id), credential->refresh_token);
+        if (!access.ok || !refresh.ok) {
+            Log::write(QStringLiteral("The credential store could not keep the tokens of the account for marketplace "
+                                      "%1 (%2); they are kept in memory until the program quits")
+                           .arg(id, !access.ok ? access.error : refresh.error));
+        }
+
+        row->setMerchantid(credential->sellerid);
+        row->setMarketplaceid(credential->marketplaceid);
+        row->setValue(QStringLiteral("access_token"), QVariant());
+        row->setValue(QStringLiteral("refresh_token"), QVariant());
+        row->setToken_expire_utc(credential->totenExpireDateUTC.value_or(QDateTime()));
+
+        saved = context->saveWithRetry_maxRetries_delay(&error, 3, 1.0);
+        if (!saved) Utilities::LogError_showMsg(error.toString(), false);
+    });
+    if (!ran) Log::write(QStringLiteral("Save error, %1").arg(QStringLiteral("the store is not available")));
+    return saved;
+}

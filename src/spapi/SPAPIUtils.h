@@ -1,0 +1,80 @@
+#pragma once
+#include "spapi/CredentialData.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// Class-level operations shared by every Selling Partner API client: the
+// regional addresses, the token-expiry test, the retry decision and its
+// back-off, the error text of an error reply, the usage rows and the one
+// encoding rule for values put into a path or query.
+class SPAPIUtils {
+public:
+    // ---- addresses (by marketplace id, letter case ignored)
+    static QString getSPAPIEndpoint(const QString& marketplaceId);     // ends in "/"
+    static QString getSellerCentralURL(const QString& marketplaceId);  // ends in "/"; "" when unknown
+    static QString getAWSRegion(const QString& marketplaceId);
+
+    // ---- access tokens
+    // True when the token must be renewed: no expiry, or fewer than 60 s left.
+    static bool isDateTokenExpired(const std::optional<QDateTime>& expiry);
+    static constexpr int kTokenRenewalMarginSeconds = 60;
+
+    // ---- retry policy
+    // Start values of the four counters of one call.
+    static constexpr std::int32_t kRateRetries = 3;
+    static constexpr std::int32_t kOtherErrorRetries = 1;
+    static constexpr std::int32_t kInitialBackoffMs = 2000;
+    static constexpr std::int32_t kMaxBackoffMs = 20000;
+    static constexpr std::int32_t kTokenRetries = 2;
+
+    // True when the caller must make another attempt after an attempt whose
+    // error text is `error`. Final: an empty text, "STOP", a text beginning
+    // "ERROR:" and the token gate's final texts (no account connected, a
+    // connection made for another marketplace, the maker's server not
+    // configured). A text naming a rejected token clears the credential's
+    // access token and expiry and retries at once (tokenRetry times); "RETRY"
+    // (rateRetry times) and any other text (retryOtherError times) pause
+    // with applyBackoff first.
+    static bool evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
+        const QString& error, const CredentialRef& credential, std::int32_t& rateRetry,
+        std::int32_t& retryOtherError, std::int32_t& backoffMs, std::int32_t& tokenRetry, const QString& apiName);
+    // Sleeps backoffMs plus 0-999 ms of jitter on the process clock, then
+    // doubles backoffMs (20000 once doubling reaches or passes 20000).
+    static void applyBackoff(std::int32_t& backoffMs);
+
+    // The error text of an error reply: its messages that do not begin
+    // "WARNING:", joined by two line feeds (the warnings themselves when
+    // there is nothing else); the body as text when it is not an error reply
+    // with at least one error; "" for no body or bytes that are not UTF-8.
+    static QString createError(const QByteArray& body);
+
+    // ---- usage rows
+    // One APIUsage row for the credential's seller and marketplace, saved at
+    // once; nothing when `code` is 0.
+    static void LogAPIUsage_apiname_code(const CredentialRef& credential, const QString& apiname, int code);
+    // A successful row (200) for the active account.
+    static void LogAPIUsage(const QString& apiname);
+
+    // ---- account
+    // The selected marketplace's account has a seller id and a refresh token.
+    static bool isMWSReady();
+    // Start-up: installs what the application layer asks of this one
+    // (Utilities::isMWSReady).
+    static void installApplicationHooks();
+
+    // ---- request texts
+    // The one encoding of a value put into a path or query: percent-decoded
+    // when the text decodes, then every character but RFC 3986's unreserved
+    // ones percent-encoded. Applying it twice changes nothing.
+    static QString encodeValue(const QString& value);
+    // Values of a list parameter, each encoded, joined by a literal ",".
+    static QString encodeList(const QStringList& values);
+    // "yyyyMMdd'T'HHmmss'Z'" in UTC.
+    static QString amzDate(const QDateTime& when);
+};

@@ -1,0 +1,48 @@
+#include "support/SandboxFixture.h"
+
+#include "app/Marketplaces.h"
+#include "app/Settings.h"
+#include "app/SettingsRegistry.h"
+
+#include <stdexcept>
+
+SandboxFixture::SandboxFixture() {
+    if (!sandbox.start()) throw std::runtime_error("the sandbox could not start");
+    Settings& s = Settings::shared();
+    for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
+        s.setValue(QLatin1String(key), sandbox.spApiEndpoint());
+    }
+    for (const Marketplaces::IdRow& row : Marketplaces::idRows()) {
+        if (!row.sellerSiteKey) continue;
+        s.setValue(QLatin1String(row.sellerSiteKey), sandbox.sellerCentralUrl(QLatin1String(row.marketplaceId)));
+    }
+    s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
+    s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
+    s.setValue(QLatin1String(SettingKeys::SPAPIConsentRedirectURL), sandbox.redirectPageUrl());
+    s.setValue(QLatin1String(SettingKeys::SPAPIApplicationID), QLatin1String(kApplicationId));
+    sandbox.setApplicationId(QLatin1String(kApplicationId));
+    CredentialVault::install(&vault);
+    app = std::make_unique<AppDelegate>();
+}
+
+SandboxFixture::~SandboxFixture() {
+    app.reset();
+    CredentialVault::install(nullptr);
+    sandbox.stop();
+    if (m_clock) Clock::install(nullptr);
+}
+
+TestClock& SandboxFixture::useTestClock() {
+    if (!m_clock) {
+        m_clock = std::make_unique<TestClock>(QDateTime::currentDateTimeUtc());
+        Clock::install(m_clock.get());
+    }
+    return *m_clock;
+}
+
+StoreContext* SandboxFixture::mainContext() { return app->managedObjectContext(); }
+
+void SandboxFixture::selectMarketplace(const QString& marketplaceName, const QString& sellerId) {
+    Settings::shared().setValue(QStringLiteral("marketplaceIndex"), marketplaceName);
+    Settings::shared().setValue(QStringLiteral("sellerID"), sellerId);
+}
