@@ -3,15 +3,17 @@
 #   make run-real  build (release) and start Orvanta against the real marketplace
 #   make test   build with sanitizers and run every test
 #   make bench  build (release) and run the benchmarks
+#   make smoke  build the tests without sanitizers and run the web engine's smoke test
 
 JOBS        ?= $(shell nproc)
 TEST_DIR    := build/test
 RELEASE_DIR := build/release
+SMOKE_DIR   := build/smoke
 export CCACHE_DIR   ?= $(HOME)/.cache/ccache
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: deps run run-real test bench build-test build-release clean
+.PHONY: deps run run-real test smoke bench build-test build-release clean
 
 deps:
 	@bash scripts/deps
@@ -30,6 +32,13 @@ build-release: deps $(RELEASE_DIR)/build.ninja
 
 test: build-test
 	cd $(TEST_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+$(SMOKE_DIR)/build.ninja:
+	cmake -S . -B $(SMOKE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BENCH=OFF
+
+smoke: deps $(SMOKE_DIR)/build.ninja
+	cmake --build $(SMOKE_DIR) -j $(JOBS) --target test_webconsent
+	cd $(SMOKE_DIR) && ctest -L webengine --output-on-failure
 
 run: build-release
 	bash scripts/run

@@ -27,7 +27,9 @@
 //   };
 //
 // The response model M derives from SPAPIResponse (its `error`) and from
-// JsonModel<M> (or the operation hands runAttempt a parser of its own).
+// JsonModel<M> (or the operation hands runAttempt a parser of its own). A
+// client that rewords a final result (a "RETRY" left after the last retry)
+// does so on what runWithRetry answers.
 #include "spapi/CredentialData.h"
 #include "spapi/SPAPIResponse.h"
 #include "spapi/SPAPIUpgrade.h"

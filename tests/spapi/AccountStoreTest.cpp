@@ -146,7 +146,7 @@ TEST_F(AccountStore, SavingUpdatesTheRowOfItsMarketplaceOrInsertsOne) {
 TEST_F(AccountStore, TokensNeverReachTheStoreFileOrTheSettingsFile) {
     fx.selectMarketplace("AMAZON.COM", "SELLER-7");
     auto account = std::make_shared<CredentialData>();
-    account->sellerid = "SELLER-7";
+    account->sellerid = "MERCHANT-IN-STORE-42";
     account->marketplaceid = kUS;
     account->access_token = "Atza|ACCESS-SECRET-4711";
     account->refresh_token = "Atzr|REFRESH-SECRET-0815";
@@ -161,7 +161,8 @@ TEST_F(AccountStore, TokensNeverReachTheStoreFileOrTheSettingsFile) {
     EXPECT_EQ(fx.vault.read(SPAPIUpgrade::refreshTokenName(kUS)), "Atzr|REFRESH-SECRET-0815");
 
     const QByteArray bytes = everyStoredByte();
-    EXPECT_TRUE(bytes.contains("SELLER-7"));  // the scan does see the store
+    EXPECT_TRUE(bytes.contains("MERCHANT-IN-STORE-42"));  // the scan does see the store ...
+    EXPECT_TRUE(bytes.contains("SELLER-7"));              // ... and the settings
     EXPECT_FALSE(bytes.contains("ACCESS-SECRET-4711"));
     EXPECT_FALSE(bytes.contains("REFRESH-SECRET-0815"));
     for (const QString& line : Log::captured()) EXPECT_FALSE(line.contains("SECRET")) << line.toStdString();

@@ -10,6 +10,7 @@
 #include "spapi/AccountAPI.h"
 #include "spapi/UsageUploader.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ protected:
     void runOneCycle(const std::shared_ptr<UsageUploader>& job) {
         const int before = job->completedCycles();
         clock->advance(UsageUploader::kInterval);
-        Dispatch::waitUntil([&] { return job->completedCycles() > before; });
+        QElapsedTimer waited;
+        waited.start();
+        Dispatch::waitUntil([&] { return job->completedCycles() > before || waited.elapsed() > 60000; });
         ASSERT_GT(job->completedCycles(), before);
     }
     std::shared_ptr<UsageUploader> startJob() {
