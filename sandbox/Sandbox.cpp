@@ -235,6 +235,10 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             res.status = 200;
             res.set_content("<html><body>Bad gateway: upstream reply cut short", "application/json");
             return true;
+        case SandboxFault::Kind::ScriptedReply:
+            res.status = fault->status;
+            res.set_content(fault->body.toStdString(), "application/json");
+            return true;
         case SandboxFault::Kind::Delay: {
             std::unique_lock lock(mutex);
             wake.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopping; });
@@ -319,11 +323,13 @@ void Sandbox::State::installControl() {
                                                                  {"serverError", SandboxFault::Kind::ServerError},
                                                                  {"delay", SandboxFault::Kind::Delay},
                                                                  {"expiredToken", SandboxFault::Kind::ExpiredToken},
-                                                                 {"malformedBody", SandboxFault::Kind::MalformedBody}};
+                                                                 {"malformedBody", SandboxFault::Kind::MalformedBody},
+                                                                 {"scriptedReply", SandboxFault::Kind::ScriptedReply}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
-                       {{"error", "kind must be throttle, serverError, delay, expiredToken or malformedBody"}});
+                       {{"error", "kind must be throttle, serverError, delay, expiredToken, malformedBody or "
+                                  "scriptedReply"}});
             return;
         }
         SandboxFault fault;
@@ -332,6 +338,14 @@ void Sandbox::State::installControl() {
         fault.pathPrefix = body["pathPrefix"].toString();
         fault.status = body["status"].toInt(500);
         fault.delayMs = body["delayMs"].toInt(0);
+        if (fault.kind == SandboxFault::Kind::ScriptedReply) {
+            fault.status = body["status"].toInt(200);
+            const QJsonValue reply = body["body"];
+            fault.body = reply.isString() ? reply.toString().toUtf8()
+                         : reply.isArray()
+                             ? QJsonDocument(reply.toArray()).toJson(QJsonDocument::Compact)
+                             : QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact);
+        }
         std::lock_guard lock(mutex);
         faults.append(fault);
         answerJson(res, 200, {{"pending", int(faults.size())}});
@@ -569,6 +583,11 @@ void Sandbox::expireTokenNext(int count, const QString& pathPrefix) {
 
 void Sandbox::malformedNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::MalformedBody, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix) {
+    injectFault(
+        {.kind = SandboxFault::Kind::ScriptedReply, .count = count, .pathPrefix = pathPrefix, .status = status, .body = body});
 }
 
 void Sandbox::clearFaults() {

@@ -63,12 +63,15 @@ struct SandboxFault {
         Delay,          // waits `delayMs`, then answers normally
         ExpiredToken,   // 403 "The security token included in the request is expired"
         MalformedBody,  // 200 with a body that is not JSON
+        ScriptedReply,  // `status` with `body` (JSON) exactly as given: replies the real service may send
+                        // but the simulation never does (a key missing, a page token that repeats)
     };
     Kind kind = Kind::Throttle;
     int count = 1;
     QString pathPrefix{};
     int status = 500;
     int delayMs = 0;
+    QByteArray body{};  // ScriptedReply
 };
 
 class Sandbox {
@@ -144,6 +147,7 @@ public:
     void delayNext(int count, int delayMs, const QString& pathPrefix = {});
     void expireTokenNext(int count, const QString& pathPrefix = {});
     void malformedNext(int count, const QString& pathPrefix = {});
+    void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void clearFaults();
     int pendingFaults() const;  // calls still to be faulted
 

@@ -189,6 +189,7 @@ TEST(CatalogFixtures, CoverTheKindsOfProductTheClientsMeet) {
     QSet<QString> units;
     bool noPackage = false, noRank = false, noOffers = false, noDimensions = false;
     bool restrictedWithReasons = false, restrictedWithoutReasons = false, approvalLink = false;
+    bool upcOnly = false, eanOnly = false, approvalInSomeConditions = false;
     QSet<QString> offerKinds;  // condition / channel / buy box
     for (const QJsonValue& value : products()) {
         const QJsonObject product = value.toObject();
@@ -201,6 +202,12 @@ TEST(CatalogFixtures, CoverTheKindsOfProductTheClientsMeet) {
         noPackage |= item.contains("dimensions") && !sizes.contains("package");
         noRank |= !item.contains("salesRanks");
         noOffers |= product["offers"].toArray().isEmpty();
+        QSet<QString> codeTypes;
+        for (const QJsonValue& id : first(item, "identifiers")["identifiers"].toArray()) {
+            codeTypes.insert(id["identifierType"].toString());
+        }
+        upcOnly |= codeTypes == QSet<QString>{"UPC"};
+        eanOnly |= codeTypes == QSet<QString>{"EAN"};
         for (const QJsonValue& o : product["offers"].toArray()) {
             const QString kind = o["condition"].toString() + (o["fulfilledByAmazon"].toBool() ? " FBA" : " MF");
             offerKinds.insert(kind);
@@ -208,7 +215,11 @@ TEST(CatalogFixtures, CoverTheKindsOfProductTheClientsMeet) {
         }
         for (const QJsonValue& r : product["restrictions"].toArray()) {
             (r.toObject().contains("reasons") ? restrictedWithReasons : restrictedWithoutReasons) = true;
-            for (const QJsonValue& reason : r["reasons"].toArray()) approvalLink |= reason["approvalLink"].toBool();
+            for (const QJsonValue& reason : r["reasons"].toArray()) {
+                approvalLink |= reason["approvalLink"].toBool();
+                approvalInSomeConditions |= !r["conditionTypes"].toArray().isEmpty() &&
+                                            reason["reasonCode"].toString() == "APPROVAL_REQUIRED";
+            }
         }
     }
     EXPECT_EQ(units, (QSet<QString>{"inches", "centimeters", "pounds", "ounces", "grams", "kilograms"}));
@@ -219,6 +230,9 @@ TEST(CatalogFixtures, CoverTheKindsOfProductTheClientsMeet) {
     EXPECT_TRUE(restrictedWithReasons);
     EXPECT_TRUE(restrictedWithoutReasons);
     EXPECT_TRUE(approvalLink);
+    EXPECT_TRUE(approvalInSomeConditions);
+    EXPECT_TRUE(upcOnly);
+    EXPECT_TRUE(eanOnly);
     for (const char* kind : {"New FBA", "New MF", "Used FBA", "Used MF", "New FBA buy box", "New MF buy box",
                              "Used FBA buy box", "Used MF buy box"}) {
         EXPECT_TRUE(offerKinds.contains(kind)) << kind;
