@@ -19,7 +19,7 @@ using Header = HttpHeaders::value_type;
 HttpRequest buildRequest(const SPAPIOperation& op, const CredentialData& credential) {
     HttpRequest r;
     r.method = op.method.toUpper();
-    r.url = QUrl(credential.API_EndPoint() + op.path);
+    r.url = QUrl(credential.API_EndPoint() + (op.makePath ? op.makePath(credential) : op.path));
     r.timeoutSeconds = 300;
     r.headers.append(Header("x-amz-access-token", credential.access_token.toUtf8()));
     r.headers.append(Header("x-amz-date", SPAPIUtils::amzDate(Clock::instance().now()).toLatin1()));
@@ -55,6 +55,7 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
         const HttpRequest request = buildRequest(op, *credential);
         const HttpResponse reply = Dispatch::runWaiting<HttpResponse>([request] { return Http::request(request); });
         a.status = reply.status;
+        if (!reply.isTransportFailure() && op.onReply) op.onReply(reply.status, reply.body);
         if (reply.isTransportFailure()) {
             a.error = reply.error;
             Log::write(reply.error);

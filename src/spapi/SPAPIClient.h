@@ -53,6 +53,10 @@ struct SPAPIOperation {
     // Relative to the regional base address, without a leading "/"; values
     // already encoded with SPAPIUtils::encodeValue / encodeList.
     QString path;
+    // When set, makes the path in place of `path` after the token gate, from
+    // the credential that passed it (a seller id that the connection window
+    // has just filled in included).
+    std::function<QString(const CredentialData&)> makePath;
     // The request model's JSON text (UTF-8). Present: sent with Content-Type,
     // x-amz-content-sha256 and Content-Length. A PUT without a body sends only
     // x-amz-access-token and x-amz-date.
@@ -65,6 +69,10 @@ struct SPAPIOperation {
     // The client's own wording of the error text of any other status (from
     // SPAPIUtils::createError); unset keeps the text.
     std::function<QString(int status, const QString& text)> substituteError;
+
+    // Sees every reply that arrived (not a transport failure) before its
+    // status is mapped: a client that logs its raw replies does it here.
+    std::function<void(int status, const QByteArray& body)> onReply;
 
     // What a success status whose body does not read gives.
     enum class Unreadable {
