@@ -101,6 +101,7 @@ struct GetMyFeesEstimateResponse : JsonModel<GetMyFeesEstimateResponse> {
         return std::tuple{opt("payload", &GetMyFeesEstimateResponse::payload),
                           opt("error", &GetMyFeesEstimateResponse::error)};
     }
+    QString errorText() const { return error.value_or(QString()); }
     bool operator==(const GetMyFeesEstimateResponse&) const = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include "spapi/json/JsonWalk.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 // Lookups by Latin-1 key straight on the object: a whole reply holds
@@ -166,4 +168,23 @@ void GetItemOffersBatchResponse::process(const QJsonValue& responsesValue) {
         list.append(std::move(item));
     }
     responses = std::move(list);
+}
+
+// ---------------------------------------------------------------- reply bodies
+
+namespace {
+QJsonObject objectOf(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+}  // namespace
+
+std::optional<GetOffersResponse> GetOffersResponse::fromJson(const QByteArray& body) {
+    GetOffersResponse reply;
+    reply.payload = GetOffersResult::initFromDictionary(objectOf(body));
+    return reply;
+}
+
+std::optional<GetItemOffersBatchResponse> GetItemOffersBatchResponse::fromJson(const QByteArray& body) {
+    return GetItemOffersBatchResponse::initFromDictionary(objectOf(body));
 }

@@ -5,6 +5,7 @@
 #include "catalog/MoneyType.h"
 #include "spapi/json/JsonModel.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -87,6 +88,11 @@ public:
 struct GetOffersResponse {
     std::optional<GetOffersResult> payload;
     QString error;  // empty on success
+
+    QString errorText() const { return error; }
+    // A 200 reply: the payload walk of the parsed body. Always a reply: a
+    // body that does not parse gives a payload with every field empty.
+    static std::optional<GetOffersResponse> fromJson(const QByteArray& body);
 };
 
 struct ItemOffersResponse {
@@ -97,6 +103,11 @@ class GetItemOffersBatchResponse {
 public:
     std::optional<QList<ItemOffersResponse>> responses;
     QString error;  // empty on success
+
+    QString errorText() const { return error; }
+    // A 200 reply: the walk of the parsed body (a body that does not parse
+    // gives no `responses`). Always a reply.
+    static std::optional<GetItemOffersBatchResponse> fromJson(const QByteArray& body);
 
     // The walk over a parsed batch reply; entries without "body" are skipped.
     static GetItemOffersBatchResponse initFromDictionary(const QJsonObject& object);

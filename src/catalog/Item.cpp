@@ -2,6 +2,8 @@
 
 #include "spapi/json/JsonWalk.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -25,9 +27,18 @@ QString text(const QJsonObject& object, const char* key) {
     return JsonWalk::string(object, QLatin1StringView(key)).value_or(QString());
 }
 
+// A number, or a text that holds one (C locale); absent otherwise.
+std::optional<double> numberOf(const QJsonValue& value) {
+    if (const std::optional<double> number = JsonWalk::number(value)) return number;
+    if (!value.isString()) return std::nullopt;
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+    return ok ? std::optional<double>(parsed) : std::nullopt;
+}
+
 // A number's integer part within the 32-bit range; 0 when missing.
 qint32 integerValue(const QJsonValue& value) {
-    const std::optional<double> number = JsonWalk::number(value);
+    const std::optional<double> number = numberOf(value);
     if (!number || !std::isfinite(*number)) return 0;
     const double whole = std::trunc(*number);
     if (whole <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
@@ -38,7 +49,7 @@ qint32 integerValue(const QJsonValue& value) {
 ValueWithUnit valueWithUnit(const QJsonValue& member) {
     const QJsonObject object = member.isObject() ? member.toObject() : QJsonObject();
     ValueWithUnit out;
-    out.value = float(JsonWalk::number(object, QLatin1StringView("value")).value_or(0.0));
+    out.value = float(numberOf(object.value(QLatin1StringView("value"))).value_or(0.0));
     out.unit = text(object, "unit");
     return out;
 }

@@ -2,7 +2,6 @@
 
 #include "catalog/IdentifierEncoding.h"
 
-#include <QJsonDocument>
 #include <QSet>
 
 QString PriceAPI::itemOffersPath(const QString& asin) {
@@ -41,15 +40,11 @@ qsizetype PriceAPI::distinctAsinCount(const QList<ItemOfferRequest>& requests) {
 bool PriceAPI::usesBatch(const QList<ItemOfferRequest>& requests) { return distinctAsinCount(requests) >= 3; }
 
 GetOffersResponse PriceAPI::readItemOffersReply(const QByteArray& body) {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    GetOffersResponse reply;
-    reply.payload = GetOffersResult::initFromDictionary(document.isObject() ? document.object() : QJsonObject());
-    return reply;
+    return GetOffersResponse::fromJson(body).value_or(GetOffersResponse{});
 }
 
 GetItemOffersBatchResponse PriceAPI::readItemOffersBatchReply(const QByteArray& body) {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    return GetItemOffersBatchResponse::initFromDictionary(document.isObject() ? document.object() : QJsonObject());
+    return GetItemOffersBatchResponse::fromJson(body).value_or(GetItemOffersBatchResponse{});
 }
 
 GetItemOffersBatchResponse PriceAPI::collectSingleReplies(const QList<GetOffersResponse>& replies) {
@@ -87,4 +82,48 @@ GetItemOffersBatchResponse PriceAPI::collectOffers_single_batch(const QList<Item
     QList<GetOffersResponse> replies;
     for (const ItemOfferRequest& request : requests) replies.append(single(request.asin, request.condition));
     return collectSingleReplies(replies);
+}
+
+// ---------------------------------------------------------------- HTTP operations
+
+PriceAPI PriceAPI::InitUsingDefaultAccount() { return withActiveAccount<PriceAPI>(); }
+
+GetItemOffersBatchResponse PriceAPI::getOffers(const QList<ItemOfferRequest>& requests) {
+    return collectOffers_single_batch(
+        requests,
+        [this](const QString& asin, const QString& condition) { return getItemOffers_ItemCondition(asin, condition); },
+        [this](const QList<ItemOfferRequest>& all) { return getItemOffersBatch(all); });
+}
+
+GetOffersResponse PriceAPI::getItemOffers_ItemCondition(const QString& asin, const QString& condition) {
+    return runWithRetry<GetOffersResponse>(QStringLiteral("getItemOffers"), [&] {
+               return std::optional<GetOffersResponse>(getItemOffers_internal_ItemCondition(asin, condition));
+           })
+        .value_or(GetOffersResponse{});
+}
+
+GetOffersResponse PriceAPI::getItemOffers_internal_ItemCondition(const QString& asin, const QString& condition) {
+    SPAPIOperation op;
+    op.logName = QStringLiteral("getItemOffers");
+    op.usageName = QStringLiteral("getItemOffers");
+    op.path = itemOffersPath(asin) + QLatin1Char('?') +
+              itemOffersQuery(credential ? credential->marketplaceid : QString(), condition);
+    return runAttempt<GetOffersResponse>(op).value_or(GetOffersResponse{});
+}
+
+GetItemOffersBatchResponse PriceAPI::getItemOffersBatch(const QList<ItemOfferRequest>& requests) {
+    return runWithRetry<GetItemOffersBatchResponse>(QStringLiteral("getItemOffersBatch"), [&] {
+               return std::optional<GetItemOffersBatchResponse>(getItemOffersBatch_internal(requests));
+           })
+        .value_or(GetItemOffersBatchResponse{});
+}
+
+GetItemOffersBatchResponse PriceAPI::getItemOffersBatch_internal(const QList<ItemOfferRequest>& requests) {
+    SPAPIOperation op;
+    op.logName = QStringLiteral("getItemOffersBatch");
+    op.usageName = QStringLiteral("getItemOffersBatch");
+    op.method = "POST";
+    op.path = itemOffersBatchPath();
+    op.body = buildItemOffersBatchRequest(requests, credential ? credential->marketplaceid : QString()).toJsonText();
+    return runAttempt<GetItemOffersBatchResponse>(op).value_or(GetItemOffersBatchResponse{});
 }

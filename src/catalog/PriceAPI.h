@@ -4,6 +4,7 @@
 // attempt through the token gate, retries by the shared policy, one usage
 // row per attempt) and build on them.
 #include "catalog/GetOffersResult.h"
+#include "spapi/SPAPIClient.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,7 +12,7 @@
 
 #include <functional>
 
-class PriceAPI {
+class PriceAPI : public SPAPIClient {
 public:
     // Path of one item's offers, after the regional base address.
     static QString itemOffersPath(const QString& asin);
@@ -48,7 +49,7 @@ public:
                                                                  const SingleCall& single, const BatchCall& batch);
 
     // ---- HTTP operations, defined with the request pipeline
-    // A client for the active account (it adds the `credential` field).
+    // A client for the account of the selected marketplace.
     static PriceAPI InitUsingDefaultAccount();
     // collectOffers_single_batch through the two operations below.
     GetItemOffersBatchResponse getOffers(const QList<ItemOfferRequest>& requests);

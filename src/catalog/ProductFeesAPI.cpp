@@ -1,6 +1,7 @@
 #include "catalog/ProductFeesAPI.h"
 
 #include "catalog/IdentifierEncoding.h"
+#include "catalog/ProcessOffers.h"
 
 QString ProductFeesAPI::feesEstimatePath(const QString& asin) {
     return QStringLiteral("products/fees/v0/items/") + encodeIdentifier(asin) + QStringLiteral("/feesEstimate");
@@ -14,4 +15,38 @@ QByteArray ProductFeesAPI::feesEstimateBody(const FeesEstimateRequest& request) 
 
 std::optional<GetMyFeesEstimateResponse> ProductFeesAPI::readFeesEstimateReply(const QByteArray& body) {
     return GetMyFeesEstimateResponse::fromJson(body);
+}
+
+// ---------------------------------------------------------------- HTTP operations
+
+ProductFeesAPI ProductFeesAPI::InitUsingDefaultAccount() { return withActiveAccount<ProductFeesAPI>(); }
+
+std::optional<GetMyFeesEstimateResponse> ProductFeesAPI::getMyFeesEstimateForASIN_feeRequest(
+    const QString& asin, const FeesEstimateRequest& request) {
+    return runWithRetry<GetMyFeesEstimateResponse>(QStringLiteral("getMyFeesEstimateForASIN"), [&] {
+        return getMyFeesEstimateForASIN_internal_feeRequest(asin, request);
+    });
+}
+
+std::optional<GetMyFeesEstimateResponse> ProductFeesAPI::getMyFeesEstimateForASIN_internal_feeRequest(
+    const QString& asin, const FeesEstimateRequest& request) {
+    SPAPIOperation op;
+    op.logName = QStringLiteral("getMyFeesEstimateForASIN");
+    op.usageName = QStringLiteral("getMyFeesEstimateForASIN");
+    op.method = "POST";
+    op.path = feesEstimatePath(asin);
+    op.body = feesEstimateBody(request);
+    op.stopStatuses = stopStatuses();
+    return runAttempt<GetMyFeesEstimateResponse>(op, &ProductFeesAPI::readFeesEstimateReply);
+}
+
+// ---------------------------------------------------------------- the engine's estimate
+
+FBAFee ProcessOffers::getFBAFee(const OVProductDetails& product) {
+    ProductFeesAPI api = ProductFeesAPI::InitUsingDefaultAccount();
+    const QString marketplaceId = api.credential ? api.credential->marketplaceid : QString();
+    return getFBAFee_marketplaceId_feesCall(product, marketplaceId,
+                                            [&api](const QString& asin, const FeesEstimateRequest& request) {
+                                                return api.getMyFeesEstimateForASIN_feeRequest(asin, request);
+                                            });
 }

@@ -3,6 +3,7 @@
 // operations at the end are defined with the request pipeline and build on
 // them, and ProcessOffers::getFBAFee with them.
 #include "catalog/FeesModels.h"
+#include "spapi/SPAPIClient.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-class ProductFeesAPI {
+class ProductFeesAPI : public SPAPIClient {
 public:
     // "products/fees/v0/items/<asin>/feesEstimate", after the regional base address.
     static QString feesEstimatePath(const QString& asin);
@@ -22,7 +23,7 @@ public:
     static QList<int> stopStatuses() { return {400, 401, 403, 404}; }
 
     // ---- HTTP operations, defined with the request pipeline
-    // A client for the active account (it adds the `credential` field).
+    // A client for the account of the selected marketplace.
     static ProductFeesAPI InitUsingDefaultAccount();
     // POST of the estimate of one ASIN, with the shared retries
     // ("getMyFeesEstimateForASIN"); nothing when a success reply does not

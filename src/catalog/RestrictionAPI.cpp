@@ -2,8 +2,6 @@
 
 #include "catalog/IdentifierEncoding.h"
 
-#include <QJsonDocument>
-
 QString RestrictionAPI::mapCondition(const QString& conditionCode) {
     static const struct {
         const char* code;
@@ -38,13 +36,37 @@ QString RestrictionAPI::restrictionsQuery(const QString& asin, const QString& co
 }
 
 RestrictionResult RestrictionAPI::readRestrictionsReply(const QByteArray& body) {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue restrictions =
-        document.isObject() ? document.object().value(QLatin1StringView("restrictions")) : QJsonValue();
-    if (!restrictions.isArray() && !restrictions.isObject()) {
-        RestrictionResult unreadable;
-        unreadable.error = QString::fromLatin1(kUnreadableReply);
-        return unreadable;
-    }
-    return RestrictionResult::initFromDictionary(document.object());
+    if (std::optional<RestrictionResult> result = RestrictionResult::fromJson(body)) return *result;
+    RestrictionResult unreadable;
+    unreadable.error = QString::fromLatin1(kUnreadableReply);
+    return unreadable;
+}
+
+// ---------------------------------------------------------------- HTTP operations
+
+RestrictionAPI RestrictionAPI::InitUsingDefaultAccount() { return withActiveAccount<RestrictionAPI>(); }
+
+RestrictionResult RestrictionAPI::getListingsRestrictions_ListCondition(const QString& asin,
+                                                                        const QString& conditionCode) {
+    return runWithRetry<RestrictionResult>(QStringLiteral("getListingsRestrictions"), [&] {
+               return std::optional<RestrictionResult>(
+                   getListingsRestrictions_internal_ListCondition(asin, conditionCode));
+           })
+        .value_or(RestrictionResult{});
+}
+
+RestrictionResult RestrictionAPI::getListingsRestrictions_internal_ListCondition(const QString& asin,
+                                                                                 const QString& conditionCode) {
+    SPAPIOperation op;
+    op.logName = QStringLiteral("getListingsRestrictions");
+    op.usageName = QStringLiteral("getListingsRestrictions");
+    // Made after the token gate: the seller id is the one of the account the
+    // gate passed, also when the connection window has just filled it in.
+    op.makePath = [asin, conditionCode](const CredentialData& account) {
+        return restrictionsPath() + QLatin1Char('?') +
+               restrictionsQuery(asin, conditionCode, account.sellerid, account.marketplaceid);
+    };
+    // A success that cannot be read never lets the item pass as free to list.
+    op.unreadable = SPAPIOperation::Unreadable::FinalError;
+    return runAttempt<RestrictionResult>(op).value_or(RestrictionResult{});
 }

@@ -3,11 +3,12 @@
 // the HTTP operations at the end are defined with the request pipeline and
 // build on them.
 #include "catalog/RestrictionResult.h"
+#include "spapi/SPAPIClient.h"
 
 #include <QByteArray>
 #include <QString>
 
-class RestrictionAPI {
+class RestrictionAPI : public SPAPIClient {
 public:
     // The program's condition code ("UsedGood", letter case ignored) to the
     // marketplace's condition type ("used_good"); other texts unchanged.
@@ -26,7 +27,7 @@ public:
     static constexpr const char* kUnreadableReply = "ERROR: The marketplace sent a reply that could not be read";
 
     // ---- HTTP operations, defined with the request pipeline
-    // A client for the active account (it adds the `credential` field).
+    // A client for the account of the selected marketplace.
     static RestrictionAPI InitUsingDefaultAccount();
     // GET of the restrictions of one item in one condition (a condition
     // code such as "UsedGood"), with the shared retries

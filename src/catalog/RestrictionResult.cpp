@@ -2,12 +2,22 @@
 
 #include "spapi/json/JsonWalk.h"
 
+#include <QJsonDocument>
+
 namespace {
 QString text(const QJsonObject& object, const char* key) {
     return JsonWalk::string(object, QLatin1StringView(key)).value_or(QString());
 }
 bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
 }  // namespace
+
+std::optional<RestrictionResult> RestrictionResult::fromJson(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonValue restrictions =
+        document.isObject() ? document.object().value(QLatin1StringView("restrictions")) : QJsonValue();
+    if (!restrictions.isArray() && !restrictions.isObject()) return std::nullopt;
+    return initFromDictionary(document.object());
+}
 
 RestrictionResult RestrictionResult::initFromDictionary(const QJsonObject& object) {
     RestrictionResult result;

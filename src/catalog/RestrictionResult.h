@@ -1,6 +1,7 @@
 #pragma once
 // The listing restrictions of one item and condition (listings/2021-08-01),
 // read by a hand-written walk. A key that is absent leaves its field empty.
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -30,6 +31,11 @@ class RestrictionResult {
 public:
     std::optional<QList<Restriction>> restrictions;
     QString error;  // empty on success, else the text to show
+
+    QString errorText() const { return error; }
+    // A 200 reply: the walk of a JSON object that holds "restrictions";
+    // nothing for a body that cannot be read as restrictions.
+    static std::optional<RestrictionResult> fromJson(const QByteArray& body);
 
     // At each level a list gives one record per element and a single object
     // a list of one.

@@ -216,6 +216,20 @@ TEST(CatalogItem, PackageBeforeItemAndTheMissingDimensionRule) {
     EXPECT_FALSE(emptyList.Length());
 }
 
+TEST(CatalogItem, NumbersWrittenAsTextsAreReadAsNumbers) {
+    const Item item = Item::initFromDictionary(parse(R"({
+        "dimensions": [{"package": {"weight": {"unit": "ounces", "value": "12.5"}, "height": {"value": "two"},
+                                    "width": {"value": true}, "length": {"unit": "inches", "value": " 3 "}}}],
+        "salesRanks": [{"displayGroupRanks": [{"title": "Books", "rank": "1200"}]}]})"));
+    ASSERT_TRUE(item.Weight());
+    EXPECT_FLOAT_EQ(item.Weight()->value, 12.5f);
+    EXPECT_FLOAT_EQ(item.Height()->value, 0.0f);  // not a number: 0
+    EXPECT_FLOAT_EQ(item.Width()->value, 0.0f);
+    EXPECT_FLOAT_EQ(item.Length()->value, 3.0f);
+    EXPECT_FALSE(item.isMissingDimension());
+    EXPECT_EQ(item.SalesRank(), 1200);
+}
+
 TEST(CatalogItem, OnlyTheFirstMarketplaceEntryOfEachPartIsRead) {
     const Item item = Item::initFromDictionary(parse(R"({
         "summaries": [{"marketplaceId": "A1F83G8C2ARO7P", "itemName": "First"}, {"marketplaceId": "ATVPDKIKX0DER", "itemName": "Second"}],
