@@ -178,9 +178,11 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
         }
         record.body = QByteArray::fromStdString(req.body);
 
-        if (!applyFault(req, res)) {
+        bool repeatToken = false;
+        if (!applyFault(req, res, repeatToken)) {
             if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
                 handler(req, res);
+                if (repeatToken) repeatRequestPageToken(req, res);
             }
         }
         // Recorded before the answer leaves, so a client that has its reply
@@ -203,13 +205,36 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
     }
 }
 
-bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res) {
+namespace {
+// The page token a request carries (pageToken, or nextToken in the FBA inventory API).
+std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
+    for (const char* key : {"pageToken", "nextToken"}) {
+        const auto raw = rawQueryValue(req.target, QLatin1String(key));
+        if (raw && !raw->isEmpty()) return raw;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib::Response& res) {
+    const auto token = requestPageToken(req);
+    QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(res.body)).object();
+    if (!token || res.status != 200 || !body.contains("pagination")) return;
+    QJsonObject pagination = body.value("pagination").toObject();
+    pagination["nextToken"] = decoded(*token);
+    body["pagination"] = pagination;
+    answerJson(res, res.status, body);
+}
+
+bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken) {
     std::optional<SandboxFault> fault;
     {
         std::lock_guard lock(mutex);
         const QString path = fromStd(req.path);
+        const bool carriesPageToken = requestPageToken(req).has_value();
         for (qsizetype i = 0; i < faults.size(); ++i) {
             if (!path.startsWith(faults[i].pathPrefix)) continue;
+            if (faults[i].kind == SandboxFault::Kind::RepeatPageToken && !carriesPageToken) continue;
             fault = faults[i];
             if (--faults[i].count <= 0) faults.removeAt(i);
             break;
@@ -239,6 +264,9 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             res.status = fault->status;
             res.set_content(fault->body.toStdString(), "application/json");
             return true;
+        case SandboxFault::Kind::RepeatPageToken:
+            repeatToken = true;
+            return false;
         case SandboxFault::Kind::Delay: {
             std::unique_lock lock(mutex);
             wake.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopping; });
@@ -324,12 +352,13 @@ void Sandbox::State::installControl() {
                                                                  {"delay", SandboxFault::Kind::Delay},
                                                                  {"expiredToken", SandboxFault::Kind::ExpiredToken},
                                                                  {"malformedBody", SandboxFault::Kind::MalformedBody},
-                                                                 {"scriptedReply", SandboxFault::Kind::ScriptedReply}};
+                                                                 {"scriptedReply", SandboxFault::Kind::ScriptedReply},
+                                                                 {"repeatPageToken", SandboxFault::Kind::RepeatPageToken}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
-                       {{"error", "kind must be throttle, serverError, delay, expiredToken, malformedBody or "
-                                  "scriptedReply"}});
+                       {{"error", "kind must be throttle, serverError, delay, expiredToken, malformedBody, "
+                                  "scriptedReply or repeatPageToken"}});
             return;
         }
         SandboxFault fault;
@@ -387,6 +416,7 @@ void Sandbox::State::installControl() {
 
 Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->catalog = State::catalogFixtures();
+    d->listings = State::listingFixtures();
     // Each connection serves one request: no worker lingers on an idle
     // keep-alive connection when the sandbox stops.
     d->server.set_keep_alive_max_count(1);
@@ -402,6 +432,8 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installPricingService();
     d->installFeesService();
     d->installRestrictionsService();
+    d->installListingsService();
+    d->installInventoryService();
     d->installFallbacks();
 }
 
@@ -559,6 +591,16 @@ void Sandbox::clearCatalog() {
     d->catalog.clear();
 }
 
+void Sandbox::addListing(const QJsonObject& listing) {
+    std::lock_guard lock(d->mutex);
+    d->listings.append(listing);
+}
+
+void Sandbox::clearListings() {
+    std::lock_guard lock(d->mutex);
+    d->listings.clear();
+}
+
 void Sandbox::injectFault(const SandboxFault& fault) {
     if (fault.count <= 0) return;
     std::lock_guard lock(d->mutex);
@@ -588,6 +630,10 @@ void Sandbox::malformedNext(int count, const QString& pathPrefix) {
 void Sandbox::answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix) {
     injectFault(
         {.kind = SandboxFault::Kind::ScriptedReply, .count = count, .pathPrefix = pathPrefix, .status = status, .body = body});
+}
+
+void Sandbox::repeatPageTokenNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::RepeatPageToken, .count = count, .pathPrefix = pathPrefix});
 }
 
 void Sandbox::clearFaults() {

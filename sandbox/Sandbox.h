@@ -21,6 +21,8 @@
 //     POST /batches/products/pricing/v0/itemOffers          getItemOffersBatch
 //     POST /products/fees/v0/items/{Asin}/feesEstimate      getMyFeesEstimateForASIN
 //     GET  /listings/2021-08-01/restrictions                getListingsRestrictions
+//     GET  /listings/2021-08-01/items/{sellerId}            searchListingsItems
+//     GET  /fba/inventory/v1/summaries                      getInventorySummaries
 //   Every marketplace request must carry a token the sandbox issued and has
 //   not expired (x-amz-access-token), an x-amz-date of the form
 //   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
@@ -65,6 +67,10 @@ struct SandboxFault {
         MalformedBody,  // 200 with a body that is not JSON
         ScriptedReply,  // `status` with `body` (JSON) exactly as given: replies the real service may send
                         // but the simulation never does (a key missing, a page token that repeats)
+        // The normal answer to a request that carries a page token, but with
+        // that same token as its next-page token (paging that never advances);
+        // requests without a page token pass it by.
+        RepeatPageToken,
     };
     Kind kind = Kind::Throttle;
     int count = 1;
@@ -140,6 +146,12 @@ public:
     void addProduct(const QJsonObject& product);
     void clearCatalog();
 
+    // --- the seller's listings and FBA inventory (sandbox/data/listings.json) ---
+    // A listing in the format of the fixture file's "listings" entries (see
+    // sandbox/data/README.md), added after the fixture listings.
+    void addListing(const QJsonObject& listing);
+    void clearListings();
+
     // --- faults, taken in the order injected ---
     void injectFault(const SandboxFault& fault);
     void throttleNext(int count, const QString& pathPrefix = {});
@@ -148,6 +160,7 @@ public:
     void expireTokenNext(int count, const QString& pathPrefix = {});
     void malformedNext(int count, const QString& pathPrefix = {});
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
+    void repeatPageTokenNext(int count, const QString& pathPrefix = {});
     void clearFaults();
     int pendingFaults() const;  // calls still to be faulted
 

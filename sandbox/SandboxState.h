@@ -80,6 +80,8 @@ struct Sandbox::State {
         QString asin() const { return item.value(QLatin1String("asin")).toString(); }
     };
     QList<CatalogEntry> catalog;
+    // The seller's listings, in the fixture format of sandbox/data/listings.json.
+    QList<QJsonObject> listings;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -108,14 +110,21 @@ struct Sandbox::State {
     void installPricingService();
     void installFeesService();
     void installRestrictionsService();
+    void installListingsService();
+    void installInventoryService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
     static QList<CatalogEntry> catalogFixtures();
     static CatalogEntry entryOfProduct(const QJsonObject& product);
+    // The listings of the compiled-in sandbox/data/listings.json.
+    static QList<QJsonObject> listingFixtures();
+    QList<QJsonObject> listingsCopy() const;  // locks `mutex`
 
 private:
-    bool applyFault(const httplib::Request& req, httplib::Response& res);
+    // `repeatToken` is set when the answer is to repeat the request's page token.
+    bool applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken);
+    static void repeatRequestPageToken(const httplib::Request& req, httplib::Response& res);
     bool checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res);
 };
 

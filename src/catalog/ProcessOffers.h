@@ -126,6 +126,14 @@ public:
     static std::vector<OVMyPrice> sort(const std::vector<OVMyPrice>& list);
     // Offer totals from the New result's summary, or else the Used result's.
     static OVMyPrice countOffers_usedOffers(const GetOffersResult* newResult, const GetOffersResult* usedResult);
+    // The detailed listing's summary of one product: the seven lists filled
+    // from the Used result and then the New one (offers and lowest prices),
+    // the buy-box prices from the New result and then the Used one, the
+    // all-FBA list made of the new and then the used FBA entries, each list
+    // sorted by ascending price; with the ASIN and the list, minimum and
+    // maximum price. Either result may be missing.
+    static OVMyPrice makeOfferLists(const QString& asin, const GetOffersResult* newResult,
+                                    const GetOffersResult* usedResult, float price, float minprice, float maxprice);
 
 private:
     // The field of the record that a competitor-price mode names ("USED -

@@ -127,3 +127,29 @@ OVMyPrice ProcessOffers::countOffers_usedOffers(const GetOffersResult* newResult
     }
     return totals;
 }
+
+OVMyPrice ProcessOffers::makeOfferLists(const QString& asin, const GetOffersResult* newResult,
+                                        const GetOffersResult* usedResult, float price, float minprice,
+                                        float maxprice) {
+    std::vector<OVMyPrice> newFBA, usedFBA, usedMF, newMF, usedBuyBox, newBuyBox;
+    if (usedResult) processOffer_usedfbaprices_usedprices_newprices_data(newFBA, usedFBA, usedMF, newMF, usedResult);
+    if (newResult) processOffer_usedfbaprices_usedprices_newprices_data(newFBA, usedFBA, usedMF, newMF, newResult);
+    processBuyBox_newprices_data(usedBuyBox, newBuyBox, newResult);
+    processBuyBox_newprices_data(usedBuyBox, newBuyBox, usedResult);
+    std::vector<OVMyPrice> allFBA = newFBA;
+    allFBA.insert(allFBA.end(), usedFBA.begin(), usedFBA.end());
+
+    OVMyPrice summary;
+    summary.asin = asin;
+    summary.price = price;
+    summary.minprice = minprice;
+    summary.maxprice = maxprice;
+    summary.sortedUsedFBAPrices = sort(usedFBA);
+    summary.sortedNewFBAPrices = sort(newFBA);
+    summary.sortedAllFBAPrices = sort(allFBA);
+    summary.sortedUsedPrices = sort(usedMF);
+    summary.sortedNewPrices = sort(newMF);
+    summary.sortedUsedPrices_BB = sort(usedBuyBox);
+    summary.sortedNewPrices_BB = sort(newBuyBox);
+    return summary;
+}

@@ -2,6 +2,9 @@
 #include "catalog/ProcessOffers.h"
 
 #include "OfferFixtures.h"
+#include "platform/Http.h"
+#include "sandbox/Sandbox.h"
+#include "spapi/SPAPIUtils.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +186,84 @@ TEST(OfferLists, TotalsComeFromOneSummaryOnly) {
         EXPECT_EQ(totals.totalNew, c.fresh);
         EXPECT_EQ(totals.totalUsed, c.usedCount);
     }
+}
+
+namespace {
+
+using Listed = std::vector<std::tuple<QString, QString, float>>;  // condition, short form, price
+
+Listed listed(const std::vector<OVMyPrice>& list) {
+    Listed out;
+    for (const OVMyPrice& e : list) out.emplace_back(e.condition, e.display_condition, e.price);
+    return out;
+}
+
+std::vector<float> prices(const std::vector<OVMyPrice>& list) {
+    std::vector<float> out;
+    for (const OVMyPrice& e : list) out.push_back(e.price);
+    return out;
+}
+
+}  // namespace
+
+TEST(OfferLists, TheDetailedListingsSummaryOfTwoReplies) {
+    const GetOffersResult fresh = result(newReply());
+    const GetOffersResult used = result(usedReply());
+    const OVMyPrice s = ProcessOffers::makeOfferLists("B000PRICED", &fresh, &used, 19.99f, 17.5f, 25.0f);
+    EXPECT_EQ(s.asin, "B000PRICED");
+    EXPECT_FLOAT_EQ(s.price, 19.99f);
+    EXPECT_FLOAT_EQ(s.minprice, 17.5f);
+    EXPECT_FLOAT_EQ(s.maxprice, 25.0f);
+    EXPECT_TRUE(s.condition.isEmpty());
+
+    // Used offers first, then the New ones; each list by ascending price.
+    EXPECT_EQ(listed(s.sortedUsedFBAPrices), (Listed{{"Used good", "G", 12.00f}}));
+    EXPECT_EQ(listed(s.sortedNewFBAPrices), (Listed{{"new", "N", 19.50f}, {"New", "N", 20.00f}}));
+    EXPECT_EQ(prices(s.sortedAllFBAPrices), (std::vector<float>{12.00f, 19.50f, 20.00f}));
+    EXPECT_EQ(listed(s.sortedUsedPrices), (Listed{{"used", "used", 9.50f}, {"Used acceptable", "A", 11.99f}}));
+    // The lowest-price entry at 18.99 repeats the New offer of 18.99.
+    EXPECT_EQ(listed(s.sortedNewPrices), (Listed{{"New", "N", 18.99f}, {"New", "N", 22.00f}}));
+    EXPECT_EQ(prices(s.sortedNewPrices_BB), std::vector<float>{19.75f});
+    EXPECT_EQ(prices(s.sortedUsedPrices_BB), std::vector<float>{12.50f});
+
+    // Either reply may be missing.
+    const OVMyPrice onlyUsed = ProcessOffers::makeOfferLists("B000PRICED", nullptr, &used, 0, 0, 0);
+    EXPECT_TRUE(onlyUsed.sortedNewPrices.empty() && onlyUsed.sortedNewPrices_BB.empty());
+    EXPECT_EQ(prices(onlyUsed.sortedAllFBAPrices), std::vector<float>{12.00f});
+    const OVMyPrice none = ProcessOffers::makeOfferLists("B1", nullptr, nullptr, 0, 0, 0);
+    EXPECT_TRUE(none.sortedAllFBAPrices.empty() && none.sortedUsedPrices_BB.empty());
+}
+
+// The sandbox's offers of its fixture book, read as the offers client reads them.
+TEST(OfferLists, ListsAndTotalsOfTheSandboxsFixtureReplies) {
+    Sandbox sb;
+    ASSERT_TRUE(sb.start());
+    auto fetch = [&](const char* condition) {
+        HttpRequest r;
+        r.url = QUrl(sb.spApiEndpoint() + PriceAPI::itemOffersPath("0306406152") + "?" +
+                     PriceAPI::itemOffersQuery("ATVPDKIKX0DER", condition));
+        r.headers = {{"x-amz-access-token", sb.issueAccessToken().toUtf8()},
+                     {"x-amz-date", SPAPIUtils::amzDate(QDateTime::currentDateTimeUtc()).toLatin1()}};
+        const HttpResponse reply = Http::request(r);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        return *PriceAPI::readItemOffersReply(reply.body).payload;
+    };
+    const GetOffersResult fresh = fetch("New");
+    const GetOffersResult used = fetch("Used");
+
+    const OVMyPrice s = ProcessOffers::makeOfferLists("0306406152", &fresh, &used, 15.49f, 0, 0);
+    EXPECT_EQ(listed(s.sortedUsedFBAPrices), (Listed{{"Used good", "G", 8.49f}, {"used", "used", 8.49f}}));
+    EXPECT_EQ(listed(s.sortedNewFBAPrices), (Listed{{"new", "N", 14.99f}}));
+    EXPECT_EQ(prices(s.sortedAllFBAPrices), (std::vector<float>{8.49f, 8.49f, 14.99f}));
+    EXPECT_EQ(listed(s.sortedUsedPrices), (Listed{{"Used acceptable", "A", 7.74f},
+                                                  {"used", "used", 7.74f},
+                                                  {"Used very_good", "Used very_good", 9.99f}}));
+    EXPECT_EQ(listed(s.sortedNewPrices), (Listed{{"new", "N", 16.49f}}));
+    EXPECT_EQ(prices(s.sortedNewPrices_BB), std::vector<float>{14.99f});
+    EXPECT_EQ(prices(s.sortedUsedPrices_BB), std::vector<float>{9.99f});
+
+    const OVMyPrice totals = ProcessOffers::countOffers_usedOffers(&fresh, &used);
+    EXPECT_EQ(totals.totalFBA, 1);
+    EXPECT_EQ(totals.totalNew, 1);
+    EXPECT_EQ(totals.totalUsed, 3);
 }
