@@ -388,6 +388,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installPricingService();
     d->installFeesService();
     d->installRestrictionsService();
+    d->installProductTypeService();
     d->installFallbacks();
 }
 

@@ -80,6 +80,9 @@ struct Sandbox::State {
         QString asin() const { return item.value(QLatin1String("asin")).toString(); }
     };
     QList<CatalogEntry> catalog;
+    // Product-type definitions and the schema documents handed out (ProductTypeService.cpp).
+    struct ProductTypeData;
+    std::shared_ptr<ProductTypeData> productTypes;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -108,6 +111,7 @@ struct Sandbox::State {
     void installPricingService();
     void installFeesService();
     void installRestrictionsService();
+    void installProductTypeService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
