@@ -25,11 +25,10 @@ std::optional<ProductTypeDefinition> ProductTypeDefinition::fromJson(const QByte
 }
 
 std::optional<ProductTypeSchema> ProductTypeSchema::initFromDictionary(const QJsonObject& document) {
-    ProductTypeSchema schema;
     std::optional<QJsonObject> step = document;
     for (const char* key : {"properties", "merchant_shipping_group", "items", "properties"}) {
         step = JsonWalk::object(*step, key);
-        if (!step) return schema;
+        if (!step) return ProductTypeSchema{};
     }
 
     ShippingTemplates templates;
@@ -46,13 +45,12 @@ std::optional<ProductTypeSchema> ProductTypeSchema::initFromDictionary(const QJs
         }
     }
 
-    schema.properties = ProductTypeSchemaProperties{};
-    schema.properties->merchant_shipping_group = ProductTypeSchemaProperty{};
-    schema.properties->merchant_shipping_group->items = ProductTypeSchemaItems{};
-    schema.properties->merchant_shipping_group->items->properties = ProductTypeSchemaItemsProperties{};
-    schema.properties->merchant_shipping_group->items->properties->value =
-        ProductTypeSchemaItemsPropertiesValue{std::move(templates)};
-    return schema;
+    // The chain, built from its end.
+    ProductTypeSchemaItemsProperties itemsProperties{ProductTypeSchemaItemsPropertiesValue{std::move(templates)}};
+    ProductTypeSchemaItems items{std::move(itemsProperties)};
+    ProductTypeSchemaProperty shippingGroup{std::move(items)};
+    ProductTypeSchemaProperties properties{std::move(shippingGroup)};
+    return ProductTypeSchema{std::move(properties)};
 }
 
 std::optional<ShippingTemplates> ProductTypeSchema::shippingTemplates() const {

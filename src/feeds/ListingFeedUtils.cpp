@@ -1,14 +1,16 @@
 #include "feeds/ListingFeedUtils.h"
 
+#include "feeds/FeedJsonWriter.h"
+
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "catalog/ProductTypeAPI.h"
 #include "platform/Log.h"
 
-#include <QLocale>
 #include <QSaveFile>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +47,10 @@ QString writeFeedFile(const QString& path, const QByteArray& json) {
         return QStringLiteral("Cannot write the feed file %1: %2").arg(path, reason);
     }
     return QString();
+}
+
+QString unknownConditionText(const ListingFeedRow& row) {
+    return QStringLiteral("Unknown condition %1 for SKU %2").arg(row.conditionMessage, row.mSKU);
 }
 
 ListingFeedHeader feedHeader() {
@@ -101,9 +107,14 @@ QList<ListingFeedRow> ListingFeedRow::snapshot(const QList<ScanListObject*>& row
 
 std::optional<double> ListingFeedUtils::feedAmount(float amount) {
     if (!std::isfinite(amount)) return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QString::number(double(amount), 'f', 2), &ok);
-    if (!ok) return std::nullopt;
+    // "%.2f" of the amount widened to double, read back as a decimal number;
+    // both steps independent of the process locale.
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, double(amount), std::chars_format::fixed, 2);
+    if (written.ec != std::errc()) return std::nullopt;
+    double value = 0;
+    const auto read = std::from_chars(text, written.ptr, value);
+    if (read.ec != std::errc() || read.ptr != written.ptr) return std::nullopt;
     return value;
 }
 
@@ -139,7 +150,7 @@ std::optional<QString> ListingFeedUtils::mapCondition(const ListingFeedRow& row)
 QString ListingFeedUtils::unknownConditionError(const QList<ListingFeedRow>& rows) {
     for (const ListingFeedRow& row : rows) {
         if (!mapCondition(row)) {
-            return QStringLiteral("Unknown condition %1 for SKU %2").arg(row.conditionMessage, row.mSKU);
+            return unknownConditionText(row);
         }
     }
     return QString();
@@ -243,12 +254,18 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
         result.status = true;
         return result;
     }
-    const QString unknownCondition = unknownConditionError(data);
-    if (!unknownCondition.isEmpty()) {
-        result.error = unknownCondition;
-        Log::write(unknownCondition);
-        Utilities::ShowMessage_title_isError(unknownCondition, QStringLiteral("Error"), true);
-        return result;
+    // Every row's condition type first: one the feed does not know stops it.
+    QList<QString> conditions;
+    conditions.reserve(data.size());
+    for (const ListingFeedRow& row : data) {
+        std::optional<QString> condition = mapCondition(row);
+        if (!condition) {
+            result.error = unknownConditionText(row);
+            Log::write(result.error);
+            Utilities::ShowMessage_title_isError(result.error, QStringLiteral("Error"), true);
+            return result;
+        }
+        conditions.append(std::move(*condition));
     }
 
     // Settings and marketplace values, once per call.
@@ -283,13 +300,19 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
     const QList<ListingBooleanMarketplace> noBatteries = buildBooleanArray_mk(false, mk);
     const QList<ListingMarketplaceType> hazmatUnknown = buildMarketplaceArray_mk(QStringLiteral("unknown"), mk);
 
-    JsonListingFeed feed;
-    feed.header = feedHeader();
-    feed.messages.reserve(data.size());
+    // The document is written message by message as the rows are read (a
+    // JsonListingFeed {header, messages}): a batch of thousands of rows is
+    // never held as a whole tree.
+    std::string json;
+    json.reserve(size_t(data.size()) * 1200 + 256);
+    json += "{\"header\":";
+    FeedJsonWriter::append(json, feedHeader());
+    json += ",\"messages\":[";
     qint32 skucount = 0;
     qint32 items = 0;
 
-    for (const ListingFeedRow& row : data) {
+    for (qsizetype index = 0; index < data.size(); ++index) {
+        const ListingFeedRow& row = data[index];
         const bool replenishment = row.isreplist || !row.fnsku.isEmpty();
         const QString& channel = row.fnsku.isEmpty() ? fulfillby : fbaChannel;
         const bool merchantFulfilled = isDefaultChannel(channel);
@@ -305,7 +328,7 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
         message.requirements = QStringLiteral("LISTING_OFFER_ONLY");
 
         ListingFeedAttributes& a = message.attributes.emplace();
-        const QString condition = mapCondition(row).value_or(QStringLiteral("new_new"));
+        const QString& condition = conditions[index];
         a.condition_type = buildMarketplaceArray_mk(condition, mk);
         a.merchant_suggested_asin = buildMarketplaceArray_mk(row.productID, mk);
 
@@ -364,12 +387,14 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
             a.country_of_origin = buildMarketplaceArray_mk(QStringLiteral("unknown"), mk);
         }
 
-        feed.messages.append(std::move(message));
+        if (index > 0) json += ',';
+        FeedJsonWriter::append(json, message);
     }
 
-    const QByteArray json = feed.toJsonText();
-    if (lcListingFeed().isInfoEnabled()) qCInfo(lcListingFeed).noquote() << jsonOutputLine(json);
-    const QString writeError = writeFeedFile(path, json);
+    json += "]}";
+    const QByteArray text = QByteArray::fromRawData(json.data(), qsizetype(json.size()));
+    if (lcListingFeed().isInfoEnabled()) qCInfo(lcListingFeed).noquote() << jsonOutputLine(text);
+    const QString writeError = writeFeedFile(path, text);
 
     result.skucount = skucount;
     result.items = items;
@@ -402,7 +427,7 @@ OVCreateListingFeedResult ListingFeedUtils::updateDimension_sku_asin_width_lengt
     feed.header = feedHeader();
     feed.messages.append(std::move(message));
 
-    const QString writeError = writeFeedFile(path, feed.toJsonText());
+    const QString writeError = writeFeedFile(path, FeedJsonWriter::toJsonText(feed));
     result.skucount = 1;
     finish(result, writeError);
     return result;

@@ -7,9 +7,11 @@
 #include "app/SettingsRegistry.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "spapi/SPAPIUpgrade.h"
+#include "spapi/SPAPIUtils.h"
 #include "support/LocalServer.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxFixture.h"
@@ -402,6 +404,55 @@ TEST_F(ProductTypes, NoSchemaLinkOrNoDocumentGivesNothingWithoutAMessage) {
     }
     EXPECT_TRUE(alerts.shown().empty());
     EXPECT_TRUE(sleepsMs().empty());
+}
+
+// The sandbox's side of the exchange, as the marketplace and its document
+// storage answer.
+TEST_F(ProductTypes, TheSandboxAnswersAsTheMarketplaceAndItsStorageWould) {
+    const QByteArray token = sb.issueAccessToken(3600).toUtf8();
+    auto get = [&](const QString& pathAndQuery, bool withToken = true) {
+        HttpHeaders headers;
+        if (withToken) {
+            headers.append({"x-amz-access-token", token});
+            headers.append({"x-amz-date", SPAPIUtils::amzDate(clock->now()).toLatin1()});
+        }
+        return Http::get(QUrl(sb.baseUrl() + pathAndQuery), headers);
+    };
+    const QString product = QStringLiteral("/definitions/2020-09-01/productTypes/PRODUCT?marketplaceIds=");
+
+    // Without a seller the schema holds no seller-specific values.
+    const HttpResponse anonymous = get(product + kUS);
+    ASSERT_EQ(anonymous.status, 200);
+    const QJsonObject definition = QJsonDocument::fromJson(anonymous.body).object();
+    EXPECT_EQ(definition.value("productType").toString(), "PRODUCT");
+    EXPECT_EQ(definition.value("requirements").toString(), "LISTING");
+    EXPECT_EQ(definition.value("locale").toString(), "en_US");
+    const QString resource = definition.value("schema").toObject().value("link").toObject().value("resource").toString();
+    const HttpResponse document = get(QUrl(resource).path() + "?" + QUrl(resource).query(), false);
+    ASSERT_EQ(document.status, 200);
+    const QJsonObject value = QJsonDocument::fromJson(document.body)
+                                  .object()["properties"]
+                                  .toObject()["merchant_shipping_group"]
+                                  .toObject()["items"]
+                                  .toObject()["properties"]
+                                  .toObject()["value"]
+                                  .toObject();
+    EXPECT_EQ(value.value("type").toString(), "string");
+    EXPECT_FALSE(value.contains("enum"));
+    EXPECT_FALSE(value.contains("enumNames"));
+
+    // The document: not with the marketplace's token, not with another signature.
+    EXPECT_EQ(get(QUrl(resource).path() + "?" + QUrl(resource).query(), true).status, 400);
+    EXPECT_EQ(get(QUrl(resource).path() + "?X-Amz-Signature=0000", false).status, 403);
+    EXPECT_EQ(get("/definitions-documents/PRODUCT-unknown.json?X-Amz-Signature=0000", false).status, 404);
+
+    // Requests the marketplace refuses.
+    EXPECT_EQ(get(product + kUS + "," + kUK).status, 400);
+    EXPECT_EQ(get(product + "XX").status, 400);
+    EXPECT_EQ(get(product + kUS + "&requirements=EVERYTHING").status, 400);
+    EXPECT_EQ(get(product + kUS + "&sellerId=SOMEONE-ELSE").status, 403);
+    EXPECT_EQ(get(QStringLiteral("/definitions/2020-09-01/productTypes/LUGGAGE?marketplaceIds=") + kUS).status, 404);
+    EXPECT_EQ(get(product + kUS, false).status, 403);
 }
 
 TEST(ProductTypeReplies, TheDefinitionKeepsOnlyItsSchemaLink) {
