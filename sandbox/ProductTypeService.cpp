@@ -73,18 +73,18 @@ QJsonObject marketplaceIdProperty(const QString& marketplaceId) {
 
 // One attribute of the schema: an array of objects holding `value`.
 QJsonObject attribute(const QString& title, const QJsonObject& value, const QString& marketplaceId) {
-    return {{"title", title},
-            {"type", "array"},
-            {"minItems", 1},
-            {"minUniqueItems", 1},
-            {"maxUniqueItems", 1},
-            {"selectors", QJsonArray{"marketplace_id"}},
-            {"items",
-             QJsonObject{{"type", "object"},
-                         {"required", QJsonArray{"value"}},
-                         {"additionalProperties", false},
-                         {"properties",
-                          QJsonObject{{"value", value}, {"marketplace_id", marketplaceIdProperty(marketplaceId)}}}}}};
+    return {
+        {"title", title},
+        {"type", "array"},
+        {"minItems", 1},
+        {"minUniqueItems", 1},
+        {"maxUniqueItems", 1},
+        {"selectors", QJsonArray{"marketplace_id"}},
+        {"items", QJsonObject{{"type", "object"},
+                              {"required", QJsonArray{"value"}},
+                              {"additionalProperties", false},
+                              {"properties", QJsonObject{{"value", value},
+                                                         {"marketplace_id", marketplaceIdProperty(marketplaceId)}}}}}};
 }
 
 QJsonObject productSchema(const QString& marketplaceId, const Templates& templates, const QString& requirements) {
@@ -108,21 +108,21 @@ QJsonObject productSchema(const QString& marketplaceId, const Templates& templat
     const QJsonObject conditionValue{
         {"title", "Item Condition"},
         {"type", "string"},
-        {"enum", QJsonArray{"new_new", "used_like_new", "used_very_good", "used_good", "used_acceptable",
-                            "collectible_like_new", "collectible_very_good", "collectible_good",
-                            "collectible_acceptable"}}};
-    const QJsonObject asinValue{{"title", "Merchant Suggested ASIN"}, {"type", "string"}, {"minLength", 10},
-                                {"maxLength", 10}};
-    return {{"$schema", "https://schemas.amazon.com/selling-partners/definitions/product-types/meta-schema/v1"},
-            {"$id", "https://schemas.amazon.com/selling-partners/definitions/product-types/schema/v1/PRODUCT"},
-            {"$comment", QStringLiteral("Amazon product type definition for PRODUCT product type (%1)").arg(requirements)},
-            {"type", "object"},
-            {"required", QJsonArray{"condition_type", "merchant_suggested_asin"}},
-            {"properties",
-             QJsonObject{{"condition_type", attribute("Item Condition", conditionValue, marketplaceId)},
-                         {"merchant_suggested_asin", attribute("Merchant Suggested ASIN", asinValue, marketplaceId)},
-                         {"merchant_shipping_group",
-                          attribute("Merchant Shipping Group", shippingValue, marketplaceId)}}}};
+        {"enum",
+         QJsonArray{"new_new", "used_like_new", "used_very_good", "used_good", "used_acceptable",
+                    "collectible_like_new", "collectible_very_good", "collectible_good", "collectible_acceptable"}}};
+    const QJsonObject asinValue{
+        {"title", "Merchant Suggested ASIN"}, {"type", "string"}, {"minLength", 10}, {"maxLength", 10}};
+    return {
+        {"$schema", "https://schemas.amazon.com/selling-partners/definitions/product-types/meta-schema/v1"},
+        {"$id", "https://schemas.amazon.com/selling-partners/definitions/product-types/schema/v1/PRODUCT"},
+        {"$comment", QStringLiteral("Amazon product type definition for PRODUCT product type (%1)").arg(requirements)},
+        {"type", "object"},
+        {"required", QJsonArray{"condition_type", "merchant_suggested_asin"}},
+        {"properties",
+         QJsonObject{{"condition_type", attribute("Item Condition", conditionValue, marketplaceId)},
+                     {"merchant_suggested_asin", attribute("Merchant Suggested ASIN", asinValue, marketplaceId)},
+                     {"merchant_shipping_group", attribute("Merchant Shipping Group", shippingValue, marketplaceId)}}}};
 }
 
 void answerStorageError(httplib::Response& res, int status, const char* code, const QString& message) {
@@ -150,96 +150,98 @@ struct Sandbox::State::ProductTypeData {
 void Sandbox::State::installProductTypeService() {
     productTypes = std::make_shared<ProductTypeData>();
 
-    serve("GET", R"(/definitions/2020-09-01/productTypes/([^/]+))", [this](const httplib::Request& req,
-                                                                           httplib::Response& res) {
-        auto invalid = [&](const QString& message) { answerError(res, 400, "InvalidInput", message); };
-        auto value = [&](const char* key) -> std::optional<QString> {
-            const auto raw = rawQueryValue(req.target, QLatin1String(key));
-            if (!raw) return std::nullopt;
-            return decoded(*raw);
-        };
+    serve("GET", R"(/definitions/2020-09-01/productTypes/([^/]+))",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              auto invalid = [&](const QString& message) { answerError(res, 400, "InvalidInput", message); };
+              auto value = [&](const char* key) -> std::optional<QString> {
+                  const auto raw = rawQueryValue(req.target, QLatin1String(key));
+                  if (!raw) return std::nullopt;
+                  return decoded(*raw);
+              };
 
-        const QString productType = decoded(QByteArray::fromStdString(req.matches[1].str()));
-        const auto marketplaceRaw = rawQueryValue(req.target, QStringLiteral("marketplaceIds"));
-        if (!marketplaceRaw || marketplaceRaw->isEmpty()) return invalid("Missing required parameter marketplaceIds");
-        const QStringList marketplaceIds = decodedList(*marketplaceRaw);
-        if (marketplaceIds.size() != 1) {
-            return invalid("The marketplaceIds parameter is limited to one marketplace identifier");
-        }
-        const QString marketplaceId = marketplaceIds.first();
-        if (!sandboxKnowsMarketplace(marketplaceId)) {
-            return invalid(QStringLiteral("Invalid marketplace identifier: %1").arg(marketplaceId));
-        }
-        const QString requirements = value("requirements").value_or(QStringLiteral("LISTING"));
-        if (!kRequirements.contains(requirements)) {
-            return invalid(QStringLiteral("Invalid requirements: %1").arg(requirements));
-        }
-        const QString enforced = value("requirementsEnforced").value_or(QStringLiteral("ENFORCED"));
-        if (!kRequirementsEnforced.contains(enforced)) {
-            return invalid(QStringLiteral("Invalid requirementsEnforced: %1").arg(enforced));
-        }
-        const std::optional<QString> sellerId = value("sellerId");
-        if (sellerId && *sellerId != sellerOf(req)) {
-            return answerError(res, 403, "Unauthorized", "Access to requested resource is denied.");
-        }
-        if (productType != QLatin1String("PRODUCT")) {
-            return answerError(res, 404, "NotFound",
-                               QStringLiteral("Product type definition not found: %1").arg(productType));
-        }
-        QString locale = value("locale").value_or(QStringLiteral("DEFAULT"));
-        if (locale == QLatin1String("DEFAULT")) locale = localeOf(marketplaceId);
+              const QString productType = decoded(QByteArray::fromStdString(req.matches[1].str()));
+              const auto marketplaceRaw = rawQueryValue(req.target, QStringLiteral("marketplaceIds"));
+              if (!marketplaceRaw || marketplaceRaw->isEmpty())
+                  return invalid("Missing required parameter marketplaceIds");
+              const QStringList marketplaceIds = decodedList(*marketplaceRaw);
+              if (marketplaceIds.size() != 1) {
+                  return invalid("The marketplaceIds parameter is limited to one marketplace identifier");
+              }
+              const QString marketplaceId = marketplaceIds.first();
+              if (!sandboxKnowsMarketplace(marketplaceId)) {
+                  return invalid(QStringLiteral("Invalid marketplace identifier: %1").arg(marketplaceId));
+              }
+              const QString requirements = value("requirements").value_or(QStringLiteral("LISTING"));
+              if (!kRequirements.contains(requirements)) {
+                  return invalid(QStringLiteral("Invalid requirements: %1").arg(requirements));
+              }
+              const QString enforced = value("requirementsEnforced").value_or(QStringLiteral("ENFORCED"));
+              if (!kRequirementsEnforced.contains(enforced)) {
+                  return invalid(QStringLiteral("Invalid requirementsEnforced: %1").arg(enforced));
+              }
+              const std::optional<QString> sellerId = value("sellerId");
+              if (sellerId && *sellerId != sellerOf(req)) {
+                  return answerError(res, 403, "Unauthorized", "Access to requested resource is denied.");
+              }
+              if (productType != QLatin1String("PRODUCT")) {
+                  return answerError(res, 404, "NotFound",
+                                     QStringLiteral("Product type definition not found: %1").arg(productType));
+              }
+              QString locale = value("locale").value_or(QStringLiteral("DEFAULT"));
+              if (locale == QLatin1String("DEFAULT")) locale = localeOf(marketplaceId);
 
-        QString name;
-        QString link;
-        QByteArray body;
-        {
-            std::lock_guard lock(mutex);
-            const auto over = productTypes->schemaOverrides.find(marketplaceId);
-            if (over != productTypes->schemaOverrides.end()) {
-                body = QJsonDocument(over->second).toJson(QJsonDocument::Compact);
-            } else {
-                const auto known = productTypes->templates.find(marketplaceId);
-                // Seller-specific values (the templates) only for a named seller.
-                const Templates templates =
-                    (sellerId && known != productTypes->templates.end()) ? known->second : Templates{};
-                body = QJsonDocument(productSchema(marketplaceId, templates, requirements))
-                           .toJson(QJsonDocument::Compact);
-            }
-            ++serial;
-            name = QStringLiteral("PRODUCT-%1-%2.json").arg(marketplaceId).arg(serial);
-            const QString signature = QString::fromLatin1(
-                QCryptographicHash::hash(name.toUtf8() + body, QCryptographicHash::Sha256).toHex());
-            const QDateTime now = Clock::instance().now();
-            productTypes->documents[name] = {body, signature, now.addSecs(kDocumentLifetimeSeconds)};
-            link = baseUrl() + QStringLiteral("/definitions-documents/") + name +
-                   QStringLiteral("?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Date=") +
-                   QLocale::c().toString(now.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) +
-                   QStringLiteral("&X-Amz-Expires=%1&X-Amz-SignedHeaders=host&X-Amz-Signature=")
-                       .arg(kDocumentLifetimeSeconds) +
-                   signature;
-        }
-        const QString checksum =
-            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64());
-        answerJson(res, 200,
-                   {{"schema", QJsonObject{{"link", QJsonObject{{"resource", link}, {"verb", "GET"}}},
-                                           {"checksum", checksum}}},
-                    {"requirements", requirements},
-                    {"requirementsEnforced", enforced},
-                    {"propertyGroups",
-                     QJsonObject{{"offer", QJsonObject{{"title", "Offer"},
-                                                       {"description", "Information about the offer"},
-                                                       {"propertyNames", QJsonArray{"condition_type",
-                                                                                    "merchant_shipping_group"}}}},
-                                 {"product_identity",
-                                  QJsonObject{{"title", "Product Identity"},
-                                              {"propertyNames", QJsonArray{"merchant_suggested_asin"}}}}}},
-                    {"locale", locale},
-                    {"marketplaceIds", QJsonArray{marketplaceId}},
-                    {"productType", productType},
-                    {"displayName", "Product"},
-                    {"productTypeVersion",
-                     QJsonObject{{"version", "U8Xq2Lm0Pd4s="}, {"latest", true}, {"releaseCandidate", false}}}});
-    });
+              QString name;
+              QString link;
+              QByteArray body;
+              {
+                  std::lock_guard lock(mutex);
+                  const auto over = productTypes->schemaOverrides.find(marketplaceId);
+                  if (over != productTypes->schemaOverrides.end()) {
+                      body = QJsonDocument(over->second).toJson(QJsonDocument::Compact);
+                  } else {
+                      const auto known = productTypes->templates.find(marketplaceId);
+                      // Seller-specific values (the templates) only for a named seller.
+                      const Templates templates =
+                          (sellerId && known != productTypes->templates.end()) ? known->second : Templates{};
+                      body = QJsonDocument(productSchema(marketplaceId, templates, requirements))
+                                 .toJson(QJsonDocument::Compact);
+                  }
+                  ++serial;
+                  name = QStringLiteral("PRODUCT-%1-%2.json").arg(marketplaceId).arg(serial);
+                  const QString signature = QString::fromLatin1(
+                      QCryptographicHash::hash(name.toUtf8() + body, QCryptographicHash::Sha256).toHex());
+                  const QDateTime now = Clock::instance().now();
+                  productTypes->documents[name] = {body, signature, now.addSecs(kDocumentLifetimeSeconds)};
+                  link = baseUrl() + QStringLiteral("/definitions-documents/") + name +
+                         QStringLiteral("?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Date=") +
+                         QLocale::c().toString(now.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) +
+                         QStringLiteral("&X-Amz-Expires=%1&X-Amz-SignedHeaders=host&X-Amz-Signature=")
+                             .arg(kDocumentLifetimeSeconds) +
+                         signature;
+              }
+              const QString checksum =
+                  QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64());
+              answerJson(
+                  res, 200,
+                  {{"schema",
+                    QJsonObject{{"link", QJsonObject{{"resource", link}, {"verb", "GET"}}}, {"checksum", checksum}}},
+                   {"requirements", requirements},
+                   {"requirementsEnforced", enforced},
+                   {"propertyGroups",
+                    QJsonObject{
+                        {"offer",
+                         QJsonObject{{"title", "Offer"},
+                                     {"description", "Information about the offer"},
+                                     {"propertyNames", QJsonArray{"condition_type", "merchant_shipping_group"}}}},
+                        {"product_identity", QJsonObject{{"title", "Product Identity"},
+                                                         {"propertyNames", QJsonArray{"merchant_suggested_asin"}}}}}},
+                   {"locale", locale},
+                   {"marketplaceIds", QJsonArray{marketplaceId}},
+                   {"productType", productType},
+                   {"displayName", "Product"},
+                   {"productTypeVersion",
+                    QJsonObject{{"version", "U8Xq2Lm0Pd4s="}, {"latest", true}, {"releaseCandidate", false}}}});
+          });
 
     // The documents are not a marketplace surface: recorded and faulted here,
     // without the token checks.
@@ -255,8 +257,8 @@ void Sandbox::State::installProductTypeService() {
 
         if (!applyFault(req, res)) {
             const QString name = decoded(QByteArray::fromStdString(req.matches[1].str()));
-            const QString signature = decoded(rawQueryValue(req.target, QStringLiteral("X-Amz-Signature"))
-                                                  .value_or(QByteArray()));
+            const QString signature =
+                decoded(rawQueryValue(req.target, QStringLiteral("X-Amz-Signature")).value_or(QByteArray()));
             std::optional<ProductTypeData::Document> document;
             {
                 std::lock_guard lock(mutex);

@@ -16,8 +16,8 @@ namespace {
 // Rows as a seller's batch looks: mostly new and used books and toys, some
 // with notes, limits, markups and countries, one in twenty a replenishment.
 QList<ListingFeedRow> scanListRows(int count) {
-    const char* conditions[] = {"New", "UsedGood", "UsedVeryGood", "UsedLikeNew", "UsedAcceptable", "NewItem",
-                                "CollectibleGood"};
+    const char* conditions[] = {"New",     "UsedGood",       "UsedVeryGood", "UsedLikeNew", "UsedAcceptable",
+                                "NewItem", "CollectibleGood"};
     QList<ListingFeedRow> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -62,7 +62,8 @@ BENCHMARK(BM_ListingFeed5000Rows)->Arg(5000)->Unit(benchmark::kMillisecond)->Min
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
-    Paths::setRoots({root.path() + "/share", root.path() + "/config", root.path() + "/cache", root.path() + "/Documents"});
+    Paths::setRoots(
+        {root.path() + "/share", root.path() + "/config", root.path() + "/cache", root.path() + "/Documents"});
     Settings& settings = Settings::shared();
     settings.setValue(QStringLiteral("marketplaceIndex"), QStringLiteral("AMAZON.COM"));
     settings.setValue(QStringLiteral("sellerID"), QStringLiteral("A1BENCHSELLER"));

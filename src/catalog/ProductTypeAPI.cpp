@@ -78,8 +78,7 @@ std::optional<ShippingTemplates> ProductTypeAPI::getShippingGroup() {
             return std::nullopt;
         }
         const QUrl address(definition.schema->link->resource);
-        const HttpResponse download =
-            Dispatch::runWaiting<HttpResponse>([address] { return Http::get(address); });
+        const HttpResponse download = Dispatch::runWaiting<HttpResponse>([address] { return Http::get(address); });
         if (download.status < 200 || download.status > 299) {
             Log::write(QStringLiteral("Product type schema download failed: %1 %2")
                            .arg(download.status)

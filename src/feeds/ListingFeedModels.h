@@ -78,11 +78,10 @@ struct ListingPurchasableOffer : JsonModel<ListingPurchasableOffer> {
     std::optional<QList<ListingOurPriceType>> minimum_seller_allowed_price;
     std::optional<QList<ListingOurPriceType>> maximum_seller_allowed_price;
     static auto fields() {
-        return std::tuple{
-            opt("currency", &ListingPurchasableOffer::currency),
-            opt("our_price", &ListingPurchasableOffer::our_price),
-            opt("minimum_seller_allowed_price", &ListingPurchasableOffer::minimum_seller_allowed_price),
-            opt("maximum_seller_allowed_price", &ListingPurchasableOffer::maximum_seller_allowed_price)};
+        return std::tuple{opt("currency", &ListingPurchasableOffer::currency),
+                          opt("our_price", &ListingPurchasableOffer::our_price),
+                          opt("minimum_seller_allowed_price", &ListingPurchasableOffer::minimum_seller_allowed_price),
+                          opt("maximum_seller_allowed_price", &ListingPurchasableOffer::maximum_seller_allowed_price)};
     }
 };
 
@@ -172,7 +171,8 @@ struct ListingFeedMessage : JsonModel<ListingFeedMessage> {
     std::optional<QString> requirements;
     std::optional<ListingFeedAttributes> attributes;
     static auto fields() {
-        return std::tuple{req("messageId", &ListingFeedMessage::messageId), opt("sku", &ListingFeedMessage::sku),
+        return std::tuple{req("messageId", &ListingFeedMessage::messageId),
+                          opt("sku", &ListingFeedMessage::sku),
                           opt("operationType", &ListingFeedMessage::operationType),
                           opt("productType", &ListingFeedMessage::productType),
                           opt("requirements", &ListingFeedMessage::requirements),

@@ -213,8 +213,10 @@ QList<ListingItemWeightType> ListingFeedUtils::buildWeight_unit_mk(float amount,
     return {element};
 }
 
-QList<ListingItemPackageDimensionType> ListingFeedUtils::buildPackageDimension_width_length_unit(
-    float height, float width, float length, const QString& unit) {
+QList<ListingItemPackageDimensionType> ListingFeedUtils::buildPackageDimension_width_length_unit(float height,
+                                                                                                 float width,
+                                                                                                 float length,
+                                                                                                 const QString& unit) {
     auto dimension = [&](float amount) {
         ListingDimensionType d;
         d.unit = unit;
@@ -240,14 +242,12 @@ QString ListingFeedUtils::jsonOutputLine(const QByteArray& json) {
 
 // ---------------------------------------------------------------- the offer-listing feed
 
-OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const QString& path,
-                                                                          const QString& fulfillby,
+OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const QString& path, const QString& fulfillby,
                                                                           const QList<ScanListObject*>& data) {
     return GetListingFeed_fulfillby_data(path, fulfillby, ListingFeedRow::snapshot(data));
 }
 
-OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const QString& path,
-                                                                          const QString& fulfillby,
+OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const QString& path, const QString& fulfillby,
                                                                           const QList<ListingFeedRow>& data) {
     OVCreateListingFeedResult result;
     if (data.isEmpty()) {

@@ -56,10 +56,10 @@ struct ListingFeedRow {
     QString max;               // decimal text, sent when above 0
     QString listprice;         // decimal text
     QString taxCode;
-    float weight = 0;          // pounds
-    QString fnsku;             // not empty: a replenishment row, sent on the FBA channel
-    bool isreplist = false;    // a replenishment row
-    QString countryoforigin;   // country name
+    float weight = 0;         // pounds
+    QString fnsku;            // not empty: a replenishment row, sent on the FBA channel
+    bool isreplist = false;   // a replenishment row
+    QString countryoforigin;  // country name
 
     static ListingFeedRow fromScanListObject(const ScanListObject& row);
     // Null entries are skipped.
@@ -89,9 +89,11 @@ public:
     // The package-dimension feed of one SKU: inches and pounds, or
     // centimetres and kilograms on the EU marketplaces, amounts as given.
     // skucount 1, items 0; status true unless the write failed.
-    static OVCreateListingFeedResult updateDimension_sku_asin_width_length_height_weight(
-        const QString& path, const QString& sku, const QString& asin, float width, float length, float height,
-        float weight);
+    static OVCreateListingFeedResult updateDimension_sku_asin_width_length_height_weight(const QString& path,
+                                                                                         const QString& sku,
+                                                                                         const QString& asin,
+                                                                                         float width, float length,
+                                                                                         float height, float weight);
 
     // ---- the pre-send check of the conditions
     // "Unknown condition <condition> for SKU <sku>" for the first row whose
@@ -108,17 +110,16 @@ public:
     static QString cleanUpSKU(const QString& sku);
     static QList<ListingMarketplaceType> buildMarketplaceArray_mk(const QString& value, const QString& mk);
     static QList<ListingMarketplaceWithLanguageTag> buildMarketplaceValueWithTagArray_tag_mk(const QString& value,
-                                                                                           const QString& tag,
-                                                                                           const QString& mk);
+                                                                                             const QString& tag,
+                                                                                             const QString& mk);
     static QList<ListingBooleanMarketplace> buildBooleanArray_mk(bool flag, const QString& mk);
     static QList<ListingOurPriceType> buildPriceArray(float amount);
-    static QList<ListingPriceType> buildListPrice_currency_mk(float amount, const QString& currency,
-                                                              const QString& mk);
+    static QList<ListingPriceType> buildListPrice_currency_mk(float amount, const QString& currency, const QString& mk);
     static QList<ListingItemWeightType> buildWeight_unit_mk(float amount, const QString& unit, const QString& mk);
     // The first amount is the height.
     static QList<ListingItemPackageDimensionType> buildPackageDimension_width_length_unit(float height, float width,
-                                                                                         float length,
-                                                                                         const QString& unit);
+                                                                                          float length,
+                                                                                          const QString& unit);
 
     // The number rule of every amount: two decimals with a point, read back
     // in the C locale; nothing for an amount that has no such text (not finite).

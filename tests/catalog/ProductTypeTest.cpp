@@ -72,8 +72,7 @@ protected:
     }
 
     // Selects the marketplace and connects an account for it (a valid access token).
-    CredentialRef select(const QString& marketplaceName, const QString& marketplaceId,
-                         const QString& sellerId = {}) {
+    CredentialRef select(const QString& marketplaceName, const QString& marketplaceId, const QString& sellerId = {}) {
         fx.selectMarketplace(marketplaceName, sb.sellerId());
         auto account = std::make_shared<CredentialData>();
         account->sellerid = sellerId.isEmpty() ? sb.sellerId() : sellerId;
@@ -128,10 +127,9 @@ TEST_F(ProductTypes, TemplatesComeFromTheSchemaAndAreCachedPerCountry) {
     EXPECT_TRUE(document.rawQuery.contains("X-Amz-Signature="));
 
     // The cache file: id, tab, name; line feeds between pairs only; UTF-8.
-    EXPECT_EQ(readFile(cacheFile("US")),
-              QByteArray("4a7d1c2e-93b5-4f0e-8c61-2b9e5d3f7a10\tPrime Template\n"
-                         "b58e0f3a-1c2d-4e6f-9a87-65c4d3b2a190\tFree Economy\n"
-                         "legacy-template-id\tMigrated Template"));
+    EXPECT_EQ(readFile(cacheFile("US")), QByteArray("4a7d1c2e-93b5-4f0e-8c61-2b9e5d3f7a10\tPrime Template\n"
+                                                    "b58e0f3a-1c2d-4e6f-9a87-65c4d3b2a190\tFree Economy\n"
+                                                    "legacy-template-id\tMigrated Template"));
     EXPECT_TRUE(alerts.shown().empty());
 
     // Read again: from the file.
@@ -230,8 +228,7 @@ TEST_F(ProductTypes, TheSchemaPairsIdsWithNamesByPosition) {
          schemaWithValue({{"enum", QJsonArray{"id-a", "id-b", "id-c"}}, {"enumNames", QJsonArray{"Name A"}}}),
          ShippingTemplates{{"id-a", "Name A"}}},
         {"fewer ids than names",
-         schemaWithValue({{"enum", QJsonArray{"id-a"}}, {"enumNames", QJsonArray{"Name A", "Name B"}}}),
-         std::nullopt},
+         schemaWithValue({{"enum", QJsonArray{"id-a"}}, {"enumNames", QJsonArray{"Name A", "Name B"}}}), std::nullopt},
         {"names without ids", schemaWithValue({{"enumNames", QJsonArray{"Name A"}}}), std::nullopt},
         {"no names", schemaWithValue({{"enum", QJsonArray{"id-a"}}}), ShippingTemplates{}},
         {"no value", schemaWithValue({}), ShippingTemplates{}},
@@ -319,11 +316,11 @@ TEST_F(ProductTypes, ATokenThatStaysExpiredEndsQuietlyAfterSixAttempts) {
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         LocalServer marketplace;
-        marketplace.answer("/definitions/2020-09-01/productTypes/PRODUCT", 403,
-                           QJsonDocument(QJsonObject{{"errors", QJsonArray{QJsonObject{{"code", "Unauthorized"},
-                                                                                       {"message", text}}}}})
-                               .toJson()
-                               .toStdString());
+        marketplace.answer(
+            "/definitions/2020-09-01/productTypes/PRODUCT", 403,
+            QJsonDocument(QJsonObject{{"errors", QJsonArray{QJsonObject{{"code", "Unauthorized"}, {"message", text}}}}})
+                .toJson()
+                .toStdString());
         for (const char* key :
              {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
             Settings::shared().setValue(QLatin1String(key), marketplace.baseUrl() + "/");
@@ -354,7 +351,8 @@ TEST_F(ProductTypes, OtherErrorsEndAfterOneAttemptWithTheirMessage) {
     const Case cases[] = {
         {"server error", [&] { sb.failNext(1, 500, kDefinitions); },
          "We encountered an internal error. Please try again."},
-        {"another seller", [&] { select("AMAZON.COM", kUS, "SOMEONE-ELSE"); }, "Access to requested resource is denied."},
+        {"another seller", [&] { select("AMAZON.COM", kUS, "SOMEONE-ELSE"); },
+         "Access to requested resource is denied."},
         {"no account connected",
          [&] {
              auto account = SPAPIUpgrade::getActiveAccount();
@@ -427,7 +425,8 @@ TEST_F(ProductTypes, TheSandboxAnswersAsTheMarketplaceAndItsStorageWould) {
     EXPECT_EQ(definition.value("productType").toString(), "PRODUCT");
     EXPECT_EQ(definition.value("requirements").toString(), "LISTING");
     EXPECT_EQ(definition.value("locale").toString(), "en_US");
-    const QString resource = definition.value("schema").toObject().value("link").toObject().value("resource").toString();
+    const QString resource =
+        definition.value("schema").toObject().value("link").toObject().value("resource").toString();
     const HttpResponse document = get(QUrl(resource).path() + "?" + QUrl(resource).query(), false);
     ASSERT_EQ(document.status, 200);
     const QJsonObject value = QJsonDocument::fromJson(document.body)

@@ -93,11 +93,12 @@ sys.exit(1 if errors else 0)
     SchemaCheck check;
     QProcess python;
     python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), schemaFile(),
-                                             documentPath});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), schemaFile(), documentPath});
     if (!python.waitForStarted(30000)) {
-        check.output = QStringLiteral("python3 could not be started (%1): install python3 and python3-jsonschema "
-                                      "(scripts/deps)")
+        check.output = QStringLiteral(
+                           "python3 could not be started (%1): install python3 and python3-jsonschema "
+                           "(scripts/deps)")
                            .arg(python.errorString());
         return check;
     }
@@ -118,12 +119,11 @@ sys.exit(1 if errors else 0)
 }
 
 // Fails the test when the document does not validate (or cannot be checked).
-#define EXPECT_VALID_FEED(path)                                                                     \
-    do {                                                                                            \
-        const feedtest::SchemaCheck check_ = feedtest::checkAgainstSchema(path);                    \
-        ASSERT_TRUE(check_.ran) << qPrintable(check_.output);                                       \
-        EXPECT_TRUE(check_.ok) << "schema errors in " << qPrintable(path) << ":\n"                  \
-                               << qPrintable(check_.output);                                        \
+#define EXPECT_VALID_FEED(path)                                                                                  \
+    do {                                                                                                         \
+        const feedtest::SchemaCheck check_ = feedtest::checkAgainstSchema(path);                                 \
+        ASSERT_TRUE(check_.ran) << qPrintable(check_.output);                                                    \
+        EXPECT_TRUE(check_.ok) << "schema errors in " << qPrintable(path) << ":\n" << qPrintable(check_.output); \
     } while (0)
 
 // The fixture of every builder test: the sandbox and the program's settings

@@ -20,17 +20,16 @@ TEST_F(ListingFeed, NoRowsGiveStatusOneAndLeaveTheFileAlone) {
     existing.write("earlier");
     existing.close();
 
-    const OVCreateListingFeedResult r = ListingFeedUtils::GetListingFeed_fulfillby_data(path(), "DEFAULT",
-                                                                                        QList<ListingFeedRow>{});
+    const OVCreateListingFeedResult r =
+        ListingFeedUtils::GetListingFeed_fulfillby_data(path(), "DEFAULT", QList<ListingFeedRow>{});
     EXPECT_TRUE(r.status);
     EXPECT_EQ(r.skucount, 0);
     EXPECT_EQ(r.items, 0);
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), "earlier");
 
-    EXPECT_TRUE(ListingFeedUtils::GetListingFeed_fulfillby_data(path("none.json"), "DEFAULT",
-                                                                QList<ScanListObject*>{})
-                    .status);
+    EXPECT_TRUE(
+        ListingFeedUtils::GetListingFeed_fulfillby_data(path("none.json"), "DEFAULT", QList<ScanListObject*>{}).status);
     EXPECT_FALSE(QFile::exists(path("none.json")));
     EXPECT_TRUE(alerts.shown().empty());
 }
@@ -53,8 +52,7 @@ TEST_F(ListingFeed, MessagesAreNumberedInRowOrderAndQuantitiesSummed) {
         const QJsonObject m = messages.at(i).toObject();
         EXPECT_EQ(m.value("messageId").toInt(), i + 1);
         EXPECT_EQ(m.value("sku").toString(), skus[i]);
-        EXPECT_EQ(firstOf(attributesOf(feed, i), "fulfillment_availability").value("quantity").toInt(),
-                  quantities[i]);
+        EXPECT_EQ(firstOf(attributesOf(feed, i), "fulfillment_availability").value("quantity").toInt(), quantities[i]);
     }
     EXPECT_EQ(feed.value("header").toObject(), (QJsonObject{{"sellerId", "A1SBXSELLER001"}, {"version", "2.0"}}));
 }
@@ -138,8 +136,8 @@ TEST_F(ListingFeed, ConditionNotesGoWithEveryConditionButNew) {
         bool noted;
     };
     const Case cases[] = {
-        {"New", "Sealed", false},       {"NewItem", "Sealed", false}, {"", "Sealed", false},
-        {"UsedGood", "Worn", true},     {"UsedGood", "", false},      {"CollectibleGood", "Signed", true},
+        {"New", "Sealed", false},   {"NewItem", "Sealed", false}, {"", "Sealed", false},
+        {"UsedGood", "Worn", true}, {"UsedGood", "", false},      {"CollectibleGood", "Signed", true},
     };
     QList<ListingFeedRow> rows;
     for (const Case& c : cases) {
@@ -153,9 +151,8 @@ TEST_F(ListingFeed, ConditionNotesGoWithEveryConditionButNew) {
         const QJsonObject a = attributesOf(feed, i);
         EXPECT_EQ(a.contains("condition_note"), cases[i].noted) << cases[i].condition << "/" << cases[i].note;
         if (cases[i].noted) {
-            EXPECT_EQ(firstOf(a, "condition_note"), (QJsonObject{{"marketplace_id", kUS},
-                                                                 {"value", cases[i].note},
-                                                                 {"language_tag", "en_US"}}));
+            EXPECT_EQ(firstOf(a, "condition_note"),
+                      (QJsonObject{{"marketplace_id", kUS}, {"value", cases[i].note}, {"language_tag", "en_US"}}));
         }
     }
 }
@@ -262,12 +259,9 @@ TEST_F(ListingFeed, CountryOfOrigin) {
         std::optional<QString> code;
     };
     const Case cases[] = {
-        {"AMAZON.COM", kUS, "Germany", "DE"},
-        {"AMAZON.COM", kUS, "uNiTeD kInGdOm", "GB"},
-        {"AMAZON.COM", kUS, "Atlantis", "unknown"},
-        {"AMAZON.COM", kUS, "", std::nullopt},
-        {"AMAZON.UK", kUK, "", "unknown"},
-        {"AMAZON.UK", kUK, "China", "CN"},
+        {"AMAZON.COM", kUS, "Germany", "DE"},       {"AMAZON.COM", kUS, "uNiTeD kInGdOm", "GB"},
+        {"AMAZON.COM", kUS, "Atlantis", "unknown"}, {"AMAZON.COM", kUS, "", std::nullopt},
+        {"AMAZON.UK", kUK, "", "unknown"},          {"AMAZON.UK", kUK, "China", "CN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.marketplace) + " " + c.country);
@@ -277,8 +271,8 @@ TEST_F(ListingFeed, CountryOfOrigin) {
         const QJsonObject a = attributesOf(build({r}));
         ASSERT_EQ(a.contains("country_of_origin"), c.code.has_value());
         if (c.code) {
-            EXPECT_EQ(firstOf(a, "country_of_origin"), (QJsonObject{{"marketplace_id", c.marketplaceId},
-                                                                    {"value", *c.code}}));
+            EXPECT_EQ(firstOf(a, "country_of_origin"),
+                      (QJsonObject{{"marketplace_id", c.marketplaceId}, {"value", *c.code}}));
         }
     }
 }
@@ -399,8 +393,8 @@ TEST_F(ListingFeed, RowsTakenFromTheScanList) {
     EXPECT_EQ(snapshot.countryoforigin, "China");
     EXPECT_EQ(ListingFeedRow::snapshot({&first, nullptr, &second}).size(), 2);
 
-    const OVCreateListingFeedResult fromObjects =
-        ListingFeedUtils::GetListingFeed_fulfillby_data(path("objects.json"), "DEFAULT", QList<ScanListObject*>{&first, &second});
+    const OVCreateListingFeedResult fromObjects = ListingFeedUtils::GetListingFeed_fulfillby_data(
+        path("objects.json"), "DEFAULT", QList<ScanListObject*>{&first, &second});
     const OVCreateListingFeedResult fromRows = ListingFeedUtils::GetListingFeed_fulfillby_data(
         path("rows.json"), "DEFAULT", ListingFeedRow::snapshot({&first, &second}));
     EXPECT_EQ(fromObjects.skucount, 2);
@@ -409,8 +403,17 @@ TEST_F(ListingFeed, RowsTakenFromTheScanList) {
     const QJsonObject feed = readJson(path("objects.json"));
     EXPECT_EQ(feed, readJson(path("rows.json")));
     const QJsonObject offer = firstOf(attributesOf(feed, 0), "purchasable_offer");
-    EXPECT_EQ(offer.value("our_price").toArray().first().toObject().value("schedule").toArray().first()
-                  .toObject().value("value_with_tax").toDouble(), 7.75);
+    EXPECT_EQ(offer.value("our_price")
+                  .toArray()
+                  .first()
+                  .toObject()
+                  .value("schedule")
+                  .toArray()
+                  .first()
+                  .toObject()
+                  .value("value_with_tax")
+                  .toDouble(),
+              7.75);
     EXPECT_EQ(firstOf(attributesOf(feed, 1), "fulfillment_availability").value("fulfillment_channel_code"),
               "AMAZON_NA");
 }
@@ -429,8 +432,8 @@ TEST_F(ListingFeed, AFailedWriteIsShownAndKeepsTheCounts) {
     EXPECT_EQ(alerts.last().message, r.error);
     EXPECT_TRUE(Log::capturedContains(r.error));
 
-    const OVCreateListingFeedResult d = ListingFeedUtils::updateDimension_sku_asin_width_length_height_weight(
-        missing, "SKU", "B0SBX00001", 1, 2, 3, 4);
+    const OVCreateListingFeedResult d =
+        ListingFeedUtils::updateDimension_sku_asin_width_length_height_weight(missing, "SKU", "B0SBX00001", 1, 2, 3, 4);
     EXPECT_FALSE(d.status);
     EXPECT_EQ(d.skucount, 1);
     EXPECT_EQ(alerts.count(), 2u);
@@ -481,8 +484,8 @@ TEST_F(ListingFeed, TheJsonOutputLineIsCapped) {
 
 TEST_F(ListingFeed, PackageDimensionsAreSentAsGiven) {
     for (const auto& [name, id, lengthUnit, weightUnit] :
-         {std::tuple{"AMAZON.COM", kUS, "inches", "pounds"}, std::tuple{"AMAZON.FR", QStringLiteral("A13V1IB3VIYZZH"),
-                                                                         "centimeters", "kilograms"}}) {
+         {std::tuple{"AMAZON.COM", kUS, "inches", "pounds"},
+          std::tuple{"AMAZON.FR", QStringLiteral("A13V1IB3VIYZZH"), "centimeters", "kilograms"}}) {
         SCOPED_TRACE(name);
         selectMarketplace(name, id);
         const OVCreateListingFeedResult r = ListingFeedUtils::updateDimension_sku_asin_width_length_height_weight(
