@@ -434,6 +434,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installRestrictionsService();
     d->installListingsService();
     d->installInventoryService();
+    d->installProductTypeService();
     d->installFallbacks();
 }
 

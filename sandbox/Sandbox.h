@@ -23,6 +23,9 @@
 //     GET  /listings/2021-08-01/restrictions                getListingsRestrictions
 //     GET  /listings/2021-08-01/items/{sellerId}            searchListingsItems
 //     GET  /fba/inventory/v1/summaries                      getInventorySummaries
+//     GET  /definitions/2020-09-01/productTypes/{type}      getDefinitionsProductType
+//   and the schema documents a definition links to (pre-signed, no token:
+//     GET  /definitions-documents/{document}?X-Amz-...).
 //   Every marketplace request must carry a token the sandbox issued and has
 //   not expired (x-amz-access-token), an x-amz-date of the form
 //   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
@@ -151,6 +154,14 @@ public:
     // sandbox/data/README.md), added after the fixture listings.
     void addListing(const QJsonObject& listing);
     void clearListings();
+    // --- product-type definitions (the seller's shipping templates) ---
+    // The shipping templates (id, name) that the PRODUCT schema of a
+    // marketplace lists for the seller, replacing the fixture ones; an empty
+    // list gives a schema without templates.
+    void setShippingTemplates(const QString& marketplaceId, const QList<QPair<QString, QString>>& templates);
+    // Serves `document` as the PRODUCT schema of the marketplace, as it
+    // stands; an empty object goes back to the built schema.
+    void setProductTypeSchema(const QString& marketplaceId, const QJsonObject& document);
 
     // --- faults, taken in the order injected ---
     void injectFault(const SandboxFault& fault);

@@ -82,6 +82,9 @@ struct Sandbox::State {
     QList<CatalogEntry> catalog;
     // The seller's listings, in the fixture format of sandbox/data/listings.json.
     QList<QJsonObject> listings;
+    // Product-type definitions and the schema documents handed out (ProductTypeService.cpp).
+    struct ProductTypeData;
+    std::shared_ptr<ProductTypeData> productTypes;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -112,6 +115,7 @@ struct Sandbox::State {
     void installRestrictionsService();
     void installListingsService();
     void installInventoryService();
+    void installProductTypeService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
