@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class OVScanListController;
+class QWidget;
+
+// The names under which the main screen's controls are registered with the
+// Commands registry: each is the outlet name of its control. The subsystem
+// that serves a command registers it as available when it lands; the main
+// screen registers the rest as unavailable, so their controls stay disabled
+// whatever the busy state.
+namespace MainScreenCommands {
+
+// The controls that the busy state switches, in the order it switches them.
+inline const QStringList& busyControls() {
+    static const QStringList names = {
+        QStringLiteral("cmdListProduct"), QStringLiteral("theTable"),      QStringLiteral("cmdPrintLabel"),
+        QStringLiteral("cmdClearAll"),    QStringLiteral("cmdExport"),     QStringLiteral("cmdDeleteRow"),
+        QStringLiteral("cmdExit"),        QStringLiteral("cmdSettings"),   QStringLiteral("cmdShowPrime"),
+        QStringLiteral("cmdShowAllOffer"), QStringLiteral("cmdBuildNote"), QStringLiteral("cmdImport"),
+        QStringLiteral("cmdBatchListing"), QStringLiteral("barCodeTextField"), QStringLiteral("cmdAddBarcode"),
+        QStringLiteral("cmdPrintTicket"), QStringLiteral("cmdPrintFNSKU"), QStringLiteral("cmdMFInventory")};
+    return names;
+}
+
+// Further commands of the screen that the busy state leaves alone.
+inline const QString DetailedListing = QStringLiteral("DetailedListing");  // the listing-mode entry
+inline const QString PrintProductId = QStringLiteral("cmdPrintProductId");
+inline const QString ListingMenuFBA = QStringLiteral("mnuFBA");
+inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
+inline const QString PickList = QStringLiteral("menuPickup");
+inline const QString ScanSold = QStringLiteral("menuSold");
+
+// The commands the main screen serves itself.
+inline const QStringList& servedHere() {
+    static const QStringList names = {QStringLiteral("theTable"), QStringLiteral("cmdExit")};
+    return names;
+}
+
+}  // namespace MainScreenCommands
+
+// Services of later subsystems that the main screen calls. The main screen
+// cannot include them (they build on it); each registers its service here at
+// start-up. An empty slot means the service has not landed: the main screen
+// then skips that step.
+struct MainScreenServices {
+    // Seeds the note categories when the store has none; answers how many
+    // were inserted.
+    std::function<long long(OVScanListController& screen)> createCategory;
+    // Seeds the note snippets (forced, or when not done before).
+    std::function<void(OVScanListController& screen, bool force)> moveNoteFiles;
+    // Opens the condition-note builder for the main screen.
+    std::function<void(OVScanListController& screen)> showNoteBuilder;
+    // The content of the listing-manager hint popover.
+    std::function<QWidget*()> listingManagerHint;
+
+    static MainScreenServices& shared();
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+// The ticket modes of merchant-fulfilled stock, read from the ticket
+// settings at each call. Ticket numbering, printing and the ticket store
+// belong to the ticket subsystem, which takes these over when it lands.
+class PrintTicketUtils {
+public:
+    PrintTicketUtils() = delete;
+
+    // Advanced ticket mode (shelf locations): "MF_UseMFTicket" is on.
+    // A setting is on when its text reads as true ("1", "YES", "true").
+    static bool isAdvancedMode();
+    // Simple ticket mode: not advanced, and "TKIsPrintTicketLabel" is on.
+    static bool isSingleMode();
+    // Ticket printing is on: advanced mode, or "TKIsPrintTicketLabel" is on.
+    static bool isAllowPrintTicket();
+    // Tickets are printed automatically: "TKIsAutoPrint" in simple mode,
+    // "MF_AutoPrint" in advanced mode, never otherwise.
+    static bool isAutoPrintTicket();
+    // A ticket label is previewed before printing: "TKIsPrintPreview" in
+    // simple mode, "MF_PrintPreview" in advanced mode, never otherwise.
+    static bool isPrintTicketPreview();
+};
