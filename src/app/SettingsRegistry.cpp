@@ -93,6 +93,11 @@ std::vector<SettingEntry> buildTable() {
 
         // ---- 3: EU number warning
         {"NumericEUWarning", "0", 3, false, "\"1\" when the seller asked not to see the EU number warning again"},
+        // ---- 7: preferences
+        {"firstLaunch", "", 7, false,
+         "boolean: stored once the first launch seeded the conditions, condition notes and first settings"},
+        {"AlreadyMigrateNotes", "", 7, false,
+         "\"1\" once the legacy note files Note1.txt to Note6.txt were moved into the note columns"},
         // ---- 2: selling-partner API access
         {SettingKeys::SPAPIApplicationID, "", 2, false,
          "the marketplace application id of the maker's application (amzn1.sp.solution. and a "
