@@ -27,6 +27,8 @@ MyPatternCell::MyPatternCell(const QStringList& tokens, QWidget* parent) : QWidg
     cmdRemovePattern->setToolTip(tr("Remove this part"));
     cmdRemovePattern->setFixedWidth(28);
 
+    cmdAddPattern->setAutoDefault(false);
+    cmdRemovePattern->setAutoDefault(false);
     layout->addWidget(cboPattern);
     layout->addWidget(txtPatternValue, 1);
     layout->addStretch(0);

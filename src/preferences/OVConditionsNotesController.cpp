@@ -9,7 +9,6 @@
 #include "app/store/StoreTableModel.h"
 #include "catalog/MinMaxSetting.h"
 #include "platform/CommandHandlers.h"
-#include "platform/Dispatch.h"
 #include "platform/Modal.h"
 #include "preferences/HintBackupPrice.h"
 #include "preferences/PreferencesCommands.h"
@@ -29,6 +28,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -85,11 +85,10 @@ void OVConditionsNotesController::awakeFromNib() {
 
     placeMinMaxSetting();
 
-    QPointer<QLabel> picture = picMarketplace;
-    Dispatch::after(std::chrono::milliseconds(1000), [picture] {
-        Dispatch::asyncMain([picture] {
-            if (picture) Utilities::showMarketplaceImage_view(Utilities::getValue(QStringLiteral("marketplaceIndex")), picture);
-        });
+    // The marketplace picture a second later, on the GUI thread.
+    QLabel* picture = picMarketplace;
+    QTimer::singleShot(1000, picture, [picture] {
+        Utilities::showMarketplaceImage_view(Utilities::getValue(QStringLiteral("marketplaceIndex")), picture);
     });
 
     InitBackupPrice();
@@ -217,8 +216,14 @@ void OVConditionsNotesController::loadShippingAddress() {
     if (replenishment && boolean("ReplenishmentAuto")) {
         chkReplist_auto->setChecked(true);
         cboReplist_Fulfilledby->setEnabled(true);
-        const QString channel = value("Replenishment_fulfilledby");
-        cboReplist_Fulfilledby->setEditText(channel.isEmpty() ? QStringLiteral("All") : channel);
+        QString channel = value("Replenishment_fulfilledby");
+        if (channel.isEmpty()) channel = QStringLiteral("All");
+        const int known = cboReplist_Fulfilledby->findText(channel);
+        if (known >= 0) {
+            cboReplist_Fulfilledby->setCurrentIndex(known);
+        } else {
+            cboReplist_Fulfilledby->setEditText(channel);
+        }
     } else {
         chkReplist_auto->setChecked(false);
         cboReplist_Fulfilledby->setEnabled(false);

@@ -128,12 +128,12 @@ void OVConditionsNotesController::buildWindow() {
     bottom->addWidget(lblSTAWatchVideo);
     bottom->addStretch(1);
     cmdClose = named(new QPushButton(tr("Close"), settingsWindow), "cmdClose");
-    cmdClose->setDefault(false);
-    cmdClose->setAutoDefault(false);
     bottom->addWidget(cmdClose);
     outer->addLayout(bottom);
     QObject::connect(cmdClose, &QPushButton::clicked, this, [this] { didClickCloseButton(); });
 
+    // Return in a field never presses a button: the window closes only through Close.
+    for (QPushButton* button : settingsWindow->findChildren<QPushButton*>()) button->setAutoDefault(false);
     settingsWindow->resize(1060, 720);
 }
 
