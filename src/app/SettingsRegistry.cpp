@@ -133,6 +133,11 @@ std::vector<SettingEntry> buildTable() {
         {"expirydate", "", 5, false, "expiry date of the next scans, \"MM/dd/yyyy\""},
         {"", "", 5, false, "column order and widths of the scan-list grid (\"id:width;...\")"},
 
+        // ---- 7: preferences
+        {"firstLaunch", "", 7, false,
+         "boolean: stored once the first launch seeded the conditions, condition notes and first settings"},
+        {"AlreadyMigrateNotes", "", 7, false,
+         "\"1\" once the legacy note files Note1.txt to Note6.txt were moved into the note columns"},
         // ---- 2: selling-partner API access
         {SettingKeys::SPAPIApplicationID, "", 2, false,
          "the marketplace application id of the maker's application (amzn1.sp.solution. and a "

@@ -41,8 +41,11 @@ struct SystemClock::Impl {
                 continue;
             }
             auto first = jobs.begin();
-            if (first->first.first > std::chrono::steady_clock::now()) {
-                wake.wait_until(lock, first->first.first);
+            // A copy: while waiting the lock is released and the job may be
+            // cancelled, which frees its entry.
+            const TimePoint due = first->first.first;
+            if (due > std::chrono::steady_clock::now()) {
+                wake.wait_until(lock, due);
                 continue;
             }
             Job job = std::move(first->second);

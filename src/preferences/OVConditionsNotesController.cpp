@@ -1,0 +1,463 @@
+#include "preferences/OVConditionsNotesController.h"
+
+#include "app/AppDelegate.h"
+#include "app/NSStringExtras.h"
+#include "app/Resources.h"
+#include "app/Settings.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreTableModel.h"
+#include "catalog/MinMaxSetting.h"
+#include "platform/CommandHandlers.h"
+#include "platform/Modal.h"
+#include "preferences/HintBackupPrice.h"
+#include "preferences/PreferencesCommands.h"
+#include "preferences/ShippingTemplateSource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QString value(const char* key) { return Utilities::getValue(QLatin1String(key)); }
+bool isOne(const char* key) { return value(key) == QLatin1String("1"); }
+bool boolean(const char* key) { return Settings::shared().boolValue(QLatin1String(key)); }
+QString oneOrZero(const QAbstractButton* button) {
+    return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void sortCaseInsensitive(QStringList& list) {
+    std::sort(list.begin(), list.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+}
+
+// Fills an editable combo box with new items, keeping the text it shows.
+void refill(QComboBox* comboBox, const QStringList& items) {
+    const QString text = comboBox->currentText();
+    const QSignalBlocker blocker(comboBox);
+    comboBox->clear();
+    comboBox->addItems(items);
+    comboBox->setMaxVisibleItems(12);
+    comboBox->setCurrentIndex(-1);
+    comboBox->setEditText(text);
+}
+
+}  // namespace
+
+OVConditionsNotesController::OVConditionsNotesController(QObject* parent) : OVConditionsController(parent) {
+    conditionController = new OVConditionsController(this);
+    buildWindow();
+    conditionController->mainWindow = settingsWindow;
+}
+
+OVConditionsNotesController::~OVConditionsNotesController() {
+    mouseExited();
+    delete settingsWindow;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void OVConditionsNotesController::awakeFromNib() {
+    OVConditionsController::awakeFromNib();
+    conditionController->awakeFromNib();
+    if (AppDelegate* app = AppDelegate::shared()) bindConditionLists(app->managedObjectContext());
+
+    // The backup pane starts empty on the local destination.
+    lblRestoreFileName->clear();
+    cboBackupDestination->setCurrentIndex(0);
+
+    if (!Utilities::isMWSReady()) selectTab(tabMain, QLatin1String(kTabAccount));
+
+    placeMinMaxSetting();
+
+    // The marketplace picture a second later, on the GUI thread.
+    QLabel* picture = picMarketplace;
+    QTimer::singleShot(1000, picture, [picture] {
+        Utilities::showMarketplaceImage_view(Utilities::getValue(QStringLiteral("marketplaceIndex")), picture);
+    });
+
+    InitBackupPrice();
+}
+
+void OVConditionsNotesController::didClickShowSettings() {
+    LoadMWSData();
+    loadShippingAddress();
+    LoadTaxList();
+    loadCountryOfOrigin();
+    loadShippingTemplates();
+    loadBoundControls();
+    loadMinMaxSetting(Settings::shared());
+
+    if (mOrvantaController) {
+        const QRect frame = mOrvantaController->window()->frameGeometry();
+        settingsWindow->move(frame.center() - settingsWindow->rect().center());
+    }
+    Modal::run(*settingsWindow);
+}
+
+void OVConditionsNotesController::didClickCloseButton() {
+    if (!isMWSAccountOK()) return;
+    // The ship-from form joins these checks when it lands: its completeness
+    // in FBA mode, and the address check on the account tab.
+    if (!validateShippingTemplate()) return;
+    if (!validateTicketSetting()) {
+        selectTab(tabMain, QLatin1String(kTabTicket));
+        return;
+    }
+    if (!validateMinMaxSetting()) return;
+
+    Save();
+    CommandHandlers::trigger(QLatin1String(PreferencesCommands::kReloadConditionNotes), mOrvantaController);
+    settingsWindow->accept();
+    CommandHandlers::trigger(QLatin1String(PreferencesCommands::kReloadSettings), mOrvantaController);
+}
+
+void OVConditionsNotesController::Save() {
+    Settings& s = Settings::shared();
+    saveMWSAccount();
+    saveMinMaxSetting(s);
+
+    s.setValue(QStringLiteral("FirstPound"), txtFirstPound->text());
+    s.setValue(QStringLiteral("AdditionalPound"), txtAdditionalPound->text());
+    s.setValue(QStringLiteral("CalculatorType"),
+               optFBACalculator->isChecked() ? QStringLiteral("fba") : QStringLiteral("merchant"));
+    s.setValue(QStringLiteral("ShowKeepaGraph"),
+               chkShowKeepaGraph->isChecked() && selectedMarketPlace() != QLatin1String("AMAZON.NL")
+                   ? QStringLiteral("1")
+                   : QStringLiteral("0"));
+    s.setValue(QStringLiteral("ShowPrimeOfferOnly"), oneOrZero(chkShowPrimeOfferOnly));
+    s.setValue(QStringLiteral("MiltiListingOption"), optFirst->isChecked()        ? QStringLiteral("1")
+                                                     : optBestSeller->isChecked() ? QStringLiteral("2")
+                                                                                  : QStringLiteral("3"));
+    s.setValue(QStringLiteral("ShippingTemplate"), cboShippingTemplate->currentText());
+    const QString handling = txtHandlingDay->text();
+    s.setValue(QStringLiteral("HandlingDay"),
+               !handling.isEmpty() && NSString::intValue(handling) > 0 ? handling : QString());
+    s.setValue(QStringLiteral("UseFBAMode"), oneOrZero(optUserScanLabelMode));
+
+    saveExtended(s);
+    saveBackupPrice();
+
+    if (chkReplist->isChecked()) {
+        s.setValue(QStringLiteral("Replenishment"), true);
+        s.setValue(QStringLiteral("ReplenishmentAuto"), chkReplist_auto->isChecked());
+        s.setValue(QStringLiteral("Replenishment_fulfilledby"), cboReplist_Fulfilledby->currentText());
+        s.setValue(QStringLiteral("ReplenishmentShowAll"), chkReplist_showAll->isChecked());
+        s.setValue(QStringLiteral("ReplenishmentNotSendPrice"), chkReplist_NotSendPrice->isChecked());
+        s.setValue(QStringLiteral("ReplenishmentSearchFNSKU"), chkReplist_SearchFNSKU->isChecked());
+        s.setValue(QStringLiteral("ReplenishmentPrintFNSKU"), chkReplist_PrintFNSKU->isChecked());
+    } else {
+        for (const char* key : {"Replenishment", "ReplenishmentAuto", "ReplenishmentShowAll",
+                                "ReplenishmentNotSendPrice", "ReplenishmentSearchFNSKU", "ReplenishmentPrintFNSKU"})
+            s.setValue(QLatin1String(key), false);
+    }
+
+    hasTicketNumberInSKU();
+
+    s.setValue(QStringLiteral("EnableEditConditionNote"), oneOrZero(chkAllowEditConditionNote));
+    s.setValue(QStringLiteral("UseMarkupPercent"), oneOrZero(chkUsePercentage));
+    s.setValue(QStringLiteral("MarkupPercent"), chkUsePercentage->isChecked()
+                                                    ? QString(txtMarkupPercentage->text()).remove(QLatin1Char('%'))
+                                                    : QString());
+    s.setValue(QStringLiteral("KeepaHeight"), cboKeepGraphHeight->currentText());
+    s.setValue(QStringLiteral("AbbreviateSalesRank"), oneOrZero(chkAbbreviationSalesRank));
+    s.setValue(QStringLiteral("DetailRejectNoSalesRank"), oneOrZero(chkDetailRejectNoRanking));
+    s.setValue(QStringLiteral("DetailSalesRank"), lblDetailRanking->text());
+    s.setValue(QStringLiteral("ShowRestriction"), oneOrZero(chkShowRestriction));
+    s.setValue(QStringLiteral("ShowFulfilledByAmazon"), oneOrZero(chkShowFulfillbyAmazon));
+    s.setValue(QStringLiteral("ShowBatchAnalytic"), oneOrZero(chkShowBatchAnalyticDetailedMode));
+    s.setValue(QStringLiteral("ShowConertLabelOption"), oneOrZero(chkShowConertLabelOption));
+    s.setValue(QStringLiteral("PrintProductId"), oneOrZero(chkPrintProductID));
+    s.sync();
+}
+
+// ---------------------------------------------------------------- general options
+
+void OVConditionsNotesController::loadShippingAddress() {
+    txtFirstPound->setText(value("FirstPound"));
+    txtAdditionalPound->setText(value("AdditionalPound"));
+    const bool fba = value("CalculatorType") == QLatin1String("fba");
+    optFBACalculator->setChecked(fba);
+    optMerchantCalculator->setChecked(!fba);
+    chkShowKeepaGraph->setChecked(isOne("ShowKeepaGraph"));
+    chkShowPrimeOfferOnly->setChecked(isOne("ShowPrimeOfferOnly"));
+    const QString multi = value("MiltiListingOption");
+    optFirst->setChecked(multi == QLatin1String("1"));
+    optBestSeller->setChecked(multi == QLatin1String("2"));
+    optChoice->setChecked(multi != QLatin1String("1") && multi != QLatin1String("2"));
+    cboShippingTemplate->setEditText(value("ShippingTemplate"));
+    txtHandlingDay->setText(value("HandlingDay"));
+    optUserScanLabelMode->setChecked(isOne("UseFBAMode"));
+    optAutoPrintFNSKU->setChecked(false);
+    optAutoPrintFNSKU->setEnabled(optUserScanLabelMode->isChecked());
+
+    // Replenishment.
+    const bool replenishment = boolean("Replenishment");
+    const QList<QCheckBox*> flags{chkReplist_showAll, chkReplist_NotSendPrice, chkReplist_SearchFNSKU,
+                                  chkReplist_PrintFNSKU};
+    chkReplist->setChecked(replenishment);
+    chkReplist_auto->setEnabled(replenishment);
+    for (QCheckBox* box : flags) box->setEnabled(replenishment);
+    if (replenishment && boolean("ReplenishmentAuto")) {
+        chkReplist_auto->setChecked(true);
+        cboReplist_Fulfilledby->setEnabled(true);
+        QString channel = value("Replenishment_fulfilledby");
+        if (channel.isEmpty()) channel = QStringLiteral("All");
+        const int known = cboReplist_Fulfilledby->findText(channel);
+        if (known >= 0) {
+            cboReplist_Fulfilledby->setCurrentIndex(known);
+        } else {
+            cboReplist_Fulfilledby->setEditText(channel);
+        }
+    } else {
+        chkReplist_auto->setChecked(false);
+        cboReplist_Fulfilledby->setEnabled(false);
+    }
+    const char* flagKeys[] = {"ReplenishmentShowAll", "ReplenishmentNotSendPrice", "ReplenishmentSearchFNSKU",
+                              "ReplenishmentPrintFNSKU"};
+    for (int i = 0; i < flags.size(); ++i) flags[i]->setChecked(replenishment && boolean(flagKeys[i]));
+
+    chkAllowEditConditionNote->setChecked(isOne("EnableEditConditionNote"));
+    const bool markup = isOne("UseMarkupPercent");
+    chkUsePercentage->setChecked(markup);
+    txtMarkupPercentage->setText(markup ? value("MarkupPercent") : QString());
+    txtMarkupPercentage->setEnabled(markup);
+    const QString height = value("KeepaHeight");
+    cboKeepGraphHeight->setEditText(height.isEmpty() ? QStringLiteral("200px") : height);
+    cboKeepGraphHeight->setEnabled(chkShowKeepaGraph->isChecked());
+    chkAbbreviationSalesRank->setChecked(isOne("AbbreviateSalesRank"));
+    changePoundCaption(QString());
+    chkDetailRejectNoRanking->setChecked(isOne("DetailRejectNoSalesRank"));
+    lblDetailRanking->setText(value("DetailSalesRank"));
+    chkShowRestriction->setChecked(isOne("ShowRestriction"));
+    chkShowFulfillbyAmazon->setChecked(isOne("ShowFulfilledByAmazon"));
+    loadExtendedSettings();
+    chkShowBatchAnalyticDetailedMode->setChecked(isOne("ShowBatchAnalytic"));
+    chkShowConertLabelOption->setChecked(isOne("ShowConertLabelOption"));
+    chkPrintProductID->setChecked(isOne("PrintProductId"));
+}
+
+void OVConditionsNotesController::LoadTaxList() {
+    QStringList items;
+    try {
+        Resources::ensureLoaded();
+        QFile file(QStringLiteral(":/TaxCodes.txt"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromLatin1(file.readAll());
+            for (const QString& line : text.split(QLatin1Char('\n'))) items << line.split(QLatin1Char('\t')).first();
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    refill(cboTax, items);
+}
+
+void OVConditionsNotesController::loadCountryOfOrigin() {
+    QStringList items;
+    try {
+        const QString marketplaceId = Utilities::getSelectedMarketPlaceID();
+        if (!marketplaceId.isEmpty()) {
+            items = Utilities::getCountryOfOrigin(marketplaceId).values();
+            sortCaseInsensitive(items);
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    refill(cboCountrOfOrigin, items);
+}
+
+void OVConditionsNotesController::loadShippingTemplates() {
+    QStringList items;
+    try {
+        if (!Utilities::getSelectedMarketPlaceID().isEmpty()) {
+            QStringList names;
+            if (const auto templates = ShippingTemplateSource::load(false)) names = templates->values();
+            sortCaseInsensitive(names);
+            items << QString() << names;
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    refill(cboShippingTemplate, items);
+}
+
+bool OVConditionsNotesController::validateShippingTemplate() {
+    const QString name = Utilities::TrimString(cboShippingTemplate->currentText());
+    if (name.isEmpty()) return true;
+    auto known = [&name](const std::optional<ShippingTemplateSource::Templates>& templates) {
+        if (!templates) return false;
+        for (const QString& candidate : *templates) {
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0) return true;
+        }
+        return false;
+    };
+    if (known(ShippingTemplateSource::load(false))) return true;
+    if (known(ShippingTemplateSource::load(true))) return true;
+    Utilities::ShowMessage_title_isError(
+        tr("The shipping template '%1' is not valid.\nPlease select a value from the list.").arg(name),
+        tr("Invalid Shipping Template"), true);
+    return false;
+}
+
+void OVConditionsNotesController::didClickDeleteNoteButton() {
+    if (!conditionArrayController || !conditionTable || !conditionTable->selectionModel()) return;
+    const QModelIndexList selected = conditionTable->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return;
+    StoreObject* row = conditionArrayController->objectAt(selected.first().row());
+    if (!row || !row->managedObjectContext()) return;
+    row->managedObjectContext()->deleteObject(row);
+}
+
+void OVConditionsNotesController::multiOptClick(QAbstractButton* sender) {
+    const QString identifier = sender ? sender->property("identifier").toString() : QString();
+    QRadioButton* chosen = identifier == QLatin1String("1")   ? optFirst
+                           : identifier == QLatin1String("2") ? optBestSeller
+                                                              : optChoice;
+    for (QRadioButton* option : {optFirst, optBestSeller, optChoice}) {
+        if (option != chosen) option->setChecked(false);
+    }
+}
+
+void OVConditionsNotesController::chkScanLabelMode_Click() {
+    optAutoPrintFNSKU->setEnabled(optUserScanLabelMode->isChecked());
+}
+
+void OVConditionsNotesController::chkReplishmentChanged() {
+    const QList<QCheckBox*> flags{chkReplist_showAll, chkReplist_NotSendPrice, chkReplist_SearchFNSKU,
+                                  chkReplist_PrintFNSKU};
+    if (chkReplist->isChecked()) {
+        chkReplist_auto->setEnabled(true);
+        if (cboReplist_Fulfilledby->currentIndex() < 0) cboReplist_Fulfilledby->setCurrentIndex(0);
+        for (QCheckBox* box : flags) box->setEnabled(true);
+    } else {
+        chkReplist_auto->setChecked(false);
+        chkReplist_auto->setEnabled(false);
+        for (QCheckBox* box : flags) box->setEnabled(false);
+    }
+    chkReplistAutoChanged();
+}
+
+void OVConditionsNotesController::chkReplistAutoChanged() {
+    cboReplist_Fulfilledby->setEnabled(chkReplist->isChecked() && chkReplist_auto->isChecked());
+}
+
+void OVConditionsNotesController::chkShowKeepa_CheckedChanged() {
+    cboKeepGraphHeight->setEnabled(chkShowKeepaGraph->isChecked());
+}
+
+// ---------------------------------------------------------------- hint popovers
+
+bool OVConditionsNotesController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgBoxHint || watched == imgBoxBackupPrice) {
+        if (event->type() == QEvent::Enter) {
+            mouseEntered(watched->property("id").toString());
+        } else if (event->type() == QEvent::Leave) {
+            mouseExited();
+        }
+    }
+    return OVConditionsController::eventFilter(watched, event);
+}
+
+void OVConditionsNotesController::mouseEntered(const QString& id) {
+    // The box-ID hint comes with the label printing; only the backup-price
+    // hint is part of this window.
+    if (id != QLatin1String("backupprice")) return;
+    mouseExited();
+    auto* hint = new HintBackupPrice(imgBoxBackupPrice);
+    hint->adjustSize();
+    const QPoint anchor = imgBoxBackupPrice->mapToGlobal(QPoint(imgBoxBackupPrice->width() / 2, 0));
+    hint->move(anchor.x() - hint->width() / 2, anchor.y() - hint->height() - 4);
+    hint->show();
+    currentPopover.store(hint);
+}
+
+void OVConditionsNotesController::mouseExited() {
+    if (QWidget* popover = currentPopover.exchange(nullptr)) {
+        popover->close();
+        popover->deleteLater();
+    }
+}
+
+// ---------------------------------------------------------------- tickets
+
+bool OVConditionsNotesController::validateTicketSetting() {
+    if (!chkMFPrintTicket->isChecked() || !chkMFPrintTicket->isEnabled()) {
+        // Advanced mode belongs to the ticket subsystem, which checks its own page.
+        return true;
+    }
+    struct Check {
+        QLineEdit* field;
+        bool number;
+        QString message;
+    };
+    const Check checks[] = {
+        {txtMFPrefix, false, tr("Please enter MF Ticket Prefix")},
+        {txtMFSequenceLenght, true, tr("Please enter MF Ticket Sequence Lenght")},
+        {txtMFStartAt, true, tr("Please enter MF Ticket Start at")},
+    };
+    for (const Check& check : checks) {
+        const QString text = Utilities::TrimString(check.field->text());
+        if (!text.isEmpty() && (!check.number || NSString::intValue(text) > 0)) continue;
+        Utilities::ShowMessage_title_isError(check.message, tr("MF Ticket"), true);
+        selectTab(tabMain, QLatin1String(kTabTicket));
+        selectTab(tabTicket, QLatin1String(kTabTicketSimple));
+        check.field->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void OVConditionsNotesController::hasTicketNumberInSKU() {
+    const QString pattern = Utilities::getSKUPattern();
+    bool found = false;
+    static const QRegularExpression tokenExpression(QStringLiteral("\\[(.*?)\\]"));
+    for (auto it = tokenExpression.globalMatch(pattern); it.hasNext();) {
+        if (it.next().captured(0) == QLatin1String("[TICKETNUMBER]")) found = true;
+    }
+    Settings::shared().setValue(QStringLiteral("hasTicketNumber"), found);
+}
+
+// ---------------------------------------------------------------- bound controls
+
+void OVConditionsNotesController::bindText(QComboBox* comboBox, const QString& key) {
+    QObject::connect(comboBox, &QComboBox::currentTextChanged, comboBox, [comboBox, key](const QString& text) {
+        if (comboBox->property("orvLoading").toBool()) return;
+        Settings::shared().setValue(key, text);
+    });
+    m_boundLoaders << [comboBox, key] {
+        comboBox->setProperty("orvLoading", true);
+        comboBox->setEditText(Utilities::getValue(key));
+        comboBox->setProperty("orvLoading", false);
+    };
+}
+
+void OVConditionsNotesController::bindText(QLineEdit* field, const QString& key) {
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [key](const QString& text) { Settings::shared().setValue(key, text); });
+    m_boundLoaders << [field, key] { field->setText(Utilities::getValue(key)); };
+}
+
+void OVConditionsNotesController::bindCheck(QCheckBox* box, const QString& key) {
+    QObject::connect(box, &QCheckBox::clicked, box,
+                     [key](bool checked) { Settings::shared().setValue(key, checked); });
+    m_boundLoaders << [box, key] { box->setChecked(Settings::shared().boolValue(key)); };
+}
+
+void OVConditionsNotesController::loadBoundControls() {
+    for (const auto& load : m_boundLoaders) load();
+}

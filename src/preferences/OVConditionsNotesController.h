@@ -1,0 +1,237 @@
+#pragma once
+#include "preferences/OVConditionsController.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class Settings;
+class MinMaxSetting;
+class PriceCombox;
+class ctrPriceItem;
+
+// The preferences window: every setting that steers a scan, in panes of one
+// tab view. Created once at start-up and run modally from the main screen's
+// Preferences command. Its close command checks the entries in a fixed
+// order, writes every setting, lets the main screen re-read them and ends
+// the modal run; closing it from its title bar (or Escape) leaves without
+// saving.
+//
+// Panes served by subsystems that are not part of this build (backup and
+// restore, printers, merchant-fulfilled tickets, the ship-from form) are
+// laid out with their controls disabled until their command becomes
+// available (PreferencesCommands).
+class OVConditionsNotesController : public OVConditionsController {
+    Q_OBJECT
+public:
+    using QObject::connect;
+
+    explicit OVConditionsNotesController(QObject* parent = nullptr);
+    ~OVConditionsNotesController() override;
+
+    // Tab identifiers (the object names of the pages of tabMain and tabTicket).
+    static constexpr const char* kTabAccount = "AmazonAccount";
+    static constexpr const char* kTabTicket = "ticket";
+    static constexpr const char* kTabTicketSimple = "simple";
+    static constexpr const char* kTabTicketAdvanced = "advanced";
+
+    // ---- objects
+    QDialog* settingsWindow = nullptr;           // owned
+    QPointer<QWidget> mOrvantaController;        // the main screen
+    OVConditionsController* conditionController = nullptr;  // owns the pattern table
+    MinMaxSetting* minMaxSetting = nullptr;
+    ctrPriceItem* spBackupPrice = nullptr;
+    std::atomic<QWidget*> currentPopover{nullptr};
+
+    // ---- general options
+    QTabWidget* tabMain = nullptr;
+    QCheckBox* chkShowKeepaGraph = nullptr;
+    QComboBox* cboKeepGraphHeight = nullptr;
+    QCheckBox* chkShowPrimeOfferOnly = nullptr;
+    QRadioButton* optFirst = nullptr;
+    QRadioButton* optBestSeller = nullptr;
+    QRadioButton* optChoice = nullptr;
+    QComboBox* cboShippingTemplate = nullptr;
+    QLineEdit* txtHandlingDay = nullptr;
+    QCheckBox* optUserScanLabelMode = nullptr;
+    QCheckBox* optAutoPrintFNSKU = nullptr;
+    QCheckBox* chkReplist = nullptr;
+    QCheckBox* chkReplist_auto = nullptr;
+    QComboBox* cboReplist_Fulfilledby = nullptr;
+    QCheckBox* chkReplist_showAll = nullptr;
+    QCheckBox* chkReplist_NotSendPrice = nullptr;
+    QCheckBox* chkReplist_SearchFNSKU = nullptr;
+    QCheckBox* chkReplist_PrintFNSKU = nullptr;
+    QCheckBox* chkAllowEditConditionNote = nullptr;
+    QCheckBox* chkAbbreviationSalesRank = nullptr;
+    QCheckBox* chkDetailRejectNoRanking = nullptr;
+    QLineEdit* lblDetailRanking = nullptr;
+    QCheckBox* chkShowRestriction = nullptr;
+    QCheckBox* chkShowFulfillbyAmazon = nullptr;
+    QCheckBox* chkShowBatchAnalyticDetailedMode = nullptr;
+    QCheckBox* chkShowConertLabelOption = nullptr;
+    QCheckBox* chkPrintProductID = nullptr;
+    QComboBox* cboTax = nullptr;
+    QComboBox* cboCountrOfOrigin = nullptr;
+    QCheckBox* chkAdjustQty = nullptr;
+    QLabel* imgBoxHint = nullptr;
+    QLabel* imgBoxBackupPrice = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+    // ---- seller account
+    QComboBox* cboAmazon = nullptr;
+    QLineEdit* txtSellerID = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QPushButton* cmdReconnect = nullptr;
+    QLabel* lblConnectionStatus = nullptr;
+    QLabel* picMarketplace = nullptr;
+    QPushButton* cmdWhereDoIFound = nullptr;
+    QGroupBox* boxShippingAddres = nullptr;
+
+    // ---- pricing
+    QRadioButton* optFBACalculator = nullptr;
+    QRadioButton* optMerchantCalculator = nullptr;
+    QLineEdit* txtFirstPound = nullptr;
+    QLineEdit* txtAdditionalPound = nullptr;
+    QLabel* lblFirstPound = nullptr;
+    QLabel* lblAdditionalPound = nullptr;
+    QCheckBox* chkUsePercentage = nullptr;
+    QLineEdit* txtMarkupPercentage = nullptr;
+    QCheckBox* chkShowExtended = nullptr;
+    QComboBox* cboExtended1 = nullptr;
+    QComboBox* cboExtended2 = nullptr;
+    QComboBox* cboExtended3 = nullptr;
+    QGroupBox* boxBackupPrice = nullptr;
+    PriceCombox* cboBackupPrice = nullptr;
+    QLabel* lblBackupPrice = nullptr;
+    QGroupBox* boxMinMax = nullptr;
+
+    // ---- conditions
+    QPushButton* cmdConditionUp = nullptr;
+    QPushButton* cmdConditionDown = nullptr;
+    QPushButton* cmdDeleteNote = nullptr;
+    QPushButton* cmdNoteUp = nullptr;
+    QPushButton* cmdNoteDown = nullptr;
+
+    // ---- panes of other subsystems (laid out, disabled until available)
+    QComboBox* cboBackupDestination = nullptr;
+    QLineEdit* txtBackupFileName = nullptr;
+    QPushButton* cmdSelectBackupFile = nullptr;
+    QLineEdit* lblRestoreFileName = nullptr;
+    QTabWidget* tabTicket = nullptr;
+    QCheckBox* chkMFPrintTicket = nullptr;
+    QLineEdit* txtMFPrefix = nullptr;
+    QLineEdit* txtMFSequenceLenght = nullptr;
+    QLineEdit* txtMFStartAt = nullptr;
+    QCheckBox* chkMFAutoPrint = nullptr;
+    QCheckBox* chkMFPrintPreview = nullptr;
+    QPushButton* cmdMFSearch = nullptr;
+
+    // ---- life cycle
+    void awakeFromNib() override;
+    // Loads every setting the window edits and runs it modally; returns when
+    // the window has closed.
+    void didClickShowSettings();
+    // The close command: checks, saves, lets the main screen re-read and closes.
+    void didClickCloseButton() override;
+    void Save();
+    OVConditionsController* patternOwner() override { return conditionController ? conditionController : this; }
+
+    // ---- general options
+    void loadShippingAddress();
+    void LoadTaxList();
+    void loadCountryOfOrigin();
+    void loadShippingTemplates();
+    bool validateShippingTemplate();
+    void didClickDeleteNoteButton();
+    void multiOptClick(QAbstractButton* sender);
+    void chkScanLabelMode_Click();
+    void chkReplishmentChanged();
+    void chkReplistAutoChanged();
+    void chkShowKeepa_CheckedChanged();
+    // Hover over a hint image ("boxid" or "backupprice").
+    void mouseEntered(const QString& id);
+    void mouseExited();
+
+    // ---- seller account
+    QString selectedMarketPlace() const;
+    void LoadMWSData();
+    void cboAmazonChanged();
+    void controlStatus();
+    void ControlStatuses(bool connected);
+    void connect();
+    void reConnect();
+    void ConnectMode(bool reconnect);
+    void TestMode();
+    bool isOK();
+    bool isMWSAccountOK();
+    bool saveMWSAccount();
+    void WhereDoIFound();
+    // True when the marketplace's stored account has a refresh token.
+    static bool isConnected(const QString& marketplaceName);
+
+    // ---- pricing
+    void FBAClick();
+    void MerchantClick();
+    void changePoundCaption(const QString& marketplaceName);
+    void chkUseMarkupPercentage();
+    static void loadExtended(QComboBox* comboBox);
+    void loadExtendedSettings();
+    void chkShowExtended_CheckedChanged();
+    void saveExtended(Settings& defaults);
+    void InitBackupPrice();
+    void placePriceControl();
+    void loadSavedPriceMode();
+    void ControlPrice();
+    void cboPriceBackupChanged() { ControlPrice(); }
+    void saveBackupPrice();
+    void placeMinMaxSetting();
+    void loadMinMaxSetting(Settings& defaults);
+    void saveMinMaxSetting(Settings& defaults);
+    bool validateMinMaxSetting() const;
+
+    // ---- tickets (the simple controls; the ticket subsystem serves the rest)
+    bool validateTicketSetting();
+    void hasTicketNumberInSKU();
+
+    // Selects the page of `tabs` whose object name is `identifier`.
+    static void selectTab(QTabWidget* tabs, const QString& identifier);
+    static QString selectedTab(const QTabWidget* tabs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildAccountPage();
+    QWidget* buildGeneralPage();
+    QWidget* buildPricingPage();
+    QWidget* buildConditionsPage();
+    QWidget* buildSKUPage();
+    QWidget* buildPrintersPage();
+    QWidget* buildTicketPage();
+    QWidget* buildBackupPage();
+    // Controls of a pane whose subsystem is not part of this build follow
+    // the availability of its command.
+    void followCommand(QWidget* pane, const char* command);
+    // Settings that the control edits directly.
+    void bindText(QComboBox* comboBox, const QString& key);
+    void bindText(QLineEdit* field, const QString& key);
+    void bindCheck(QCheckBox* box, const QString& key);
+    void loadBoundControls();
+
+    QList<std::function<void()>> m_boundLoaders;
+};

@@ -1,0 +1,405 @@
+// The settings the preferences window reads and writes, through the window
+// itself: a load and a save with no change keep every value, the documented
+// rewrites, the order of the close-time checks, and the title bar's close.
+#include "PreferencesTestSupport.h"
+
+#include "catalog/ProcessOffers.h"
+#include "platform/Paths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+
+using namespace preftest;
+
+namespace {
+
+// Every key of the settings file with its stored text.
+QMap<QString, QString> settingsFile() {
+    Settings::shared().sync();
+    QSettings file(Paths::settingsFile(), QSettings::IniFormat);
+    QMap<QString, QString> out;
+    for (const QString& key : file.allKeys()) out.insert(key, file.value(key).toString());
+    return out;
+}
+
+}  // namespace
+
+class SettingsTable : public PreferencesTest {
+protected:
+    // A connected United States account and the marketplace selected.
+    void connectUS() {
+        fx.selectMarketplace(QStringLiteral("AMAZON.COM"), sb.sellerId());
+        connectAccount(kUS);
+    }
+};
+
+TEST_F(SettingsTable, LoadThenSaveWithNoChangeKeepsEveryValue) {
+    connectUS();
+    templates = {{QStringLiteral("tmpl-1"), QStringLiteral("Standard Shipping")},
+                 {QStringLiteral("tmpl-2"), QStringLiteral("Express")}};
+    const QMap<QString, QString> values{
+        {"FirstPound", "3.10"},
+        {"AdditionalPound", "0.75"},
+        {"CalculatorType", "merchant"},
+        {"ShowKeepaGraph", "1"},
+        {"KeepaHeight", "175px"},
+        {"ShowPrimeOfferOnly", "0"},
+        {"MiltiListingOption", "2"},
+        {"ShippingTemplate", "Standard Shipping"},
+        {"HandlingDay", "3"},
+        {"UseFBAMode", "1"},
+        {"Replenishment", "1"},
+        {"ReplenishmentAuto", "1"},
+        {"Replenishment_fulfilledby", "Merchant"},
+        {"ReplenishmentShowAll", "1"},
+        {"ReplenishmentNotSendPrice", "0"},
+        {"ReplenishmentSearchFNSKU", "1"},
+        {"ReplenishmentPrintFNSKU", "0"},
+        {"EnableEditConditionNote", "1"},
+        {"UseMarkupPercent", "1"},
+        {"MarkupPercent", "15"},
+        {"AbbreviateSalesRank", "1"},
+        {"DetailRejectNoSalesRank", "1"},
+        {"DetailSalesRank", "500000"},
+        {"ShowRestriction", "0"},
+        {"ShowFulfilledByAmazon", "1"},
+        {"ShowBatchAnalytic", "0"},
+        {"ShowConertLabelOption", "1"},
+        {"PrintProductId", "0"},
+        {"ExtendedData1", ProcessOffers::encodePriceMode(QStringLiteral("Sales Rank"))},
+        {"ExtendedData2", ProcessOffers::encodePriceMode(QStringLiteral("NEW - Buy Box"))},
+        {"ExtendedData3", ProcessOffers::encodePriceMode(QStringLiteral("MF Fee Preview"))},
+        {"BACKUP_PRICE_MODE", ProcessOffers::encodePriceMode(QStringLiteral("USED - Lowest FBA"))},
+        {"BACKUP_PRICE_BY", "minus %"},
+        {"BACKUP_PRICE_VALUE", "5.000000"},
+        {"MinMaxMode", "1"},
+        {"ListPrice", "12.5"},
+        {"minPrice", "1"},
+        {"maxPrice", "499"},
+        {"AutoMinMode", ProcessOffers::encodePriceMode(QStringLiteral("Your Price"))},
+        {"AutoMinBy", "minus %"},
+        {"AutoMinValue", "10.000000"},
+        {"AutoMaxMode", ProcessOffers::encodePriceMode(QStringLiteral("NEW - Buy Box"))},
+        {"AutoMaxBy", "plus $"},
+        {"AutoMaxValue", "20.000000"},
+        {"FallMinPrice", "5"},
+        {"FallMaxPrice", "300"},
+        {"hasTicketNumber", "0"},
+        {"taxCode", "A_BOOKS_GEN"},
+        {"CountryOfOrigin", "Germany"},
+        {"TKPrefix", "BBB"},
+    };
+    store("firstLaunch", true);  // not a first launch: its seed would set prices of its own
+    for (auto it = values.cbegin(); it != values.cend(); ++it) Settings::shared().setValue(it.key(), it.value());
+    window();  // the start-up reads the backup price once
+    const QMap<QString, QString> before = settingsFile();
+
+    ASSERT_TRUE(openAndClose());
+    const QMap<QString, QString> after = settingsFile();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_EQ(after.value(QStringLiteral("ExtendedData1")), QStringLiteral("EXTENDED_DATA_SALE_RANK"));
+    EXPECT_EQ(after.value(QStringLiteral("ExtendedData3")), QStringLiteral("EXTENDED_DATA_FEE"));
+    EXPECT_EQ(alerts.count(), 0u);
+
+    // The main screen re-reads its condition notes, then its settings.
+    EXPECT_EQ(hooks, (std::vector<QString>{QLatin1String(PreferencesCommands::kReloadConditionNotes),
+                                           QLatin1String(PreferencesCommands::kReloadSettings)}));
+}
+
+TEST_F(SettingsTable, ControlsLoadAsTheStoredValuesSay) {
+    connectUS();
+    store("CalculatorType", "fba");
+    store("MiltiListingOption", "9");
+    store("ShowKeepaGraph", "true");  // a check box is on only for exactly "1"
+    store("UseMarkupPercent", "0");
+    store("MarkupPercent", "12");
+    store("Replenishment", false);
+    store("ReplenishmentAuto", true);
+    store("ReplenishmentShowAll", true);
+    store("KeepaHeight", "");
+
+    open([&](QDialog&) {
+        OVConditionsNotesController& w = window();
+        EXPECT_TRUE(w.optFBACalculator->isChecked());
+        EXPECT_FALSE(w.optMerchantCalculator->isChecked());
+        EXPECT_TRUE(w.optChoice->isChecked());
+        EXPECT_FALSE(w.optFirst->isChecked());
+        EXPECT_FALSE(w.optBestSeller->isChecked());
+        EXPECT_FALSE(w.chkShowKeepaGraph->isChecked());
+        EXPECT_FALSE(w.cboKeepGraphHeight->isEnabled());
+        EXPECT_EQ(w.cboKeepGraphHeight->currentText(), QStringLiteral("200px"));
+        EXPECT_FALSE(w.chkUsePercentage->isChecked());
+        EXPECT_FALSE(w.txtMarkupPercentage->isEnabled());
+        EXPECT_EQ(w.txtMarkupPercentage->text(), QString());
+        // Replenishment off: the whole group is off and disabled.
+        EXPECT_FALSE(w.chkReplist->isChecked());
+        EXPECT_FALSE(w.chkReplist_auto->isChecked());
+        EXPECT_FALSE(w.chkReplist_auto->isEnabled());
+        EXPECT_FALSE(w.cboReplist_Fulfilledby->isEnabled());
+        EXPECT_FALSE(w.chkReplist_showAll->isChecked());
+        EXPECT_FALSE(w.chkReplist_showAll->isEnabled());
+        // The auto-print choice follows FBA mode.
+        w.optUserScanLabelMode->click();
+        EXPECT_EQ(w.optAutoPrintFNSKU->isEnabled(), w.optUserScanLabelMode->isChecked());
+        // Turning replenishment on enables the group and picks the first channel.
+        w.chkReplist->click();
+        EXPECT_TRUE(w.chkReplist_auto->isEnabled());
+        EXPECT_TRUE(w.chkReplist_showAll->isEnabled());
+        EXPECT_FALSE(w.cboReplist_Fulfilledby->isEnabled());
+        w.chkReplist_auto->click();
+        EXPECT_TRUE(w.cboReplist_Fulfilledby->isEnabled());
+        EXPECT_EQ(w.cboReplist_Fulfilledby->currentText(), QStringLiteral("All"));
+        w.chkReplist->click();
+        EXPECT_FALSE(w.chkReplist_auto->isChecked());
+        EXPECT_FALSE(w.cboReplist_Fulfilledby->isEnabled());
+        // The graph height follows its check box.
+        w.chkShowKeepaGraph->click();
+        EXPECT_TRUE(w.cboKeepGraphHeight->isEnabled());
+        w.settingsWindow->reject();
+    });
+}
+
+// One row: what is stored, what the seller does in the open window, and
+// what Save writes.
+struct Rewrite {
+    const char* name;
+    QMap<QString, QVariant> stored;
+    std::function<void(OVConditionsNotesController&)> edit;
+    QMap<QString, QString> saved;
+};
+
+TEST_F(SettingsTable, SaveWritesTheDocumentedForms) {
+    const std::vector<Rewrite> rows{
+        {"handling days 0", {{"HandlingDay", "0"}}, {}, {{"HandlingDay", ""}}},
+        {"handling days negative", {{"HandlingDay", "-2"}}, {}, {{"HandlingDay", ""}}},
+        {"handling days not a number", {{"HandlingDay", "abc"}}, {}, {{"HandlingDay", ""}}},
+        {"handling days 3", {{"HandlingDay", "3"}}, {}, {{"HandlingDay", "3"}}},
+        {"empty graph height", {{"KeepaHeight", ""}}, {}, {{"KeepaHeight", "200px"}}},
+        {"markup typed with a percent sign",
+         {{"UseMarkupPercent", "1"}, {"MarkupPercent", "10"}},
+         [](OVConditionsNotesController& w) { w.txtMarkupPercentage->setText(QStringLiteral("12.5%")); },
+         {{"UseMarkupPercent", "1"}, {"MarkupPercent", "12.5"}}},
+        {"markup turned off",
+         {{"UseMarkupPercent", "1"}, {"MarkupPercent", "10"}},
+         [](OVConditionsNotesController& w) { w.chkUsePercentage->click(); },
+         {{"UseMarkupPercent", "0"}, {"MarkupPercent", ""}}},
+        {"several matches, other value", {{"MiltiListingOption", "7"}}, {}, {{"MiltiListingOption", "3"}}},
+        {"several matches, best seller chosen",
+         {{"MiltiListingOption", "1"}},
+         [](OVConditionsNotesController& w) { w.optBestSeller->click(); },
+         {{"MiltiListingOption", "2"}}},
+        {"calculator other than fba", {{"CalculatorType", "FBA"}}, {}, {{"CalculatorType", "merchant"}}},
+        {"calculator switched",
+         {{"CalculatorType", "merchant"}},
+         [](OVConditionsNotesController& w) { w.optFBACalculator->click(); },
+         {{"CalculatorType", "fba"}}},
+        {"replenishment off keeps the channel",
+         {{"Replenishment", false},
+          {"ReplenishmentAuto", true},
+          {"Replenishment_fulfilledby", "Merchant"},
+          {"ReplenishmentShowAll", true},
+          {"ReplenishmentPrintFNSKU", true}},
+         {},
+         {{"Replenishment", "0"},
+          {"ReplenishmentAuto", "0"},
+          {"ReplenishmentShowAll", "0"},
+          {"ReplenishmentNotSendPrice", "0"},
+          {"ReplenishmentSearchFNSKU", "0"},
+          {"ReplenishmentPrintFNSKU", "0"},
+          {"Replenishment_fulfilledby", "Merchant"}}},
+        {"replenishment turned on",
+         {{"Replenishment", false}, {"Replenishment_fulfilledby", ""}},
+         [](OVConditionsNotesController& w) {
+             w.chkReplist->click();
+             w.chkReplist_auto->click();
+             w.chkReplist_SearchFNSKU->click();
+         },
+         {{"Replenishment", "1"},
+          {"ReplenishmentAuto", "1"},
+          {"Replenishment_fulfilledby", "All"},
+          {"ReplenishmentSearchFNSKU", "1"},
+          {"ReplenishmentShowAll", "0"}}},
+        {"extended columns all None",
+         {{"ExtendedData1", "None"}, {"ExtendedData2", "None"}, {"ExtendedData3", "None"}},
+         {},
+         {{"ExtendedData1", ""}, {"ExtendedData2", ""}, {"ExtendedData3", ""}}},
+        {"extended column chosen",
+         {{"ExtendedData1", ""}, {"ExtendedData2", ""}, {"ExtendedData3", ""}},
+         [](OVConditionsNotesController& w) {
+             w.chkShowExtended->click();
+             w.cboExtended2->setCurrentText(QStringLiteral("Sales Rank"));
+         },
+         {{"ExtendedData1", "None"}, {"ExtendedData2", "EXTENDED_DATA_SALE_RANK"}, {"ExtendedData3", "None"}}},
+        {"ticket number in the pattern",
+         {{"SKUPattern", "[PREFIX]-[TICKETNUMBER]-[SEQUENCE:3]"}},
+         {},
+         {{"hasTicketNumber", "1"}}},
+        {"ticket number in lower case", {{"SKUPattern", "[PREFIX]-[ticketnumber]"}}, {}, {{"hasTicketNumber", "0"}}},
+    };
+    fx.selectMarketplace(QStringLiteral("AMAZON.COM"), sb.sellerId());
+    connectAccount(kUS);
+    for (const Rewrite& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (auto it = row.stored.cbegin(); it != row.stored.cend(); ++it) Settings::shared().setValue(it.key(), it.value());
+        ASSERT_TRUE(openAndClose([&] {
+            if (row.edit) row.edit(window());
+        }));
+        for (auto it = row.saved.cbegin(); it != row.saved.cend(); ++it) {
+            EXPECT_EQ(Settings::shared().stringValue(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+TEST_F(SettingsTable, ThePriceHistoryGraphIsSavedOffForTheNetherlands) {
+    fx.selectMarketplace(QStringLiteral("AMAZON.NL"), sb.sellerId());
+    connectAccount("A1805IZSGTT6HS");
+    store("ShowKeepaGraph", "1");
+    ASSERT_TRUE(openAndClose([&] {
+        EXPECT_TRUE(window().chkShowKeepaGraph->isChecked());
+    }));
+    EXPECT_EQ(setting("ShowKeepaGraph"), QStringLiteral("0"));
+    open([&](QDialog&) {
+        EXPECT_FALSE(window().chkShowKeepaGraph->isChecked());
+        window().settingsWindow->reject();
+    });
+}
+
+TEST_F(SettingsTable, EachCloseCheckRefusesInItsOrderAndNothingIsSaved) {
+    store("ShowPrimeOfferOnly", "1");
+    templates = {{QStringLiteral("t-9"), QStringLiteral("Standard Shipping")}};
+    open([&](QDialog& dialog) {
+        OVConditionsNotesController& w = window();
+        w.chkShowPrimeOfferOnly->click();  // an edit that a refused close must not save
+
+        // 1. No marketplace chosen.
+        w.cboAmazon->setEditText(QString());
+        w.cmdClose->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(alertShown(QStringLiteral("Please select a marketplace"), QStringLiteral("Invalid"), true));
+
+        // 2. The chosen marketplace has no connected account: the account tab comes forward.
+        w.cboAmazon->setEditText(QStringLiteral("AMAZON.COM"));
+        OVConditionsNotesController::selectTab(w.tabMain, QStringLiteral("pricing"));
+        w.cmdClose->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(alertShown(QStringLiteral("Please connect Orvanta with your Amazon account."),
+                               QStringLiteral("Connect"), true));
+        EXPECT_EQ(OVConditionsNotesController::selectedTab(w.tabMain), QStringLiteral("AmazonAccount"));
+
+        // 3. A shipping template that is not in the list, even after one refresh.
+        connectAccount(kUS);
+        w.cboShippingTemplate->setEditText(QStringLiteral("Nope"));
+        templateRefreshes.clear();
+        w.cmdClose->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(alertShown(
+            QStringLiteral("The shipping template 'Nope' is not valid.\nPlease select a value from the list."),
+            QStringLiteral("Invalid Shipping Template"), true));
+        EXPECT_EQ(templateRefreshes, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(hooks.empty());
+        EXPECT_EQ(setting("ShowPrimeOfferOnly"), QStringLiteral("1"));
+
+        // The name is compared without regard to letter case and surrounding blanks.
+        templateRefreshes.clear();
+        w.cboShippingTemplate->setEditText(QStringLiteral("  standard SHIPPING "));
+        w.cmdClose->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(templateRefreshes, (std::vector<bool>{false}));
+    });
+    EXPECT_EQ(window().settingsWindow->result(), QDialog::Accepted);
+    EXPECT_EQ(setting("ShowPrimeOfferOnly"), QStringLiteral("0"));
+    EXPECT_EQ(setting("marketplaceIndex"), QStringLiteral("AMAZON.COM"));
+    EXPECT_EQ(alerts.count(), 3u);
+    EXPECT_EQ(hooks.size(), 2u);
+}
+
+TEST_F(SettingsTable, AnEmptyShippingTemplatePassesWithoutAnyLookup) {
+    fx.selectMarketplace(QStringLiteral("AMAZON.COM"), sb.sellerId());
+    connectAccount(kUS);
+    store("ShippingTemplate", "");
+    ASSERT_TRUE(openAndClose([&] {
+        // The list is filled once when the window opens: an empty item first, then the names by name.
+        EXPECT_EQ(templateLoads, 1);
+        window().cboShippingTemplate->setEditText(QStringLiteral("   "));
+    }));
+    EXPECT_EQ(templateLoads, 1);
+}
+
+TEST_F(SettingsTable, TheTemplateListIsSortedWithAnEmptyFirstItem) {
+    templates = {{QStringLiteral("a"), QStringLiteral("zeta")},
+                 {QStringLiteral("b"), QStringLiteral("Alpha")},
+                 {QStringLiteral("c"), QStringLiteral("beta")}};
+    open([&](QDialog&) {
+        QComboBox* combo = window().cboShippingTemplate;
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        EXPECT_EQ(items, (QStringList{QString(), QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("zeta")}));
+        EXPECT_GT(window().cboTax->count(), 0);
+        EXPECT_EQ(window().cboTax->itemText(0), QStringLiteral("A_GEN_TAX"));
+        EXPECT_GT(window().cboCountrOfOrigin->count(), 0);
+        window().settingsWindow->reject();
+    });
+}
+
+TEST_F(SettingsTable, ClosingFromTheTitleBarLeavesWithoutSaving) {
+    fx.selectMarketplace(QStringLiteral("AMAZON.COM"), sb.sellerId());
+    connectAccount(kUS);
+    store("ShowPrimeOfferOnly", "1");
+    store("HandlingDay", "4");
+    const int result = open([&](QDialog& dialog) {
+        window().chkShowPrimeOfferOnly->click();
+        window().txtHandlingDay->setText(QStringLiteral("9"));
+        dialog.close();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(setting("ShowPrimeOfferOnly"), QStringLiteral("1"));
+    EXPECT_EQ(setting("HandlingDay"), QStringLiteral("4"));
+    EXPECT_TRUE(hooks.empty());
+}
+
+TEST_F(SettingsTable, SettingsBoundToTheirControlsAreWrittenAsTheyAreEdited) {
+    store("taxCode", "A_GEN_TAX");
+    open([&](QDialog&) {
+        OVConditionsNotesController& w = window();
+        EXPECT_EQ(w.cboTax->currentText(), QStringLiteral("A_GEN_TAX"));
+        w.cboTax->setCurrentIndex(w.cboTax->findText(QStringLiteral("A_BOOKS_GEN")));
+        EXPECT_EQ(setting("taxCode"), QStringLiteral("A_BOOKS_GEN"));
+        w.settingsWindow->reject();
+    });
+    // Written by the control, not by Save: leaving without Save keeps it.
+    EXPECT_EQ(setting("taxCode"), QStringLiteral("A_BOOKS_GEN"));
+}
+
+TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirCommandIsAvailable) {
+    OVConditionsNotesController& w = window();
+    for (const char* name : {"printers", "ticket", "backup"}) {
+        QWidget* page = w.settingsWindow->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(page, nullptr) << name;
+        EXPECT_FALSE(page->isEnabled()) << name;
+    }
+    EXPECT_FALSE(w.boxShippingAddres->isEnabled());
+    EXPECT_FALSE(w.chkMFPrintTicket->isEnabled());
+    EXPECT_FALSE(w.cboBackupDestination->isEnabled());
+    // The start-up leaves the backup pane on its first destination with no restore file.
+    EXPECT_EQ(w.cboBackupDestination->currentIndex(), 0);
+    EXPECT_EQ(w.lblRestoreFileName->text(), QString());
+    // The ticket number token is offered only with tickets.
+    EXPECT_FALSE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
+
+    Commands::setAvailable(QLatin1String(PreferencesCommands::kPrinters), true);
+    EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("printers"))->isEnabled());
+    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("backup"))->isEnabled());
+    Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
+    EXPECT_TRUE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
+}
+
+TEST_F(SettingsTable, WithoutAConnectedAccountTheWindowStartsOnTheAccountTab) {
+    EXPECT_EQ(OVConditionsNotesController::selectedTab(window().tabMain), QStringLiteral("AmazonAccount"));
+}
