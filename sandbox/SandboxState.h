@@ -53,6 +53,7 @@ struct Sandbox::State {
     QString sellerId = QString::fromLatin1(kDefaultSellerId);
     QString applicationId;
     QString redirectPageUrl;  // empty: ours
+    QString keepaAccessKey = QString::fromLatin1(kDefaultKeepaAccessKey);
     int accessTokenLifetime = kDefaultAccessTokenLifetime;
 
     struct AccessToken {
@@ -108,6 +109,7 @@ struct Sandbox::State {
     void installPricingService();
     void installFeesService();
     void installRestrictionsService();
+    void installKeepaService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
