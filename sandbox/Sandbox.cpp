@@ -125,7 +125,9 @@ std::optional<QString> SandboxRequest::queryValue(const QString& key) const {
 SandboxSurface sandboxSurfaceOf(const std::string& path) {
     auto startsWith = [&](const char* prefix) { return path.rfind(prefix, 0) == 0; };
     if (startsWith("/OrvantaClientAPI/") || path == "/OrvantaClientAPI") return SandboxSurface::Maker;
-    if (startsWith("/sellercentral/") || startsWith("/authorize/")) return SandboxSurface::Pages;
+    if (startsWith("/sellercentral/") || startsWith("/authorize/") || startsWith("/keepa/")) {
+        return SandboxSurface::Pages;
+    }
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
     return SandboxSurface::Marketplace;
 }
@@ -435,6 +437,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installListingsService();
     d->installInventoryService();
     d->installProductTypeService();
+    d->installKeepaService();
     d->installFallbacks();
 }
 
@@ -502,6 +505,18 @@ QString Sandbox::redirectPageUrl() const {
 void Sandbox::setRedirectPageUrl(const QString& url) {
     std::lock_guard lock(d->mutex);
     d->redirectPageUrl = url;
+}
+
+QString Sandbox::keepaApiUrl() const { return baseUrl() + QStringLiteral("/keepa"); }
+
+void Sandbox::setKeepaAccessKey(const QString& key) {
+    std::lock_guard lock(d->mutex);
+    d->keepaAccessKey = key;
+}
+
+QString Sandbox::keepaAccessKey() const {
+    std::lock_guard lock(d->mutex);
+    return d->keepaAccessKey;
 }
 
 void Sandbox::setMakerApiKey(const QString& key) {

@@ -31,6 +31,8 @@
 //   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
 //   body's SHA-256 in lower-case hex;
 // - the approval page a restriction links to, under /sellercentral/<site>/hz/approvalrequest/;
+// - the Keepa price-history service under /keepa: GET /keepa/graphimage, a PNG
+//   per fixture product (checks the access key `key`);
 // - /_sandbox/...: fault injection, access tokens and the request record for a standalone run.
 //
 // Token expiry is read from the process clock (Clock::instance()), so a test
@@ -88,6 +90,9 @@ public:
     static constexpr const char* kDefaultMakerApiKey = "sbx-key-1";
     static constexpr const char* kDefaultSellerId = "A1SBXSELLER001";
     static constexpr int kDefaultAccessTokenLifetime = 3600;
+    // 64 lower-case letters and digits, as the Keepa service's keys are.
+    static constexpr const char* kDefaultKeepaAccessKey =
+        "sbxkeepa0000000000000000000000000000000000000000000000000000beef";
 
     Sandbox();
     ~Sandbox();  // stops
@@ -110,6 +115,12 @@ public:
     // Where the consent page sends the seller; baseUrl + "/authorize/accept" unless set.
     QString redirectPageUrl() const;
     void setRedirectPageUrl(const QString& url);
+
+    // The Keepa service's API address: baseUrl + "/keepa", no trailing "/".
+    QString keepaApiUrl() const;
+    // The access key the Keepa service accepts.
+    void setKeepaAccessKey(const QString& key);
+    QString keepaAccessKey() const;
 
     // --- the maker's server ---
     void setMakerApiKey(const QString& key);

@@ -53,6 +53,7 @@ struct Sandbox::State {
     QString sellerId = QString::fromLatin1(kDefaultSellerId);
     QString applicationId;
     QString redirectPageUrl;  // empty: ours
+    QString keepaAccessKey = QString::fromLatin1(kDefaultKeepaAccessKey);
     int accessTokenLifetime = kDefaultAccessTokenLifetime;
 
     struct AccessToken {
@@ -116,6 +117,7 @@ struct Sandbox::State {
     void installListingsService();
     void installInventoryService();
     void installProductTypeService();
+    void installKeepaService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).

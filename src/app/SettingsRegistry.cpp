@@ -52,6 +52,16 @@ std::vector<SettingEntry> buildTable() {
          "(https, path /authorize/accept); the consent page ends there; supplied with the build"},
         {SettingKeys::KeepaAPIBaseURL, "https://api.keepa.com", 5, true, "Keepa price-history API"},
         {SettingKeys::KeepaWebsiteURL, "https://keepa.com", 5, true, "Keepa web site"},
+        {"AmazonSiteURL_US", "https://www.amazon.com", 5, true, "retail site, United States (every other marketplace)"},
+        {"AmazonSiteURL_UK", "https://www.amazon.co.uk", 5, true, "retail site, United Kingdom"},
+        {"AmazonSiteURL_FR", "https://www.amazon.fr", 5, true, "retail site, France"},
+        {"AmazonSiteURL_DE", "https://www.amazon.de", 5, true, "retail site, Germany"},
+        {"AmazonSiteURL_ES", "https://www.amazon.es", 5, true, "retail site, Spain"},
+        {"AmazonSiteURL_CA", "https://www.amazon.ca", 5, true, "retail site, Canada"},
+        {"AmazonSiteURL_IT", "https://www.amazon.it", 5, true, "retail site, Italy"},
+        {"AmazonSiteURL_NL", "https://www.amazon.nl", 5, true, "retail site, Netherlands"},
+        {"AmazonSiteURL_AU", "https://www.amazon.com.au", 5, true, "retail site, Australia"},
+        {"BookBuybackURL", "https://bookscouter.com", 5, true, "book buy-back price comparison (\"/sell/<ISBN>\")"},
         {SettingKeys::GoogleAddressValidationURL, "https://addressvalidation.googleapis.com", 7, true,
          "Google address validation"},
         {SettingKeys::GoogleAPIBaseURL, "https://www.googleapis.com", 15, true, "Google Drive API (backup)"},
@@ -152,6 +162,11 @@ std::vector<SettingEntry> buildTable() {
          "access key of the maker's server (header api_key); supplied with the build, never logged"},
         {SettingKeys::OrvantaKey, "", 2, false,
          "the installation key sent with the usage summaries; made once when missing"},
+
+        // ---- 5: detailed listing window
+        {SettingKeys::KeepaAccessKey, "", 5, false,
+         "Keepa access key (64 lower-case letters and digits); no default, never logged"},
+        {"90", "", 5, false, "range of the price-history graph in days: \"90\", \"180\" or \"365\" (missing: 90)"},
     };
 }
 

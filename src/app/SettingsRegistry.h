@@ -48,4 +48,5 @@ inline constexpr const char* CrashReporterAPIKey = "CrashReporterAPIKey";
 inline constexpr const char* MakerWebsiteURL = "MakerWebsiteURL";
 inline constexpr const char* MakerServerAPIKey = "MakerServerAPIKey";
 inline constexpr const char* OrvantaKey = "OrvantaKey";
+inline constexpr const char* KeepaAccessKey = "KeepaAccessKey";
 }  // namespace SettingKeys

@@ -17,6 +17,14 @@ SandboxFixture::SandboxFixture() {
         s.setValue(QLatin1String(row.sellerSiteKey), sandbox.sellerCentralUrl(QLatin1String(row.marketplaceId)));
     }
     s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
+    // The Keepa service (its access key stays unset: a test that wants the graph sets it) and
+    // the web pages and links of the detailed listing, which the sandbox does not serve.
+    s.setValue(QLatin1String(SettingKeys::KeepaAPIBaseURL), sandbox.keepaApiUrl());
+    for (const char* key : {"KeepaWebsiteURL", "AmazonSiteURL_US", "AmazonSiteURL_UK", "AmazonSiteURL_FR",
+                            "AmazonSiteURL_DE", "AmazonSiteURL_ES", "AmazonSiteURL_CA", "AmazonSiteURL_IT",
+                            "AmazonSiteURL_NL", "AmazonSiteURL_AU", "BookBuybackURL"}) {
+        s.setValue(QLatin1String(key), sandbox.baseUrl() + QStringLiteral("/unsimulated/") + QLatin1String(key));
+    }
     s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
     s.setValue(QLatin1String(SettingKeys::SPAPIConsentRedirectURL), sandbox.redirectPageUrl());
     s.setValue(QLatin1String(SettingKeys::SPAPIApplicationID), QLatin1String(kApplicationId));
