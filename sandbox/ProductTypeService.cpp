@@ -255,7 +255,8 @@ void Sandbox::State::installProductTypeService() {
             record.headers.append({QByteArray::fromStdString(headerName), QByteArray::fromStdString(headerValue)});
         }
 
-        if (!applyFault(req, res)) {
+        bool repeatToken = false;  // documents are not paged
+        if (!applyFault(req, res, repeatToken)) {
             const QString name = decoded(QByteArray::fromStdString(req.matches[1].str()));
             const QString signature =
                 decoded(rawQueryValue(req.target, QStringLiteral("X-Amz-Signature")).value_or(QByteArray()));

@@ -6,6 +6,7 @@
 #include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "preferences/Preferences.h"
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         AppDelegate delegate;
+        // The preferences window exists before the main screen reads its settings.
+        Preferences::install();
         auto window = std::make_unique<OVScanListController>();
         delegate.setWindow(window.get());
         delegate.applicationDidFinishLaunching();
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        Preferences::uninstall();
     }
     CredentialVault::install(nullptr);
     return status;

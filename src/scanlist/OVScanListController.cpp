@@ -9,6 +9,7 @@
 #include "app/store/StoreTableModel.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
+#include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -97,6 +98,8 @@ OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent
 
 OVScanListController::~OVScanListController() {
     if (qApp) qApp->removeEventFilter(this);
+    CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
+    CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
     // A background start that comes due after this point finds the screen gone.
     m_lifetime.reset();
 }
@@ -385,6 +388,10 @@ QWidget* OVScanListController::buildBottomBar() {
     rows->addLayout(corner);
 
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    // The preferences window is served by its own subsystem, which registers
+    // the command and its handler at start-up.
+    connect(cmdSettings, &QPushButton::clicked, this,
+            [this] { CommandHandlers::trigger(QStringLiteral("cmdSettings"), this); });
     return bar;
 }
 
@@ -456,6 +463,10 @@ void OVScanListController::registerCommands() {
     for (const QString& name : others) {
         if (!Commands::isRegistered(name)) Commands::setAvailable(name, false);
     }
+    // The preferences window hands back here when the seller saved.
+    CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), [this](QWidget*) { LoadSettings(); });
+    CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"),
+                                [this](QWidget*) { reloadConditonNoteBySelectedCondition(); });
     connect(&Commands::instance(), &Commands::changed, this, [this](const QString&, bool) {
         applyCommandAvailability();
     });
