@@ -127,6 +127,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
     if (startsWith("/OrvantaClientAPI/") || path == "/OrvantaClientAPI") return SandboxSurface::Maker;
     if (startsWith("/sellercentral/") || startsWith("/authorize/")) return SandboxSurface::Pages;
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
+    if (startsWith("/feed-storage/")) return SandboxSurface::Storage;
     return SandboxSurface::Marketplace;
 }
 
@@ -306,6 +307,12 @@ void Sandbox::State::installFallbacks() {
             case SandboxSurface::Marketplace:
                 answerError(res, 404, "NotFound", "Resource not found");
                 return;
+            case SandboxSurface::Storage:
+                res.status = 404;
+                res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>NoSuchKey</Code>"
+                                "<Message>The specified key does not exist.</Message></Error>",
+                                "application/xml");
+                return;
         }
     };
     for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) serve(method, ".*", unknown);
@@ -388,6 +395,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installPricingService();
     d->installFeesService();
     d->installRestrictionsService();
+    d->installFeedsService();
     d->installFallbacks();
 }
 
