@@ -275,6 +275,53 @@ TEST_F(FeedSubmission, RepliesTheSandboxNeverGives) {
     EXPECT_EQ(clock->sleeps().size(), sleepsBefore);
 }
 
+// The sandbox's storage host, as a peer that catches a wrong upload.
+TEST_F(FeedSubmission, TheStorageAddressIsItsOwnAuthorisation) {
+    auto document = api.createFeedDocument(kContentType);
+    ASSERT_TRUE(document && document->url && document->feedDocumentId);
+    const QUrl url(*document->url);
+    auto put = [](const QUrl& to, const QByteArray& type, bool withToken) {
+        HttpRequest r;
+        r.method = "PUT";
+        r.url = to;
+        r.body = "{\"messages\": []}";
+        r.headers.append(HttpHeaders::value_type("Content-Type", type));
+        if (withToken) r.headers.append(HttpHeaders::value_type("x-amz-access-token", "Atza|sandbox-access-1"));
+        return Http::request(r).status;
+    };
+    QUrl unsignedUrl = url;
+    unsignedUrl.setQuery(QString());
+    EXPECT_EQ(put(url, "text/plain", false), 403);              // signed for another content type
+    EXPECT_EQ(put(url, kContentType.toUtf8(), true), 400);      // credentials never go there
+    EXPECT_EQ(put(unsignedUrl, kContentType.toUtf8(), false), 403);
+    EXPECT_EQ(put(url, kContentType.toUtf8(), false), 200);
+
+    // The uploaded document reads back from its own address, uncompressed.
+    auto stored = api.getFeedDocument(*document->feedDocumentId);
+    ASSERT_TRUE(stored && stored->url);
+    EXPECT_FALSE(stored->compressionAlgorithm);
+    EXPECT_EQ(Http::get(QUrl(*stored->url)).body, "{\"messages\": []}");
+
+    // A feed of a document that was never uploaded ends FATAL, with a report.
+    auto empty = api.createFeedDocument(kContentType);
+    auto created = api.createFeed_inputFeedDocumentId_mytype(kFeedType, *empty->feedDocumentId, QString());
+    ASSERT_TRUE(created && created->feedId);
+    api.waitForFeedDONE(*created->feedId);
+    auto fatal = api.getFeed(*created->feedId);
+    ASSERT_TRUE(fatal);
+    EXPECT_EQ(fatal->processingStatus, "FATAL");
+    EXPECT_TRUE(fatal->resultFeedDocumentId);
+
+    // A standalone run queues a feed's end through the control channel.
+    const HttpHeaders json{HttpHeaders::value_type("Content-Type", "application/json")};
+    EXPECT_EQ(Http::post(QUrl(sb.baseUrl() + "/_sandbox/feeds/outcome"), R"({"status": "LOST"})", json).status, 400);
+    EXPECT_EQ(Http::post(QUrl(sb.baseUrl() + "/_sandbox/feeds/outcome"),
+                         R"({"status": "CANCELLED", "atGetFeedCall": 1})", json)
+                  .status,
+              200);
+    EXPECT_EQ(submit(writeSentFile(goodFeed()), false).error, "The marketplace did not accept the feed (CANCELLED)");
+}
+
 TEST_F(FeedSubmission, AFailedGetFeedSaysSoInItsStatus) {
     auto unknown = api.getFeed("99999");
     ASSERT_TRUE(unknown);
