@@ -129,6 +129,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
         return SandboxSurface::Pages;
     }
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
+    if (startsWith("/feed-storage/")) return SandboxSurface::Storage;
     return SandboxSurface::Marketplace;
 }
 
@@ -340,6 +341,12 @@ void Sandbox::State::installFallbacks() {
             case SandboxSurface::Marketplace:
                 answerError(res, 404, "NotFound", "Resource not found");
                 return;
+            case SandboxSurface::Storage:
+                res.status = 404;
+                res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>NoSuchKey</Code>"
+                                "<Message>The specified key does not exist.</Message></Error>",
+                                "application/xml");
+                return;
         }
     };
     for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) serve(method, ".*", unknown);
@@ -438,6 +445,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installInventoryService();
     d->installProductTypeService();
     d->installKeepaService();
+    d->installFeedsService();
     d->installFallbacks();
 }
 

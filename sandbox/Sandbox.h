@@ -26,6 +26,12 @@
 //     GET  /definitions/2020-09-01/productTypes/{type}      getDefinitionsProductType
 //   and the schema documents a definition links to (pre-signed, no token:
 //     GET  /definitions-documents/{document}?X-Amz-...).
+//     POST /feeds/2021-06-30/documents                      createFeedDocument
+//     GET  /feeds/2021-06-30/documents/{feedDocumentId}     getFeedDocument
+//     POST /feeds/2021-06-30/feeds                          createFeed
+//     GET  /feeds/2021-06-30/feeds/{feedId}                 getFeed
+//   and the pre-signed document addresses those hand out (PUT and GET
+//   /feed-storage/{feedDocumentId}?X-Amz-...; no token, see FeedsService.cpp);
 //   Every marketplace request must carry a token the sandbox issued and has
 //   not expired (x-amz-access-token), an x-amz-date of the form
 //   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
@@ -173,6 +179,17 @@ public:
     // Serves `document` as the PRODUCT schema of the marketplace, as it
     // stands; an empty object goes back to the built schema.
     void setProductTypeSchema(const QString& marketplaceId, const QJsonObject& document);
+    // --- feeds ---
+    // How the next feed created ends: `status` (DONE, CANCELLED or FATAL) at
+    // its `atGetFeedCall`-th get-feed call (IN_QUEUE before that at the
+    // first call, IN_PROGRESS at the others). Queued: each created feed
+    // takes one; without any a feed is DONE at its third call.
+    void endNextFeed(const QString& status, int atGetFeedCall = 3);
+    // The bytes stored for a feed document: an uploaded feed, or a
+    // processing report as it is served (gzip). Absent for an unknown id.
+    std::optional<QByteArray> feedDocumentContent(const QString& documentId) const;
+    // Replaces what a document's address serves (a report cut short, say).
+    void setFeedDocumentContent(const QString& documentId, const QByteArray& content);
 
     // --- faults, taken in the order injected ---
     void injectFault(const SandboxFault& fault);

@@ -86,6 +86,9 @@ struct Sandbox::State {
     // Product-type definitions and the schema documents handed out (ProductTypeService.cpp).
     struct ProductTypeData;
     std::shared_ptr<ProductTypeData> productTypes;
+    // The feeds API's documents and feeds (FeedsService.cpp); guarded by `mutex`.
+    struct Feeds;
+    std::shared_ptr<Feeds> feeds;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -118,6 +121,7 @@ struct Sandbox::State {
     void installInventoryService();
     void installProductTypeService();
     void installKeepaService();
+    void installFeedsService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
@@ -142,5 +146,7 @@ QString sandboxCurrencyOf(const QString& marketplaceId);
 QString sandboxSellerSiteOf(const QString& marketplaceId);
 
 // Which part of the simulated world a path belongs to.
-enum class SandboxSurface { Maker, Pages, Control, Marketplace };
+// Storage: the pre-signed document addresses the feeds API hands out
+// (/feed-storage/...), which carry their own signature instead of a token.
+enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage };
 SandboxSurface sandboxSurfaceOf(const std::string& path);

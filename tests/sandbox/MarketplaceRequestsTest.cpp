@@ -95,7 +95,7 @@ TEST_F(MarketplaceRequests, BodyDigestMustMatchTheBody) {
     SandboxClient http(sb);
     const std::string body = R"({"feedType":"JSON_LISTINGS_FEED"})";
     // No operation lives at this path: a request that passes the checks is not found.
-    const std::string path = "/feeds/2021-06-30/feeds";
+    const std::string path = "/notifications/v1/destinations";
 
     EXPECT_EQ(http.post(path, body, SandboxClient::marketplaceHeaders(token, body)).status, 404);
     EXPECT_EQ(http.post(path, body, SandboxClient::marketplaceHeaders(token, body)).firstError()["code"].toString(),

@@ -1,0 +1,450 @@
+// feeds/2021-06-30, written from the published model (feeds_2021-06-30.json):
+//   POST /feeds/2021-06-30/documents {contentType}
+//        201 {feedDocumentId, url}: url is a pre-signed address on this
+//        sandbox, /feed-storage/{id}?X-Amz-Algorithm=..&X-Amz-Signature=..
+//   PUT  /feed-storage/{id}?..  the feed's bytes, with the Content-Type the
+//        document was created with; 200. The address is its own
+//        authorisation: a wrong or missing signature answers 403
+//        SignatureDoesNotMatch, and a request that carries the seller's
+//        x-amz-access-token is refused (400) — marketplace credentials never
+//        go to the storage host.
+//   GET  /feed-storage/{id}?..  the document's bytes (a report: gzip).
+//   POST /feeds/2021-06-30/feeds {feedType, marketplaceIds, inputFeedDocumentId}
+//        202 {feedId}. A marketplace id the marketplace does not know answers
+//        400 "Invalid request parameters".
+//   GET  /feeds/2021-06-30/feeds/{feedId}
+//        the feed moves with each call: IN_QUEUE at the first, IN_PROGRESS
+//        at the following ones, its end (DONE unless Sandbox::endNextFeed
+//        said otherwise) at the third. A DONE or FATAL feed has a
+//        resultFeedDocumentId; a feed whose document was never uploaded, or
+//        is not a JSON listings feed, ends FATAL.
+//   GET  /feeds/2021-06-30/documents/{id}
+//        {feedDocumentId, url[, compressionAlgorithm "GZIP" for a report]}.
+//
+// The processing report follows listings-feed-processing-report-schema-v2:
+// {header {sellerId, version "2.0", feedId}, issues [...], summary {errors,
+// warnings, messagesProcessed, messagesAccepted, messagesInvalid}}. A message
+// is invalid when its SKU is missing, empty, longer than 40 characters or
+// holds a tab or a line break; when its condition_type is not one the
+// marketplace knows (or an UPDATE has none); or when its purchasable_offer
+// has no our_price, or a price (our, minimum, maximum) that is not a positive
+// number. Each problem is one ERROR issue.
+//
+//   POST /_sandbox/feeds/outcome {"status": "FATAL", "atGetFeedCall": 1}
+//        queues the end of the next feed created (a standalone run).
+#include "SandboxState.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QUrl>
+
+#include <deque>
+
+#include <zlib.h>
+
+using namespace SandboxText;
+
+struct Sandbox::State::Feeds {
+    struct Document {
+        QString contentType;
+        QByteArray content;
+        bool uploaded = false;
+        bool isReport = false;
+        QString signature;
+    };
+    struct Outcome {
+        QString status = QStringLiteral("DONE");
+        int atCall = 3;
+    };
+    struct FeedRecord {
+        QString feedId;
+        QString feedType;
+        QJsonArray marketplaceIds;
+        QString inputDocumentId;
+        QString sellerId;
+        QDateTime created;
+        QDateTime started;
+        QDateTime ended;
+        Outcome outcome;
+        int getCalls = 0;
+        QString resultDocumentId;
+    };
+
+    std::map<QString, Document> documents;
+    std::map<QString, FeedRecord> feeds;
+    std::deque<Outcome> outcomes;
+    qint64 nextFeed = 50012000000;
+    int nextDocument = 0;
+};
+
+namespace {
+
+const QStringList kConditionTypes = {"new_new",
+                                     "new_open_box",
+                                     "new_oem",
+                                     "refurbished_refurbished",
+                                     "used_like_new",
+                                     "used_very_good",
+                                     "used_good",
+                                     "used_acceptable",
+                                     "collectible_like_new",
+                                     "collectible_very_good",
+                                     "collectible_good",
+                                     "collectible_acceptable",
+                                     "club_club"};
+
+const QStringList kEndStatuses = {"DONE", "CANCELLED", "FATAL"};
+
+QString isoTime(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }
+
+void answerStorageError(httplib::Response& res, int status, const char* code, const QString& message) {
+    res.status = status;
+    res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>%1</Code>"
+                                   "<Message>%2</Message></Error>")
+                        .arg(QLatin1String(code), message.toHtmlEscaped())
+                        .toStdString(),
+                    "application/xml");
+}
+
+QByteArray gzip(const QByteArray& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return {};
+    }
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QJsonObject issue(const QJsonValue& messageId, const QString& sku, const QString& code, const QString& message,
+                  const QString& attribute = {}) {
+    QJsonObject i{{"code", code}, {"severity", "ERROR"}, {"message", message}};
+    if (!messageId.isUndefined()) i["messageId"] = messageId;
+    if (!sku.isEmpty()) i["sku"] = sku;
+    if (!attribute.isEmpty()) i["attributeName"] = attribute;
+    return i;
+}
+
+// The first value_with_tax of a price array ([{schedule: [{value_with_tax}]}]).
+QJsonValue scheduledPrice(const QJsonValue& prices) {
+    return prices.toArray().first().toObject().value("schedule").toArray().first().toObject().value("value_with_tax");
+}
+
+bool positiveNumber(const QJsonValue& v) { return v.isDouble() && v.toDouble() > 0; }
+
+// The problems of one message.
+QList<QJsonObject> problemsOf(const QJsonObject& message) {
+    QList<QJsonObject> problems;
+    const QJsonValue id = message.value("messageId");
+    const QJsonValue skuValue = message.value("sku");
+    const QString sku = skuValue.toString();
+    if (!skuValue.isString() || sku.isEmpty()) {
+        problems.append(issue(id, {}, "8541", "The SKU is missing."));
+    } else if (sku.size() > 40 || sku.contains(QLatin1Char('\t')) || sku.contains(QLatin1Char('\n')) ||
+               sku.contains(QLatin1Char('\r'))) {
+        problems.append(issue(id, sku, "8542",
+                              QStringLiteral("The SKU '%1' is invalid: at most 40 characters, without tabs or line "
+                                             "breaks.")
+                                  .arg(sku)));
+    }
+
+    const QJsonObject attributes = message.value("attributes").toObject();
+    const QString operation = message.value("operationType").toString();
+    if (attributes.contains("condition_type")) {
+        for (const QJsonValue& c : attributes.value("condition_type").toArray()) {
+            const QString value = c.toObject().value("value").toString();
+            if (!kConditionTypes.contains(value)) {
+                problems.append(issue(id, sku, "90244",
+                                      QStringLiteral("The value '%1' is not a valid condition type.").arg(value),
+                                      "condition_type"));
+            }
+        }
+    } else if (operation == QLatin1String("UPDATE")) {
+        problems.append(
+            issue(id, sku, "90220", "'[condition_type]' is required but not supplied.", "condition_type"));
+    }
+
+    if (attributes.contains("purchasable_offer")) {
+        for (const QJsonValue& o : attributes.value("purchasable_offer").toArray()) {
+            const QJsonObject offer = o.toObject();
+            if (!offer.contains("our_price")) {
+                problems.append(issue(id, sku, "99022",
+                                      "The field 'our_price' for the attribute 'purchasable_offer' is required.",
+                                      "purchasable_offer.our_price"));
+            }
+            for (const char* key : {"our_price", "minimum_seller_allowed_price", "maximum_seller_allowed_price"}) {
+                if (!offer.contains(QLatin1String(key))) continue;
+                const QJsonValue price = scheduledPrice(offer.value(QLatin1String(key)));
+                if (!positiveNumber(price)) {
+                    problems.append(issue(id, sku, "99010",
+                                          QStringLiteral("The price '%1' is invalid: it must be a number above 0.")
+                                              .arg(price.isDouble() ? QString::number(price.toDouble())
+                                                                    : price.toVariant().toString()),
+                                          QStringLiteral("purchasable_offer.") + QLatin1String(key)));
+                }
+            }
+        }
+    }
+    return problems;
+}
+
+// The processing report of a feed document (before compression).
+QByteArray processingReport(const QString& sellerId, const QString& feedId, const QByteArray& feedDocument,
+                            bool uploaded) {
+    QJsonArray issues;
+    int processed = 0;
+    int invalid = 0;
+    const QJsonDocument parsed = QJsonDocument::fromJson(feedDocument);
+    const QJsonValue messages = parsed.object().value("messages");
+    if (!uploaded) {
+        issues.append(issue(QJsonValue::Undefined, {}, "100002", "The feed document was never uploaded."));
+    } else if (!parsed.isObject() || !messages.isArray()) {
+        issues.append(issue(QJsonValue::Undefined, {}, "100001",
+                            "The feed document is not a valid JSON listings feed (v2)."));
+    } else {
+        for (const QJsonValue& m : messages.toArray()) {
+            ++processed;
+            const QList<QJsonObject> problems = problemsOf(m.toObject());
+            if (!problems.isEmpty()) ++invalid;
+            for (const QJsonObject& p : problems) issues.append(p);
+        }
+    }
+    const QJsonObject report{
+        {"header", QJsonObject{{"sellerId", sellerId}, {"version", "2.0"}, {"feedId", feedId}}},
+        {"issues", issues},
+        {"summary", QJsonObject{{"errors", int(issues.size())},
+                                {"warnings", 0},
+                                {"messagesProcessed", processed},
+                                {"messagesAccepted", processed - invalid},
+                                {"messagesInvalid", invalid}}}};
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+// Whether a feed of this document can be processed at all.
+bool processable(const Sandbox::State::Feeds::Document* document) {
+    if (!document || !document->uploaded) return false;
+    const QJsonDocument parsed = QJsonDocument::fromJson(document->content);
+    return parsed.isObject() && parsed.object().value("messages").isArray();
+}
+
+}  // namespace
+
+void Sandbox::State::installFeedsService() {
+    feeds = std::make_shared<Feeds>();
+
+    // A new document and its pre-signed address; the caller holds `mutex`.
+    auto newDocument = [this](const QString& contentType, bool isReport) {
+        const QString id = QStringLiteral("amzn1.tortuga.4.na.%1.sbx%2")
+                               .arg(isReport ? QStringLiteral("R") : QStringLiteral("F"))
+                               .arg(++feeds->nextDocument, 6, 10, QLatin1Char('0'));
+        Feeds::Document document;
+        document.contentType = contentType;
+        document.isReport = isReport;
+        document.signature = QString::fromLatin1(
+            QCryptographicHash::hash((id + QString::number(++serial)).toUtf8(), QCryptographicHash::Sha256).toHex());
+        feeds->documents[id] = document;
+        return id;
+    };
+    auto addressOf = [this](const QString& id) {
+        const Feeds::Document& d = feeds->documents.at(id);
+        return baseUrl() + QStringLiteral("/feed-storage/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
+               QStringLiteral("?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Expires=300&X-Amz-SignedHeaders=content-type"
+                              "%3Bhost&X-Amz-Signature=") +
+               d.signature;
+    };
+
+    serve("POST", "/feeds/2021-06-30/documents", [this, newDocument, addressOf](const httplib::Request& req,
+                                                                               httplib::Response& res) {
+        const QJsonDocument body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+        const QJsonValue contentType = body.object().value("contentType");
+        if (!body.isObject() || !contentType.isString() || contentType.toString().isEmpty()) {
+            return answerError(res, 400, "InvalidInput", "Invalid request body: contentType is required.");
+        }
+        std::lock_guard lock(mutex);
+        const QString id = newDocument(contentType.toString(), false);
+        answerJson(res, 201, {{"feedDocumentId", id}, {"url", addressOf(id)}});
+    });
+
+    serve("GET", R"(/feeds/2021-06-30/documents/([^/]+))", [this, addressOf](const httplib::Request& req,
+                                                                             httplib::Response& res) {
+        const QString id = fromStd(req.matches[1]);
+        std::lock_guard lock(mutex);
+        const auto found = feeds->documents.find(id);
+        if (found == feeds->documents.end()) {
+            return answerError(res, 400, "InvalidInput", QStringLiteral("Invalid feedDocumentId: %1").arg(id));
+        }
+        QJsonObject reply{{"feedDocumentId", id}, {"url", addressOf(id)}};
+        if (found->second.isReport) reply["compressionAlgorithm"] = "GZIP";
+        answerJson(res, 200, reply);
+    });
+
+    // The storage host behind the pre-signed addresses.
+    auto storageDocument = [this](const httplib::Request& req, httplib::Response& res) -> Feeds::Document* {
+        if (req.has_header("x-amz-access-token")) {
+            answerStorageError(res, 400, "InvalidRequest",
+                               "Marketplace credentials must not be sent to a pre-signed address.");
+            return nullptr;
+        }
+        const QString id = fromStd(req.matches[1]);
+        const auto found = feeds->documents.find(id);
+        if (found == feeds->documents.end()) {
+            answerStorageError(res, 404, "NoSuchKey", "The specified key does not exist.");
+            return nullptr;
+        }
+        const auto signature = rawQueryValue(req.target, QStringLiteral("X-Amz-Signature"));
+        if (!signature || QString::fromLatin1(*signature) != found->second.signature) {
+            answerStorageError(res, 403, "SignatureDoesNotMatch",
+                               "The request signature we calculated does not match the signature you provided.");
+            return nullptr;
+        }
+        return &found->second;
+    };
+
+    serve("PUT", R"(/feed-storage/([^/]+))", [this, storageDocument](const httplib::Request& req,
+                                                                    httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        Feeds::Document* document = storageDocument(req, res);
+        if (!document) return;
+        // The content type is part of what the address was signed for.
+        if (document->isReport || fromStd(req.get_header_value("Content-Type")) != document->contentType) {
+            return answerStorageError(res, 403, "SignatureDoesNotMatch",
+                                      "The request signature we calculated does not match the signature you "
+                                      "provided.");
+        }
+        document->content = QByteArray::fromStdString(req.body);
+        document->uploaded = true;
+        res.status = 200;
+    });
+
+    serve("GET", R"(/feed-storage/([^/]+))", [this, storageDocument](const httplib::Request& req,
+                                                                    httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        Feeds::Document* document = storageDocument(req, res);
+        if (!document) return;
+        res.status = 200;
+        res.set_content(document->content.toStdString(), document->contentType.toStdString());
+    });
+
+    serve("POST", "/feeds/2021-06-30/feeds", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonDocument body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+        const QJsonObject spec = body.object();
+        const QJsonValue feedType = spec.value("feedType");
+        const QJsonValue documentId = spec.value("inputFeedDocumentId");
+        const QJsonValue marketplaceIds = spec.value("marketplaceIds");
+        if (!body.isObject() || !feedType.isString() || feedType.toString().isEmpty() || !documentId.isString() ||
+            !marketplaceIds.isArray()) {
+            return answerError(res, 400, "InvalidInput",
+                               "Invalid request body: feedType, marketplaceIds and inputFeedDocumentId are required.");
+        }
+        const QJsonArray ids = marketplaceIds.toArray();
+        bool known = !ids.isEmpty() && ids.size() <= 25;
+        for (const QJsonValue& id : ids) known = known && id.isString() && sandboxKnowsMarketplace(id.toString());
+        if (!known) return answerError(res, 400, "InvalidInput", "Invalid request parameters");
+
+        const QString seller = sellerOf(req);
+        std::lock_guard lock(mutex);
+        const auto document = feeds->documents.find(documentId.toString());
+        if (document == feeds->documents.end() || document->second.isReport) {
+            return answerError(res, 400, "InvalidInput",
+                               QStringLiteral("Invalid inputFeedDocumentId: %1").arg(documentId.toString()));
+        }
+        Feeds::FeedRecord feed;
+        feed.feedId = QString::number(++feeds->nextFeed);
+        feed.feedType = feedType.toString();
+        feed.marketplaceIds = ids;
+        feed.inputDocumentId = documentId.toString();
+        feed.sellerId = seller;
+        feed.created = Clock::instance().now();
+        if (!feeds->outcomes.empty()) {
+            feed.outcome = feeds->outcomes.front();
+            feeds->outcomes.pop_front();
+        }
+        feeds->feeds[feed.feedId] = feed;
+        answerJson(res, 202, {{"feedId", feed.feedId}});
+    });
+
+    serve("GET", R"(/feeds/2021-06-30/feeds/([^/]+))", [this, newDocument](const httplib::Request& req,
+                                                                           httplib::Response& res) {
+        const QString id = fromStd(req.matches[1]);
+        std::lock_guard lock(mutex);
+        const auto found = feeds->feeds.find(id);
+        if (found == feeds->feeds.end()) {
+            return answerError(res, 404, "NotFound", QStringLiteral("Feed %1 was not found.").arg(id));
+        }
+        Feeds::FeedRecord& feed = found->second;
+        ++feed.getCalls;
+        const QDateTime now = Clock::instance().now();
+        QString status;
+        if (feed.getCalls >= feed.outcome.atCall) {
+            status = feed.outcome.status;
+            if (!feed.ended.isValid()) {
+                feed.ended = now;
+                const auto document = feeds->documents.find(feed.inputDocumentId);
+                const Feeds::Document* input = document == feeds->documents.end() ? nullptr : &document->second;
+                if (status == QLatin1String("DONE") && !processable(input)) {
+                    feed.outcome.status = status = QStringLiteral("FATAL");
+                }
+                if (status != QLatin1String("CANCELLED")) {
+                    feed.resultDocumentId = newDocument(QStringLiteral("application/json"), true);
+                    feeds->documents[feed.resultDocumentId].content =
+                        gzip(processingReport(feed.sellerId, feed.feedId, input ? input->content : QByteArray(),
+                                              input && input->uploaded));
+                    feeds->documents[feed.resultDocumentId].uploaded = true;
+                }
+            }
+        } else {
+            status = feed.getCalls == 1 ? QStringLiteral("IN_QUEUE") : QStringLiteral("IN_PROGRESS");
+            if (status == QLatin1String("IN_PROGRESS") && !feed.started.isValid()) feed.started = now;
+        }
+        QJsonObject reply{{"feedId", feed.feedId},
+                          {"feedType", feed.feedType},
+                          {"marketplaceIds", feed.marketplaceIds},
+                          {"createdTime", isoTime(feed.created)},
+                          {"processingStatus", status}};
+        if (feed.started.isValid()) reply["processingStartTime"] = isoTime(feed.started);
+        if (feed.ended.isValid()) reply["processingEndTime"] = isoTime(feed.ended);
+        if (!feed.resultDocumentId.isEmpty()) reply["resultFeedDocumentId"] = feed.resultDocumentId;
+        answerJson(res, 200, reply);
+    });
+
+    // A standalone run's control: the end of the next feed created.
+    server.Post("/_sandbox/feeds/outcome", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        const QString status = body.value("status").toString();
+        const int atCall = body.value("atGetFeedCall").toInt(3);
+        if (!kEndStatuses.contains(status) || atCall < 1) {
+            answerJson(res, 400, {{"error", "status must be DONE, CANCELLED or FATAL; atGetFeedCall at least 1"}});
+            return;
+        }
+        std::lock_guard lock(mutex);
+        feeds->outcomes.push_back({status, atCall});
+        answerJson(res, 200, {{"pending", int(feeds->outcomes.size())}});
+    });
+}
+
+// ------------------------------------------------------------------ Sandbox
+
+void Sandbox::endNextFeed(const QString& status, int atGetFeedCall) {
+    std::lock_guard lock(d->mutex);
+    d->feeds->outcomes.push_back({status, atGetFeedCall < 1 ? 1 : atGetFeedCall});
+}
+
+std::optional<QByteArray> Sandbox::feedDocumentContent(const QString& documentId) const {
+    std::lock_guard lock(d->mutex);
+    const auto found = d->feeds->documents.find(documentId);
+    if (found == d->feeds->documents.end()) return std::nullopt;
+    return found->second.content;
+}
+
+void Sandbox::setFeedDocumentContent(const QString& documentId, const QByteArray& content) {
+    std::lock_guard lock(d->mutex);
+    const auto found = d->feeds->documents.find(documentId);
+    if (found != d->feeds->documents.end()) found->second.content = content;
+}

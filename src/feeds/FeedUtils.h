@@ -1,0 +1,107 @@
+#pragma once
+// The sent listing feeds (entity Feed, found by its `batchid`, the
+// marketplace's feed id) and the SKUs sent in them (FeedSKU, by `feedid`),
+// and the processing report of a feed.
+//
+// Every operation works in the application's main context on the GUI thread
+// (a synchronous hop from other threads) and returns once its save is done.
+// Rows handed out belong to the main context: read them on the GUI thread.
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class Feed;
+class FeedSKU;
+
+// What a processing report says.
+struct FeedReportCounts {
+    qint64 processed = 0;
+    qint64 successful = 0;
+    // Set when processed differs from successful, and when nothing was
+    // accepted (a report in which no count was found counts as failed).
+    bool haserror() const { return processed != successful || successful == 0; }
+};
+
+class FeedUtils {
+public:
+    FeedUtils() = delete;
+
+    // ---- lookups (the first row the store returns)
+    static Feed* getFeed(const QString& feedId);
+    static Feed* getFeedBySTA(const QString& staid);
+    // The feeds uploaded in the last six months (calendar months), newest
+    // first; empty when there are none or the fetch failed.
+    static QList<Feed*> getFeeds();
+    // Every FeedSKU of the feed; nothing when the fetch failed (shown).
+    static std::optional<QList<FeedSKU*>> getFeedSKUs(const QString& feedId);
+    // The feed's SKUs whose `errors` is present and not empty.
+    static std::optional<QList<FeedSKU*>> getErrorSKUs(const QString& feedId);
+    // The feed's `staid`; "" when the feed is missing, not linked or the fetch failed.
+    static QString getFeedSTA(const QString& feedId);
+    // True when the linked batch has a shipment with a confirmed
+    // transportation option (a non-empty `transportationoptionid`).
+    static bool isFeedHasBatchCompleted(const QString& feedId);
+
+    // ---- changes; each ends with one save (3 retries, 1.0 s apart)
+
+    // Records a feed the marketplace created: name "Orvanta (MM/dd/yyyy
+    // HH:mm:ss)", upload and update time now, the selected marketplace.
+    static bool Add_feedtype_status_skucount_items(const QString& feedId, const QString& feedtype,
+                                                  const QString& status, std::int32_t skucount, std::int32_t items);
+    // True also when no feed has the id (nothing changes then).
+    static bool Update_status_resultFeedDocumentId(const QString& feedId, const QString& status,
+                                                   const QString& resultFeedDocumentId);
+    static bool updateProcessing_haserror_processed_successful(const QString& feedId, bool haserror, qint64 processed,
+                                                               qint64 successful);
+    // One FeedSKU per row of the scan list, whatever its state.
+    static bool saveFBAFeedSKUs(const QString& feedId);
+    // False when no feed has the id.
+    static bool linkFeedWithSTA_staid(const QString& feedId, const QString& staid);
+    // Clears `staid` of every feed linked to the batch; true also when none is.
+    static bool unlinkFeedsWithSTA(const QString& staid);
+    // Stores the sent-list file's name (its last path component) on the feed;
+    // false when no feed has the id.
+    static bool AttatchFile_filename(const QString& feedId, const QString& filename);
+    // Deletes the first feed with the id from the main context, without
+    // saving (the next save of the main context writes it); its SKUs stay.
+    static bool deleteByID(const QString& feedId);
+    // A copy of the feed with its SKUs under the first free id
+    // "<batchid>-1", "-2", ...; no link, report document, counts or SKU
+    // errors. Nothing when the save failed.
+    static Feed* cloneFeed_newName(Feed* source, const QString& newName);
+
+    // ---- the processing report
+
+    // "<application support>/Orvanta/Feeds", created with its parents when
+    // nothing is at its path. "" when it could not even be located.
+    static QString createFeedFolder();
+    // The report file of a feed in the Feeds folder: "<feed id>.txt", every
+    // character outside [A-Za-z0-9._-] of the id replaced by "_".
+    static QString reportFile(const QString& feedId);
+    static bool isReportExists(const QString& path);
+    // Reads the feed's stored report, or first downloads it: the document
+    // `resultFeedDocumentId` is asked for its address (a blocking marketplace
+    // call) and the download runs in the background; a 2xx body is inflated
+    // when it comes gzip-compressed, written atomically to the report file
+    // and read on the GUI thread. Failures are logged and shown. With
+    // `openFile` the report opens in the application the system assigns.
+    static void getProcessingReport_resultFeedDocumentId_openFile(Feed* feed, const QString& resultFeedDocumentId,
+                                                                  bool openFile);
+    // Reads the counts of a report file and stores them on the feed
+    // (updateProcessing_haserror_processed_successful). Nothing is stored
+    // when the file cannot be read.
+    static void extractReportData_fileName(Feed* feed, const QString& path);
+
+    // The counts of a report's text (UTF-8): the JSON summary when the text
+    // is a processing report whose summary has all five counts, else the
+    // count lines of a tab-separated report (first 4 lines) or of an XML
+    // report (first 31 lines).
+    static FeedReportCounts readReportCounts(const QByteArray& report);
+    // The report body as downloaded: inflated when `compressionAlgorithm` is
+    // gzip (any case), else as it came. Nothing, and `*error` set, for an
+    // empty body or a gzip body that does not inflate whole.
+    static std::optional<QByteArray> reportBody(const QByteArray& body, const QString& compressionAlgorithm,
+                                                QString* error);
+};

@@ -1,0 +1,257 @@
+// The stored feeds and fed SKUs: recording, updating, the six-month list,
+// links to batches, clones and the SKUs of the scan list.
+#include "app/AppDelegate.h"
+#include "app/Settings.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "feeds/FeedUtils.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "support/QtPrinters.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+class FeedStore : public ::testing::Test {
+protected:
+    FeedStore() { Clock::install(&clock); }
+    ~FeedStore() override {
+        app.reset();
+        Clock::install(nullptr);
+    }
+
+    StoreContext* context() { return app->managedObjectContext(); }
+
+    Feed* addFeed(const QString& id, const QDateTime& uploaded = {}) {
+        EXPECT_TRUE(FeedUtils::Add_feedtype_status_skucount_items(id, "FBA", "IN_QUEUE", 3, 9));
+        Feed* feed = FeedUtils::getFeed(id);
+        if (feed && uploaded.isValid()) {
+            feed->setUploaddate(uploaded);
+            context()->save();
+        }
+        return feed;
+    }
+    void addScanRow(const QString& sku) {
+        context()->insertNewObject<ScanListObject>()->setMSKU(sku);
+        ASSERT_TRUE(context()->save());
+    }
+    FeedSKU* addFeedSKU(const QString& feedId, const QString& sku, const QVariant& errors = {}) {
+        FeedSKU* row = context()->insertNewObject<FeedSKU>();
+        row->setFeedid(feedId);
+        row->setSku(sku);
+        row->setAsin("B0" + sku);
+        row->setYourid("Y-" + sku);
+        row->setIsdone(true);
+        row->setValue("errors", errors);
+        return row;
+    }
+    QStringList skusOf(const std::optional<QList<FeedSKU*>>& rows) {
+        QStringList skus;
+        for (FeedSKU* r : rows.value_or(QList<FeedSKU*>())) skus.append(r->sku());
+        std::sort(skus.begin(), skus.end());
+        return skus;
+    }
+
+    TestClock clock{QDateTime(QDate(2026, 8, 31), QTime(10, 30, 15), Qt::UTC)};
+    std::unique_ptr<AppDelegate> app = std::make_unique<AppDelegate>();
+};
+
+TEST_F(FeedStore, RecordingAFeed) {
+    Settings::shared().setValue("marketplaceIndex", "AMAZON.CA");
+    Feed* feed = addFeed("50012000001");
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed->batchid(), "50012000001");
+    EXPECT_EQ(feed->feedtype(), "FBA");
+    EXPECT_EQ(feed->status(), "IN_QUEUE");
+    EXPECT_EQ(feed->skucount(), 3);
+    EXPECT_EQ(feed->items(), 9);
+    EXPECT_EQ(feed->readycount(), 0);
+    EXPECT_FALSE(feed->haserror());
+    EXPECT_EQ(feed->listfile(), "");
+    EXPECT_FALSE(feed->isNull("listfile"));
+    EXPECT_EQ(feed->marketplaceid(), "A2EUQ1WTGCTBG2");
+    EXPECT_EQ(feed->uploaddate(), clock.now());
+    EXPECT_EQ(feed->lastupdate(), clock.now());
+    EXPECT_EQ(feed->feedname(),
+              "Orvanta (" + QLocale().toString(clock.now().toLocalTime(), "MM/dd/yyyy HH:mm:ss") + ")");
+    EXPECT_TRUE(feed->isNull("staid"));
+    EXPECT_FALSE(context()->hasChanges());  // saved
+}
+
+TEST_F(FeedStore, UpdatesFindTheFeedByIdAndAnUnknownIdChangesNothing) {
+    addFeed("F1");
+    clock.advance(std::chrono::minutes(5));
+    EXPECT_TRUE(FeedUtils::Update_status_resultFeedDocumentId("F1", "DONE", "amzn1.tortuga.R1"));
+    EXPECT_TRUE(FeedUtils::updateProcessing_haserror_processed_successful("F1", true, 10, 9));
+    Feed* feed = FeedUtils::getFeed("F1");
+    EXPECT_EQ(feed->status(), "DONE");
+    EXPECT_EQ(feed->resultFeedDocumentId(), "amzn1.tortuga.R1");
+    EXPECT_TRUE(feed->haserror());
+    EXPECT_EQ(feed->processed(), 10);
+    EXPECT_EQ(feed->successful(), 9);
+    EXPECT_EQ(feed->lastupdate(), clock.now());
+
+    EXPECT_TRUE(FeedUtils::Update_status_resultFeedDocumentId("nope", "DONE", "x"));
+    EXPECT_TRUE(FeedUtils::updateProcessing_haserror_processed_successful("nope", false, 1, 1));
+    EXPECT_FALSE(FeedUtils::linkFeedWithSTA_staid("nope", "B1"));
+    EXPECT_FALSE(FeedUtils::AttatchFile_filename("nope", "/x/y.txt"));
+    EXPECT_FALSE(FeedUtils::deleteByID("nope"));
+    EXPECT_EQ(context()->count(Feed::fetchRequest()), 1);
+    EXPECT_EQ(FeedUtils::getFeed("nope"), nullptr);
+}
+
+TEST_F(FeedStore, TheSentListFileIsStoredByItsNameOnly) {
+    addFeed("F1");
+    EXPECT_TRUE(FeedUtils::AttatchFile_filename("F1", "/home/seller/.local/share/x/2026-03-02 14:05:09 GMT+1.txt"));
+    EXPECT_EQ(FeedUtils::getFeed("F1")->listfile(), "2026-03-02 14:05:09 GMT+1.txt");
+    EXPECT_TRUE(Log::capturedContains("AtatchFile to batch F1, file:/home/seller/.local/share/x/2026-03-02 14:05:09 GMT+1.txt"));
+}
+
+TEST_F(FeedStore, LinksToBatchesAndTheirConfirmedShipments) {
+    addFeed("F1");
+    addFeed("F2");
+    EXPECT_EQ(FeedUtils::getFeedSTA("F1"), "");
+    EXPECT_FALSE(FeedUtils::isFeedHasBatchCompleted("F1"));
+
+    ASSERT_TRUE(FeedUtils::linkFeedWithSTA_staid("F1", "BATCH-1"));
+    ASSERT_TRUE(FeedUtils::linkFeedWithSTA_staid("F2", "BATCH-1"));
+    EXPECT_EQ(FeedUtils::getFeedSTA("F1"), "BATCH-1");
+    EXPECT_EQ(FeedUtils::getFeedBySTA("BATCH-1")->batchid(), "F1");
+
+    // Only a shipment with a transportation option counts as confirmed.
+    for (const QVariant& option : {QVariant(), QVariant(QString(""))}) {
+        Shipments* s = context()->insertNewObject<Shipments>();
+        s->setBatchid("BATCH-1");
+        s->setValue("transportationoptionid", option);
+    }
+    ASSERT_TRUE(context()->save());
+    EXPECT_FALSE(FeedUtils::isFeedHasBatchCompleted("F1"));
+    Shipments* confirmed = context()->insertNewObject<Shipments>();
+    confirmed->setBatchid("BATCH-1");
+    confirmed->setTransportationoptionid("to-1");
+    ASSERT_TRUE(context()->save());
+    EXPECT_TRUE(FeedUtils::isFeedHasBatchCompleted("F1"));
+
+    EXPECT_TRUE(FeedUtils::unlinkFeedsWithSTA("BATCH-1"));
+    EXPECT_EQ(FeedUtils::getFeedSTA("F1"), "");
+    EXPECT_EQ(FeedUtils::getFeedSTA("F2"), "");
+    EXPECT_EQ(FeedUtils::getFeedBySTA("BATCH-1"), nullptr);
+    EXPECT_TRUE(FeedUtils::unlinkFeedsWithSTA("NO-SUCH-BATCH"));
+    EXPECT_FALSE(context()->hasChanges());
+}
+
+TEST_F(FeedStore, TheLastSixMonthsNewestFirst) {
+    EXPECT_TRUE(FeedUtils::getFeeds().isEmpty());
+    // Now is 31 August: six months back is 28 February (the day clamped).
+    const QDateTime bound = clock.now().toLocalTime().addMonths(-6);
+    ASSERT_EQ(bound.date().month(), 2);
+    addFeed("old", bound.addSecs(-1));
+    EXPECT_TRUE(FeedUtils::getFeeds().isEmpty());
+    addFeed("at-bound", bound);
+    addFeed("newest", clock.now());
+    addFeed("middle", clock.now().addDays(-40));
+    QStringList ids;
+    for (Feed* f : FeedUtils::getFeeds()) ids.append(f->batchid());
+    EXPECT_EQ(ids, (QStringList{"newest", "middle", "at-bound"}));
+}
+
+TEST_F(FeedStore, SavingTheScanListAsFedSKUs) {
+    EXPECT_TRUE(FeedUtils::saveFBAFeedSKUs("F1"));  // an empty list saves nothing
+    EXPECT_EQ(context()->count(FeedSKU::fetchRequest()), 0);
+
+    addScanRow("SKU-1");
+    addScanRow("SKU-2");
+    EXPECT_TRUE(FeedUtils::saveFBAFeedSKUs("F1"));
+    EXPECT_TRUE(Log::capturedContains("saveFBAFeedSKUs: F1"));
+    EXPECT_TRUE(Log::capturedContains("Data transferred successfully."));
+    const auto skus = FeedUtils::getFeedSKUs("F1");
+    EXPECT_EQ(skusOf(skus), (QStringList{"SKU-1", "SKU-2"}));
+    for (FeedSKU* row : *skus) {
+        EXPECT_TRUE(row->isNull("lastupdate"));
+        EXPECT_TRUE(row->isNull("errors"));
+        EXPECT_TRUE(row->isNull("asin"));
+    }
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(context()->count(ScanListObject::fetchRequest()), 2);  // the rows stay
+}
+
+TEST_F(FeedStore, ErrorSKUsAreThoseWithAnErrorText) {
+    addFeedSKU("F1", "A", QString("Price missing"));
+    addFeedSKU("F1", "B", QString(""));
+    addFeedSKU("F1", "C");
+    addFeedSKU("F2", "D", QString("Other feed"));
+    ASSERT_TRUE(context()->save());
+    EXPECT_EQ(skusOf(FeedUtils::getErrorSKUs("F1")), QStringList{"A"});
+    EXPECT_EQ(skusOf(FeedUtils::getFeedSKUs("F1")), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(FeedUtils::getFeedSKUs("none")->isEmpty());
+}
+
+TEST_F(FeedStore, ACloneTakesTheFirstFreeIdAndLeavesTheLinksAndCountsBehind) {
+    Feed* source = addFeed("B");
+    addFeed("B-1");
+    addFeed("B-2");
+    source->setHaserror(true);
+    source->setFailedcount(2);
+    source->setReadycount(1);
+    source->setListfile("list.txt");
+    source->setStaid("BATCH-9");
+    source->setResultFeedDocumentId("R-1");
+    source->setProcessed(5);
+    source->setSuccessful(4);
+    source->setAmzid(77);
+    addFeedSKU("B", "S1", QString("An error"));
+    addFeedSKU("B", "S2");
+    ASSERT_TRUE(context()->save());
+
+    clock.advance(std::chrono::hours(1));
+    Feed* clone = FeedUtils::cloneFeed_newName(source, "Second workflow");
+    ASSERT_TRUE(clone);
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(clone->batchid(), "B-3");
+    EXPECT_EQ(clone->feedname(), "Second workflow");
+    EXPECT_EQ(clone->uploaddate(), clock.now());
+    EXPECT_EQ(clone->lastupdate(), clock.now());
+    EXPECT_EQ(clone->feedtype(), "FBA");
+    EXPECT_EQ(clone->status(), "IN_QUEUE");
+    EXPECT_TRUE(clone->haserror());
+    EXPECT_EQ(clone->skucount(), 3);
+    EXPECT_EQ(clone->items(), 9);
+    EXPECT_EQ(clone->readycount(), 1);
+    EXPECT_EQ(clone->failedcount(), 2);
+    EXPECT_EQ(clone->listfile(), "list.txt");
+    EXPECT_EQ(clone->marketplaceid(), source->marketplaceid());
+    for (const char* key : {"staid", "resultFeedDocumentId", "processed", "successful", "amzid"}) {
+        EXPECT_TRUE(clone->isNull(key)) << key;
+    }
+    const auto skus = FeedUtils::getFeedSKUs("B-3");
+    ASSERT_TRUE(skus);
+    EXPECT_EQ(skusOf(skus), (QStringList{"S1", "S2"}));
+    for (FeedSKU* row : *skus) {
+        EXPECT_TRUE(row->isNull("errors"));
+        EXPECT_EQ(row->asin(), "B0" + row->sku());
+        EXPECT_EQ(row->yourid(), "Y-" + row->sku());
+        EXPECT_TRUE(row->isdone());
+    }
+    // A clone of a clone continues the name.
+    EXPECT_EQ(FeedUtils::cloneFeed_newName(clone, "Third")->batchid(), "B-3-1");
+}
+
+TEST_F(FeedStore, TwoFeedsWithOneIdActOnTheFirst) {
+    addFeed("SAME");
+    addFeed("SAME");
+    EXPECT_TRUE(FeedUtils::deleteByID("SAME"));
+    // Deleted in the context only; the next save of the main context writes it.
+    EXPECT_TRUE(context()->hasChanges());
+    EXPECT_EQ(context()->count(Feed::fetchRequest()), 1);
+    ASSERT_TRUE(context()->save());
+    EXPECT_EQ(context()->count(Feed::fetchRequest()), 1);
+    EXPECT_TRUE(FeedUtils::getFeed("SAME"));
+}
+
+}  // namespace
