@@ -464,9 +464,11 @@ void OVScanListController::registerCommands() {
         if (!Commands::isRegistered(name)) Commands::setAvailable(name, false);
     }
     // The preferences window hands back here when the seller saved.
-    CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), [this](QWidget*) { LoadSettings(); });
-    CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"),
-                                [this](QWidget*) { reloadConditonNoteBySelectedCondition(); });
+    CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), [this](QWidget*) { controlListFunctions(); });
+    CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), [this](QWidget*) {
+        reloadConditonNoteBySelectedCondition();
+        refreshContidionNoteStatus();
+    });
     connect(&Commands::instance(), &Commands::changed, this, [this](const QString&, bool) {
         applyCommandAvailability();
     });
