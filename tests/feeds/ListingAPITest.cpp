@@ -98,19 +98,20 @@ TEST_F(ListingSearch, TheFixtureListingsAsTheProgramReadsThem) {
     EXPECT_EQ(page->numberOfResults, 7);
     struct Expected {
         const char* sku;
+        const char* condition;
         bool fba;
         qint64 quantity;
         int errors;
         bool attributes;
     };
     const Expected expected[] = {
-        {"SBX-BIRDS-UA", false, 0, 0, true},      // its one error is about the price
-        {"SBX-TV-32-FBA", true, 4, 1, true},      // an error and a warning
-        {"SBX-TV-32-MF", false, 2, 0, true},
-        {"SBX-BLOCKS-40", false, 7, 1, true},     // two errors, one about the price
-        {"SBX-LANTERN-01", true, 5, 0, true},     // the merchant's channel, but an FNSKU
-        {"SBX-KETTLEBELL-8", true, 0, 0, true},   // sold out
-        {"SBX-MUG-SG", false, 9, 0, false},       // a weight without condition note: no attributes
+        {"SBX-BIRDS-UA", "UsedAcceptable", false, 0, 0, true},  // its one error is about the price
+        {"SBX-TV-32-FBA", "New", true, 4, 1, true},             // an error and a warning
+        {"SBX-TV-32-MF", "New", false, 2, 0, true},
+        {"SBX-BLOCKS-40", "New", false, 7, 1, true},            // two errors, one about the price
+        {"SBX-LANTERN-01", "New", true, 5, 0, true},            // the merchant's channel, but an FNSKU
+        {"SBX-KETTLEBELL-8", "New", true, 0, 0, true},          // sold out
+        {"SBX-MUG-SG", "New", false, 9, 0, false},              // a weight without condition note: no attributes
     };
     ASSERT_EQ(page->items.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < page->items.size(); ++i) {
@@ -122,7 +123,7 @@ TEST_F(ListingSearch, TheFixtureListingsAsTheProgramReadsThem) {
         EXPECT_EQ(item.quantity(), e.quantity);
         EXPECT_EQ(item.errorCount(), e.errors);
         EXPECT_EQ(item.attributes.has_value(), e.attributes);
-        EXPECT_EQ(item.conditionType(), "New");
+        EXPECT_EQ(item.conditionType(), QString::fromLatin1(e.condition));
     }
     const ListingItem& tv = page->items[1];
     EXPECT_FLOAT_EQ(tv.attributes->first_item_weight()->value, 11.8f);

@@ -154,6 +154,7 @@ TEST_F(RelistWindow, EditingEndsInTheTablesOwnEditor) {
         editor->selectAll();
         QTest::keyClicks(editor, "12 units");
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the view commits the editor's data on its next turn
         EXPECT_EQ(window.products[0].replishQty, 12);  // the text's leading whole number
         EXPECT_EQ(cell(d, 0, "replishqty"), "12");
         // Editing another column's item (the window's own drawing aside) changes nothing.
