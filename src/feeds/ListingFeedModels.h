@@ -4,6 +4,7 @@
 // Every array the builder fills holds one element; a field left unset is left
 // out of the JSON text (nothing is written as null), so the write side holds
 // every field but messageId as a std::optional.
+#include "feeds/ValueWithMarketplace.h"
 #include "spapi/json/JsonModel.h"
 
 #include <QList>
@@ -17,16 +18,6 @@ struct ListingMarketplaceType : JsonModel<ListingMarketplaceType> {
     static auto fields() {
         return std::tuple{opt("marketplace_id", &ListingMarketplaceType::marketplace_id),
                           opt("value", &ListingMarketplaceType::value)};
-    }
-};
-
-// The same pair on the reading side (the condition notes of a listings item).
-struct ValueWithMarketplace : JsonModel<ValueWithMarketplace> {
-    std::optional<QString> value;
-    std::optional<QString> marketplace_id;
-    static auto fields() {
-        return std::tuple{opt("value", &ValueWithMarketplace::value),
-                          opt("marketplace_id", &ValueWithMarketplace::marketplace_id)};
     }
 };
 
