@@ -73,6 +73,11 @@ OVDetailedListing::OVDetailedListing(DetailedListingHost* mainScreen, std::share
 
 OVDetailedListing::~OVDetailedListing() = default;
 
+void OVDetailedListing::registerCommands() {
+    Commands::setAvailable(kDetailedListingCommand, true);
+    Commands::setAvailable(DetailedListingNoteBuilder::kGradeCommand, DetailedListingNoteBuilder::available());
+}
+
 // ---------------------------------------------------------------- controls
 
 void OVDetailedListing::buildWindow() {
@@ -464,6 +469,8 @@ void OVDetailedListing::setup() {
         showDefaultKeepaOption();
     } else {
         showHideGraph(false);
+        // A graph still on its way for an earlier product never lands here.
+        picGraph->setProperty("imageSerial", picGraph->property("imageSerial").toInt() + 1);
         picGraph->clear();
     }
     ShowWebSite();

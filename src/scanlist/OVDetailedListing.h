@@ -51,6 +51,12 @@ public:
                       QWidget* parent = nullptr);
     ~OVDetailedListing() override;
 
+    // The main screen's listing-mode entry that opens this window.
+    static inline const QString kDetailedListingCommand = QStringLiteral("DetailedListing");
+    // At start-up: the "Detailed Listing" mode becomes available, and Grade
+    // follows whether a note builder is installed.
+    static void registerCommands();
+
     // ---- opening
     // Sets mMainScreen and data, fills the window (windowDidLoad on the first
     // opening, setup on every later one) and runs it modally until unloadme.

@@ -184,6 +184,9 @@ TEST_F(DetailedListingDecision, ACancelledPriceCheckSavesNoSettings) {
 }
 
 TEST_F(DetailedListingDecision, GradeIsUnavailableUntilANoteBuilderIsInstalled) {
+    OVDetailedListing::registerCommands();
+    EXPECT_TRUE(Commands::isAvailable("DetailedListing"));
+    EXPECT_TRUE(Commands::isRegistered(DetailedListingNoteBuilder::kGradeCommand));
     open(fixtureBook(), [&](QDialog& d) {
         EXPECT_FALSE(Commands::isAvailable(DetailedListingNoteBuilder::kGradeCommand));
         EXPECT_FALSE(child<QPushButton>(d, "cmdGrade")->isEnabled());
