@@ -79,20 +79,6 @@ struct Sandbox::State::Feeds {
 
 namespace {
 
-const QStringList kConditionTypes = {"new_new",
-                                     "new_open_box",
-                                     "new_oem",
-                                     "refurbished_refurbished",
-                                     "used_like_new",
-                                     "used_very_good",
-                                     "used_good",
-                                     "used_acceptable",
-                                     "collectible_like_new",
-                                     "collectible_very_good",
-                                     "collectible_good",
-                                     "collectible_acceptable",
-                                     "club_club"};
-
 const QStringList kEndStatuses = {"DONE", "CANCELLED", "FATAL"};
 
 QString isoTime(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }

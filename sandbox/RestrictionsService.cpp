@@ -23,20 +23,6 @@ using namespace SandboxText;
 
 namespace {
 
-const QStringList kConditionTypes = {"new_new",
-                                     "new_open_box",
-                                     "new_oem",
-                                     "refurbished_refurbished",
-                                     "used_like_new",
-                                     "used_very_good",
-                                     "used_good",
-                                     "used_acceptable",
-                                     "collectible_like_new",
-                                     "collectible_very_good",
-                                     "collectible_good",
-                                     "collectible_acceptable",
-                                     "club_club"};
-
 QStringList conditionsOf(const QJsonObject& rule) {
     QStringList conditions;
     for (const QJsonValue& c : rule.value("conditionTypes").toArray()) conditions.append(c.toString());

@@ -35,6 +35,12 @@ double cents(double amount);
 QJsonObject money(const QString& currency, double amount);
 // The reason phrase of an HTTP status ("OK", "Bad Request", ...).
 QString reasonPhrase(int status);
+// The marketplace's condition types, as listings, feeds and restrictions take them.
+inline const QStringList kConditionTypes = {"new_new",         "new_open_box",          "new_oem",
+                                            "refurbished_refurbished", "used_like_new", "used_very_good",
+                                            "used_good",       "used_acceptable",       "collectible_like_new",
+                                            "collectible_very_good", "collectible_good", "collectible_acceptable",
+                                            "club_club"};
 }  // namespace SandboxText
 
 struct Sandbox::State {
