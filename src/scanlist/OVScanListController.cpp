@@ -683,7 +683,7 @@ void OVScanListController::controlListFunctions() {
     // 3.
     const bool fbaMode = Utilities::getValue(QStringLiteral("UseFBAMode")) == QLatin1String("1");
     isAllowCheckingMissingDimension.store(fbaMode);
-    isScanLabelMode.store(fbaMode);
+    mScanLabelMode.store(fbaMode);
     // 4.-6.
     cmdPrintLabel->setVisible(Utilities::getValue(QStringLiteral("ShowConertLabelOption")) == QLatin1String("1"));
     cmdPrintProductId->setVisible(Utilities::getValue(QStringLiteral("PrintProductId")) == QLatin1String("1"));

@@ -1,9 +1,11 @@
 #pragma once
 #include "catalog/MinMaxConfig.h"
 #include "catalog/PriceMode.h"
+#include "scanlist/DetailedListingHost.h"
 
 #include <QColor>
 #include <QList>
+#include <QJsonObject>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
@@ -15,7 +17,16 @@
 #include <optional>
 
 class AppDelegate;
+class Condition;
 class CountryOfOriginCell;
+class LabelPrinter;
+class ListingItem;
+class OVDetailedListing;
+class OVMultiChoice;
+class ReplishmentSKU;
+struct OVProductDetails;
+struct PriceValues;
+struct ReplishmentProduct;
 class PriceCombox;
 class ScanListObject;
 class ScanListTable;
@@ -172,6 +183,86 @@ public:
     // Shows, hides and fills the ticket controls by the ticket settings.
     void controlPrintTicketStatus();
 
+
+    // ---------------------------------------------------------------- scan road: barcode entry and product search
+    // The barcode field's action.
+    void barCodeEntered();
+    // The cleaned text of the barcode field (written back when cleaning changed it).
+    QString getBarcode();
+    void ProcessBarcode();
+    // The whole lookup flow of one scan.
+    void searchItemForText(const QString& code);
+    // Catalog lookups in their fixed order; the item list of the last response
+    // made (each a catalog item object), or none when there was no response.
+    std::optional<QList<QJsonObject>> SearchProduct_preferAsin(const QString& code, bool preferAsin);
+    void assignDefaultValues(OVProductDetails& product);
+    static QString productIdTypeForSelectedValue(const QString& type);
+    void showListingDetail(const std::shared_ptr<OVProductDetails>& product);
+    void showImage_imgview(const QString& link, QLabel* imageView);
+    void focusBarcode();
+    // The product of the scan in progress; null after a scan ending without one.
+    std::shared_ptr<OVProductDetails> amazonDetails() const { return mAmazonDetails; }
+    void setAmazonDetails(std::shared_ptr<OVProductDetails> product) { mAmazonDetails = std::move(product); }
+
+    // ---------------------------------------------------------------- sales-rank, restriction and price steps
+    bool testSalesRank_product(bool detailedListing, const OVProductDetails& product);
+    bool shouldCheckListingRestriction() const;
+    void showExtendedPrice_product(const QList<PriceValues>* summaries, const OVProductDetails& product);
+    QLabel* getPriceItem(const QString& name) const;
+
+    // ---------------------------------------------------------------- row fill and merge
+    bool FillRowData_amazonDetails_replishProduct_listMode(ScanListObject* row, OVProductDetails& product,
+                                                           const ReplishmentProduct* replishProduct,
+                                                           const QString& listMode);
+    ScanListObject* findRow_conditioon(const QString& asin, const QString& conditionCode);
+    ScanListObject* findRowBySKU(const QString& sku) const;
+    void UpdateSKUCounter(int value);
+    void check2PrintFNSKU_printQty(ScanListObject* row, int count);
+    bool isMappingExists(const QString& code) const;
+    void BuildCatalogFromProductTable();
+
+    // ---------------------------------------------------------------- replenishment scanning
+    void getFBAInventory(QList<ReplishmentProduct>& listings);
+    bool isUseReplishment_auto() const;
+    bool isUseReplishment_allowSeachByFNSKU() const;
+    // The listing the scan found by FNSKU; null outside such a scan.
+    std::shared_ptr<ListingItem> current_replinish_Product;
+
+    // ---------------------------------------------------------------- offer pages and small commands
+    void cmdShowPrimeClick();
+    void cmdShowAllOfferClick();
+    void showWarningEUNumberFormat();
+
+    // ---------------------------------------------------------------- label printing from the main screen
+    bool isAutoPrintFNSKU() const;
+    void Print_printQty(ScanListObject* row, int count);
+    void cmdPrintFNSKULabel();
+    void cmdPrintProductIdClicked();
+    void didClickPrintLabelButton();
+    // The label printer; the main screen owns the default one.
+    LabelPrinter& labelPrinter();
+    void setLabelPrinter(std::shared_ptr<LabelPrinter> printer);
+
+    // ---------------------------------------------------------------- missing dimensions
+    void doProcessMissingDimension();
+    void LoopToProcessMissingDimension();
+    void updateDimensionStatus_isready(const QString& asin, bool isready);
+    void deleteMissingDimension(const QString& asin);
+
+    // ---------------------------------------------------------------- what the detailed listing window asks of the screen
+    QWidget* hostWindow() { return this; }
+    std::optional<PriceMode> getBackupPrice() { return mBackupPrice; }
+    std::optional<MinMaxConfig> getMinPriceMode() { return mMinPriceMode; }
+    std::optional<MinMaxConfig> getMaxPriceMode() { return mMaxPriceMode; }
+    bool isScanLabelMode() { return mScanLabelMode.load(); }
+    bool isUseReplishment();
+    void processReplenishmentSKU_listMode(const std::shared_ptr<OVProductDetails>& product,
+                                          const QString& listMode);
+    void addNewRow_replishProduct_listMode(const std::shared_ptr<OVProductDetails>& product,
+                                           const ReplishmentProduct* replishProduct,
+                                           const QString& listMode);
+    Condition* findConditionByText(const QString& code);
+
     // ---------------------------------------------------------------- fields and outlets
     AppDelegate* appdelegate = nullptr;
     StoreContext* mainContext = nullptr;
@@ -249,7 +340,7 @@ public:
     QAction* mnuFBA = nullptr;
     QMenu* MFMenu = nullptr;
 
-    std::atomic<bool> isScanLabelMode{false};
+    std::atomic<bool> mScanLabelMode{false};  // FBA mode ("UseFBAMode" "1" at start-up)
     std::atomic<bool> isAllowCheckingMissingDimension{false};
     std::atomic<bool> isStartedProcessMissingDimension{false};
 
@@ -295,4 +386,13 @@ private:
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     mutable std::mutex m_jobsMutex;
     std::shared_ptr<UsageUploader> m_usageUploader;
+
+    // scan road
+    std::shared_ptr<OVProductDetails> mAmazonDetails;
+    QPointer<OVMultiChoice> mMultiChoice;
+    QPointer<OVDetailedListing> mDetailedListing;
+    // replenishment
+    QPointer<ReplishmentSKU> mReplishmentSKUSceeen;
+    // label printing
+    std::shared_ptr<LabelPrinter> m_labelPrinter;
 };

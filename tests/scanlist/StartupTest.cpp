@@ -234,7 +234,7 @@ TEST_F(MainScreenTest, DetailedListingHidesTheBulkControlsUntilBulkIsChosen) {
 TEST_F(MainScreenTest, SettingsSwitchTheOptionalButtonsAndTheScanLabelMode) {
     store({{"UseFBAMode", "0"}, {"ShowConertLabelOption", "1"}, {"PrintProductId", "1"}, {"Replenishment", "1"}});
     OVScanListController& w = open();
-    EXPECT_FALSE(w.isScanLabelMode.load());
+    EXPECT_FALSE(w.mScanLabelMode.load());
     EXPECT_FALSE(w.isAllowCheckingMissingDimension.load());
     EXPECT_FALSE(w.cmdPrintLabel->isHidden());
     EXPECT_FALSE(w.cmdPrintProductId->isHidden());
@@ -242,7 +242,7 @@ TEST_F(MainScreenTest, SettingsSwitchTheOptionalButtonsAndTheScanLabelMode) {
 
     store({{"UseFBAMode", "1"}, {"ShowConertLabelOption", "0"}, {"PrintProductId", ""}, {"Replenishment", "0"}});
     w.controlListFunctions();
-    EXPECT_TRUE(w.isScanLabelMode.load());
+    EXPECT_TRUE(w.mScanLabelMode.load());
     EXPECT_TRUE(w.isAllowCheckingMissingDimension.load());
     EXPECT_TRUE(w.cmdPrintLabel->isHidden());
     EXPECT_TRUE(w.cmdPrintProductId->isHidden());
