@@ -1,6 +1,7 @@
 #include "scanlist/PrintTicketUtils.h"
 
 #include "app/Settings.h"
+#include "app/Utilities.h"
 
 namespace {
 bool isOn(const char* key) { return Settings::shared().boolValue(QString::fromLatin1(key)); }
@@ -22,4 +23,13 @@ bool PrintTicketUtils::isPrintTicketPreview() {
     if (isSingleMode()) return isOn("TKIsPrintPreview");
     if (isAdvancedMode()) return isOn("MF_PrintPreview");
     return false;
+}
+
+bool PrintTicketUtils::isTicketNumberNeeded() { return Utilities::hasTicketNumberInSKU() || isAutoPrintTicket(); }
+
+QString PrintTicketUtils::ticketNumbersUnavailableMessage() {
+    return QStringLiteral(
+        "Merchant-fulfilled ticket numbers are not available in this version of Orvanta, so this item "
+        "cannot be added.\nTurn off the ticket number in the SKU pattern and automatic ticket printing "
+        "in Settings to go on scanning.");
 }

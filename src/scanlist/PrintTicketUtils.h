@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 // The ticket modes of merchant-fulfilled stock, read from the ticket
 // settings at each call. Ticket numbering, printing and the ticket store
@@ -20,4 +21,10 @@ public:
     // A ticket label is previewed before printing: "TKIsPrintPreview" in
     // simple mode, "MF_PrintPreview" in advanced mode, never otherwise.
     static bool isPrintTicketPreview();
+
+    // Until the ticket subsystem lands no ticket number can be made: a scan
+    // that would need one (the SKU pattern carries a ticket number, or
+    // tickets print automatically) stops with this message instead.
+    static bool isTicketNumberNeeded();
+    static QString ticketNumbersUnavailableMessage();
 };
