@@ -3,6 +3,9 @@
 #include "platform/Clock.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -138,13 +141,52 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
 QString Sandbox::State::newAccessToken(int expiresInSeconds, const QString& seller) {
     const QString token = QStringLiteral("Atza|sandbox-access-%1").arg(++serial);
     accessTokens[token] = {Clock::instance().now().addSecs(expiresInSeconds), seller};
+    saveTokens();
     return token;
 }
 
 QString Sandbox::State::newRefreshToken(const QString& seller) {
     const QString token = QStringLiteral("Atzr|sandbox-refresh-%1").arg(++serial);
     refreshTokens[token] = seller;
+    saveTokens();
     return token;
+}
+
+// The token file: {"serial": n, "refresh": {token: seller}, "access": {token: {"seller", "expiry"}}}.
+void Sandbox::State::loadTokens() {
+    if (tokenFile.isEmpty()) return;
+    QFile file(tokenFile);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    serial = std::max(serial, root.value(QLatin1String("serial")).toInt());
+    const QJsonObject refresh = root.value(QLatin1String("refresh")).toObject();
+    for (auto it = refresh.begin(); it != refresh.end(); ++it) refreshTokens[it.key()] = it.value().toString();
+    const QJsonObject access = root.value(QLatin1String("access")).toObject();
+    for (auto it = access.begin(); it != access.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        const QDateTime expiry =
+            QDateTime::fromString(entry.value(QLatin1String("expiry")).toString(), Qt::ISODate);
+        if (expiry.isValid()) accessTokens[it.key()] = {expiry, entry.value(QLatin1String("seller")).toString()};
+    }
+}
+
+void Sandbox::State::saveTokens() const {
+    if (tokenFile.isEmpty()) return;
+    QJsonObject refresh, access;
+    for (const auto& [token, seller] : refreshTokens) refresh.insert(token, seller);
+    const QDateTime now = Clock::instance().now();
+    for (const auto& [token, info] : accessTokens) {
+        if (info.expiry <= now) continue;
+        access.insert(token, QJsonObject{{QStringLiteral("seller"), info.sellerId},
+                                         {QStringLiteral("expiry"), info.expiry.toUTC().toString(Qt::ISODate)}});
+    }
+    const QJsonObject root{{QStringLiteral("serial"), serial},
+                           {QStringLiteral("refresh"), refresh},
+                           {QStringLiteral("access"), access}};
+    QSaveFile file(tokenFile);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    file.commit();
 }
 
 QString Sandbox::State::newCode(const QString& seller) {
@@ -550,6 +592,12 @@ QList<QJsonObject> Sandbox::usageUploads() const {
 void Sandbox::setSellerId(const QString& sellerId) {
     std::lock_guard lock(d->mutex);
     d->sellerId = sellerId;
+}
+
+void Sandbox::setTokenFile(const QString& path) {
+    std::lock_guard lock(d->mutex);
+    d->tokenFile = path;
+    d->loadTokens();
 }
 
 QString Sandbox::sellerId() const {

@@ -140,6 +140,10 @@ public:
     // The seller the consent page grants access for.
     void setSellerId(const QString& sellerId);
     QString sellerId() const;
+    // Keeps the issued tokens in this file and takes up those it holds, so a
+    // program that stays connected across restarts of the sandbox still finds
+    // its account (orvanta-sandbox --token-file, as `make run` starts it).
+    void setTokenFile(const QString& path);
     // When set, the consent page accepts only this application id.
     void setApplicationId(const QString& applicationId);
     // An access token the marketplace accepts until now + `expiresInSeconds`.

@@ -74,6 +74,10 @@ struct Sandbox::State {
     std::map<QString, QString> refreshTokens;  // token -> seller id
     std::map<QString, AuthorizationCode> codes;
     int serial = 0;
+    // Where issued tokens are kept between runs of the program (empty: nowhere).
+    QString tokenFile;
+    void loadTokens();         // call with the mutex held
+    void saveTokens() const;   // call with the mutex held
 
     QList<SandboxFault> faults;
     QList<SandboxRequest> records;

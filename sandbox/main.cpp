@@ -1,5 +1,5 @@
 // orvanta-sandbox: the sandbox as a program of its own.
-//   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID]
+//   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH]
 // Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
@@ -13,12 +13,12 @@
 #include <pthread.h>
 
 namespace {
-void usage() { std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID]\n"); }
+void usage() { std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH]\n"); }
 }  // namespace
 
 int main(int argc, char** argv) {
     long port = 0;
-    QString apiKey, sellerId;
+    QString apiKey, sellerId, tokenFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
             apiKey = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--seller-id" && hasValue) {
             sellerId = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--token-file" && hasValue) {
+            tokenFile = QString::fromLocal8Bit(argv[++i]);
         } else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     Sandbox sandbox;
     if (!apiKey.isEmpty()) sandbox.setMakerApiKey(apiKey);
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
+    if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
     if (!sandbox.start(quint16(port))) {
         std::fprintf(stderr, "orvanta-sandbox: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -13,6 +13,7 @@
 #include "spapi/ConsentNavigation.h"
 #include "spapi/SPAPIUpgrade.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -291,7 +292,12 @@ ConnectionWindowResult AuthenticateController::showFor(const CredentialRef& cred
         result.outcome = ConnectionWindowResult::Outcome::NotConnected;
         result.requestedMarketplaceId = credential->marketplaceid;
         {
-            AuthenticateController window(credential);
+            // Over the window the seller is working in (a preferences window
+            // that is itself modal, say), so that it comes up in front and
+            // takes the seller's input.
+            QWidget* over = QApplication::activeModalWidget();
+            if (!over) over = QApplication::activeWindow();
+            AuthenticateController window(credential, over);
             Modal::run(window);
         }
         if (credential->refresh_token.isEmpty()) return;

@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -355,3 +356,27 @@ TEST_F(MarketplaceRequests, ControlEndpointIssuesAccessTokens) {
 }
 
 }  // namespace
+
+// `make run` keeps the program connected from one run to the next: a sandbox
+// started on the same token file takes up the tokens the last one issued.
+TEST(SandboxTokenFile, TokensOutliveARestartOfTheSandbox) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("tokens.json"));
+    QString token;
+    {
+        Sandbox first;
+        first.setTokenFile(file);
+        ASSERT_TRUE(first.start());
+        token = first.issueAccessToken();
+    }
+    Sandbox second;
+    EXPECT_FALSE(second.isAccessTokenValid(token));
+    second.setTokenFile(file);
+    ASSERT_TRUE(second.start());
+    EXPECT_TRUE(second.isAccessTokenValid(token));
+    SandboxClient http(second);
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    // A token issued now does not take the number of one issued before.
+    EXPECT_NE(second.issueAccessToken(), token);
+}

@@ -16,6 +16,8 @@
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QLabel>
@@ -472,3 +474,21 @@ TEST_F(GateWithWindow, ThePreferencesPathTakesTheMarketplaceTheSellerChose) {
 }
 
 }  // namespace
+
+// Reconnecting from the preferences window, which is itself modal: the
+// connection window opens over it, so it comes up in front and takes the
+// seller's clicks instead of opening behind a window that holds the input.
+TEST_F(ConnectionWindow, OpensOverTheModalWindowTheSellerWorksIn) {
+    QDialog preferences;
+    preferences.setWindowModality(Qt::ApplicationModal);
+    preferences.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &preferences);
+    QWidget* openedOver = nullptr;
+    modal.then([&](QDialog& dialog) {
+        openedOver = dialog.parentWidget();
+        EXPECT_TRUE(dialog.isWindow());
+        window(dialog).btnClose->click();
+    });
+    AuthenticateController::showFor(credentialFor(kUK));
+    EXPECT_EQ(openedOver, &preferences);
+}
