@@ -12,9 +12,6 @@ SMOKE_DIR   := build/smoke
 export CCACHE_DIR   ?= $(HOME)/.cache/ccache
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
-# Paths relative to the checkout, so that other checkouts of the repository share the cache.
-export CCACHE_BASEDIR  ?= $(CURDIR)
-export CCACHE_NOHASHDIR ?= true
 
 .PHONY: deps run run-real test smoke bench build-test build-release clean
 
