@@ -97,6 +97,8 @@ OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent
 }
 
 OVScanListController::~OVScanListController() {
+    // The background loop that works with this screen ends (and is joined) first.
+    stopMissingDimensionLoop();
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
@@ -652,6 +654,11 @@ void OVScanListController::callBackgroundThreads() {
         auto job = UsageUploader::start([] { return OVScanListController::shouldExit(); });
         std::lock_guard lock(m_jobsMutex);
         m_usageUploader = std::move(job);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    try {
+        if (!isStartedProcessMissingDimension.load()) doProcessMissingDimension();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

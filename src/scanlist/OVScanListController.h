@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -395,4 +396,25 @@ private:
     QPointer<ReplishmentSKU> mReplishmentSKUSceeen;
     // label printing
     std::shared_ptr<LabelPrinter> m_labelPrinter;
+
+    // ---------------------------------------------------------------- missing-dimension loop
+public:
+    // One cycle of the loop every 180 s; a waiting row is asked again 300 s
+    // after its last check, at most 5 rows a check.
+    static constexpr std::chrono::milliseconds kMissingDimensionInterval{180000};
+    static constexpr qint64 kMissingDimensionRecheckSeconds = 300;
+    static constexpr qint64 kMissingDimensionBatch = 5;
+    // Ends the loop for good (it wakes from its wait) and joins its thread
+    // within `timeoutMs`, keeping the main queue running meanwhile; false
+    // (and a log line) when it did not end in time. The screen's destructor
+    // calls it; a loop not started yet will not start afterwards.
+    bool stopMissingDimensionLoop(int timeoutMs = 5000);
+    // Waits begun by the loop so far (each after one cycle); 0 before it starts.
+    int missingDimensionLoopCycles() const;
+
+private:
+    struct MissingDimensionLoop;
+    void runMissingDimensionLoop(const std::shared_ptr<MissingDimensionLoop>& loop);
+    std::shared_ptr<MissingDimensionLoop> m_missingDimensionLoop;  // under m_jobsMutex
+    bool m_missingDimensionStopped = false;                         // under m_jobsMutex
 };
