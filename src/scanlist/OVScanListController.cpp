@@ -97,7 +97,8 @@ OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent
 }
 
 OVScanListController::~OVScanListController() {
-    // The background loop that works with this screen ends (and is joined) first.
+    // The background jobs that work with this screen end first.
+    stopWatcher(5000);
     stopMissingDimensionLoop();
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
@@ -654,6 +655,11 @@ void OVScanListController::callBackgroundThreads() {
         auto job = UsageUploader::start([] { return OVScanListController::shouldExit(); });
         std::lock_guard lock(m_jobsMutex);
         m_usageUploader = std::move(job);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    try {
+        verifyIfProductIsListed();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
