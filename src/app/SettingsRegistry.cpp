@@ -140,6 +140,7 @@ std::vector<SettingEntry> buildTable() {
         {"ExtendedData3", "", 5, false, "third extended data column"},
         {"conditionIndex", "", 5, false, "position of the chosen condition on the main screen"},
         {"SelectedConditionNote", "", 5, false, "the condition note new rows get"},
+        {"supplier", "", 5, false, "name of the supplier new rows get (the main screen's supplier combo)"},
         {"expirydate", "", 5, false, "expiry date of the next scans, \"MM/dd/yyyy\""},
         {"", "", 5, false, "column order and widths of the scan-list grid (\"id:width;...\")"},
 

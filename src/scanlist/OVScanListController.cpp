@@ -152,6 +152,7 @@ void OVScanListController::buildWindow() {
 
     buildBusyPanel();
     buildMenus();
+    buildSupplierPane();
     qApp->installEventFilter(this);
 }
 
@@ -204,7 +205,7 @@ QWidget* OVScanListController::buildEntryArea() {
     cboSupplier = new QComboBox(area);
     cboSupplier->setObjectName(QStringLiteral("cboSupplier"));
     cboSupplier->setEditable(true);
-    form->addWidget(cboSupplier, 3, 1);
+    form->addLayout(supplierEntryRow(area), 3, 1);
 
     // Purchase and expiry dates.
     auto* dates = new QHBoxLayout;
@@ -563,7 +564,7 @@ void OVScanListController::awakeFromNib() {
         // 9. The busy panel lies above its siblings.
         boxInprogress->raise();
         boxInprogress->hide();
-        // 10. The supplier combo's list is filled by the supplier list.
+        // 10. The supplier combo reports to the controller (buildSupplierPane).
         // 11. Columns share a change of the grid's width (see scaleColumnsUniformly).
         // 12.
         restoreColumnPos();
@@ -580,7 +581,9 @@ void OVScanListController::awakeFromNib() {
         boxInprogress->hide();
         // 16.
         loadCountryOfOrigin();
-        // 17. The supplier list joins with the supplier commands.
+        // 17.
+        LoadSupplierList();
+        loadSupplierCombox();
         // 18.
         InitPrice();
         // 19. Note categories and snippets, when the note subsystem is there.

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/SupplierObject.h"
 #include "catalog/MinMaxConfig.h"
 #include "catalog/PriceMode.h"
 #include "scanlist/DetailedListingHost.h"
@@ -10,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 #include <atomic>
 #include <chrono>
@@ -42,18 +44,22 @@ class StoreObject;
 class StoreTableModel;
 class UsageUploader;
 class ctrPriceItem;
+class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDockWidget;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QTableView;
 
 // The main screen: the scan list and everything around it. One instance
 // lives for the life of the process. The constructor builds the window
@@ -354,6 +360,74 @@ public:
     QLocale mLocaleUS;
     QString mFormaterUK;  // "dd/MM/yyyy"
     QString mFormaterUS;  // "MM/dd/yyyy"
+
+    // ================================================================ suppliers, list files and manifests
+    // ---------------------------------------------------------------- suppliers
+    // The supplier list of the screen, in the order of the supplier table and
+    // of cboSupplier: none until the first load, which reads the supplier
+    // file once per run and sorts it by name. From then on the list in
+    // memory is the truth; every change except an add rewrites the file.
+    std::optional<QList<SupplierObject>> suppliers;
+    QTableView* tbSupplierTable = nullptr;  // columns "suppliername", "suppliercode"
+    QDockWidget* supplierPane = nullptr;    // the pane holding the table and its buttons
+    QPushButton* cmdEditSuppliers = nullptr;  // shows or hides the pane
+    QPushButton* cmdAddSupplier = nullptr;
+    QPushButton* cmdDeleteSupplier = nullptr;
+    QPushButton* cmdUpSupplier = nullptr;
+    QPushButton* cmdDownSupplier = nullptr;
+
+    // Loads the supplier file into the list; nothing when the list exists.
+    // A file that exists but cannot be read leaves the list empty, is
+    // reported, and is never overwritten.
+    void LoadSupplierList();
+    // Writes the list to the supplier file; nothing when there is no list.
+    void SaveSupplierList();
+    // Refills cboSupplier with the names in list order; its text stays the
+    // setting "supplier".
+    void loadSupplierCombox();
+    void AddNewSupplierClicked();
+    void didClickDeleteSupplierButton();
+    void upSypplierButtonClicked();
+    void downSupplierButtonClicked();
+    // The supplier table's data source; other tables get no rows and no values.
+    int numberOfRowsInTableView(const QAbstractItemView* tableView) const;
+    QVariant tableView_viewForTableColumn_row(const QAbstractItemView* tableView, const QString& columnIdentifier,
+                                              int row) const;
+    // A value given through the data source goes into the supplier's field
+    // named by the column identifier, without saving.
+    void tableView_setObjectValue_forTableColumn_row(const QAbstractItemView* tableView, const QVariant& value,
+                                                     const QString& columnIdentifier, int row);
+    // The end of an edit in a supplier cell (row of the supplier table, the
+    // cell's identifier, the text typed): sets the name or code, writes the
+    // file and refills the combo. A row outside the list does nothing.
+    void supplierCellDidEndEditing(int row, const QString& identifier, const QString& text);
+    // The supplier table's selected row, or -1.
+    int selectedSupplierRow() const;
+    // Construction: cboSupplier with the button that shows the supplier pane,
+    // and the pane itself.
+    QLayout* supplierEntryRow(QWidget* area);
+    void buildSupplierPane();
+
+    // ---------------------------------------------------------------- list file and Send-to-Amazon manifest
+    // Writes the list file of the rows (those marked discarded are left
+    // out). With isFullPath the name is the path; otherwise every ".txt" of
+    // the name becomes "_<row lines>.txt" and the file goes to the data
+    // folder. replenishProducts is not written (no caller passes one).
+    // Returns the path used, also when the write failed (the failure is
+    // logged and shown).
+    QString ExportFile_isFullPath_newProducts_replenishProducts(const QString& name, bool isFullPath,
+                                                                const QList<ScanListObject*>& newProducts,
+                                                                const QList<ScanListObject*>* replenishProducts);
+    // Writes the manifest of every grid row in display order, in Latin-1 or
+    // UTF-8 by the marketplace. The name is used unchanged (the data folder
+    // unless isFullPath). Returns the path used, also when the write failed.
+    QString exportSend2Amazon_DefaultPrepOwner_DefaultLabelingOwner_isFullPath(const QString& name,
+                                                                               const QString& prepOwner,
+                                                                               const QString& labelingOwner,
+                                                                               bool isFullPath);
+    // A field's text without line feeds, tabs and carriage returns; the
+    // empty text for a null one.
+    static QString cleanString(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

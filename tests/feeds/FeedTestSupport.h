@@ -6,6 +6,7 @@
 
 #include "app/Settings.h"
 #include "catalog/ProductTypeAPI.h"
+#include "platform/BuildInfo.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "spapi/SPAPIUpgrade.h"
@@ -30,7 +31,9 @@ inline const QString kUK = QStringLiteral("A1F83G8C2ARO7P");
 inline const QString kDE = QStringLiteral("A1PA6795UKMFR9");
 
 // tests/feeds (schema/, golden/).
-inline QString testFolder() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath(); }
+// From the source folder: __FILE__ is relative to the build folder when ccache
+// rewrites paths relative to the checkout.
+inline QString testFolder() { return QStringLiteral(ORV_SOURCE_DIR "/tests/feeds"); }
 inline QString schemaFile() { return testFolder() + QStringLiteral("/schema/listings-feed-schema-v2.json"); }
 inline QString goldenFile(const QString& name) { return testFolder() + QStringLiteral("/golden/") + name; }
 
