@@ -31,8 +31,7 @@ inline const QString kUK = QStringLiteral("A1F83G8C2ARO7P");
 inline const QString kDE = QStringLiteral("A1PA6795UKMFR9");
 
 // tests/feeds (schema/, golden/).
-// From the source folder: __FILE__ is relative to the build folder when ccache
-// rewrites paths relative to the checkout.
+// From the source folder, whatever form the compiler gives __FILE__.
 inline QString testFolder() { return QStringLiteral(ORV_SOURCE_DIR "/tests/feeds"); }
 inline QString schemaFile() { return testFolder() + QStringLiteral("/schema/listings-feed-schema-v2.json"); }
 inline QString goldenFile(const QString& name) { return testFolder() + QStringLiteral("/golden/") + name; }
