@@ -36,7 +36,8 @@ inline const QString ScanSold = QStringLiteral("menuSold");
 
 // The commands the main screen serves itself.
 inline const QStringList& servedHere() {
-    static const QStringList names = {QStringLiteral("theTable"), QStringLiteral("cmdExit")};
+    static const QStringList names = {QStringLiteral("theTable"), QStringLiteral("cmdExit"),
+                                      QStringLiteral("barCodeTextField")};
     return names;
 }
 
