@@ -1,0 +1,42 @@
+// Missing dimensions on the main screen: the removal of an ASIN's waiting
+// rows (called by the scan) and the background loop that asks the catalog
+// about the waiting ASINs every 180 s.
+#include "scanlist/OVScanListController.h"
+
+#include "app/AppDelegate.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+
+#include <exception>
+
+namespace {
+
+StoreContext* applicationContext(StoreContext* fallback) {
+    AppDelegate* delegate = AppDelegate::shared();
+    StoreContext* context = delegate ? delegate->managedObjectContext() : nullptr;
+    return context ? context : fallback;
+}
+
+}  // namespace
+
+// ============================================================================ removal
+
+void OVScanListController::deleteMissingDimension(const QString& asin) {
+    StoreContext* context = applicationContext(mainContext);
+    if (!context) return;
+    StoreError error;
+    const QList<MissingDimension*> rows = context->fetchObjects<MissingDimension>(
+        MissingDimension::fetchRequest().where(Predicate::equal(QStringLiteral("asin"), asin)), &error);
+    if (!error.isNull()) {
+        Utilities::LogError_showMsg(error.toString(), false);
+        return;
+    }
+    // An ASIN without a waiting row saves nothing.
+    if (rows.isEmpty()) return;
+    for (MissingDimension* row : rows) context->deleteObject(row);
+    StoreError saveError;
+    if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {
+        Utilities::LogError_showMsg(saveError.toString(), false);
+    }
+}
