@@ -36,7 +36,9 @@ inline const QString ScanSold = QStringLiteral("menuSold");
 
 // The commands the main screen serves itself.
 inline const QStringList& servedHere() {
-    static const QStringList names = {QStringLiteral("theTable"), QStringLiteral("cmdExit"),
+    static const QStringList names = {QStringLiteral("theTable"),        QStringLiteral("cmdExit"),
+                                      QStringLiteral("cmdShowPrime"),    QStringLiteral("cmdShowAllOffer"),
+                                      QStringLiteral("cmdPrintFNSKU"),   QStringLiteral("cmdPrintProductId"),
                                       QStringLiteral("barCodeTextField")};
     return names;
 }

@@ -301,6 +301,8 @@ QWidget* OVScanListController::buildPricingArea() {
     offers->addWidget(cmdShowPrime);
     offers->addWidget(cmdShowAllOffer);
     layout->addLayout(offers);
+    connect(cmdShowPrime, &QPushButton::clicked, this, &OVScanListController::cmdShowPrimeClick);
+    connect(cmdShowAllOffer, &QPushButton::clicked, this, &OVScanListController::cmdShowAllOfferClick);
     return area;
 }
 
@@ -394,6 +396,9 @@ QWidget* OVScanListController::buildBottomBar() {
     // the command and its handler at start-up.
     connect(cmdSettings, &QPushButton::clicked, this,
             [this] { CommandHandlers::trigger(QStringLiteral("cmdSettings"), this); });
+    connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
+    connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
+    connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
     return bar;
 }
 

@@ -1,0 +1,194 @@
+// The main screen's small commands: the offer pages of the last product in
+// the browser, the replenishment switches, the European number warning, and
+// label printing from the grid (the printer checks; the labels themselves go
+// to the label printer).
+#include "scanlist/OVScanListController.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Settings.h"
+#include "app/Utilities.h"
+#include "app/store/StoreEntities.h"
+#include "app/store/StoreTableModel.h"
+#include "catalog/IdentifierEncoding.h"
+#include "catalog/OVProductDetails.h"
+#include "catalog/WarningNumericNumberEU.h"
+#include "platform/Browser.h"
+#include "platform/Modal.h"
+#include "scanlist/DetailedListingSites.h"
+#include "scanlist/LabelPrinter.h"
+#include "scanlist/ScanListTable.h"
+
+#include <QItemSelectionModel>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+// A setting reads as true when it is a stored boolean true, or a text that,
+// after leading blanks, an optional sign and leading zeros, goes on with
+// Y, y, T, t or a digit 1 to 9. A missing setting is off.
+bool readsAsTrue(const char* key) {
+    const QVariant value = Settings::shared().value(QString::fromLatin1(key));
+    if (!value.isValid()) return false;
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    return NSString::boolValue(value.toString());
+}
+
+enum class OfferPage { Prime, All };
+
+void openOfferPage(const OVScanListController& screen, OfferPage page) {
+    try {
+        const std::shared_ptr<OVProductDetails> product = screen.amazonDetails();
+        if (!product) return;
+        const QString site = DetailedListingSites::retailSite(Utilities::getValue(QStringLiteral("marketplaceIndex")));
+        const QString suffix =
+            page == OfferPage::Prime
+                ? QStringLiteral("/ref=olp_prime_all?ie=UTF8&shipPromoFilter=1")
+                : QStringLiteral("/ref=olp_page_1?ie=UTF8&f_new=true&f_used=true&f_usedAcceptable=true"
+                                 "&f_usedGood=true&f_usedLikeNew=true&f_usedVeryGood=true&startIndex=1");
+        Browser::open(QUrl(site + QStringLiteral("/gp/offer-listing/") + encodeIdentifier(product->ASIN) + suffix,
+                           QUrl::StrictMode));
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+// The grid row the print buttons act on: with several rows selected, the
+// one selected last; null when none is selected.
+ScanListObject* rowToPrint(const OVScanListController& screen) {
+    QItemSelectionModel* selection = screen.theTable ? screen.theTable->selectionModel() : nullptr;
+    if (!selection || !screen.scanListArrayController) return nullptr;
+    const QModelIndexList rows = selection->selectedRows();
+    if (rows.isEmpty()) return nullptr;
+    const QModelIndex current = selection->currentIndex();
+    const int row = current.isValid() && selection->isRowSelected(current.row(), current.parent()) ? current.row()
+                                                                                                   : rows.last().row();
+    StoreObject* object = screen.scanListArrayController->objectAt(row);
+    return object ? object->as<ScanListObject>() : nullptr;
+}
+
+void tellSelectAProduct() {
+    Utilities::ShowMessage_title_isError(QStringLiteral("Please select an product you want to print"),
+                                         QStringLiteral("Invalid"), true);
+}
+
+}  // namespace
+
+// ============================================================================ offer pages
+
+void OVScanListController::cmdShowPrimeClick() { openOfferPage(*this, OfferPage::Prime); }
+
+void OVScanListController::cmdShowAllOfferClick() { openOfferPage(*this, OfferPage::All); }
+
+// ============================================================================ replenishment switches
+
+bool OVScanListController::isUseReplishment() { return readsAsTrue("Replenishment"); }
+
+bool OVScanListController::isUseReplishment_auto() const { return readsAsTrue("ReplenishmentAuto"); }
+
+bool OVScanListController::isUseReplishment_allowSeachByFNSKU() const {
+    return readsAsTrue("ReplenishmentSearchFNSKU");
+}
+
+// ============================================================================ European number warning
+
+void OVScanListController::showWarningEUNumberFormat() {
+    if (isEUNumberWarningAcknowledged() || !Utilities::isEU()) return;
+    {
+        WarningNumericNumberEU window(this);
+        window.InitMe();
+        Modal::run(window);
+    }
+    setEUNumberWarningAcknowledged(Utilities::getValue(QStringLiteral("NumericEUWarning")) == QLatin1String("1"));
+}
+
+// ============================================================================ label printing
+
+bool OVScanListController::isAutoPrintFNSKU() const {
+    // "Replenishment" as isUseReplishment() reads it.
+    return readsAsTrue("Replenishment") && readsAsTrue("ReplenishmentPrintFNSKU");
+}
+
+void OVScanListController::Print_printQty(ScanListObject* row, int count) {
+    if (!row) return;
+    // 1.
+    const QString labelSize = Utilities::getValue(QStringLiteral("FNSKULabel"));
+    const QString printer = Utilities::getValue(QStringLiteral("LablePrinter"));
+    if (labelSize.isEmpty() || printer.isEmpty()) {
+        Utilities::warningPrinterNotReady();
+        return;
+    }
+    // 2. Count labels, all alike.
+    QList<BarcodeData> labels;
+    const BarcodeData label = BarcodeData::InitWithData_productname_ProductCondition_warehouse(
+        row->fnsku(), row->title(), row->conditionMessage(), QString(QLatin1String("")));
+    for (int i = 0; i < count; ++i) labels.append(label);
+    // A row without units has no label to print.
+    if (labels.isEmpty()) return;
+    // 3. One job, no preview.
+    labelPrinter().printFNSKULabels(false, labelSize, printer, labels, this);
+}
+
+void OVScanListController::cmdPrintFNSKULabel() {
+    try {
+        ScanListObject* row = rowToPrint(*this);
+        if (!row) {
+            tellSelectAProduct();
+            return;
+        }
+        if (row->fnsku().isEmpty()) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("The FNSKU label can only be printed for replenished SKUs on this screen.  If you "
+                               "need to print the FBA labels for new SKUs, you can do so later on in the workflow"),
+                QStringLiteral("Invalid"), true);
+            return;
+        }
+        Print_printQty(row, NSString::intValue(row->quantity()));
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanListController::cmdPrintProductIdClicked() {
+    try {
+        ScanListObject* row = rowToPrint(*this);
+        if (!row) {
+            tellSelectAProduct();
+            return;
+        }
+        const QString labelSize = Utilities::getValue(QStringLiteral("ProductIDLabel"));
+        const QString printer = Utilities::getValue(QStringLiteral("ProductIDPrinter"));
+        if (labelSize.isEmpty() || printer.isEmpty()) {
+            Utilities::warningPrinterNotReady();
+            return;
+        }
+        // One label, whatever the row's quantity.
+        const QList<BarcodeData> labels{BarcodeData::InitWithData_productname_ProductCondition_warehouse(
+            row->productID(), row->title(), row->conditionMessage(), QString(QLatin1String("")))};
+        labelPrinter().printProductIdLabels(false, labelSize, printer, labels, this);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanListController::didClickPrintLabelButton() {
+    try {
+        if (!Utilities::isMWSReady()) {
+            Utilities::warningMWSAccount();
+            return;
+        }
+        labelPrinter().showPrintLabelsWindow(this);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+LabelPrinter& OVScanListController::labelPrinter() {
+    if (!m_labelPrinter) m_labelPrinter = std::make_shared<UnavailableLabelPrinter>();
+    return *m_labelPrinter;
+}
+
+void OVScanListController::setLabelPrinter(std::shared_ptr<LabelPrinter> printer) {
+    m_labelPrinter = std::move(printer);
+}

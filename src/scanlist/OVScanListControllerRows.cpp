@@ -1,0 +1,309 @@
+// The end of a scan's road: a priced product becomes a row of the scan list,
+// or adds its quantity to a row that is already there. Also the UPC-to-ASIN
+// pairs recorded before a list is sent.
+#include "scanlist/OVScanListController.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Settings.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "app/store/StoreTableModel.h"
+#include "catalog/OVProductDetails.h"
+#include "catalog/ProcessOffers.h"
+#include "feeds/ReplishmentProduct.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "scanlist/PrintTicketUtils.h"
+#include "scanlist/ScanListTable.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr int kSKUMaxLength = 40;
+
+QString money(float value) { return Numbers::fixed(double(value), 2); }
+
+// Until the ticket subsystem lands, a scan that needs a ticket number (or
+// would print a ticket) is answered with this message; no number is made up.
+void tellTicketNumbersUnavailable() {
+    Utilities::ShowMessage_title_isError(PrintTicketUtils::ticketNumbersUnavailableMessage(),
+                                         QStringLiteral("Invalid"), true);
+}
+
+bool saveLogged(StoreContext* context) {
+    StoreError error;
+    if (context->save(&error)) return true;
+    Utilities::LogError_showMsg(error.description, false);
+    return false;
+}
+
+}  // namespace
+
+// ============================================================================ adding a product
+
+void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_ptr<OVProductDetails>& product,
+                                                             const ReplishmentProduct* replishProduct,
+                                                             const QString& listMode) {
+    if (!Dispatch::isMainThread()) {
+        Dispatch::syncMain([&] { addNewRow_replishProduct_listMode(product, replishProduct, listMode); });
+        return;
+    }
+    if (!product) return;
+    // 1.
+    StoreContext* context = mainContext;
+    if (!context) {
+        Log::write(QStringLiteral("addNewRow: no store; the product %1 was not added").arg(product->ASIN));
+        return;
+    }
+    ScanListObject* target = nullptr;
+    bool fromConditionSearch = false;
+
+    // 2. The row to merge into.
+    if (replishProduct) {
+        target = findRowBySKU(replishProduct->sku);
+    } else if (Utilities::isAdd2ExistingSKU() && product->condition) {
+        target = findRow_conditioon(product->ASIN, product->condition->message());
+        fromConditionSearch = true;
+    }
+
+    bool added = true;
+    if (target) {
+        // 3. Merge: only the quantity changes.
+        const qint64 sum = qint64(NSString::intValue(target->quantity())) + qint64(product->qty);
+        const int clamped = int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        target->setQuantity(QString::number(clamped));
+        if (fromConditionSearch) barCodeTextField->clear();
+        if (PrintTicketUtils::isAutoPrintTicket()) tellTicketNumbersUnavailable();
+        check2PrintFNSKU_printQty(target, product->qty);
+    } else {
+        // 4. A new row.
+        ProcessOffers::isPriceOK(*product);
+        product->profit = product->price + product->markup - product->cpu - product->fee;
+        auto* row = context->insertNewObject<ScanListObject>();
+        if (FillRowData_amazonDetails_replishProduct_listMode(row, *product, replishProduct, listMode)) {
+            if (saveLogged(context)) {
+                selectLastRow();
+                if (PrintTicketUtils::isAutoPrintTicket()) tellTicketNumbersUnavailable();
+                check2PrintFNSKU_printQty(row, product->qty);
+            }
+        } else {
+            // A row whose fill failed leaves the list again; it is never saved half-filled.
+            context->deleteObject(row);
+            added = false;
+        }
+    }
+
+    // 5.
+    if (context->hasChanges()) saveLogged(context);
+    // 6.
+    checkShowSummary();
+    if (added) Utilities::playSoundOK();
+}
+
+// ============================================================================ filling a new row
+
+bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(ScanListObject* row,
+                                                                              OVProductDetails& product,
+                                                                              const ReplishmentProduct* replishProduct,
+                                                                              const QString& listMode) {
+    if (!row) return false;
+    try {
+        // 1.
+        barCodeTextField->clear();
+
+        // 2.
+        row->setYourid(product.searchID);
+        row->setFee(money(product.fee));
+        row->setMarkup(money(product.markup));
+        row->setProfit(money(product.profit));
+        row->setMffee(money(product.mffee));
+        row->setFbafee(money(product.fbafee));
+        row->setFeepreview(money(product.feepreviewPercent));
+        row->setListmode(listMode);
+        qsizetype shown = 0;
+        for (const ScanListObject* other : productsToList()) {
+            if (other != row) ++shown;
+        }
+        row->setRowno(quint32(shown + 1));
+        row->setTitle(product.title);
+        row->setRank(product.saleRank);
+        row->setProductID(product.ASIN);
+        row->setProductType(replishProduct ? QStringLiteral("1") : product.productType);
+        row->setProductTypeMessage(replishProduct ? QStringLiteral("ASIN") : product.productTypeMessage);
+
+        // 3.
+        qint64 skuCounter = NSString::integerValue(Utilities::defaultsForKey(QStringLiteral("skuNumber")).toString());
+        if (skuCounter < 1) skuCounter = 1;
+        const QString rankText = product.saleRank.isNull() ? QString(QLatin1String("")) : product.saleRank;
+
+        // 4.
+        row->setPricePerUnit(money(product.cpu));
+        row->setPriceTotal(money(product.price));
+        row->setIsreplist(false);
+        row->setIsdiscard(false);
+        row->setListprice(Utilities::getValue(QStringLiteral("ListPrice")));
+
+        Condition* condition = product.condition.data();
+        if (replishProduct) {
+            // 5. An existing listing: its SKU, note and channel; no counter, no ticket.
+            row->setIsreplist(true);
+            row->setFnsku(replishProduct->fnsku);
+            row->setMSKU(replishProduct->sku);
+            row->setQuantity(replishProduct->replishQty >= 1 ? QString::number(replishProduct->replishQty)
+                                                             : QString::number(product.qty));
+            condition = findConditionByText(replishProduct->condition);
+            row->setNote(replishProduct->note);
+            row->setFulFillBy(Utilities::getFulfillBy(replishProduct->fulfillmentby == QLatin1String("Amazon")));
+        } else {
+            // 6. A scanned product: a new SKU from the pattern.
+            if (PrintTicketUtils::isTicketNumberNeeded()) {
+                tellTicketNumbersUnavailable();
+                return false;
+            }
+            const std::optional<SupplierObject> supplier =
+                Utilities::getSupplierByName(Utilities::getValue(QStringLiteral("supplier")));
+            const std::optional<QString> conditionMessage =
+                condition ? std::optional<QString>(condition->message()) : std::nullopt;
+            QString sku = Utilities::BuildSKU_con_sup_cpu_price(rankText, conditionMessage, supplier, product.cpu,
+                                                                product.price);
+            // A ticket token of the pattern takes the row's ticket number: none here.
+            sku.replace(QLatin1String("[TICKETNUMBER]"), row->ticket_number());
+            const qint64 next = skuCounter + 1;
+            UpdateSKUCounter(int(std::min<qint64>(next, std::numeric_limits<int>::max())));
+            if (sku.size() > kSKUMaxLength) {
+                sku.truncate(kSKUMaxLength);
+                Utilities::ShowMessage_title_isError(
+                    QStringLiteral("Warning: the SKU number exceeds the limit of 40 characters. System will cut off "
+                                   "these characters."),
+                    QStringLiteral("SKU Limit Warning"), true);
+            }
+            row->setMSKU(sku);
+            row->setQuantity(QString::number(product.qty));
+            row->setNote(product.conditionNote);
+            row->setFulFillBy(QString(QLatin1String("")));
+        }
+
+        // 7.
+        if (condition) {
+            row->setCondition(Utilities::conditionIdForMessage(condition->message()));
+            row->setConditionMessage(condition->message());
+        } else {
+            row->setConditionMessage(QString(QLatin1String("")));
+        }
+        row->setMin(product.minprice > 0 ? money(product.minprice) : QString(QLatin1String("")));
+        row->setMax(product.maxprice > 0 ? money(product.maxprice) : QString(QLatin1String("")));
+        const QString taxCode = Utilities::getValue(QStringLiteral("taxCode"));
+        row->setTaxCode(taxCode.isEmpty() ? QString(QLatin1String("")) : taxCode);
+        row->setSupplier(Utilities::getValue(QStringLiteral("supplier")));
+        const QString& dateFormat = Utilities::isEU() ? mFormaterUK : mFormaterUS;
+        row->setDatepurchased(chkDatePurchase->isChecked() ? dtDatePurchased->date().toString(dateFormat)
+                                                           : QString(QLatin1String("")));
+        row->setPublisher(product.publisher);
+        row->setWeight(Utilities::currency2Float(product.weight));
+        row->setCountryoforigin(Utilities::getValue(QStringLiteral("CountryOfOrigin")));
+        row->setExpdate(chkExpiry->isChecked() ? dtExpiryDate->date().toString(dateFormat)
+                                               : QString(QLatin1String("")));
+        // 8.
+        return true;
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        return false;
+    }
+}
+
+// ============================================================================ finding rows and conditions
+
+ScanListObject* OVScanListController::findRow_conditioon(const QString& asin, const QString& conditionCode) {
+    // Rows without a condition never match.
+    if (conditionCode.isEmpty()) return nullptr;
+    const QList<ScanListObject*> rows = productsToList();
+    for (int i = 0; i < rows.size(); ++i) {
+        ScanListObject* row = rows[i];
+        if (row->productID() != asin || row->conditionMessage() != conditionCode) continue;
+        const QModelIndex index = scanListArrayController->index(i, 0);
+        theTable->scrollTo(index);
+        if (QItemSelectionModel* selection = theTable->selectionModel()) {
+            selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
+        return row;
+    }
+    return nullptr;
+}
+
+ScanListObject* OVScanListController::findRowBySKU(const QString& sku) const {
+    for (ScanListObject* row : productsToList()) {
+        if (row->mSKU() == sku) return row;
+    }
+    return nullptr;
+}
+
+Condition* OVScanListController::findConditionByText(const QString& code) {
+    if (!conditionArrayController) return nullptr;
+    for (StoreObject* object : conditionArrayController->objects()) {
+        Condition* condition = object->as<Condition>();
+        if (condition && condition->message() == code) return condition;
+    }
+    return nullptr;
+}
+
+void OVScanListController::UpdateSKUCounter(int value) {
+    Settings::shared().setValue(QStringLiteral("skuNumber"), value);
+    Settings::shared().sync();
+}
+
+// ============================================================================ automatic FNSKU labels
+
+void OVScanListController::check2PrintFNSKU_printQty(ScanListObject* row, int count) {
+    if (!row || !isScanLabelMode() || !isAutoPrintFNSKU()) return;
+    if (row->fnsku().isEmpty()) return;
+    Print_printQty(row, count);
+}
+
+// ============================================================================ UPC-to-ASIN pairs
+
+bool OVScanListController::isMappingExists(const QString& code) const {
+    if (!mainContext) return false;
+    StoreError error;
+    const qint64 found =
+        mainContext->count(FetchRequest(QStringLiteral("Mapping")).where(Predicate::equal(QStringLiteral("upc"), code)),
+                           &error);
+    return found > 0;
+}
+
+void OVScanListController::BuildCatalogFromProductTable() {
+    if (!mainContext) return;
+    const QList<ScanListObject*> rows = productsToList();
+    if (rows.isEmpty()) return;
+    bool inserted = false;
+    for (ScanListObject* row : rows) {
+        // 1.
+        const QString yourid = row->yourid();
+        const QString productType = row->productType();
+        if (yourid.isEmpty() || productType.isNull()) continue;
+        if (productType != QLatin1String("1") || yourid == row->productID()) continue;
+        // 2.
+        if (isMappingExists(yourid)) continue;
+        // 3. A book's ISBN-13 names the same product as its ISBN-10 ASIN.
+        QString code = yourid;
+        if (code.startsWith(QLatin1String("290")) || code.startsWith(QLatin1String("978"))) {
+            code = Utilities::isbn13to10(code);
+        }
+        if (code == row->productID()) continue;
+        auto* mapping = mainContext->insertNewObject<Mapping>();
+        mapping->setUpc(yourid);
+        mapping->setAsin(row->productID());
+        inserted = true;
+        mainContext->save();
+    }
+    // 4.
+    if (inserted && mainContext->hasChanges()) mainContext->save();
+}
