@@ -167,6 +167,8 @@ TEST_F(ScanRoadSteps, KeysTypedWhileTheRestrictionIsAskedPressNothingInTheRestri
     store({{"ShowRestriction", "1"}, {"conditionIndex", "1"}});
     fx.sandbox.delayNext(1, 600, QStringLiteral("/listings/2021-08-01/restrictions"));
     open();
+    screen->conditionDidChanged();  // the condition combo shows UsedGood
+    ASSERT_EQ(screen->cboCondition->currentIndex(), 1);
 
     // While the restriction call waits, a scanner types the next code and Enter
     // into the screen, as the keyboard delivers them (to the focused window).
@@ -180,11 +182,15 @@ TEST_F(ScanRoadSteps, KeysTypedWhileTheRestrictionIsAskedPressNothingInTheRestri
         for (const char c : QByteArray("084215009003")) QTest::keyClick(window, c);
         QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Enter);
+        // Controls that stay enabled while busy get nothing either.
+        QTest::keyClick(screen->cboCondition, Qt::Key_N);
+        QTest::keyClick(screen->cboCondition, Qt::Key_Up);
     });
     watch.start();
 
     int pressedBeforeSeller = -1;
     bool visibleBeforeSeller = false;
+    int conditionShownToSeller = -1;
     modal.then([&](QDialog& d) {
         auto& w = static_cast<ShowListingRestriction&>(d);
         QSignalSpy stop(w.cmdStop(), &QPushButton::clicked);
@@ -193,6 +199,7 @@ TEST_F(ScanRoadSteps, KeysTypedWhileTheRestrictionIsAskedPressNothingInTheRestri
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         pressedBeforeSeller = int(stop.count() + go.count());
         visibleBeforeSeller = w.isVisible() && !w.isContinue();
+        conditionShownToSeller = screen->cboCondition->currentIndex();
         w.cmdContinue()->click();
     });
 
@@ -209,6 +216,8 @@ TEST_F(ScanRoadSteps, KeysTypedWhileTheRestrictionIsAskedPressNothingInTheRestri
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows().first()->productID(), "B0SBX00001");
     EXPECT_FALSE(field()->text().contains("084215009003"));
+    EXPECT_EQ(conditionShownToSeller, 1);
+    EXPECT_EQ(Settings::shared().stringValue("conditionIndex"), "1");
 }
 
 TEST_F(ScanRoadSteps, PricingSetsThePriceBoundsFeesAndProfitByTheRules) {
