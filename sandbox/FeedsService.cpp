@@ -30,6 +30,10 @@
 // has no our_price, or a price (our, minimum, maximum) that is not a positive
 // number. Each problem is one ERROR issue.
 //
+// A JSON listings feed that ends DONE makes the seller's listings of its
+// UPDATE messages (listingsFromFeed below), which the listings search shows
+// from its third search that would find them.
+//
 //   POST /_sandbox/feeds/outcome {"status": "FATAL", "atGetFeedCall": 1}
 //        queues the end of the next feed created (a standalone run).
 #include "SandboxState.h"
@@ -38,6 +42,7 @@
 #include <QJsonArray>
 #include <QUrl>
 
+#include <algorithm>
 #include <deque>
 
 #include <zlib.h>
@@ -213,6 +218,59 @@ QByteArray processingReport(const QString& sellerId, const QString& feedId, cons
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
+// The seller's listings an accepted JSON listings feed makes: one per UPDATE
+// message, in the fixture format of sandbox/data/listings.json. A listing
+// fulfilled by Amazon gets an FNSKU; a message with problems gets them as
+// ERROR issues (a price problem in category INVALID_PRICE, any other in
+// INVALID_ATTRIBUTE) and no status. Each one appears only after two
+// listings searches would have found it, as the marketplace takes a while to
+// show what a feed created.
+QList<QJsonObject> listingsFromFeed(const QByteArray& feedDocument, int& serial) {
+    QList<QJsonObject> made;
+    const QJsonArray messages = QJsonDocument::fromJson(feedDocument).object().value("messages").toArray();
+    for (const QJsonValue& m : messages) {
+        const QJsonObject message = m.toObject();
+        const QString sku = message.value("sku").toString();
+        if (message.value("operationType").toString() != QLatin1String("UPDATE") || sku.isEmpty()) continue;
+        const QJsonObject attributes = message.value("attributes").toObject();
+        auto firstValue = [&](const char* key) {
+            return attributes.value(QLatin1String(key)).toArray().first().toObject().value("value").toString();
+        };
+        const QJsonObject availability =
+            attributes.value("fulfillment_availability").toArray().first().toObject();
+        const QString channel = availability.value("fulfillment_channel_code").toString();
+        const bool byAmazon = !channel.isEmpty() && channel != QLatin1String("DEFAULT");
+        QJsonObject listing{{"sku", sku},
+                            {"asin", firstValue("merchant_suggested_asin")},
+                            {"conditionType", firstValue("condition_type")},
+                            {"fulfilledBy", byAmazon ? "Amazon" : "Merchant"},
+                            {"quantity", availability.value("quantity").toInt()},
+                            {"createdDate", Clock::instance().now().toUTC().toString(Qt::ISODate)},
+                            {"appearsAfterSearches", 2}};
+        if (byAmazon) listing["fnSku"] = QStringLiteral("X00SBX%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        const QList<QJsonObject> problems = problemsOf(message);
+        if (!problems.isEmpty()) {
+            QJsonArray issues;
+            for (const QJsonObject& p : problems) {
+                const bool price = p.value("attributeName").toString().startsWith(QLatin1String("purchasable_offer"));
+                issues.append(QJsonObject{{"code", p.value("code")},
+                                          {"message", p.value("message")},
+                                          {"severity", "ERROR"},
+                                          {"categories", QJsonArray{price ? "INVALID_PRICE" : "INVALID_ATTRIBUTE"}}});
+            }
+            listing["issues"] = issues;
+            listing["status"] = QJsonArray{};
+            listing.remove("fnSku");
+        } else if (byAmazon) {
+            listing["status"] = QJsonArray{"DISCOVERABLE"};
+        } else {
+            listing["status"] = QJsonArray{"BUYABLE", "DISCOVERABLE"};
+        }
+        made.append(listing);
+    }
+    return made;
+}
+
 // Whether a feed of this document can be processed at all.
 bool processable(const Sandbox::State::Feeds::Document* document) {
     if (!document || !document->uploaded) return false;
@@ -376,6 +434,19 @@ void Sandbox::State::installFeedsService() {
                 const Feeds::Document* input = document == feeds->documents.end() ? nullptr : &document->second;
                 if (status == QLatin1String("DONE") && !processable(input)) {
                     feed.outcome.status = status = QStringLiteral("FATAL");
+                }
+                // An accepted listings feed creates (or replaces) the seller's listings of its SKUs.
+                if (status == QLatin1String("DONE") && feed.feedType == QLatin1String("JSON_LISTINGS_FEED")) {
+                    for (const QJsonObject& listing : listingsFromFeed(input->content, serial)) {
+                        const QString sku = listing.value("sku").toString();
+                        listings.erase(std::remove_if(listings.begin(), listings.end(),
+                                                      [&](const QJsonObject& l) {
+                                                          return l.value("sku").toString() == sku &&
+                                                                 l.contains("appearsAfterSearches");
+                                                      }),
+                                       listings.end());
+                        listings.append(listing);
+                    }
                 }
                 if (status != QLatin1String("CANCELLED")) {
                     feed.resultDocumentId = newDocument(QStringLiteral("application/json"), true);

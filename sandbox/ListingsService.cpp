@@ -116,8 +116,27 @@ QList<QJsonObject> Sandbox::State::listingsCopy() const {
     return listings;
 }
 
+// A listing with "appearsAfterSearches" above 0 is not shown yet; each
+// search that would find it counts it down. The caller must not hold `mutex`.
+bool Sandbox::State::listingAppearsNow(const QString& sku) {
+    std::lock_guard lock(mutex);
+    for (QJsonObject& listing : listings) {
+        if (listing.value("sku").toString() != sku || !listing.contains("appearsAfterSearches")) continue;
+        const int left = listing.value("appearsAfterSearches").toInt();
+        if (left <= 0) return true;
+        listing["appearsAfterSearches"] = left - 1;
+        return false;
+    }
+    return true;
+}
+
 void Sandbox::State::installListingsService() {
-    serve("GET", R"(/listings/2021-08-01/items/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    auto appearsNow = [this](const QJsonObject& listing) {
+        return !listing.contains("appearsAfterSearches") || listing.value("appearsAfterSearches").toInt() <= 0 ||
+               listingAppearsNow(text(listing, "sku"));
+    };
+    serve("GET", R"(/listings/2021-08-01/items/([^/]+))", [this, appearsNow](const httplib::Request& req,
+                                                                            httplib::Response& res) {
         auto invalid = [&](const QString& message) { answerError(res, 400, "InvalidInput", message); };
         auto list = [&](const char* key) -> std::optional<QStringList> {
             const auto raw = rawQueryValue(req.target, QLatin1String(key));
@@ -176,6 +195,7 @@ void Sandbox::State::installListingsService() {
             if (identifiers && !matches(listing, findProduct(text(listing, "asin")), identifiersType, *identifiers)) {
                 continue;
             }
+            if (!appearsNow(listing)) continue;
             found.append(listing);
         }
 

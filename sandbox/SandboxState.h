@@ -136,6 +136,8 @@ struct Sandbox::State {
     // The listings of the compiled-in sandbox/data/listings.json.
     static QList<QJsonObject> listingFixtures();
     QList<QJsonObject> listingsCopy() const;  // locks `mutex`
+    // Counts down a listing that a feed made and answers whether it shows (ListingsService.cpp); locks `mutex`.
+    bool listingAppearsNow(const QString& sku);
 
 private:
     // `repeatToken` is set when the answer is to repeat the request's page token.

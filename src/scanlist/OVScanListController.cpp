@@ -98,6 +98,9 @@ OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent
 }
 
 OVScanListController::~OVScanListController() {
+    // The background jobs that work with this screen end first.
+    stopWatcher(5000);
+    stopMissingDimensionLoop();
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
@@ -661,6 +664,16 @@ void OVScanListController::callBackgroundThreads() {
         auto job = UsageUploader::start([] { return OVScanListController::shouldExit(); });
         std::lock_guard lock(m_jobsMutex);
         m_usageUploader = std::move(job);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    try {
+        verifyIfProductIsListed();
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    try {
+        if (!isStartedProcessMissingDimension.load()) doProcessMissingDimension();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,11 @@
 
 class AppDelegate;
 class Condition;
+class Feed;
+class FeedSKU;
+class ListingAPI;
+class CredentialData;
+using CredentialRef = std::shared_ptr<CredentialData>;
 class CountryOfOriginCell;
 class LabelPrinter;
 class ListingItem;
@@ -400,4 +406,71 @@ private:
     QPointer<ReplishmentSKU> mReplishmentSKUSceeen;
     // label printing
     std::shared_ptr<LabelPrinter> m_labelPrinter;
+
+    // ---------------------------------------------------------------- missing-dimension loop
+public:
+    // One cycle of the loop every 180 s; a waiting row is asked again 300 s
+    // after its last check, at most 5 rows a check.
+    static constexpr std::chrono::milliseconds kMissingDimensionInterval{180000};
+    static constexpr qint64 kMissingDimensionRecheckSeconds = 300;
+    static constexpr qint64 kMissingDimensionBatch = 5;
+    // Ends the loop for good (it wakes from its wait) and joins its thread
+    // within `timeoutMs`, keeping the main queue running meanwhile; false
+    // (and a log line) when it did not end in time. The screen's destructor
+    // calls it; a loop not started yet will not start afterwards.
+    bool stopMissingDimensionLoop(int timeoutMs = 5000);
+    // Waits begun by the loop so far (each after one cycle); 0 before it starts.
+    int missingDimensionLoopCycles() const;
+
+private:
+    struct MissingDimensionLoop;
+    void runMissingDimensionLoop(const std::shared_ptr<MissingDimensionLoop>& loop);
+    std::shared_ptr<MissingDimensionLoop> m_missingDimensionLoop;  // under m_jobsMutex
+    bool m_missingDimensionStopped = false;                         // under m_jobsMutex
+
+    // ---------------------------------------------------------------- listing-status watcher
+public:
+    // A pass every 15 s (after the previous one ended); at most 20 SKUs a
+    // pass, each looked up again no sooner than 900 s after its last check;
+    // a SKU not listed 4 hours after its feed was sent has failed.
+    static constexpr std::chrono::milliseconds kWatcherInterval{15000};
+    static constexpr qint64 kWatcherBatch = 20;
+    static constexpr qint64 kWatcherRecheckSeconds = 900;
+    static constexpr qint64 kWatcherGiveUpSeconds = 14400;
+
+    // Arms the watcher (its first pass 15 s later).
+    void verifyIfProductIsListed();
+    // Arms one pass 15 s from now on a background thread, unless shouldExit().
+    void scheduleNext();
+    // One pass, on the calling thread (not the GUI thread); arms the next.
+    void verifyIfProductIsListed_internal();
+    // The connected account of the selected marketplace, or null.
+    static CredentialRef getActiveAccount(StoreContext* context);
+    // The due FeedSKU rows: not done, last looked up more than 900 s ago (or
+    // never), most recently looked up first, at most 20.
+    static QList<FeedSKU*> getAllNotReadySKUs(StoreContext* context);
+    // Looks the rows' SKUs up in one search and decides each row; always 1.
+    static qint32 process20SKU_api_feedskus_NotReadySKUs(StoreContext* context, ListingAPI& api,
+                                                         const QList<FeedSKU*>& feedskus,
+                                                         const QList<FeedSKU*>& NotReadySKUs);
+    // Listed, failed or still waiting: the decision for one row.
+    static void processOneSKU_feedsku_item(StoreContext* context, FeedSKU* feedsku, const ListingItem* item);
+    static Feed* getFeed_feedid(StoreContext* context, const QString& feedid);
+    // Adds to the feed's counters; ready and failed together never exceed its SKU count.
+    static void UpdateFeed_feedid_addReadyCount_addFailCount(StoreContext* context, const QString& feedid,
+                                                             qint32 addReadyCount, qint32 addFailCount);
+    // Copies the listing's weight, picture link, ASIN and FNSKU into every batch line of the SKU.
+    static void saveBatchDetail_sku_item(StoreContext* context, const QString& sku, const ListingItem* item);
+    // Saves the pass context, then the main context unless a grid cell is being edited.
+    static void submitSKUData_mainContext(StoreContext* context, StoreContext* mainContext);
+    // Passes run so far (whatever they found); for the tests and the log.
+    int watcherPasses() const;
+    // True once the watcher has stopped for good (it declined to re-arm).
+    bool isWatcherStopped() const;
+
+private:
+    struct WatcherState;
+    // Ends the watcher and waits (bounded, the main queue running) for a pass in progress.
+    void stopWatcher(int timeoutMs);
+    std::shared_ptr<WatcherState> m_watcher;
 };
