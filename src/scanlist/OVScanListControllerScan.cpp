@@ -25,10 +25,7 @@
 #include "platform/Sound.h"
 #include "scanlist/DetailedListingLookups.h"
 #include "scanlist/OVDetailedListing.h"
-#if __has_include("scanlist/OVMissingDimension.h")
 #include "scanlist/OVMissingDimension.h"
-#define ORV_INTERIM_MISSING_DIMENSION 1
-#endif
 #include "scanlist/OVMultiChoice.h"
 #include "scanlist/PrintTicketUtils.h"
 #include "scanlist/ScanRoad.h"
@@ -236,14 +233,12 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     if (fbaMode && item.isMissingDimension()) {
         // 16. The seller gives the package dimensions; no row is added.
         IAmFree();
-#ifdef ORV_INTERIM_MISSING_DIMENSION
         {
             OVMissingDimension dialog(this);
             dialog.setProduct(product);
             dialog.setItem(item);
-            Modal::run(dialog);
+            dialog.runModal();
         }
-#endif
         mAmazonDetails.reset();
         barCodeTextField->clear();
         focusBarcode();

@@ -3,6 +3,7 @@
 #include "ScanRoadTestSupport.h"
 
 #include "scanlist/OVDetailedListing.h"
+#include "scanlist/OVMissingDimension.h"
 
 #include <QPushButton>
 
@@ -10,7 +11,26 @@ using namespace scanroad;
 
 namespace {
 
-class ScanRoadEndToEnd : public ScanRoadTest {};
+class ScanRoadEndToEnd : public ScanRoadTest {
+protected:
+    static void typeInto(QLineEdit* f, const QString& text) {
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Delete);
+        QTest::keyClicks(f, text);
+    }
+    QList<MissingDimension*> waiting(const QString& asin) {
+        return context()->fetchObjects<MissingDimension>(
+            MissingDimension::fetchRequest().where(Predicate::equal(QStringLiteral("asin"), asin)));
+    }
+    int feedsCreated() {
+        int n = 0;
+        for (const SandboxRequest& r : fx.sandbox.requests(QStringLiteral("/feeds/2021-06-30/feeds"))) {
+            if (r.method == QLatin1String("POST")) ++n;
+        }
+        return n;
+    }
+};
 
 }  // namespace
 
@@ -90,4 +110,54 @@ TEST_F(ScanRoadEndToEnd, DetailedListingModeOpensTheWindowAndListAddsTheRow) {
     EXPECT_EQ(rows().size(), 1);
     EXPECT_EQ(field()->text(), "");
     EXPECT_FALSE(busy());
+}
+
+TEST_F(ScanRoadEndToEnd, ADimensionlessProductInFbaModeGoesToTheDimensionsDialogAndAddsNoRow) {
+    store({{"UseFBAMode", "1"}});
+    modal.then([](QDialog& d) {
+        auto& w = static_cast<OVMissingDimension&>(d);
+        ASSERT_NE(w.product, nullptr);
+        EXPECT_EQ(w.product->ASIN, "B0SBX00002");
+        typeInto(w.txtWeight, "1.5");
+        typeInto(w.txtLength, "12");
+        typeInto(w.txtWidth, "8");
+        typeInto(w.txtHeight, "3");
+        w.cmdOK->click();
+    });
+    open();
+    ASSERT_TRUE(screen->isScanLabelMode());
+    scan(QStringLiteral("4006381333931"));
+    ASSERT_EQ(modal.opened(), std::vector<QString>{"OVMissingDimension"});
+    // OK kept the sizes as a waiting row and sent them as a dimensions feed.
+    EXPECT_EQ(waiting(QStringLiteral("B0SBX00002")).size(), 1);
+    EXPECT_EQ(feedsCreated(), 1);
+    // No price was asked and no row added; the field is ready for the next scan.
+    EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/products/pricing/")), 0);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(screen->amazonDetails(), nullptr);
+    EXPECT_EQ(field()->text(), "");
+    EXPECT_FALSE(busy());
+
+    // Detailed listing in FBA mode takes the same turn; Cancel sends nothing.
+    store({{"ListingMethod", "Detailed Listing"}, {"ShowKeepaGraph", "0"}});
+    modal.then([](QDialog& d) { static_cast<OVMissingDimension&>(d).cmdCancel->click(); });
+    scan(QStringLiteral("084215006781"));
+    ASSERT_EQ(modal.opened().size(), 2u);
+    EXPECT_EQ(modal.opened()[1], "OVMissingDimension");
+    EXPECT_EQ(feedsCreated(), 1);
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(ScanRoadEndToEnd, InFbaModeAProductWithDimensionsEndsItsWaitingMissingDimensionRow) {
+    store({{"UseFBAMode", "1"}});
+    auto* row = context()->insertNewObject<MissingDimension>();
+    row->setAsin(QStringLiteral("0306406152"));
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    open();
+    scan(QStringLiteral("0306406152"));
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_TRUE(waiting(QStringLiteral("0306406152")).isEmpty());
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->productID(), "0306406152");
 }
