@@ -1,0 +1,479 @@
+// A priced product becoming a row of the scan list: the merge rules, every
+// field of a new row, the SKU counter and the 40-character cut, the rows
+// of existing listings, the rows that cannot be made before tickets exist,
+// and the UPC-to-ASIN pairs recorded before a list is sent.
+#include "RowsTestSupport.h"
+
+#include "app/store/StoreTableModel.h"
+#include "scanlist/PrintTicketUtils.h"
+#include "scanlist/ScanListTable.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace {
+
+const char* const kBook = "0306406152";
+const char* const kTV = "B0SBX00001";
+
+ReplishmentProduct listing(const QString& sku, const QString& condition, const QString& channel,
+                           qint64 replishQty = 0) {
+    ReplishmentProduct p;
+    p.sku = sku;
+    p.asin = QString::fromLatin1(kTV);
+    p.condition = condition;
+    p.fulfillmentby = channel;
+    p.isfba = channel == QLatin1String("Amazon");
+    p.fnsku = p.isfba ? QStringLiteral("X00FNSKU01") : QString();
+    p.note = QStringLiteral("note of ") + sku;
+    p.replishQty = replishQty;
+    return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- merging
+
+TEST_F(RowsTest, AddToExistingSKUMergesTheSameASINAndCondition) {
+    store({{"addexistingsku", "1"}, {"skuNumber", "7"}});
+    OVScanListController& w = open();
+    w.addNewRow_replishProduct_listMode(product(kTV, "UsedGood", 3), nullptr, "Bulk");
+    ASSERT_EQ(w.productsToList().size(), 1);
+    EXPECT_EQ(setting("skuNumber"), "8");
+
+    w.barCodeTextField->setText("B0SBX00001");
+    w.addNewRow_replishProduct_listMode(product(kTV, "UsedGood", 2), nullptr, "Bulk");
+    EXPECT_EQ(column("quantity"), QStringList{"5"});
+    // The counter does not move, the field is emptied, the merged row is saved and selected.
+    EXPECT_EQ(setting("skuNumber"), "8");
+    EXPECT_TRUE(w.barCodeTextField->text().isEmpty());
+    EXPECT_FALSE(context()->hasChanges());
+    ASSERT_EQ(w.theTable->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(w.theTable->selectionModel()->selectedRows().first().row(), 0);
+    EXPECT_EQ(beeps(), 2);
+    const std::vector<std::chrono::milliseconds> sleeps = clock.sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), std::chrono::milliseconds(1000)), 2);
+
+    // Another condition of the same product is a row of its own.
+    w.addNewRow_replishProduct_listMode(product(kTV, "UsedVeryGood", 1), nullptr, "Bulk");
+    EXPECT_EQ(column("conditionMessage"), (QStringList{"UsedGood", "UsedVeryGood"}));
+    // So is a product without condition: rows without one never match.
+    w.addNewRow_replishProduct_listMode(product(kTV, "", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTV, "", 1), nullptr, "Bulk");
+    EXPECT_EQ(w.productsToList().size(), 4);
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(RowsTest, WithoutAddToExistingSKUEveryScanIsANewRow) {
+    for (const char* value : {"0", ""}) {
+        SCOPED_TRACE(value);
+        store({{"addexistingsku", value}});
+        OVScanListController& w = open();
+        const int before = int(w.productsToList().size());
+        w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), nullptr, "Bulk");
+        w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), nullptr, "Bulk");
+        EXPECT_EQ(int(w.productsToList().size()), before + 2);
+    }
+    EXPECT_EQ(column("quantity"), (QStringList{"2", "2", "2", "2"}));
+    EXPECT_EQ(column("rowno"), (QStringList{"1", "2", "3", "4"}));
+}
+
+TEST_F(RowsTest, AReplenishmentOfASKUInTheListMergesWhateverAddToExistingSKUSays) {
+    store({{"addexistingsku", "0"}});
+    OVScanListController& w = open();
+    ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 3), &existing, "Bulk");
+    ASSERT_EQ(column("mSKU"), QStringList{"SBX-TV-32-MF"});
+
+    w.barCodeTextField->setText("typed meanwhile");
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), &existing, "Bulk");
+    EXPECT_EQ(column("quantity"), QStringList{"5"});
+    // A replenishment merge leaves the barcode field alone.
+    EXPECT_EQ(w.barCodeTextField->text(), "typed meanwhile");
+    EXPECT_FALSE(context()->hasChanges());
+
+    // Another SKU of the same product is another row.
+    ReplishmentProduct other = listing("SBX-TV-32-FBA", "New", "Amazon");
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &other, "Bulk");
+    EXPECT_EQ(column("mSKU"), (QStringList{"SBX-TV-32-MF", "SBX-TV-32-FBA"}));
+}
+
+// ---------------------------------------------------------------- a new row
+
+TEST_F(RowsTest, ANewScannedRowTakesEveryField) {
+    store({{"SKUPattern", "[PREFIX]-[SEQUENCE:3]-[CONDITION]-[SALESRANK]"},
+           {"skuPrefix", "SB"},
+           {"skuNumber", "41"},
+           {"ListPrice", "24.99"},
+           {"taxCode", "A_GEN_TAX"},
+           {"supplier", "Acme"},
+           {"CountryOfOrigin", "DE"},
+           {"marketplaceIndex", "AMAZON.COM"}});
+    for (int i = 1; i <= 7; ++i) addRow(quint32(i), {{"mSKU", qPrintable(QStringLiteral("OLD-%1").arg(i))}});
+    saveStore();
+    OVScanListController& w = open();
+    w.chkDatePurchase->setChecked(true);
+    w.dtDatePurchased->setDate(QDate(2026, 2, 3));
+    w.chkExpiry->setChecked(false);
+
+    auto p = product(kBook, "UsedGood", 2);
+    p->searchID = "9780306406157";
+    p->publisher = "Birdhouse Press";
+    p->fbafee = 3.25f;
+    p->mffee = 1.5f;
+    p->feepreviewPercent = 15;
+    p->markup = 1;
+    p->minprice = 0;
+    p->maxprice = 12.5f;
+    p->price = 11.0f;  // within the maximum with the markup: no price window
+    w.barCodeTextField->setText("9780306406157");
+    w.addNewRow_replishProduct_listMode(p, nullptr, "Bulk");
+
+    ASSERT_EQ(w.productsToList().size(), 8);
+    ScanListObject* row = w.productsToList().last();
+    EXPECT_EQ(row->rowno(), 8u);
+    EXPECT_EQ(row->yourid(), "9780306406157");
+    EXPECT_TRUE(row->fnsku().isNull());
+    EXPECT_EQ(row->fee(), "3.25");
+    EXPECT_EQ(row->markup(), "1.00");
+    // The profit is worked out again before the fill: 11 + 1 - 4.5 - 3.25.
+    EXPECT_EQ(row->profit(), "4.25");
+    EXPECT_EQ(row->mffee(), "1.50");
+    EXPECT_EQ(row->fbafee(), "3.25");
+    EXPECT_EQ(row->feepreview(), "15.00");
+    EXPECT_EQ(row->listmode(), "Bulk");
+    EXPECT_EQ(row->title(), "Title of 0306406152");
+    EXPECT_EQ(row->rank(), "1234");
+    EXPECT_EQ(row->productID(), kBook);
+    EXPECT_EQ(row->productType(), "1");
+    EXPECT_EQ(row->productTypeMessage(), "ASIN");
+    EXPECT_EQ(row->pricePerUnit(), "4.50");
+    EXPECT_EQ(row->priceTotal(), "11.00");
+    EXPECT_FALSE(row->isdiscard());
+    EXPECT_FALSE(row->isreplist());
+    EXPECT_TRUE(row->isAllowEdit());
+    EXPECT_EQ(row->listprice(), "24.99");
+    EXPECT_EQ(row->mSKU(), "SB-041-G-1234");
+    EXPECT_TRUE(row->ticket_number().isEmpty());
+    EXPECT_EQ(row->quantity(), "2");
+    EXPECT_EQ(row->note(), "");
+    EXPECT_EQ(row->fulFillBy(), "");
+    EXPECT_EQ(row->condition(), "3");
+    EXPECT_EQ(row->conditionMessage(), "UsedGood");
+    EXPECT_EQ(row->min(), "");
+    EXPECT_EQ(row->max(), "12.50");
+    EXPECT_EQ(row->taxCode(), "A_GEN_TAX");
+    EXPECT_EQ(row->supplier(), "Acme");
+    EXPECT_EQ(row->datepurchased(), "02/03/2026");
+    EXPECT_EQ(row->expdate(), "");
+    EXPECT_EQ(row->publisher(), "Birdhouse Press");
+    EXPECT_FLOAT_EQ(row->weight(), 1.2f);
+    EXPECT_EQ(row->countryoforigin(), "DE");
+    EXPECT_EQ(setting("skuNumber"), "42");
+    // Saved, selected as the last row, the field emptied, no message.
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(w.theTable->selectionModel()->selectedRows().first().row(), 7);
+    EXPECT_TRUE(w.barCodeTextField->text().isEmpty());
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_EQ(beeps(), 1);
+}
+
+TEST_F(RowsTest, DatesFollowTheMarketplacesFormatAndAProductWithoutConditionLeavesItEmpty) {
+    store({{"marketplaceIndex", "AMAZON.CO.UK"}});
+    OVScanListController& w = open();
+    w.chkDatePurchase->setChecked(true);
+    w.dtDatePurchased->setDate(QDate(2026, 2, 3));
+    w.chkExpiry->setChecked(true);
+    w.dtExpiryDate->setDate(QDate(2027, 12, 31));
+    auto p = product(kTV, "", 1);
+    p->minprice = 5;
+    p->maxprice = 30;
+    w.addNewRow_replishProduct_listMode(p, nullptr, "Detailed");
+    ScanListObject* row = w.productsToList().first();
+    EXPECT_EQ(row->datepurchased(), "03/02/2026");
+    EXPECT_EQ(row->expdate(), "31/12/2027");
+    EXPECT_TRUE(row->condition().isNull());
+    EXPECT_EQ(row->conditionMessage(), "");
+    EXPECT_EQ(row->min(), "5.00");
+    EXPECT_EQ(row->max(), "30.00");
+    EXPECT_EQ(row->listmode(), "Detailed");
+    EXPECT_EQ(row->taxCode(), "");
+    EXPECT_TRUE(modal.opened().empty());
+
+    // A price outside the product's bounds opens the price window; cancelling it does not stop the row.
+    auto outside = product(kTV, "New", 1);
+    outside->minprice = 25;
+    outside->maxprice = 30;
+    w.addNewRow_replishProduct_listMode(outside, nullptr, "Bulk");
+    EXPECT_EQ(modal.opened().size(), 1u);
+    EXPECT_EQ(w.productsToList().size(), 2);
+    EXPECT_EQ(w.productsToList().last()->priceTotal(), "19.99");
+}
+
+TEST_F(RowsTest, TheSKUCounterStartsAtOneAndMovesOncePerNewScannedRow) {
+    struct Case {
+        const char* stored;  // nullptr: missing
+        const char* after;
+    };
+    for (const Case& c : {Case{nullptr, "2"}, Case{"0", "2"}, Case{"-4", "2"}, Case{"abc", "2"}, Case{"9", "10"}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        if (c.stored) store({{"skuNumber", c.stored}});
+        else settings().remove("skuNumber");
+        store({{"SKUPattern", "T-[SEQUENCE:2]"}});
+        OVScanListController& w = open();
+        w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+        EXPECT_EQ(setting("skuNumber"), c.after);
+        // The counter is written through to the settings file before the row is saved.
+        QSettings file(settings().fileName(), QSettings::IniFormat);
+        EXPECT_EQ(file.value("skuNumber").toString(), c.after);
+    }
+    EXPECT_EQ(column("mSKU"), (QStringList{"T-01", "T-01", "T-01", "T-01", "T-09"}));
+
+    // The counter moves also when the pattern does not use it, and never for a replenishment row.
+    store({{"SKUPattern", "FIXED"}, {"skuNumber", "5"}});
+    OVScanListController& w = open();
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    EXPECT_EQ(setting("skuNumber"), "6");
+    ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &existing, "Bulk");
+    EXPECT_EQ(setting("skuNumber"), "6");
+}
+
+TEST_F(RowsTest, ASKUOverFortyCharactersIsCutWithOneWarning) {
+    const QString pattern41 = QString(41, QLatin1Char('A'));
+    const QString pattern40 = QString(40, QLatin1Char('B'));
+    store({{"SKUPattern", qPrintable(pattern41)}});
+    OVScanListController& w = open();
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    ASSERT_EQ(w.productsToList().size(), 1);
+    EXPECT_EQ(w.productsToList().first()->mSKU(), QString(40, QLatin1Char('A')));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "SKU Limit Warning");
+    EXPECT_EQ(alerts.last().message,
+              "Warning: the SKU number exceeds the limit of 40 characters. System will cut off these characters.");
+    EXPECT_FALSE(context()->hasChanges());
+
+    // Exactly 40 is left alone.
+    store({{"SKUPattern", qPrintable(pattern40)}});
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    EXPECT_EQ(w.productsToList().last()->mSKU(), pattern40);
+    EXPECT_EQ(alerts.count(), 1u);
+}
+
+TEST_F(RowsTest, AReplenishmentRowCarriesTheExistingListing) {
+    store({{"marketplaceIndex", "AMAZON.DE"}, {"skuNumber", "3"}});
+    OVScanListController& w = open();
+    auto p = product(kTV, "New", 4);
+    p->productType = "4";
+    p->productTypeMessage = "EAN";
+    p->conditionNote = "scanned note";
+
+    struct Case {
+        ReplishmentProduct listing;
+        const char* quantity;
+        const char* fulFillBy;
+        const char* conditionMessage;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {listing("SBX-A", "UsedGood", "Amazon", 7), "7", "AMAZON_EU", "UsedGood", "3"},
+        {listing("SBX-B", "UsedVeryGood", "Merchant", 0), "4", "DEFAULT", "UsedVeryGood", "2"},
+        // A condition the screen's list does not have leaves the row without one.
+        {listing("SBX-C", "CollectibleGood", "Merchant", 1), "1", "DEFAULT", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        w.addNewRow_replishProduct_listMode(p, &c.listing, "Bulk");
+        ScanListObject* row = w.findRowBySKU(c.listing.sku);
+        ASSERT_NE(row, nullptr) << c.listing.sku.toStdString();
+        SCOPED_TRACE(c.listing.sku.toStdString());
+        EXPECT_TRUE(row->isreplist());
+        EXPECT_FALSE(row->isAllowEdit());
+        EXPECT_EQ(row->fnsku(), c.listing.fnsku);
+        EXPECT_EQ(row->quantity(), c.quantity);
+        EXPECT_EQ(row->fulFillBy(), c.fulFillBy);
+        EXPECT_EQ(row->conditionMessage(), c.conditionMessage);
+        if (c.condition) EXPECT_EQ(row->condition(), c.condition);
+        else EXPECT_TRUE(row->condition().isNull());
+        EXPECT_EQ(row->note(), c.listing.note);
+        EXPECT_EQ(row->productType(), "1");
+        EXPECT_EQ(row->productTypeMessage(), "ASIN");
+        EXPECT_TRUE(row->ticket_number().isNull());
+    }
+    EXPECT_EQ(setting("skuNumber"), "3");
+    EXPECT_EQ(column("rowno"), (QStringList{"1", "2", "3"}));
+}
+
+// ---------------------------------------------------------------- tickets before the ticket subsystem
+
+TEST_F(RowsTest, ANewRowThatNeedsATicketNumberIsNotAddedAndNotSaved) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<const char*, const char*>> settings;
+    };
+    const Case cases[] = {
+        {"ticket number in the SKU", {{"hasTicketNumber", "1"}}},
+        {"simple mode, automatic printing", {{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}}},
+        {"advanced mode, automatic printing", {{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}}},
+    };
+    addRow(1, {{"mSKU", "KEPT"}});
+    saveStore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"hasTicketNumber", "TKIsPrintTicketLabel", "TKIsAutoPrint", "MF_UseMFTicket",
+                                "MF_AutoPrint"}) {
+            settings().remove(key);
+        }
+        store(c.settings);
+        store({{"skuNumber", "12"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
+        OVScanListController& w = open();
+        const size_t before = alerts.count();
+        w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, PrintTicketUtils::ticketNumbersUnavailableMessage());
+        EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+        EXPECT_EQ(column("mSKU"), QStringList{"KEPT"});
+        EXPECT_FALSE(context()->hasChanges());
+        EXPECT_EQ(context()->count(FetchRequest("ScanListObject")), 1);
+        EXPECT_EQ(setting("skuNumber"), "12");
+        EXPECT_EQ(beeps(), 0);
+    }
+}
+
+TEST_F(RowsTest, AMergeThatWouldPrintATicketKeepsTheQuantityAndSaysSoOnce) {
+    store({{"addexistingsku", "1"}});
+    addRow(1, {{"mSKU", "MF-1"}, {"productID", kTV}, {"conditionMessage", "New"}, {"quantity", "1"}});
+    saveStore();
+    store({{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}});
+    OVScanListController& w = open();
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), nullptr, "Bulk");
+    EXPECT_EQ(column("quantity"), QStringList{"3"});
+    EXPECT_FALSE(context()->hasChanges());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, PrintTicketUtils::ticketNumbersUnavailableMessage());
+    EXPECT_EQ(beeps(), 1);
+
+    // A replenishment row needs no ticket number; its automatic ticket is answered the same way.
+    ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &existing, "Bulk");
+    EXPECT_EQ(column("mSKU"), (QStringList{"MF-1", "SBX-TV-32-MF"}));
+    EXPECT_EQ(alerts.count(), 2u);
+}
+
+// ---------------------------------------------------------------- automatic FNSKU labels
+
+TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured) {
+    store({{"UseFBAMode", "1"}, {"Replenishment", "1"}, {"ReplenishmentPrintFNSKU", "1"},
+           {"FNSKULabel", "30 Up Labels"}, {"LablePrinter", "Zebra"}});
+    OVScanListController& w = openWithPrinter();
+    ReplishmentProduct fba = listing("SBX-TV-32-FBA", "New", "Amazon", 3);
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 3), &fba, "Bulk");
+    ASSERT_EQ(printer->jobs.size(), 1u);
+    EXPECT_EQ(printer->jobs[0].kind, "FNSKU");
+    EXPECT_FALSE(printer->jobs[0].preview);
+    EXPECT_EQ(printer->jobs[0].labelSize, "30 Up Labels");
+    EXPECT_EQ(printer->jobs[0].printer, "Zebra");
+    const BarcodeData expected{"X00FNSKU01", "Title of B0SBX00001", "New", ""};
+    EXPECT_EQ(printer->jobs[0].labels, (QList<BarcodeData>{expected, expected, expected}));
+    // A merge prints the units just added.
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), &fba, "Bulk");
+    ASSERT_EQ(printer->jobs.size(), 2u);
+    EXPECT_EQ(printer->jobs[1].labels.size(), 2);
+
+    // A row without an FNSKU, or a scanned row, prints nothing.
+    ReplishmentProduct mf = listing("SBX-TV-32-MF", "New", "Merchant");
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &mf, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    EXPECT_EQ(printer->jobs.size(), 2u);
+}
+
+TEST_F(RowsTest, NoAutomaticFNSKULabelsOutsideFBAModeOrWithTheSwitchesOff) {
+    struct Case {
+        const char* fbaMode;
+        const char* replenishment;
+        const char* printFNSKU;
+    };
+    for (const Case& c : {Case{"0", "1", "1"}, Case{"1", "0", "1"}, Case{"1", "1", "0"}}) {
+        store({{"UseFBAMode", c.fbaMode}, {"Replenishment", c.replenishment}, {"ReplenishmentPrintFNSKU", c.printFNSKU},
+               {"FNSKULabel", "30 Up Labels"}, {"LablePrinter", "Zebra"}});
+        OVScanListController& w = openWithPrinter();
+        ReplishmentProduct fba = listing("SBX-TV-32-FBA", "New", "Amazon", 3);
+        w.addNewRow_replishProduct_listMode(product(kTV, "New", 3), &fba, "Bulk");
+        EXPECT_TRUE(printer->jobs.empty());
+    }
+}
+
+// ---------------------------------------------------------------- finding rows and conditions
+
+TEST_F(RowsTest, RowsAndConditionsAreFoundByExactValues) {
+    addRow(1, {{"mSKU", "A-1"}, {"productID", kTV}, {"conditionMessage", "UsedGood"}});
+    addRow(2, {{"mSKU", "A-2"}, {"productID", kTV}, {"conditionMessage", "New"}});
+    addRow(3, {{"mSKU", "A-3"}, {"productID", kTV}, {"conditionMessage", "New"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    EXPECT_EQ(w.findRowBySKU("A-2")->mSKU(), "A-2");
+    EXPECT_EQ(w.findRowBySKU("a-2"), nullptr);
+    EXPECT_EQ(w.findRowBySKU("A-9"), nullptr);
+
+    // The first in the shown order, scrolled to and selected.
+    ScanListObject* found = w.findRow_conditioon(kTV, "New");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->mSKU(), "A-2");
+    ASSERT_EQ(w.theTable->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(w.theTable->selectionModel()->selectedRows().first().row(), 1);
+    EXPECT_EQ(w.findRow_conditioon(kTV, "new"), nullptr);
+    EXPECT_EQ(w.findRow_conditioon(kBook, "New"), nullptr);
+    EXPECT_EQ(w.findRow_conditioon(kTV, ""), nullptr);
+
+    ASSERT_NE(w.findConditionByText("UsedGood"), nullptr);
+    EXPECT_EQ(w.findConditionByText("UsedGood")->message(), "UsedGood");
+    EXPECT_EQ(w.findConditionByText("usedgood"), nullptr);
+    EXPECT_EQ(w.findConditionByText(""), nullptr);
+}
+
+// ---------------------------------------------------------------- UPC-to-ASIN pairs
+
+TEST_F(RowsTest, MappingPairsAreRecordedForScannedCodesThatAreNotTheASIN) {
+    auto* known = context()->insertNewObject<Mapping>();
+    known->setUpc("0885909950805");
+    known->setAsin("B0OLDASIN1");
+    struct Row {
+        const char* yourid;
+        const char* productID;
+        const char* productType;
+    };
+    const Row rows[] = {
+        {"9780306406157", "0306406152", "1"},  // a book's ISBN-13 and its ISBN-10 ASIN: no pair
+        {"9780306406157", "B0BOOKKIND", "1"},  // the same code with an ASIN of another form: a pair
+        {"0885909950805", "B0SBX00001", "1"},  // already known
+        {"B0SBX00002", "B0SBX00002", "1"},     // an ASIN scan
+        {"4006381333931", "B0SBX00003", "4"},  // not an ASIN row
+        {"", "B0SBX00004", "1"},               // no code
+        {"2901234567894", "B0SBX00005", "1"},  // a "290" code is converted too; it differs from its ASIN: a pair
+        {"0012345678905", "B0SBX00006", "1"},  // a UPC: a pair
+        {"0012345678905", "B0SBX00006", "1"},  // the same code again: only one pair
+    };
+    quint32 n = 0;
+    for (const Row& r : rows) {
+        addRow(++n, {{"yourid", r.yourid}, {"productID", r.productID}, {"productType", r.productType}});
+    }
+    addRow(++n, {{"productID", "B0NOCODE"}});  // no code and no type at all
+    saveStore();
+    OVScanListController& w = open();
+    EXPECT_TRUE(w.isMappingExists("0885909950805"));
+    EXPECT_FALSE(w.isMappingExists("0012345678905"));
+
+    w.BuildCatalogFromProductTable();
+    EXPECT_FALSE(context()->hasChanges());
+    QStringList pairs;
+    for (Mapping* m : context()->fetchObjects<Mapping>(FetchRequest("Mapping").sortedBy("upc"))) {
+        pairs << m->upc() + "=" + m->asin();
+    }
+    EXPECT_EQ(pairs, (QStringList{"0012345678905=B0SBX00006", "0885909950805=B0OLDASIN1",
+                                  "2901234567894=B0SBX00005", "9780306406157=B0BOOKKIND"}));
+    EXPECT_TRUE(w.isMappingExists("9780306406157"));
+
+    // A second run adds nothing.
+    w.BuildCatalogFromProductTable();
+    EXPECT_EQ(context()->count(FetchRequest("Mapping")), 4);
+}
