@@ -38,7 +38,8 @@ inline const QString ScanSold = QStringLiteral("menuSold");
 inline const QStringList& servedHere() {
     static const QStringList names = {QStringLiteral("theTable"),        QStringLiteral("cmdExit"),
                                       QStringLiteral("cmdShowPrime"),    QStringLiteral("cmdShowAllOffer"),
-                                      QStringLiteral("cmdPrintFNSKU"),   QStringLiteral("cmdPrintProductId")};
+                                      QStringLiteral("cmdPrintFNSKU"),   QStringLiteral("cmdPrintProductId"),
+                                      QStringLiteral("barCodeTextField")};
     return names;
 }
 

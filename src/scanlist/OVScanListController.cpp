@@ -14,6 +14,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "scanlist/MainScreenServices.h"
+#include "scanlist/OVDetailedListing.h"
 #include "scanlist/ScanListColumns.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
@@ -173,6 +174,7 @@ QWidget* OVScanListController::buildEntryArea() {
     big.setPointSizeF(big.pointSizeF() * 1.4);
     barCodeTextField->setFont(big);
     form->addWidget(barCodeTextField, 0, 1, 1, 3);
+    connect(barCodeTextField, &QLineEdit::returnPressed, this, &OVScanListController::barCodeEntered);
     cmdAddBarcode = makeButton("cmdAddBarcode", tr("Add"));
     form->addWidget(cmdAddBarcode, 0, 4);
 
@@ -463,6 +465,8 @@ void OVScanListController::buildMenus() {
 // ============================================================================ commands
 
 void OVScanListController::registerCommands() {
+    // The detailed listing window is part of this screen: its listing mode is available.
+    OVDetailedListing::registerCommands();
     for (const QString& name : MainScreenCommands::servedHere()) Commands::setAvailable(name, true);
     QStringList others = MainScreenCommands::busyControls();
     others << MainScreenCommands::DetailedListing << MainScreenCommands::PrintProductId

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class AppDelegate;
 class Condition;
@@ -68,7 +69,7 @@ class QTableView;
 //
 // Commands whose subsystem has not landed are registered as unavailable
 // with the Commands registry and stay disabled whatever the busy state.
-class OVScanListController : public QMainWindow {
+class OVScanListController : public QMainWindow, public DetailedListingHost {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
@@ -262,18 +263,19 @@ public:
     void deleteMissingDimension(const QString& asin);
 
     // ---------------------------------------------------------------- what the detailed listing window asks of the screen
-    QWidget* hostWindow() { return this; }
-    std::optional<PriceMode> getBackupPrice() { return mBackupPrice; }
-    std::optional<MinMaxConfig> getMinPriceMode() { return mMinPriceMode; }
-    std::optional<MinMaxConfig> getMaxPriceMode() { return mMaxPriceMode; }
-    bool isScanLabelMode() { return mScanLabelMode.load(); }
-    bool isUseReplishment();
+    QWidget* hostWindow() override { return this; }
+    PriceMode getPriceMode() override { return std::as_const(*this).getPriceMode(); }
+    std::optional<PriceMode> getBackupPrice() override { return mBackupPrice; }
+    std::optional<MinMaxConfig> getMinPriceMode() override { return mMinPriceMode; }
+    std::optional<MinMaxConfig> getMaxPriceMode() override { return mMaxPriceMode; }
+    bool isScanLabelMode() override { return mScanLabelMode.load(); }
+    bool isUseReplishment() override;
     void processReplenishmentSKU_listMode(const std::shared_ptr<OVProductDetails>& product,
-                                          const QString& listMode);
+                                          const QString& listMode) override;
     void addNewRow_replishProduct_listMode(const std::shared_ptr<OVProductDetails>& product,
                                            const ReplishmentProduct* replishProduct,
-                                           const QString& listMode);
-    Condition* findConditionByText(const QString& code);
+                                           const QString& listMode) override;
+    Condition* findConditionByText(const QString& code) override;
 
     // ---------------------------------------------------------------- fields and outlets
     AppDelegate* appdelegate = nullptr;
@@ -468,6 +470,9 @@ private:
     std::shared_ptr<UsageUploader> m_usageUploader;
 
     // scan road
+    // The position of the chosen catalog match by the setting "MiltiListingOption"
+    // (the seller's choice runs mMultiChoice); negative when the seller cancelled.
+    int chooseMatch(const QList<QJsonObject>& items);
     std::shared_ptr<OVProductDetails> mAmazonDetails;
     QPointer<OVMultiChoice> mMultiChoice;
     QPointer<OVDetailedListing> mDetailedListing;

@@ -204,11 +204,11 @@ TEST_F(MainScreenTest, DetailedListingHidesTheBulkControlsUntilBulkIsChosen) {
     EXPECT_TRUE(w.cmdBuildNote->isHidden());
     EXPECT_TRUE(w.cmdShowPrime->isHidden());
     EXPECT_FALSE(w.pnBatchAnalytic->isHidden());
-    // The detailed entry cannot be chosen until its window has landed; the
+    // The detailed listing window registers its entry at start-up; the
     // stored choice stays.
     auto* model = qobject_cast<QStandardItemModel*>(w.cboListingMode->model());
     ASSERT_NE(model, nullptr);
-    EXPECT_FALSE(model->item(1)->isEnabled());
+    EXPECT_TRUE(model->item(1)->isEnabled());
     EXPECT_TRUE(model->item(0)->isEnabled());
     EXPECT_EQ(setting("ListingMethod"), "Detailed Listing");
 
@@ -226,7 +226,9 @@ TEST_F(MainScreenTest, DetailedListingHidesTheBulkControlsUntilBulkIsChosen) {
     w.comboBoxSelectionDidChange(w.cboCondition);
     EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
 
-    // Once the detailed window registers, its entry can be chosen.
+    // The entry follows the command's availability.
+    Commands::setAvailable(MainScreenCommands::DetailedListing, false);
+    EXPECT_FALSE(model->item(1)->isEnabled());
     Commands::setAvailable(MainScreenCommands::DetailedListing, true);
     EXPECT_TRUE(model->item(1)->isEnabled());
 }
@@ -255,10 +257,10 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     OVScanListController& w = openShown();
 
     const QStringList unavailable = {"cmdListProduct", "cmdPrintLabel", "cmdClearAll", "cmdExport",
-                                     "cmdDeleteRow", "cmdSettings", "cmdShowPrime", "cmdShowAllOffer",
-                                     "cmdBuildNote", "cmdBatchListing", "barCodeTextField", "cmdAddBarcode",
-                                     "cmdPrintTicket", "cmdPrintFNSKU", "cmdMFInventory"};
-    const QStringList available = {"theTable", "cmdExit", "cmdImport"};
+                                     "cmdDeleteRow", "cmdSettings", "cmdBuildNote", "cmdBatchListing",
+                                     "cmdAddBarcode", "cmdPrintTicket", "cmdMFInventory"};
+    const QStringList available = {"theTable", "cmdExit", "cmdImport", "barCodeTextField",
+                                   "cmdShowPrime", "cmdShowAllOffer", "cmdPrintFNSKU"};
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };
 
     w.IAmBusyDeletate("Listing products ...");
@@ -284,11 +286,11 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
         EXPECT_TRUE(Commands::isRegistered(name)) << name.toStdString();
         EXPECT_FALSE(Commands::isAvailable(name)) << name.toStdString();
     }
-    for (const char* name : {"DetailedListing", "cmdPrintProductId", "mnuFBA", "mnuInventoryMap", "menuPickup",
-                             "menuSold"}) {
+    for (const char* name : {"mnuFBA", "mnuInventoryMap", "menuPickup", "menuSold"}) {
         EXPECT_TRUE(Commands::isRegistered(name)) << name;
         EXPECT_FALSE(Commands::isAvailable(name)) << name;
     }
+    for (const char* name : {"DetailedListing", "cmdPrintProductId"}) EXPECT_TRUE(Commands::isAvailable(name)) << name;
     for (QAction* action : w.MFMenu->actions()) EXPECT_FALSE(action->isEnabled());
     EXPECT_FALSE(w.mnuFBA->isEnabled());
 

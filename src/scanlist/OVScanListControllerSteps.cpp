@@ -1,0 +1,174 @@
+// The steps between the choice of a catalog match and the new row: the
+// sales-rank test, the listing-restriction check and the pricing step, with
+// the extended price panel that shows the offer prices of the last scan.
+#include "scanlist/OVScanListController.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Utilities.h"
+#include "app/store/StoreEntities.h"
+#include "catalog/FeesModels.h"
+#include "catalog/OVProductDetails.h"
+#include "catalog/PriceAPI.h"
+#include "catalog/PriceValues.h"
+#include "catalog/ProcessOffers.h"
+#include "catalog/RestrictionAPI.h"
+#include "catalog/ShowListingRestriction.h"
+#include "platform/Clock.h"
+#include "platform/Modal.h"
+#include "platform/Sound.h"
+#include "scanlist/ScanRoad.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QScrollArea>
+
+#include <chrono>
+#include <exception>
+
+// ============================================================================ sales rank
+
+bool OVScanListController::testSalesRank_product(bool /*detailedListing*/, const OVProductDetails& product) {
+    lblRejectMessage->hide();
+    bool pass = true;
+    QString reason;
+    try {
+        qint64 threshold = 0;
+        if (Utilities::getValue(QStringLiteral("DetailRejectNoSalesRank")) == QLatin1String("1") &&
+            product.saleRankInt() < 1) {
+            reason = QStringLiteral("No Salesrank");
+            pass = false;
+        } else {
+            threshold = NSString::integerValue(Utilities::getValue(QStringLiteral("DetailSalesRank")));
+        }
+        // A rank equal to the threshold passes; a product without rank (0) passes any threshold.
+        if (pass && threshold > 0 && product.saleRankInt() > threshold) {
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            reason = QStringLiteral("Salesrank is bigger than your threshold %1").arg(locale.toString(threshold));
+            pass = false;
+        }
+        if (!pass) {
+            lblRejectMessage->setText(reason);
+            lblRejectMessage->show();
+            Sound::play(QStringLiteral("reject"));
+            Clock::instance().sleepFor(std::chrono::seconds(1));
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, false);
+    }
+    return pass;
+}
+
+// ============================================================================ listing restriction
+
+bool OVScanListController::shouldCheckListingRestriction() const {
+    return Utilities::getValue(QStringLiteral("ShowRestriction")) == QLatin1String("1");
+}
+
+bool ScanRoad::checkListingRestriction(OVScanListController& screen, const OVProductDetails& product) {
+    screen.IAmBusy(QStringLiteral("Check Listing Restriction ...."));
+    const QString condition = product.condition ? product.condition->message() : QString();
+    const RestrictionResult result =
+        RestrictionAPI::InitUsingDefaultAccount().getListingsRestrictions_ListCondition(product.ASIN, condition);
+    if (!result.error.isEmpty()) {
+        Utilities::ShowMessage_title_isError(result.error, QStringLiteral("Error"), true);
+        screen.IAmFree();
+        screen.focusBarcode();
+        return false;
+    }
+    if (result.restrictions && !result.restrictions->isEmpty()) {
+        // Only the first restriction is shown.
+        ShowListingRestriction window(&screen);
+        window.restriction = result.restrictions->first();
+        Modal::run(window);
+        if (window.isContinue()) return true;
+        screen.IAmFree();
+        screen.focusBarcode();
+        return false;
+    }
+    return true;
+}
+
+// ============================================================================ pricing
+
+void ScanRoad::priceProduct(OVScanListController& screen, OVProductDetails& product) {
+    // 1.
+    FBAFee fees;
+    QList<ItemOfferRequest> requests;
+    const PriceMode rule = std::as_const(screen).getPriceMode();
+    // 2., 3.
+    if (screen.shouldGetNewOffer()) requests.append({product.ASIN, QStringLiteral("New")});
+    if (screen.shouldGetUsedOffer()) requests.append({product.ASIN, QStringLiteral("Used")});
+    // 4.
+    QList<PriceValues> summaries;
+    if (!requests.isEmpty()) {
+        screen.IAmBusy(QStringLiteral("Get Offers ...."));
+        const GetItemOffersBatchResponse reply = PriceAPI::InitUsingDefaultAccount().getOffers(requests);
+        summaries = ProcessOffers::ProcessPrices(reply.responses);
+    }
+    // 5.
+    screen.showExtendedPrice_product(requests.isEmpty() ? nullptr : &summaries, product);
+    // 6.
+    const PriceValues* summary = summaries.isEmpty() ? nullptr : &summaries.first();
+    // 7.
+    const PriceMode* backup = screen.mBackupPrice ? &*screen.mBackupPrice : nullptr;
+    product.price = ProcessOffers::CalculatePrice_mode_backup(summary, rule, backup);
+    // 8.
+    const MinMaxConfig minRule = screen.mMinPriceMode.value_or(MinMaxConfig::InitWithDefaults());
+    const MinMaxConfig maxRule = screen.mMaxPriceMode.value_or(MinMaxConfig::InitWithDefaults());
+    product.minprice = ProcessOffers::CalculateMinMaxPrice_minMaxConfig(summary, minRule);
+    product.maxprice = ProcessOffers::CalculateMinMaxPrice_minMaxConfig(summary, maxRule);
+    // 9., 10.
+    if (screen.shouldGetFeePreview()) fees = ProcessOffers::getFBAFee(product);
+    product.feepreviewPercent = fees.ReferralFeePercent;
+    // 11.
+    ProcessOffers::processFee_fees_isFBA(product, fees, screen.isScanLabelMode());
+    // 12., 13.
+    product.markup = 0;
+    product.profit = product.price + product.markup - product.cpu - product.fee;
+    // 14.
+    ProcessOffers::processFutherMinMax_minmode_maxmode(product, minRule, maxRule);
+    // 15.
+    screen.IAmFree();
+}
+
+// ============================================================================ extended price panel
+
+void OVScanListController::showExtendedPrice_product(const QList<PriceValues>* summaries,
+                                                     const OVProductDetails& product) {
+    if (!mshouldShowExtendedData) return;
+    const PriceValues* summary = summaries && !summaries->isEmpty() ? &summaries->first() : nullptr;
+    struct Shown {
+        const char* name;
+        float PriceValues::*price;
+    };
+    static const Shown kPrices[] = {
+        {"USED - Lowest MF", &PriceValues::lowUsedMFPrice},     {"NEW - Lowest MF", &PriceValues::lowNewMFPrice},
+        {"USED - Lowest FBA", &PriceValues::lowUsedFBAPrice},   {"NEW - Lowest FBA", &PriceValues::lowNewFBAPrice},
+        {"USED - Buy Box", &PriceValues::lowUsedBuyBoxPrice},   {"NEW - Buy Box", &PriceValues::lowNewBuyBoxPrice},
+    };
+    for (const Shown& shown : kPrices) {
+        QLabel* field = getPriceItem(QString::fromLatin1(shown.name));
+        if (!field) continue;
+        field->setText(QStringLiteral("0"));
+        if (summary) field->setText(QString::asprintf("%.2f", double(summary->*shown.price)));
+    }
+    if (QLabel* field = getPriceItem(QStringLiteral("Sales Rank"))) {
+        field->setText(QStringLiteral("0"));
+        if (summary) field->setText(QLocale().toString(double(Utilities::currency2Float(product.saleRank)), 'f', 2));
+    }
+}
+
+QLabel* OVScanListController::getPriceItem(const QString& name) const {
+    if (!isShownAnPrice(name)) return nullptr;
+    QWidget* content = lstExtendedPrice ? lstExtendedPrice->widget() : nullptr;
+    if (!content) return nullptr;
+    for (QObject* child : content->children()) {
+        auto* field = qobject_cast<QLabel*>(child);
+        if (!field) continue;
+        const int tag = field->property("tag").toInt();
+        if (tag < 0) continue;
+        if (encodeExtendedDataNumber2(tag) == name) return field;
+    }
+    return nullptr;
+}

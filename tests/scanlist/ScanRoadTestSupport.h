@@ -1,0 +1,217 @@
+#pragma once
+// The road of one scan in a test: the main screen over the in-process
+// sandbox, an account connected for the US marketplace, the conditions
+// "New" and "UsedGood" in the store, alerts, modal windows and sounds
+// scripted or recorded, a test clock (the sound holds take no time) and the
+// scan's own waits set to zero. A scan is typed into the real barcode field
+// and entered with the Return key.
+#include "app/AppState.h"
+#include "app/Settings.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "catalog/OVProductDetails.h"
+#include "feeds/ListingItem.h"
+#include "platform/Clock.h"
+#include "platform/Commands.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/Sound.h"
+#include "scanlist/MainScreenServices.h"
+#include "scanlist/OVScanListController.h"
+#include "scanlist/ScanRoad.h"
+#include "spapi/CredentialData.h"
+#include "spapi/SPAPIUpgrade.h"
+#include "spapi/SPAPIUtils.h"
+#include "support/SandboxFixture.h"
+#include "support/ScriptedAlerts.h"
+#include "support/ScriptedModal.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace scanroad {
+
+constexpr const char* kUS = "ATVPDKIKX0DER";
+
+// A catalog product for the sandbox (see sandbox/data/README.md): found by
+// keyword through its name, with a display-group rank when `rank` > 0, one
+// new FBA offer at `price` when above 0, and package dimensions unless
+// `withDimensions` is false.
+inline QJsonObject product(const QString& asin, const QString& name, int rank, double price = 0,
+                           bool withDimensions = true) {
+    QJsonObject item{{"asin", asin},
+                     {"summaries", QJsonArray{QJsonObject{{"marketplaceId", kUS}, {"itemName", name}}}},
+                     {"identifiers", QJsonArray{QJsonObject{{"marketplaceId", kUS}, {"identifiers", QJsonArray{}}}}}};
+    if (rank > 0) {
+        item["salesRanks"] = QJsonArray{QJsonObject{
+            {"marketplaceId", kUS},
+            {"displayGroupRanks",
+             QJsonArray{QJsonObject{{"websiteDisplayGroup", "toy_display_on_website"}, {"title", "Toys"}, {"rank", rank}}}}}};
+    }
+    if (withDimensions) {
+        auto size = [](double v, const char* unit) { return QJsonObject{{"unit", unit}, {"value", v}}; };
+        item["dimensions"] = QJsonArray{QJsonObject{
+            {"marketplaceId", kUS},
+            {"package", QJsonObject{{"height", size(2, "inches")}, {"length", size(6, "inches")},
+                                    {"width", size(4, "inches")}, {"weight", size(1, "pounds")}}}}};
+    }
+    QJsonArray offers;
+    if (price > 0) {
+        offers.append(QJsonObject{{"condition", "New"},
+                                  {"subCondition", "new"},
+                                  {"listingPrice", price},
+                                  {"shipping", 0.0},
+                                  {"fulfilledByAmazon", true},
+                                  {"sellerId", "A3SBXOTHER0001"},
+                                  {"buyBoxWinner", true}});
+    }
+    return QJsonObject{{"item", item}, {"offers", offers}, {"fees", QJsonObject{{"fbaFulfillmentFee", 3.0}}}};
+}
+
+class ScanRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppState::shared().resetForTests();
+        OVScanListController::resetStartupForTests();
+        Commands::clearForTests();
+        MainScreenServices::shared() = MainScreenServices();
+        ScanRoadWaits::set(0, 0);
+        clock = &fx.useTestClock();
+        SPAPIUtils::installApplicationHooks();
+        connectAccount();
+        // A bulk scan without FBA mode, restriction check or ticket numbers,
+        // priced at the lowest new FBA offer with no adjustment.
+        store({{"ListingMethod", "Bulk Listing"},
+               {"UseFBAMode", "0"},
+               {"ShowRestriction", "0"},
+               {"MiltiListingOption", "1"},
+               {"MatchPriceBulk", "NEW - Lowest FBA"},
+               {"$", "plus $"},
+               {"totalPrice", "0"},
+               {"quantity", "1"},
+               {"pricePerUnit", "2.00"},
+               {"conditionIndex", "0"},
+               {"addexistingsku", "0"},
+               {"hasTicketNumber", "0"},
+               {"TKIsPrintTicketLabel", "0"},
+               {"MF_UseMFTicket", "0"},
+               {"NumericEUWarning", "1"}});
+        addConditions({"New", "UsedGood"});
+        Log::clearCapture();
+    }
+    void TearDown() override {
+        screen.reset();
+        Dispatch::waitForBackground(5000);
+        MainScreenServices::shared() = MainScreenServices();
+        ScanRoadWaits::reset();
+        Utilities::setMWSReadyTest(nullptr);
+    }
+
+    static void store(std::initializer_list<std::pair<const char*, const char*>> values) {
+        store(std::vector<std::pair<const char*, const char*>>(values));
+    }
+    static void store(const std::vector<std::pair<const char*, const char*>>& values) {
+        for (const auto& [key, value] : values) {
+            Settings::shared().setValue(QString::fromLatin1(key), QString::fromUtf8(value));
+        }
+    }
+
+    void connectAccount() {
+        fx.selectMarketplace(QStringLiteral("AMAZON.COM"), fx.sandbox.sellerId());
+        auto account = std::make_shared<CredentialData>();
+        account->sellerid = fx.sandbox.sellerId();
+        account->marketplaceid = QLatin1String(kUS);
+        account->refresh_token = fx.sandbox.issueRefreshToken();
+        account->access_token = fx.sandbox.issueAccessToken(3600);
+        account->totenExpireDateUTC = clock->now().addSecs(3600);
+        ASSERT_TRUE(SPAPIUpgrade::Save(account));
+    }
+
+    void addConditions(std::initializer_list<const char*> codes) {
+        int index = 0;
+        for (const char* code : codes) {
+            auto* condition = context()->insertNewObject<Condition>();
+            condition->setMessage(QString::fromLatin1(code));
+            condition->setIndex(index++);
+            condition->setCreationDate(clock->now());
+        }
+        StoreError error;
+        ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();
+    }
+
+    StoreContext* context() { return fx.mainContext(); }
+
+    // A new main screen, shown, as at a start of the program.
+    OVScanListController& open() {
+        screen.reset();
+        OVScanListController::resetStartupForTests();
+        screen = std::make_unique<OVScanListController>();
+        screen->resize(1400, 900);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        settle();
+        return *screen;
+    }
+
+    QLineEdit* field() const { return screen->barCodeTextField; }
+
+    // Types `text` into the emptied barcode field, as a scanner does.
+    void type(const QString& text) {
+        field()->setFocus();
+        field()->clear();
+        QTest::keyClicks(field(), text);
+    }
+    // Types `text` and presses Return; answers once the queued work of the
+    // scan (the row, the busy state) has run.
+    void scan(const QString& text) {
+        type(text);
+        QTest::keyClick(field(), Qt::Key_Return);
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+
+    // The catalog requests made, as "keywords=..." or "TYPE=..." or "item=ASIN".
+    QStringList catalogCalls() const {
+        QStringList calls;
+        for (const SandboxRequest& r : fx.sandbox.requests(QStringLiteral("/catalog/"))) {
+            if (const auto keywords = r.queryValue(QStringLiteral("keywords"))) {
+                calls << QStringLiteral("keywords=") + *keywords;
+            } else if (const auto type = r.queryValue(QStringLiteral("identifiersType"))) {
+                calls << *type + QLatin1Char('=') + r.queryValue(QStringLiteral("identifiers")).value_or(QString());
+            } else {
+                calls << QStringLiteral("item=") + r.path.section(QLatin1Char('/'), -1);
+            }
+        }
+        return calls;
+    }
+
+    QList<ScanListObject*> rows() {
+        return context()->fetchObjects<ScanListObject>(
+            FetchRequest(QStringLiteral("ScanListObject")).sortedBy(QStringLiteral("rowno")));
+    }
+
+    bool busy() const { return !field()->isEnabled(); }
+
+    SandboxFixture fx;
+    TestClock* clock = nullptr;
+    ScriptedAlerts alerts;
+    ScriptedModal modal;
+    RecordingSoundPlayer sounds;
+    std::unique_ptr<OVScanListController> screen;
+};
+
+}  // namespace scanroad
