@@ -152,7 +152,9 @@ TEST_F(ScanRoadEntry, TicketSettingsThatCannotBeMetStopTheScanWithTheirMessage) 
 }
 
 TEST_F(ScanRoadEntry, AnFnskuOfTheSellersListingIsSearchedAsItsAsinOnly) {
-    store({{"UseFBAMode", "1"}, {"Replenishment", "1"}, {"ReplenishmentSearchFNSKU", "1"}});
+    // Automatic replenishment: the listing found by FNSKU takes the units at
+    // once, with no relist window to answer.
+    store({{"UseFBAMode", "1"}, {"Replenishment", "1"}, {"ReplenishmentSearchFNSKU", "1"}, {"ReplenishmentAuto", "1"}});
     open();
     ASSERT_TRUE(screen->isScanLabelMode());
     scan(QStringLiteral("X00SBXT001"));
