@@ -339,7 +339,9 @@ TEST_F(MainScreenTest, PeriodicJobsStartTenSecondsLaterAndStopForGoodWhenARestor
     clock.advance(std::chrono::milliseconds(1));
     QTRY_VERIFY(w.usageUploader() != nullptr);
     const auto job = w.usageUploader();
-    QTRY_COMPARE(clock.pendingJobs(), size_t(1));  // its first cycle, 30 s away
+    // Its first cycle (30 s away), the listing-status watcher's first pass
+    // (15 s) and the missing-dimension loop's wait (180 s).
+    QTRY_COMPARE(clock.pendingJobs(), size_t(3));
     EXPECT_FALSE(job->isStopped());
 
     AppState::shared().setIsInRestoreMode(true);
@@ -352,8 +354,11 @@ TEST_F(MainScreenTest, PeriodicJobsStartTenSecondsLaterAndStopForGoodWhenARestor
     clock.advance(UsageUploader::kInterval);
     Dispatch::waitForBackground(2000);
     EXPECT_TRUE(job->isStopped());
-    EXPECT_EQ(clock.pendingJobs(), 0u);
+    EXPECT_TRUE(w.isWatcherStopped());
+    // The missing-dimension loop only rests while a restore runs; it ends with the screen.
+    EXPECT_EQ(clock.pendingJobs(), 1u);
     screen.reset();
+    EXPECT_EQ(clock.pendingJobs(), 0u);
     Clock::install(nullptr);
 }
 
