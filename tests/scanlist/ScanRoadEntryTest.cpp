@@ -4,6 +4,7 @@
 // and the FNSKU step.
 #include "ScanRoadTestSupport.h"
 
+#include "feeds/ReplishmentSKU.h"
 #include "scanlist/PrintTicketUtils.h"
 
 #include <QComboBox>
@@ -152,9 +153,13 @@ TEST_F(ScanRoadEntry, TicketSettingsThatCannotBeMetStopTheScanWithTheirMessage) 
 }
 
 TEST_F(ScanRoadEntry, AnFnskuOfTheSellersListingIsSearchedAsItsAsinOnly) {
-    // Automatic replenishment: the listing found by FNSKU takes the units at
-    // once, with no relist window to answer.
-    store({{"UseFBAMode", "1"}, {"Replenishment", "1"}, {"ReplenishmentSearchFNSKU", "1"}, {"ReplenishmentAuto", "1"}});
+    store({{"UseFBAMode", "1"}, {"Replenishment", "1"}, {"ReplenishmentSearchFNSKU", "1"}});
+    // The product goes on to the replenishment window, which the seller leaves.
+    OVProductDetails offered;
+    modal.then([&](QDialog& d) {
+        if (auto* relist = qobject_cast<ReplishmentSKU*>(&d)) offered = relist->theProduct;
+        d.reject();
+    });
     open();
     ASSERT_TRUE(screen->isScanLabelMode());
     scan(QStringLiteral("X00SBXT001"));
@@ -166,10 +171,10 @@ TEST_F(ScanRoadEntry, AnFnskuOfTheSellersListingIsSearchedAsItsAsinOnly) {
     EXPECT_EQ(catalogCalls(), QStringList{"ASIN=B0SBX00001"});
     ASSERT_NE(screen->current_replinish_Product, nullptr);
     EXPECT_EQ(screen->current_replinish_Product->asin(), "B0SBX00001");
-    ASSERT_NE(screen->amazonDetails(), nullptr);
-    EXPECT_EQ(screen->amazonDetails()->ASIN, "B0SBX00001");
+    ASSERT_EQ(modal.opened(), std::vector<QString>{"ReplishmentSKU"});
+    EXPECT_EQ(offered.ASIN, "B0SBX00001");
     // The product keeps the code as scanned.
-    EXPECT_EQ(screen->amazonDetails()->searchID, "X00SBXT001");
+    EXPECT_EQ(offered.searchID, "X00SBXT001");
 }
 
 TEST_F(ScanRoadEntry, OnlyATenCharacterCodeTakesTheFnskuStep) {
