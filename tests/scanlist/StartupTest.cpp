@@ -255,10 +255,10 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     OVScanListController& w = openShown();
 
     const QStringList unavailable = {"cmdListProduct", "cmdPrintLabel", "cmdClearAll", "cmdExport",
-                                     "cmdDeleteRow", "cmdSettings", "cmdShowPrime", "cmdShowAllOffer",
-                                     "cmdBuildNote", "cmdBatchListing", "barCodeTextField", "cmdAddBarcode",
-                                     "cmdPrintTicket", "cmdPrintFNSKU", "cmdMFInventory"};
-    const QStringList available = {"theTable", "cmdExit", "cmdImport"};
+                                     "cmdDeleteRow", "cmdSettings", "cmdBuildNote", "cmdBatchListing",
+                                     "barCodeTextField", "cmdAddBarcode", "cmdPrintTicket", "cmdMFInventory"};
+    const QStringList available = {"theTable", "cmdExit", "cmdImport", "cmdShowPrime", "cmdShowAllOffer",
+                                   "cmdPrintFNSKU"};
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };
 
     w.IAmBusyDeletate("Listing products ...");
@@ -284,8 +284,7 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
         EXPECT_TRUE(Commands::isRegistered(name)) << name.toStdString();
         EXPECT_FALSE(Commands::isAvailable(name)) << name.toStdString();
     }
-    for (const char* name : {"DetailedListing", "cmdPrintProductId", "mnuFBA", "mnuInventoryMap", "menuPickup",
-                             "menuSold"}) {
+    for (const char* name : {"DetailedListing", "mnuFBA", "mnuInventoryMap", "menuPickup", "menuSold"}) {
         EXPECT_TRUE(Commands::isRegistered(name)) << name;
         EXPECT_FALSE(Commands::isAvailable(name)) << name;
     }
