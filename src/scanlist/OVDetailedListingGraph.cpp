@@ -12,6 +12,7 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "scanlist/DetailedListingSites.h"
+#include "scanlist/RemoteImage.h"
 #include "spapi/ConsentView.h"
 
 #include <QFrame>
@@ -89,40 +90,8 @@ void OVDetailedListing::showKeepa(int days) {
 }
 
 void OVDetailedListing::showImage_imgview(const QString& address, QLabel* view) {
-    // Only the latest request of a view may fill it: a slow image of an
-    // earlier product never lands on the next one.
-    const int serial = view->property("imageSerial").toInt() + 1;
-    view->setProperty("imageSerial", serial);
-    QPointer<QLabel> target(view);
-    Dispatch::asyncMain([target] {
-        if (target) target->clear();
-    });
-
-    const QUrl url(address, QUrl::StrictMode);
-    if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return;
-
-    Dispatch::asyncBackground([target, url, serial] {
-        const HttpResponse reply = Http::get(url, {}, kImageTimeoutSeconds);
-        if (reply.isTransportFailure() || reply.status < 200 || reply.status > 299 || reply.body.isEmpty()) {
-            // The address is never written: the graph's carries the access key.
-            const QString error = reply.isTransportFailure() ? reply.error
-                                  : reply.body.isEmpty() && reply.status / 100 == 2
-                                      ? QStringLiteral("no data")
-                                      : QStringLiteral("HTTP status %1").arg(reply.status);
-            Log::write(QStringLiteral("Image download failed: %1").arg(error));
-            return;
-        }
-        QImage image;
-        if (!image.loadFromData(reply.body)) return;
-        Dispatch::asyncMain([target, image, serial] {
-            if (!target || target->property("imageSerial").toInt() != serial) return;
-            QPixmap pixmap = QPixmap::fromImage(image);
-            if (target->property("fitImage").toBool()) {
-                pixmap = pixmap.scaled(target->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            }
-            target->setPixmap(pixmap);
-        });
-    });
+    if (!view) return;
+    RemoteImage::show(view, address, kImageTimeoutSeconds, view->property("fitImage").toBool());
 }
 
 // ---------------------------------------------------------------- web page and links

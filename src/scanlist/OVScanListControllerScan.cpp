@@ -6,6 +6,7 @@
 // and the new or merged row. Everything runs on the GUI thread; the
 // marketplace calls wait with the window drawn and input swallowed.
 #include "scanlist/OVScanListController.h"
+#include "scanlist/RemoteImage.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Settings.h"
@@ -362,36 +363,8 @@ void OVScanListController::showListingDetail(const std::shared_ptr<OVProductDeta
 // ============================================================================ picture and focus
 
 void OVScanListController::showImage_imgview(const QString& link, QLabel* imageView) {
-    if (!imageView) return;
-    // Only the latest request of a view may fill it: a slow picture of an
-    // earlier product never lands on the next one.
-    const int serial = imageView->property("imageSerial").toInt() + 1;
-    imageView->setProperty("imageSerial", serial);
-    QPointer<QLabel> target(imageView);
-    Dispatch::asyncMain([target] {
-        if (target) target->clear();
-    });
-
-    const QUrl url(link, QUrl::StrictMode);
-    if (link.isEmpty() || !url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return;
-
-    Dispatch::asyncBackground([target, url, serial] {
-        const HttpResponse reply = Http::get(url);
-        if (reply.isTransportFailure() || reply.status / 100 != 2 || reply.body.isEmpty()) {
-            const QString error = reply.isTransportFailure()  ? reply.error
-                                  : reply.status / 100 == 2 ? QStringLiteral("no data")
-                                                            : QStringLiteral("HTTP status %1").arg(reply.status);
-            Log::write(QStringLiteral("Image download failed: %1").arg(error));
-            return;
-        }
-        QImage image;
-        if (!image.loadFromData(reply.body)) return;
-        Dispatch::asyncMain([target, image, serial] {
-            if (!target || target->property("imageSerial").toInt() != serial) return;
-            target->setPixmap(QPixmap::fromImage(image).scaled(target->size(), Qt::KeepAspectRatio,
-                                                               Qt::SmoothTransformation));
-        });
-    });
+    // No time-out of its own beyond the transfer layer's, no retry, no cache.
+    RemoteImage::show(imageView, link, 300, true);
 }
 
 void OVScanListController::focusBarcode() {
