@@ -1,0 +1,254 @@
+// One scan from the Return key in the barcode field to the saved row,
+// against the in-process sandbox (no added latency), with the scan's waits
+// (progress slices, refocus delay) set to zero through their seam and the
+// sound holds taken by a test clock. Reported per scan: the wall time and
+// the GUI thread's CPU time (the transfers run on workers; the GUI thread
+// only waits for them), with 0 and with 10,000 rows in the list. A second
+// benchmark scans one code 10 and then 1,000 times with merging on (one
+// row) and reports the peak memory after each.
+#include "app/AppDelegate.h"
+#include "app/Settings.h"
+#include "app/SettingsRegistry.h"
+#include "app/Utilities.h"
+#include "app/store/PersistentStore.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "platform/Alerts.h"
+#include "platform/Clock.h"
+#include "platform/CredentialVault.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Sound.h"
+#include "sandbox/Sandbox.h"
+#include "scanlist/OVScanListController.h"
+#include "scanlist/ScanRoad.h"
+#include "spapi/CredentialData.h"
+#include "spapi/SPAPIUpgrade.h"
+#include "spapi/SPAPIUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kCode = "0306406152";  // a fixture book with every kind of offer
+
+// Alerts would stop the run: a scan that shows one is a failed scan.
+class CountingAlerts : public AlertPresenter {
+public:
+    long long present(const AlertRequest&) override {
+        ++shown;
+        return kAlertFirstButton;
+    }
+    int shown = 0;
+};
+
+class QuietSound : public SoundPlayer {
+public:
+    void play(const QString&) override {}
+};
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The sandbox, the settings pointed at it, an account, the store and the screen.
+struct ScanWorld {
+    Sandbox sandbox;
+    InMemoryCredentialVault vault;
+    TestClock clock{QDateTime::currentDateTimeUtc()};
+    CountingAlerts alerts;
+    QuietSound sound;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<OVScanListController> screen;
+
+    explicit ScanWorld(int storedRows) {
+        if (!sandbox.start()) qFatal("the sandbox could not start");
+        Clock::install(&clock);
+        Alerts::install(&alerts);
+        Sound::install(&sound);
+        CredentialVault::install(&vault);
+        ScanRoadWaits::set(0, 0);
+        Settings& s = Settings::shared();
+        for (const char* key :
+             {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
+            s.setValue(QLatin1String(key), sandbox.spApiEndpoint());
+        }
+        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
+        s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
+        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"marketplaceIndex", "AMAZON.COM"}, {"ListingMethod", "Bulk Listing"}, {"UseFBAMode", "0"},
+                 {"ShowRestriction", "1"}, {"MiltiListingOption", "1"}, {"MatchPriceBulk", "NEW - Lowest FBA"},
+                 {"$", "plus $"}, {"totalPrice", "0"}, {"quantity", "1"}, {"pricePerUnit", "2.00"},
+                 {"conditionIndex", "0"}, {"addexistingsku", "0"}, {"hasTicketNumber", "0"},
+                 {"TKIsPrintTicketLabel", "0"}, {"MF_UseMFTicket", "0"}, {"NumericEUWarning", "1"},
+                 {"SKUPattern", "[PREFIX]-[SEQUENCE:6]"}, {"ExtendedData1", "NEW - Lowest FBA"},
+                 {"ExtendedData2", "USED - Buy Box"}, {"ExtendedData3", "Sales Rank"}}) {
+            s.setValue(QLatin1String(key), QLatin1String(value));
+        }
+        s.setValue(QStringLiteral("sellerID"), sandbox.sellerId());
+        SPAPIUtils::installApplicationHooks();
+
+        delegate = std::make_unique<AppDelegate>();
+        auto account = std::make_shared<CredentialData>();
+        account->sellerid = sandbox.sellerId();
+        account->marketplaceid = QStringLiteral("ATVPDKIKX0DER");
+        account->refresh_token = sandbox.issueRefreshToken();
+        account->access_token = sandbox.issueAccessToken(24 * 3600);
+        account->totenExpireDateUTC = clock.now().addSecs(24 * 3600);
+        if (!SPAPIUpgrade::Save(account)) qFatal("the account could not be saved");
+
+        StoreContext* ctx = delegate->managedObjectContext();
+        auto* condition = ctx->insertNewObject<Condition>();
+        condition->setMessage(QStringLiteral("New"));
+        condition->setIndex(0);
+        condition->setCreationDate(clock.now());
+        for (int i = 1; i <= storedRows; ++i) {
+            auto* row = ctx->insertNewObject<ScanListObject>();
+            row->setRowno(quint32(i));
+            row->setTitle(QStringLiteral("The Book of Things, volume %1 (paperback)").arg(i));
+            row->setMSKU(QStringLiteral("ORV-%1-UG").arg(i, 8, 10, QLatin1Char('0')));
+            row->setProductID(QStringLiteral("B0%1").arg(i, 8, 10, QLatin1Char('0')));
+            row->setProductType(QStringLiteral("1"));
+            row->setPriceTotal(QStringLiteral("%1.99").arg(i % 90 + 5));
+            row->setConditionMessage(QStringLiteral("UsedGood"));
+            row->setQuantity(QStringLiteral("1"));
+        }
+        StoreError error;
+        if (!ctx->save(&error)) qFatal("could not fill the store: %s", qPrintable(error.toString()));
+
+        OVScanListController::resetStartupForTests();
+        screen = std::make_unique<OVScanListController>();
+        screen->resize(1400, 900);
+        screen->show();
+        (void)QTest::qWaitForWindowExposed(screen.get());
+        QCoreApplication::processEvents();
+    }
+    ~ScanWorld() {
+        screen.reset();
+        Dispatch::waitForBackground(5000);
+        delegate.reset();
+        CredentialVault::install(nullptr);
+        Sound::install(nullptr);
+        Alerts::install(nullptr);
+        Clock::install(nullptr);
+        Utilities::setMWSReadyTest(nullptr);
+        ScanRoadWaits::reset();
+        sandbox.stop();
+        // Each world starts from an empty store.
+        QDir(Paths::dataFolder()).removeRecursively();
+    }
+
+    qsizetype rowCount() const { return screen->productsToList().size(); }
+    int quantityOfFirstRow() const {
+        const auto rows = screen->productsToList();
+        return rows.isEmpty() ? 0 : rows.first()->quantity().toInt();
+    }
+
+    // One scan: the code typed, Return pressed, and the queued row saved.
+    // Answers false when the scan ended without its row.
+    bool scanOnce(qsizetype rowsBefore, bool merging) {
+        QLineEdit* field = screen->barCodeTextField;
+        field->setText(QString::fromLatin1(kCode));
+        const int quantityBefore = quantityOfFirstRow();
+        QTest::keyClick(field, Qt::Key_Return);
+        for (int i = 0; i < 1000; ++i) {
+            QCoreApplication::processEvents();
+            if (!merging && rowCount() > rowsBefore) return true;
+            if (merging && quantityOfFirstRow() > quantityBefore) return true;
+        }
+        return false;
+    }
+};
+
+void BM_ScanToSavedRow(benchmark::State& state) {
+    ScanWorld world(int(state.range(0)));
+    double cpuMs = 0;
+    double wallMs = 0;
+    for (auto _ : state) {
+        const qsizetype before = world.rowCount();
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = threadCpuMs();
+        const bool ok = world.scanOnce(before, false);
+        cpuMs += threadCpuMs() - cpu0;
+        wallMs += double(wall.nsecsElapsed()) / 1e6;
+        if (!ok || world.alerts.shown > 0) {
+            state.SkipWithError("the scan ended without its row");
+            break;
+        }
+    }
+    state.counters["gui_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
+    state.counters["rows_at_end"] = double(world.rowCount());
+}
+BENCHMARK(BM_ScanToSavedRow)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_OneCodeScannedManyTimesMergesIntoOneRow(benchmark::State& state) {
+    for (auto _ : state) {
+        Settings::shared().setValue(QStringLiteral("addexistingsku"), QStringLiteral("1"));
+        ScanWorld world(0);
+        Settings::shared().setValue(QStringLiteral("addexistingsku"), QStringLiteral("1"));
+        long after10 = 0;
+        for (int i = 1; i <= 1000; ++i) {
+            if (!world.scanOnce(world.rowCount(), i > 1) || world.alerts.shown > 0) {
+                state.SkipWithError("a scan ended without its row");
+                return;
+            }
+            if (i == 10) after10 = peakKilobytes();
+        }
+        const long after1000 = peakKilobytes();
+        state.counters["rows"] = double(world.rowCount());
+        state.counters["quantity"] = world.quantityOfFirstRow();
+        state.counters["peak_kB_after_10"] = double(after10);
+        state.counters["peak_kB_after_1000"] = double(after1000);
+        state.counters["growth_pct"] = 100.0 * double(after1000 - after10) / double(after10);
+    }
+}
+BENCHMARK(BM_OneCodeScannedManyTimesMergesIntoOneRow)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A home of its own, so the run never touches the user's data.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvanta-bench-XXXXXX"));
+    for (const char* sub : {"/.local/share", "/.config", "/.cache", "/Documents"}) {
+        QDir().mkpath(home.path() + QLatin1String(sub));
+    }
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+    qputenv("ORVANTA_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit());
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Log::install(/*toSyslog=*/false);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
+    Paths::setRoots(Paths::rootsFromEnvironment());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
