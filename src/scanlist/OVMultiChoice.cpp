@@ -79,8 +79,6 @@ OVMultiChoice::OVMultiChoice(QWidget* parent) : QDialog(parent) {
     m_tbProduct->verticalHeader()->setVisible(false);
     m_tbProduct->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; i < int(std::size(kColumns)); ++i) m_tbProduct->setColumnWidth(i, kColumns[i].width);
-    // A double click chooses the line, as OK does.
-    connect(m_tbProduct, &QTableView::doubleClicked, this, [this] { cmdOKClick(); });
 
     cmdOK = new QPushButton(tr("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
