@@ -431,6 +431,13 @@ public:
     // empty text for a null one.
     static QString cleanString(const QString& text);
 
+    // ================================================================ grid editing
+    // (declarations of the grid-editing handlers, the delete commands,
+    // renumbering, the add-barcode button and the SKU sequence field)
+
+    // ================================================================ listing submission
+    // (declarations of the List menu, its checks, the submission and its completion)
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
