@@ -34,6 +34,11 @@
 // UPDATE messages (listingsFromFeed below), which the listings search shows
 // from its third search that would find them.
 //
+// A feed that nobody asks about still ends: 120 s after it was created (on
+// the process clock) it takes its end at the next listings search
+// (Sandbox::State::settleFeeds), as the marketplace processes a feed
+// whether or not its sender keeps polling.
+//
 //   POST /_sandbox/feeds/outcome {"status": "FATAL", "atGetFeedCall": 1}
 //        queues the end of the next feed created (a standalone run).
 #include "SandboxState.h"
@@ -78,6 +83,8 @@ struct Sandbox::State::Feeds {
     std::map<QString, Document> documents;
     std::map<QString, FeedRecord> feeds;
     std::deque<Outcome> outcomes;
+    // Ends a feed (installFeedsService); the caller holds `mutex`.
+    std::function<void(FeedRecord&, const QDateTime&)> endFeed;
     qint64 nextFeed = 50012000000;
     int nextDocument = 0;
 };
@@ -85,6 +92,9 @@ struct Sandbox::State::Feeds {
 namespace {
 
 const QStringList kEndStatuses = {"DONE", "CANCELLED", "FATAL"};
+
+// How long the marketplace takes to process a feed that nobody polls.
+constexpr qint64 kFeedProcessingSeconds = 120;
 
 QString isoTime(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }
 
@@ -304,6 +314,39 @@ void Sandbox::State::installFeedsService() {
                d.signature;
     };
 
+    // The end of a feed: its outcome (a DONE feed whose document cannot be
+    // processed becomes FATAL), the listings an accepted listings feed makes
+    // and the processing report. The caller holds `mutex`.
+    feeds->endFeed = [this, newDocument](Feeds::FeedRecord& feed, const QDateTime& now) {
+        feed.ended = now;
+        const auto document = feeds->documents.find(feed.inputDocumentId);
+        const Feeds::Document* input = document == feeds->documents.end() ? nullptr : &document->second;
+        QString status = feed.outcome.status;
+        if (status == QLatin1String("DONE") && !processable(input)) {
+            feed.outcome.status = status = QStringLiteral("FATAL");
+        }
+        // An accepted listings feed creates (or replaces) the seller's listings of its SKUs.
+        if (status == QLatin1String("DONE") && feed.feedType == QLatin1String("JSON_LISTINGS_FEED")) {
+            for (const QJsonObject& listing : listingsFromFeed(input->content, serial)) {
+                const QString sku = listing.value("sku").toString();
+                listings.erase(std::remove_if(listings.begin(), listings.end(),
+                                              [&](const QJsonObject& l) {
+                                                  return l.value("sku").toString() == sku &&
+                                                         l.contains("appearsAfterSearches");
+                                              }),
+                               listings.end());
+                listings.append(listing);
+            }
+        }
+        if (status != QLatin1String("CANCELLED")) {
+            feed.resultDocumentId = newDocument(QStringLiteral("application/json"), true);
+            feeds->documents[feed.resultDocumentId].content =
+                gzip(processingReport(feed.sellerId, feed.feedId, input ? input->content : QByteArray(),
+                                      input && input->uploaded));
+            feeds->documents[feed.resultDocumentId].uploaded = true;
+        }
+    };
+
     serve("POST", "/feeds/2021-06-30/documents", [this, newDocument, addressOf](const httplib::Request& req,
                                                                                httplib::Response& res) {
         const QJsonDocument body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
@@ -414,8 +457,8 @@ void Sandbox::State::installFeedsService() {
         answerJson(res, 202, {{"feedId", feed.feedId}});
     });
 
-    serve("GET", R"(/feeds/2021-06-30/feeds/([^/]+))", [this, newDocument](const httplib::Request& req,
-                                                                           httplib::Response& res) {
+    serve("GET", R"(/feeds/2021-06-30/feeds/([^/]+))", [this](const httplib::Request& req,
+                                                              httplib::Response& res) {
         const QString id = fromStd(req.matches[1]);
         std::lock_guard lock(mutex);
         const auto found = feeds->feeds.find(id);
@@ -426,36 +469,9 @@ void Sandbox::State::installFeedsService() {
         ++feed.getCalls;
         const QDateTime now = Clock::instance().now();
         QString status;
-        if (feed.getCalls >= feed.outcome.atCall) {
+        if (feed.ended.isValid() || feed.getCalls >= feed.outcome.atCall) {
+            if (!feed.ended.isValid()) feeds->endFeed(feed, now);
             status = feed.outcome.status;
-            if (!feed.ended.isValid()) {
-                feed.ended = now;
-                const auto document = feeds->documents.find(feed.inputDocumentId);
-                const Feeds::Document* input = document == feeds->documents.end() ? nullptr : &document->second;
-                if (status == QLatin1String("DONE") && !processable(input)) {
-                    feed.outcome.status = status = QStringLiteral("FATAL");
-                }
-                // An accepted listings feed creates (or replaces) the seller's listings of its SKUs.
-                if (status == QLatin1String("DONE") && feed.feedType == QLatin1String("JSON_LISTINGS_FEED")) {
-                    for (const QJsonObject& listing : listingsFromFeed(input->content, serial)) {
-                        const QString sku = listing.value("sku").toString();
-                        listings.erase(std::remove_if(listings.begin(), listings.end(),
-                                                      [&](const QJsonObject& l) {
-                                                          return l.value("sku").toString() == sku &&
-                                                                 l.contains("appearsAfterSearches");
-                                                      }),
-                                       listings.end());
-                        listings.append(listing);
-                    }
-                }
-                if (status != QLatin1String("CANCELLED")) {
-                    feed.resultDocumentId = newDocument(QStringLiteral("application/json"), true);
-                    feeds->documents[feed.resultDocumentId].content =
-                        gzip(processingReport(feed.sellerId, feed.feedId, input ? input->content : QByteArray(),
-                                              input && input->uploaded));
-                    feeds->documents[feed.resultDocumentId].uploaded = true;
-                }
-            }
         } else {
             status = feed.getCalls == 1 ? QStringLiteral("IN_QUEUE") : QStringLiteral("IN_PROGRESS");
             if (status == QLatin1String("IN_PROGRESS") && !feed.started.isValid()) feed.started = now;
@@ -484,6 +500,16 @@ void Sandbox::State::installFeedsService() {
         feeds->outcomes.push_back({status, atCall});
         answerJson(res, 200, {{"pending", int(feeds->outcomes.size())}});
     });
+}
+
+void Sandbox::State::settleFeeds() {
+    std::lock_guard lock(mutex);
+    if (!feeds || !feeds->endFeed) return;
+    const QDateTime now = Clock::instance().now();
+    for (auto& [id, feed] : feeds->feeds) {
+        if (feed.ended.isValid() || feed.created.secsTo(now) < kFeedProcessingSeconds) continue;
+        feeds->endFeed(feed, now);
+    }
 }
 
 // ------------------------------------------------------------------ Sandbox

@@ -190,6 +190,8 @@ void Sandbox::State::installListingsService() {
             return answerError(res, 403, "Unauthorized", "Access to requested resource is denied.");
         }
 
+        // Feeds sent a while ago have made their listings by now.
+        settleFeeds();
         QList<QJsonObject> found;
         for (const QJsonObject& listing : listingsCopy()) {
             if (identifiers && !matches(listing, findProduct(text(listing, "asin")), identifiersType, *identifiers)) {

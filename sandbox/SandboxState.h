@@ -142,6 +142,8 @@ struct Sandbox::State {
     QList<QJsonObject> listingsCopy() const;  // locks `mutex`
     // Counts down a listing that a feed made and answers whether it shows (ListingsService.cpp); locks `mutex`.
     bool listingAppearsNow(const QString& sku);
+    // Ends the feeds the marketplace has had long enough, polled or not (FeedsService.cpp); locks `mutex`.
+    void settleFeeds();
 
 private:
     // `repeatToken` is set when the answer is to repeat the request's page token.

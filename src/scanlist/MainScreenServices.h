@@ -30,6 +30,7 @@ inline const QStringList& busyControls() {
 inline const QString DetailedListing = QStringLiteral("DetailedListing");  // the listing-mode entry
 inline const QString PrintProductId = QStringLiteral("cmdPrintProductId");
 inline const QString ListingMenuFBA = QStringLiteral("mnuFBA");
+inline const QString ListingMenuFBM = QStringLiteral("mnuFBM");
 inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
 inline const QString PickList = QStringLiteral("menuPickup");
 inline const QString ScanSold = QStringLiteral("menuSold");
@@ -39,7 +40,8 @@ inline const QStringList& servedHere() {
     static const QStringList names = {QStringLiteral("theTable"),        QStringLiteral("cmdExit"),
                                       QStringLiteral("cmdShowPrime"),    QStringLiteral("cmdShowAllOffer"),
                                       QStringLiteral("cmdPrintFNSKU"),   QStringLiteral("cmdPrintProductId"),
-                                      QStringLiteral("barCodeTextField")};
+                                      QStringLiteral("barCodeTextField"), QStringLiteral("cmdListProduct"),
+                                      QStringLiteral("mnuFBA"),          QStringLiteral("mnuFBM")};
     return names;
 }
 

@@ -99,6 +99,7 @@ OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent
 
 OVScanListController::~OVScanListController() {
     // The background jobs that work with this screen end first.
+    waitForListing(5000);
     stopWatcher(5000);
     stopMissingDimensionLoop();
     if (qApp) qApp->removeEventFilter(this);
@@ -403,6 +404,7 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
+    connect(cmdListProduct, &QPushButton::clicked, this, [this] { cmdListBttClick(cmdListProduct); });
     return bar;
 }
 
@@ -441,6 +443,12 @@ void OVScanListController::buildMenus() {
     mnuListing->setObjectName(QStringLiteral("mnuListing"));
     mnuFBA = mnuListing->addAction(tr("List Fulfilled by Amazon"));
     mnuFBA->setObjectName(MainScreenCommands::ListingMenuFBA);
+    mnuFBA->setProperty("tag", kListSTATag);
+    mnuFBM = mnuListing->addAction(tr("List Fulfilled by Merchant"));
+    mnuFBM->setObjectName(MainScreenCommands::ListingMenuFBM);
+    mnuFBM->setProperty("tag", kListMerchantTag);
+    connect(mnuFBA, &QAction::triggered, this, [this] { ScanBoxAndShipClicked(mnuFBA); });
+    connect(mnuFBM, &QAction::triggered, this, [this] { ListByMerchantClicked(mnuFBM); });
 
     MFMenu = new QMenu(tr("MF"), this);
     MFMenu->setObjectName(QStringLiteral("MFMenu"));
@@ -498,6 +506,7 @@ void OVScanListController::applyCommandAvailability() {
     }
     Commands::controlStatus(cmdPrintProductId, MainScreenCommands::PrintProductId, false);
     Commands::controlStatus(mnuFBA, MainScreenCommands::ListingMenuFBA, false);
+    Commands::controlStatus(mnuFBM, MainScreenCommands::ListingMenuFBM, false);
     for (QAction* action : MFMenu->actions()) Commands::controlStatus(action, action->objectName(), false);
     // The detailed entry of the listing mode can be chosen once its window has landed.
     if (auto* model = qobject_cast<QStandardItemModel*>(cboListingMode->model())) {
@@ -713,7 +722,8 @@ void OVScanListController::controlListFunctions() {
     cmdPrintLabel->setVisible(Utilities::getValue(QStringLiteral("ShowConertLabelOption")) == QLatin1String("1"));
     cmdPrintProductId->setVisible(Utilities::getValue(QStringLiteral("PrintProductId")) == QLatin1String("1"));
     cmdPrintFNSKU->setVisible(Settings::shared().boolValue(QStringLiteral("Replenishment")));
-    // 7. The listing menu is set up by the listing commands when they land.
+    // 7.
+    setupNewListingMenu();
     // 8.
     checkShowSummary();
     // 9.

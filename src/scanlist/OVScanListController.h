@@ -437,6 +437,77 @@ public:
 
     // ================================================================ listing submission
     // (declarations of the List menu, its checks, the submission and its completion)
+    //
+    // The List button pops up mnuListing: mnuFBA (fulfilled by Amazon, tag
+    // 100, or 300 in FBA mode where it also starts a workflow) and mnuFBM
+    // (fulfilled by the merchant). A confirmed listing locks the screen and
+    // sends the whole list as one JSON listings feed from its own background
+    // queue; the rows are read on the GUI thread first and no store object
+    // leaves it. On success the GUI thread records the FeedSKU rows (Amazon
+    // channel), writes the sent-list file and attaches it to the feed, adds
+    // the UPC mappings, empties and saves the list and tells the seller. A
+    // feed that was not accepted leaves the list as it was.
+    static constexpr int kListFBATag = 100;       // fulfilled by Amazon, no workflow
+    static constexpr int kListSTATag = 300;       // fulfilled by Amazon, then a workflow (FBA mode)
+    static constexpr int kListMerchantTag = 200;  // mnuFBM's tag
+    // The tag of a menu item (its "tag" property; 0 when unset).
+    static int menuTag(const QAction* item);
+
+    QAction* mnuFBM = nullptr;
+    // True from the start of a listing until it ends, success or failure.
+    std::atomic<bool> mIsProcessing{false};
+    // False from the start of a listing until its feed was accepted.
+    std::atomic<bool> mPreviousProcessOK{false};
+
+    // Shows and tags mnuFBA by the FBA mode and "ShowFulfilledByAmazon"; called
+    // by controlListFunctions(). mnuFBM is left alone.
+    void setupNewListingMenu();
+    // Pops mnuListing up with its last visible item 30 points above the sender.
+    void cmdListBttClick(QWidget* sender);
+    // The two entries of mnuListing; both hand the sender's tag on.
+    void ScanBoxAndShipClicked(QAction* sender);
+    void ListByMerchantClicked(QAction* sender);
+    // The checks, the confirmation and the start of a listing of the kind
+    // that the tag and the FBA mode give.
+    void listingButtonClick(int tag);
+    // A connected account, at least one row, every row's price accepted.
+    bool isValidToList();
+    // "ShippingTemplate" empty, or the name of one of the marketplace's
+    // shipping templates (letter case ignored). GUI thread; waits for a
+    // download of the templates when none are cached.
+    bool validateShippingTemplate();
+    // GUI thread: locks the screen, reads the rows and starts the submission
+    // on a new listing queue.
+    void performList_isSTA_mytype(bool isFBA, bool isSTA, const QString& mytype);
+    // Listing queue: builds and submits the feed of `rows` (the grid's rows
+    // as read on the GUI thread, in display order). The feed id, or empty
+    // when nothing was accepted (the screen is freed then). The rows are
+    // never removed here (keepRows is always true): the completion does it.
+    // (ListingFeedRow: feeds/ListingFeedUtils.h.)
+    QString performListing_isFBA_mytype(bool keepRows, bool isFBA, const QString& mytype,
+                                        const QList<struct ListingFeedRow>& rows);
+    // Queues the recording of one FeedSKU per stored scan-list row on the GUI thread.
+    void saveFeedSKUs(const QString& feedId);
+    // Writes the sent-list file of the rows and attaches its name to the feed.
+    void saveHistoryFile_feedid(const QList<ScanListObject*>& rows, const QString& feedId);
+    // The end of a successful listing: the completion message. (The workflow
+    // variant ends here too once the feed-status window exists.)
+    void finishSentFeed_feedId_isSTA(bool isFBA, const QString& feedId, bool isSTA);
+    // GUI thread: waits (drawing) up to `timeoutMs` for a listing in
+    // progress to end; false when it did not. The screen's destructor calls it.
+    bool waitForListing(int timeoutMs);
+    // Listings started so far by this screen (tests).
+    int listingsStarted() const { return m_listingsStarted.load(); }
+
+private:
+    // GUI thread: the completion of an accepted feed.
+    void completeListing(bool isFBA, bool isSTA, const QString& feedId);
+    // Ends the busy state of a listing (GUI thread).
+    void endListingBusyState();
+    std::atomic<bool> m_listingRunning{false};
+    std::atomic<int> m_listingsStarted{0};
+
+public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;

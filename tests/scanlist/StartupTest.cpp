@@ -256,10 +256,10 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     Commands::setAvailable("cmdImport", true);
     OVScanListController& w = openShown();
 
-    const QStringList unavailable = {"cmdListProduct", "cmdPrintLabel", "cmdClearAll", "cmdExport",
+    const QStringList unavailable = {"cmdPrintLabel", "cmdClearAll", "cmdExport",
                                      "cmdDeleteRow", "cmdSettings", "cmdBuildNote", "cmdBatchListing",
                                      "cmdAddBarcode", "cmdPrintTicket", "cmdMFInventory"};
-    const QStringList available = {"theTable", "cmdExit", "cmdImport", "barCodeTextField",
+    const QStringList available = {"theTable", "cmdExit", "cmdImport", "barCodeTextField", "cmdListProduct",
                                    "cmdShowPrime", "cmdShowAllOffer", "cmdPrintFNSKU"};
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };
 
@@ -286,13 +286,15 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
         EXPECT_TRUE(Commands::isRegistered(name)) << name.toStdString();
         EXPECT_FALSE(Commands::isAvailable(name)) << name.toStdString();
     }
-    for (const char* name : {"mnuFBA", "mnuInventoryMap", "menuPickup", "menuSold"}) {
+    for (const char* name : {"mnuInventoryMap", "menuPickup", "menuSold"}) {
         EXPECT_TRUE(Commands::isRegistered(name)) << name;
         EXPECT_FALSE(Commands::isAvailable(name)) << name;
     }
-    for (const char* name : {"DetailedListing", "cmdPrintProductId"}) EXPECT_TRUE(Commands::isAvailable(name)) << name;
+    for (const char* name : {"DetailedListing", "cmdPrintProductId", "mnuFBA", "mnuFBM"}) {
+        EXPECT_TRUE(Commands::isAvailable(name)) << name;
+    }
     for (QAction* action : w.MFMenu->actions()) EXPECT_FALSE(action->isEnabled());
-    EXPECT_FALSE(w.mnuFBA->isEnabled());
+    EXPECT_TRUE(w.mnuFBA->isEnabled());
 
     // A subsystem that lands later enables its control at once, but never while busy.
     Commands::setAvailable("cmdSettings", true);

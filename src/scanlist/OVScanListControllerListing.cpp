@@ -1,0 +1,334 @@
+// Listing submission from the main screen: the List menu, the checks before
+// a listing, the confirmation, the feed sent from the listing queue, and the
+// completion on the GUI thread that records what was sent and empties the
+// list.
+//
+// Threads. The GUI thread reads the rows (ListingFeedRow::snapshot) before
+// the work moves to the listing queue; no store object crosses over. The
+// listing queue hops back to the GUI thread in this order: status texts
+// (queued); on failure the end of the busy state (queued) and then the two
+// alerts (each a synchronous hop); on success the FeedSKU recording (queued)
+// and then the completion (synchronous). The main queue runs them in that
+// order, so the FeedSKU rows are made from the stored rows before the
+// completion deletes them.
+#include "scanlist/OVScanListController.h"
+
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "app/store/StoreError.h"
+#include "catalog/ProcessOffers.h"
+#include "catalog/ProductTypeAPI.h"
+#include "feeds/FeedAPI.h"
+#include "feeds/FeedUtils.h"
+#include "feeds/ListingFeedUtils.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+#include <exception>
+
+namespace {
+
+const QString kFBADisplayName = QStringLiteral("List Fulfilled by Amazon");
+const QString kMerchantDisplayName = QStringLiteral("List Fulfilled by Merchant");
+
+// What one kind of listing sends and says.
+struct ListingKind {
+    QString mytype;
+    QString question;
+    bool isFBA = false;
+    bool isSTA = false;
+};
+
+ListingKind kindOf(int tag, bool fbaMode) {
+    if (tag == OVScanListController::kListSTATag && fbaMode) {
+        return {QStringLiteral("STA"),
+                QStringLiteral("Are you sure you want to list these items Fulfilled by Amazon and then start a new "
+                               "workflow?"),
+                true, true};
+    }
+    if (tag == OVScanListController::kListSTATag || tag == OVScanListController::kListFBATag) {
+        return {QStringLiteral("FBA"), QStringLiteral("Are you sure you want to list these items Fulfilled by Amazon?"),
+                true, false};
+    }
+    return {QStringLiteral("MF"), QStringLiteral("Are you sure you want to list these items Fulfilled by Merchant?"),
+            false, false};
+}
+
+bool isAmazonTag(int tag) {
+    return tag == OVScanListController::kListFBATag || tag == OVScanListController::kListSTATag;
+}
+
+}  // namespace
+
+// ============================================================================ the List menu
+
+int OVScanListController::menuTag(const QAction* item) { return item ? item->property("tag").toInt() : 0; }
+
+void OVScanListController::setupNewListingMenu() {
+    if (!mnuFBA) return;
+    const bool showFulfilledByAmazon = Utilities::getValue(QStringLiteral("ShowFulfilledByAmazon")) == QLatin1String("1");
+    if (mScanLabelMode.load() || showFulfilledByAmazon) {
+        mnuFBA->setVisible(true);
+        mnuFBA->setProperty("tag", showFulfilledByAmazon ? kListFBATag : kListSTATag);
+    } else {
+        mnuFBA->setVisible(false);
+    }
+}
+
+void OVScanListController::cmdListBttClick(QWidget* sender) {
+    if (!sender || !mnuListing) return;
+    // The last item shown positions the menu.
+    QAction* positioning = nullptr;
+    const QList<QAction*> items = mnuListing->actions();
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        if ((*it)->isVisible()) {
+            positioning = *it;
+            break;
+        }
+    }
+    if (!positioning) return;
+    // That item's top-left corner goes 30 points above the button's left top corner.
+    const QPoint at = sender->mapToGlobal(QPoint(0, 0)) - QPoint(0, 30);
+    mnuListing->popup(at, positioning);
+}
+
+void OVScanListController::ScanBoxAndShipClicked(QAction* sender) { listingButtonClick(menuTag(sender)); }
+
+void OVScanListController::ListByMerchantClicked(QAction* sender) { listingButtonClick(menuTag(sender)); }
+
+// ============================================================================ checks and confirmation
+
+void OVScanListController::listingButtonClick(int tag) {
+    try {
+        // The menu bar's List entries stay reachable while a listing runs;
+        // one listing at a time.
+        if (mIsProcessing.load()) return;
+        if (!isValidToList()) return;
+        if (!isAmazonTag(tag) && !validateShippingTemplate()) return;
+        // A condition the feed does not know stops the listing before anything is sent.
+        const QString unknownCondition =
+            ListingFeedUtils::unknownConditionError(ListingFeedRow::snapshot(productsToList()));
+        if (!unknownCondition.isEmpty()) {
+            Utilities::ShowMessage_title_isError(unknownCondition, QStringLiteral("Error"), true);
+            return;
+        }
+        const ListingKind kind = kindOf(tag, mScanLabelMode.load());
+        if (Utilities::AskYesNo_title_isWarning(kind.question, QStringLiteral("Confirm Listing"), false) !=
+            kAlertFirstButton) {
+            return;
+        }
+        performList_isSTA_mytype(kind.isFBA, kind.isSTA, kind.mytype);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+bool OVScanListController::isValidToList() {
+    if (!Utilities::isMWSReady()) {
+        Utilities::warningMWSAccount();
+        return false;
+    }
+    const QList<ScanListObject*> rows = productsToList();
+    if (rows.isEmpty()) {
+        Utilities::ShowMessage_title_isError(QStringLiteral("Please enter product to list."), QStringLiteral("Invalid"),
+                                             true);
+        return false;
+    }
+    // The first row whose price the seller does not accept stops the listing.
+    for (ScanListObject* row : rows) {
+        if (!ProcessOffers::isPriceOK1(*row)) return false;
+    }
+    return true;
+}
+
+bool OVScanListController::validateShippingTemplate() {
+    const QString wanted = Utilities::TrimString(Utilities::getValue(QStringLiteral("ShippingTemplate")));
+    if (wanted.isEmpty()) return true;
+    // The cached templates, or a download while the screen waits.
+    const std::optional<ShippingTemplates> templates =
+        Dispatch::runWaiting<std::optional<ShippingTemplates>>([] {
+            return ProductTypeAPI::InitUsingDefaultAccount().loadShippingTemplate(false);
+        });
+    if (templates) {
+        for (const QString& name : *templates) {
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0) return true;
+        }
+    }
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("The shipping template '%1' is not valid.\nPlease select a value from the list.").arg(wanted),
+        QStringLiteral("Invalid Shipping Template"), true);
+    return false;
+}
+
+// ============================================================================ start and submission
+
+void OVScanListController::performList_isSTA_mytype(bool isFBA, bool isSTA, const QString& mytype) {
+    boxInprogress->show();
+    lblCurrentProcessStatus->setText(QStringLiteral("Please wait ...."));
+    controlStatus(true);
+    mIsProcessing.store(true);
+    mPreviousProcessOK.store(false);
+    // The feed is built from the rows as they are now.
+    const QList<ListingFeedRow> rows = ListingFeedRow::snapshot(productsToList());
+    m_listingRunning.store(true);
+    ++m_listingsStarted;
+    Log::write(QStringLiteral("Listing %1 row(s), kind %2").arg(rows.size()).arg(mytype));
+    // Each listing has its own queue: one background job that runs the
+    // whole submission and then hands the completion to the GUI thread.
+    Dispatch::asyncBackground([this, isFBA, isSTA, mytype, rows] {
+        try {
+            const QString feedId = performListing_isFBA_mytype(true, isFBA, mytype, rows);
+            Dispatch::syncMain([this, isFBA, isSTA, feedId] {
+                if (mPreviousProcessOK.load()) completeListing(isFBA, isSTA, feedId);
+            });
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, true);
+            Dispatch::syncMain([this] { endListingBusyState(); });
+        }
+        // Nothing of the screen is touched after this.
+        m_listingRunning.store(false);
+    });
+}
+
+QString OVScanListController::performListing_isFBA_mytype(bool keepRows, bool isFBA, const QString& mytype,
+                                                          const QList<ListingFeedRow>& rows) {
+    // The rows stay until the completion removes them.
+    Q_UNUSED(keepRows);
+    QPointer<OVScanListController> self(this);
+    auto status = [self](const QString& text) {
+        Dispatch::asyncMain([self, text] {
+            if (self) self->showProgressMessage(text);
+        });
+    };
+    auto endBusy = [self] {
+        Dispatch::asyncMain([self] {
+            if (self) self->endListingBusyState();
+        });
+    };
+
+    // 1. The European number-format warning, on the GUI thread; the queue waits for it.
+    Dispatch::syncMain([self] {
+        if (self) self->showWarningEUNumberFormat();
+    });
+
+    // 2.-3. The feed file.
+    const QString channel = Utilities::getFulfillBy(isFBA);
+    const QString displayName = isFBA ? kFBADisplayName : kMerchantDisplayName;
+    const QString path = Utilities::BuildSentFile(Utilities::getSentFileWithoutPath());
+    const OVCreateListingFeedResult feed = ListingFeedUtils::GetListingFeed_fulfillby_data(path, channel, rows);
+
+    // 4. Nothing to send, or the file could not be made (the builder said why):
+    //    the screen is free again and the list stays.
+    if (feed.skucount == 0 || !feed.status) {
+        Log::write(QStringLiteral("Listing feed not sent: %1").arg(feed.error.isEmpty() ? QStringLiteral("no rows")
+                                                                                     : feed.error));
+        endBusy();
+        return QString();
+    }
+
+    // 5.-6. The submission; it records the Feed row.
+    status(QStringLiteral("Waiting for Amazon to upload file ..."));
+    FeedAPI api = FeedAPI::InitUsingDefaultAccount();
+    const SyncResponse response = api.Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_skucount_mytype_items(
+        path, QStringLiteral("JSON_LISTINGS_FEED"), QStringLiteral("application/json"), false, displayName,
+        feed.skucount, mytype, feed.items);
+
+    // 7. Not accepted: the list stays as it was.
+    if (response.hasError()) {
+        endBusy();
+        Utilities::ShowMessage_title_isError(response.error, QStringLiteral("Sending Data"), true);
+        Utilities::ShowMessage_title_isError(QStringLiteral("Data was not sent to Amazon"),
+                                             QStringLiteral("Failed Sending Data"), true);
+        return QString();
+    }
+
+    // 8. Accepted.
+    const QString feedId = response.feedId;
+    status(QStringLiteral("File sent, Batch ID: %1...").arg(feedId));
+    mPreviousProcessOK.store(true);
+    if (isFBA) saveFeedSKUs(feedId);
+    status(QStringLiteral("DONE"));
+    return feedId;
+}
+
+void OVScanListController::saveFeedSKUs(const QString& feedId) {
+    Dispatch::asyncMain([feedId] { FeedUtils::saveFBAFeedSKUs(feedId); });
+}
+
+// ============================================================================ completion
+
+void OVScanListController::completeListing(bool isFBA, bool isSTA, const QString& feedId) {
+    try {
+        // 1. The sent-list file; a failure here does not stop the completion.
+        try {
+            saveHistoryFile_feedid(productsToList(), feedId);
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, true);
+        }
+        // 2. UPC-to-ASIN mappings of the sent rows.
+        BuildCatalogFromProductTable();
+        // 3. The whole list leaves the screen and the store. The save is
+        //    retried and a failure is shown, so sent rows never come back.
+        if (mainContext) {
+            for (ScanListObject* row : productsToList()) mainContext->deleteObject(row);
+            StoreError error;
+            if (!mainContext->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+                Utilities::LogError_showMsg(error.toString(), true);
+            }
+        }
+        // 4.
+        endListingBusyState();
+        checkShowSummary();
+        // 5.
+        finishSentFeed_feedId_isSTA(isFBA, feedId, isSTA);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        // The screen never stays locked after a listing.
+        endListingBusyState();
+    }
+}
+
+void OVScanListController::saveHistoryFile_feedid(const QList<ScanListObject*>& rows, const QString& feedId) {
+    const QString name = QStringLiteral("sent-") + Utilities::getSentFileWithoutPath();
+    const QString path = ExportFile_isFullPath_newProducts_replenishProducts(name, false, rows, nullptr);
+    FeedUtils::AttatchFile_filename(feedId, path);
+}
+
+void OVScanListController::finishSentFeed_feedId_isSTA(bool isFBA, const QString& feedId, bool isSTA) {
+    // The workflow variant (isFBA, FBA mode and isSTA) opens the feed's status
+    // window of the Send-to-Amazon workflow once that window exists; until
+    // then it ends as every other listing does, its FeedSKU rows and
+    // sent-list file recorded.
+    Q_UNUSED(isFBA);
+    Q_UNUSED(isSTA);
+    Log::write(QStringLiteral("Listing complete, feed %1").arg(feedId));
+    Utilities::ShowMessage_title_isError(QStringLiteral("Listing Complete! Please wait at least 5 minutes for the "
+                                                        "listings to appear in your Amazon seller central account."),
+                                         QStringLiteral("OK"), false);
+}
+
+void OVScanListController::endListingBusyState() {
+    mIsProcessing.store(false);
+    // The List button comes back with the rest of the screen.
+    controlStatus(false);
+}
+
+bool OVScanListController::waitForListing(int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (m_listingRunning.load()) {
+        if (timer.elapsed() >= timeoutMs) {
+            Log::write(QStringLiteral("A listing was still running when the main screen closed"));
+            return false;
+        }
+        Dispatch::pumpFor(20);
+    }
+    return true;
+}

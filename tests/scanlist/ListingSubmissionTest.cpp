@@ -1,0 +1,546 @@
+// Sending the scan list from the main screen over the sandbox: the List
+// menu, the checks before a listing and their order, the confirmation, the
+// whole listing from scanned codes to listed SKUs, a feed the marketplace
+// refuses, and what a merchant listing leaves behind.
+#include "ScanRoadTestSupport.h"
+
+#include "app/store/PersistentStore.h"
+#include "catalog/InlineChangePrice.h"
+#include "catalog/ProductTypeAPI.h"
+#include "platform/Paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <functional>
+
+using namespace scanroad;
+
+namespace {
+
+const QString kConnect = QStringLiteral("Please connect Orvanta with your Amazon account in Setting->Amazon Account screen");
+const QString kAskFBA = QStringLiteral("Are you sure you want to list these items Fulfilled by Amazon?");
+const QString kAskSTA =
+    QStringLiteral("Are you sure you want to list these items Fulfilled by Amazon and then start a new workflow?");
+const QString kAskMF = QStringLiteral("Are you sure you want to list these items Fulfilled by Merchant?");
+const QString kComplete = QStringLiteral(
+    "Listing Complete! Please wait at least 5 minutes for the listings to appear in your Amazon seller central account.");
+const QString kDefinitions = QStringLiteral("/definitions/2020-09-01/productTypes");
+const QString kFeeds = QStringLiteral("/feeds/2021-06-30/feeds");
+
+class ListingSubmission : public ScanRoadTest {
+protected:
+    void SetUp() override {
+        ScanRoadTest::SetUp();
+        store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
+    }
+
+    OVScanListController& openQuiet() {
+        OVScanListController& w = open();
+        // The missing-dimension loop stays out of these tests.
+        w.isStartedProcessMissingDimension.store(true);
+        return w;
+    }
+
+    // A stored grid row ready to be listed.
+    ScanListObject* addRow(quint32 rowno, const QString& sku, const char* condition = "New",
+                           const char* price = "12.50", const char* min = nullptr, const char* max = nullptr) {
+        auto* row = context()->insertNewObject<ScanListObject>();
+        row->setRowno(rowno);
+        row->setMSKU(sku);
+        row->setProductID(QStringLiteral("0306406152"));
+        row->setYourid(QStringLiteral("0306406152"));
+        row->setProductType(QStringLiteral("1"));
+        row->setTitle(QStringLiteral("Warehouse Birds"));
+        row->setConditionMessage(QString::fromLatin1(condition));
+        row->setPriceTotal(QString::fromLatin1(price));
+        row->setQuantity(QStringLiteral("1"));
+        if (min) row->setMin(QString::fromLatin1(min));
+        if (max) row->setMax(QString::fromLatin1(max));
+        return row;
+    }
+    void saveStore() {
+        StoreError error;
+        ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    // Waits until the listing that was started has ended, one way or the other.
+    bool listingEnded() {
+        return waitFor([&] { return !screen->mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; });
+    }
+
+    // Clicks the List button and then the menu's entry, as the seller does.
+    void listWith(QAction* entry) {
+        QMenu* menu = screen->mnuListing;
+        screen->cmdListProduct->click();
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        ASSERT_TRUE(entry->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        settle();
+    }
+
+    int feedsCreated() {
+        int n = 0;
+        for (const SandboxRequest& r : fx.sandbox.requests(kFeeds)) n += r.method == QLatin1String("POST");
+        return n;
+    }
+    // The messages of the last feed document uploaded.
+    QJsonArray lastFeedMessages() {
+        QJsonArray messages;
+        for (const SandboxRequest& r : fx.sandbox.requests(QStringLiteral("/feed-storage/"))) {
+            if (r.method == QLatin1String("PUT")) {
+                messages = QJsonDocument::fromJson(r.body).object().value("messages").toArray();
+            }
+        }
+        return messages;
+    }
+    QList<Feed*> feeds() { return context()->fetchObjects<Feed>(Feed::fetchRequest()); }
+    QList<FeedSKU*> feedSkus() {
+        return context()->fetchObjects<FeedSKU>(FeedSKU::fetchRequest().sortedBy(QStringLiteral("sku")));
+    }
+    static QStringList sentFiles() {
+        return QDir(Paths::dataFolder()).entryList({QStringLiteral("sent-*")}, QDir::Files, QDir::Name);
+    }
+    QStringList alertTexts() const {
+        QStringList texts;
+        for (const auto& shown : alerts.shown()) texts << shown.request.message;
+        return texts;
+    }
+    bool nothingStarted() {
+        return screen->listingsStarted() == 0 && feedsCreated() == 0 && !screen->mIsProcessing.load() && !busy();
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the List menu
+
+TEST_F(ListingSubmission, TheAmazonEntryIsShownAndTaggedByFbaModeAndTheShowSetting) {
+    struct Case {
+        const char* fbaMode;
+        const char* showFulfilledByAmazon;
+        bool shown;
+        int tag;
+    };
+    const Case cases[] = {
+        {"0", "0", false, 0}, {"0", "", false, 0},   {"0", "yes", false, 0}, {"0", "1", true, 100},
+        {"1", "1", true, 100}, {"1", "0", true, 300}, {"1", "", true, 300},   {"1", "true", true, 300},
+    };
+    OVScanListController& w = openQuiet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("UseFBAMode=") + c.fbaMode + " ShowFulfilledByAmazon=" + c.showFulfilledByAmazon);
+        store({{"UseFBAMode", c.fbaMode}, {"ShowFulfilledByAmazon", c.showFulfilledByAmazon}});
+        w.controlListFunctions();
+        EXPECT_EQ(w.mnuFBA->isVisible(), c.shown);
+        if (c.shown) EXPECT_EQ(OVScanListController::menuTag(w.mnuFBA), c.tag);
+        // The merchant entry is never hidden or retagged.
+        EXPECT_TRUE(w.mnuFBM->isVisible());
+        EXPECT_NE(OVScanListController::menuTag(w.mnuFBM), 100);
+        EXPECT_NE(OVScanListController::menuTag(w.mnuFBM), 300);
+        EXPECT_EQ(OVScanListController::menuTag(w.mnuFBM), OVScanListController::kListMerchantTag);
+    }
+}
+
+TEST_F(ListingSubmission, TheListButtonPopsTheMenuAboveItselfAndBothEntriesAreAvailable) {
+    OVScanListController& w = openQuiet();
+    EXPECT_TRUE(w.cmdListProduct->isEnabled());
+    EXPECT_TRUE(w.mnuFBA->isEnabled());
+    EXPECT_TRUE(w.mnuFBM->isEnabled());
+    EXPECT_FALSE(w.mnuListing->isVisible());
+
+    w.cmdListProduct->click();
+    ASSERT_TRUE(waitFor([&] { return w.mnuListing->isVisible(); }));
+    // The last entry shown (the merchant one) sits 30 points above the
+    // button's top-left corner, unless the screen's edge pushed the menu.
+    const QPoint button = w.cmdListProduct->mapToGlobal(QPoint(0, 0));
+    const QPoint item = w.mnuListing->mapToGlobal(w.mnuListing->actionGeometry(w.mnuFBM).topLeft());
+    const QRect screenArea = w.mnuListing->screen()->availableGeometry();
+    if (screenArea.contains(QRect(button - QPoint(0, 30 + w.mnuListing->height()), w.mnuListing->size()))) {
+        EXPECT_EQ(item, button - QPoint(0, 30));
+    }
+    w.mnuListing->hide();
+
+    // While a listing runs the button is locked with the rest of the screen.
+    w.controlStatus(true);
+    EXPECT_FALSE(w.cmdListProduct->isEnabled());
+    w.controlStatus(false);
+    EXPECT_TRUE(w.cmdListProduct->isEnabled());
+}
+
+// ---------------------------------------------------------------- checks and confirmation
+
+TEST_F(ListingSubmission, NoAccountAndAnEmptyGridStopBeforeAnythingIsAsked) {
+    OVScanListController& w = openQuiet();
+    // An empty grid without an account: the account is checked first.
+    Utilities::setMWSReadyTest([] { return false; });
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, kConnect);
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_TRUE(alerts.last().warning);
+
+    SPAPIUtils::installApplicationHooks();
+    ASSERT_TRUE(Utilities::isMWSReady());
+    w.listingButtonClick(OVScanListController::kListMerchantTag);
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().message, "Please enter product to list.");
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_TRUE(alerts.last().warning);
+    EXPECT_TRUE(nothingStarted());
+    // The shipping templates were not asked for.
+    EXPECT_EQ(fx.sandbox.requestCount(kDefinitions), 0);
+}
+
+TEST_F(ListingSubmission, ARefusedPriceStopsSilentlyAtItsRowAndAnAcceptedOneGoesOn) {
+    addRow(1, "SBX-P1", "New", "12.50", "10.00", "20.00");  // within its bounds: no dialog
+    addRow(2, "SBX-P2", "New", "5.00", "10.00", "20.00");   // below its minimum
+    addRow(3, "SBX-P3", "New", "30.00", "10.00", "20.00");  // above its maximum
+    saveStore();
+    OVScanListController& w = openQuiet();
+
+    QStringList pricesShown;
+    modal.then([&](QDialog& d) {
+        pricesShown << static_cast<InlineChangePrice&>(d).txtPrice()->text();
+        d.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_EQ(modal.opened(), std::vector<QString>{"InlineChangePrice"});
+    EXPECT_EQ(pricesShown, QStringList{"5.00"});
+    EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_TRUE(nothingStarted());
+
+    // Both corrected prices accepted: the question comes next (declined here).
+    for (const char* price : {"15.00", "18.00"}) {
+        modal.then([price](QDialog& d) {
+            auto& dialog = static_cast<InlineChangePrice&>(d);
+            dialog.txtPrice()->setText(QString::fromLatin1(price));
+            dialog.controlTextDidChange();
+            d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+    }
+    alerts.answer(kAlertSecondButton);
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    EXPECT_EQ(modal.opened().size(), 3u);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, kAskFBA);
+    EXPECT_TRUE(nothingStarted());
+}
+
+TEST_F(ListingSubmission, TheShippingTemplateIsCheckedForMerchantListingsOnly) {
+    struct Case {
+        const char* setting;
+        int tag;
+        bool passes;       // on to the confirmation
+        bool asksTemplates;
+    };
+    const Case cases[] = {
+        {"", OVScanListController::kListMerchantTag, true, false},
+        {"   ", OVScanListController::kListMerchantTag, true, false},
+        {"Migrated Template", OVScanListController::kListMerchantTag, true, true},
+        {"  migrated TEMPLATE ", OVScanListController::kListMerchantTag, true, true},
+        {"Prime Template", OVScanListController::kListMerchantTag, false, true},
+        {"Prime Template", OVScanListController::kListFBATag, true, false},
+        {"Prime Template", OVScanListController::kListSTATag, true, false},
+    };
+    fx.sandbox.setShippingTemplates(QLatin1String(kUS), {{"tmpl-1", "Migrated Template"}, {"tmpl-2", "Two Day"}});
+    addRow(1, "SBX-T1");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.setting + "\" tag " + std::to_string(c.tag));
+        QFile::remove(ProductTypeAPI::getShippingGroupFile());  // no cached templates
+        fx.sandbox.clearRequests();
+        const size_t before = alerts.count();
+        store({{"ShippingTemplate", c.setting}});
+        alerts.answer(kAlertSecondButton);  // the confirmation, when asked, is declined
+        w.listingButtonClick(c.tag);
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(fx.sandbox.requestCount(kDefinitions) > 0, c.asksTemplates);
+        if (c.passes) {
+            EXPECT_EQ(alerts.last().message, c.tag == OVScanListController::kListMerchantTag ? kAskMF : kAskFBA);
+        } else {
+            EXPECT_EQ(alerts.last().message,
+                      "The shipping template 'Prime Template' is not valid.\nPlease select a value from the list.");
+            EXPECT_EQ(alerts.last().windowTitle, "Invalid Shipping Template");
+            EXPECT_TRUE(alerts.last().warning);
+        }
+        EXPECT_TRUE(nothingStarted());
+    }
+
+    // Templates that cannot be had count as no match.
+    QFile::remove(ProductTypeAPI::getShippingGroupFile());
+    fx.sandbox.injectFault({SandboxFault::Kind::ServerError, 20, kDefinitions, 500});
+    store({{"ShippingTemplate", "Migrated Template"}});
+    w.listingButtonClick(OVScanListController::kListMerchantTag);
+    EXPECT_TRUE(alerts.anyMessageContains("The shipping template 'Migrated Template' is not valid."));
+    EXPECT_FALSE(alertTexts().contains(kAskMF));
+    EXPECT_TRUE(nothingStarted());
+}
+
+TEST_F(ListingSubmission, AConditionTheFeedDoesNotKnowStopsBeforeTheQuestion) {
+    addRow(1, "SBX-C1");
+    addRow(2, "SBX-C2", "Mint");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Unknown condition Mint for SKU SBX-C2");
+    EXPECT_TRUE(nothingStarted());
+}
+
+TEST_F(ListingSubmission, TheQuestionNamesTheKindAndDecliningChangesNothing) {
+    struct Case {
+        int tag;
+        const char* fbaMode;
+        QString question;
+    };
+    const Case cases[] = {
+        {OVScanListController::kListSTATag, "1", kAskSTA},
+        {OVScanListController::kListSTATag, "0", kAskFBA},
+        {OVScanListController::kListFBATag, "1", kAskFBA},
+        {OVScanListController::kListFBATag, "0", kAskFBA},
+        {OVScanListController::kListMerchantTag, "1", kAskMF},
+        {0, "0", kAskMF},
+    };
+    addRow(1, "SBX-Q1");
+    addRow(2, "SBX-Q2");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tag) + " FBA mode " + c.fbaMode);
+        store({{"UseFBAMode", c.fbaMode}});
+        w.controlListFunctions();
+        const size_t before = alerts.count();
+        alerts.answer(kAlertSecondButton);
+        w.listingButtonClick(c.tag);
+        ASSERT_EQ(alerts.count(), before + 1);
+        const AlertRequest asked = alerts.last();
+        EXPECT_EQ(asked.message, c.question);
+        EXPECT_EQ(asked.buttons, (QStringList{"YES", "NO"}));
+        EXPECT_FALSE(asked.warning);
+        // Declined: the rows, the store and the screen as they were.
+        EXPECT_TRUE(nothingStarted());
+        EXPECT_EQ(rows().size(), 2);
+        EXPECT_EQ(w.scanListArrayController->rowCount(), 2);
+        EXPECT_FALSE(context()->hasChanges());
+        EXPECT_TRUE(w.boxInprogress->isHidden());
+    }
+    EXPECT_TRUE(feedSkus().isEmpty());
+    EXPECT_TRUE(sentFiles().isEmpty());
+}
+
+// ---------------------------------------------------------------- the whole listing
+
+TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUntilListed) {
+    store({{"UseFBAMode", "1"}});
+    OVScanListController& w = openQuiet();
+    ASSERT_TRUE(w.isScanLabelMode());
+    for (const char* code : {"0306406152", "9780060173364", "1843560291"}) scan(QString::fromLatin1(code));
+    ASSERT_EQ(rows().size(), 3);
+    QStringList skus;
+    for (ScanListObject* row : rows()) skus << row->mSKU();
+    skus.sort();
+    ASSERT_EQ(alerts.count(), 0u);
+
+    // The default Amazon entry of FBA mode: listed and then a workflow.
+    ASSERT_EQ(OVScanListController::menuTag(w.mnuFBA), 300);
+    listWith(w.mnuFBA);
+    ASSERT_TRUE(listingEnded());
+
+    // Asked, sent, told.
+    ASSERT_EQ(alertTexts(), (QStringList{kAskSTA, kComplete}));
+    EXPECT_EQ(alerts.last().windowTitle, "OK");
+    EXPECT_FALSE(alerts.last().warning);
+    EXPECT_EQ(feedsCreated(), 1);
+    const QJsonArray messages = lastFeedMessages();
+    ASSERT_EQ(messages.size(), 3);
+    for (const QJsonValue& m : messages) {
+        const QJsonObject availability = m.toObject()["attributes"].toObject()["fulfillment_availability"]
+                                             .toArray().first().toObject();
+        EXPECT_EQ(availability["fulfillment_channel_code"].toString(), "AMAZON_NA");
+    }
+
+    // The grid and the store are empty, and the screen is free again.
+    EXPECT_EQ(w.scanListArrayController->rowCount(), 0);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(w.cmdListProduct->isEnabled());
+    EXPECT_TRUE(w.boxInprogress->isHidden());
+    EXPECT_FALSE(w.mIsProcessing.load());
+    EXPECT_TRUE(w.mPreviousProcessOK.load());
+    EXPECT_EQ(w.lblCurrentProcessStatus->text(), "DONE");
+
+    // The feed record names the sent-list file, which holds the three rows.
+    const QList<Feed*> recorded = feeds();
+    ASSERT_EQ(recorded.size(), 1);
+    Feed* feed = recorded.first();
+    EXPECT_EQ(feed->feedtype(), "List Fulfilled by Amazon");
+    EXPECT_EQ(feed->skucount(), 3);
+    const QStringList sent = sentFiles();
+    ASSERT_EQ(sent.size(), 1);
+    const QString date = QLocale::c().toString(Clock::instance().now().toLocalTime(), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^sent-%1 \\d\\d:\\d\\d:\\d\\d GMT[-+:0-9]*_3\\.txt$").arg(date))
+                    .match(sent.first())
+                    .hasMatch())
+        << sent.first().toStdString();
+    EXPECT_EQ(feed->listfile(), sent.first());
+    QFile file(Paths::dataFolder() + QLatin1Char('/') + sent.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("#\tMSKU\tTitle"));
+    // The feed file itself is gone after its success.
+    EXPECT_TRUE(QDir(Paths::dataFolder()).entryList({QStringLiteral("20*.txt")}, QDir::Files).isEmpty());
+
+    // One FeedSKU per sent row, not looked up yet.
+    QStringList recordedSkus;
+    for (FeedSKU* row : feedSkus()) {
+        recordedSkus << row->sku();
+        EXPECT_EQ(row->feedid(), feed->batchid());
+        EXPECT_TRUE(row->isNull("lastupdate"));
+    }
+    EXPECT_EQ(recordedSkus, skus);
+
+    // The emptied list is what the store holds.
+    {
+        PersistentStore reopened(Paths::dataFolder());
+        EXPECT_EQ(reopened.mainContext()->count(ScanListObject::fetchRequest()), 0);
+        EXPECT_EQ(reopened.mainContext()->count(FeedSKU::fetchRequest()), 3);
+    }
+
+    // The watcher starts with the screen's background jobs and finds the
+    // SKUs once the marketplace has made their listings.
+    const QString feedId = feed->batchid();
+    auto allListed = [&] {
+        const QList<FeedSKU*> rows = feedSkus();
+        return std::all_of(rows.begin(), rows.end(), [](FeedSKU* r) { return r->isdone(); });
+    };
+    clock->advance(std::chrono::seconds(30));
+    ASSERT_TRUE(waitFor([&] { return w.watcherPasses() >= 1 && Dispatch::activeBackgroundJobs() == 0; }));
+    for (int i = 0; i < 8 && !allListed(); ++i) {
+        const int passes = w.watcherPasses();
+        clock->advance(std::chrono::seconds(OVScanListController::kWatcherRecheckSeconds + 1));
+        ASSERT_TRUE(waitFor([&] { return w.watcherPasses() > passes && Dispatch::activeBackgroundJobs() == 0; }));
+    }
+    ASSERT_TRUE(allListed());
+    for (FeedSKU* row : feedSkus()) {
+        EXPECT_EQ(row->errors(), "");
+        EXPECT_EQ(row->asin().isEmpty(), false);
+    }
+    Feed* watched = context()->fetchObjects<Feed>(
+        Feed::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), feedId))).value(0);
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->readycount(), 3);
+    EXPECT_EQ(watched->failedcount(), 0);
+    EXPECT_EQ(alerts.count(), 2u);
+}
+
+TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBeSentAgain) {
+    store({{"ShowFulfilledByAmazon", "1"}});
+    OVScanListController& w = openQuiet();
+    for (const char* code : {"0306406152", "9780060173364"}) scan(QString::fromLatin1(code));
+    ASSERT_EQ(rows().size(), 2);
+    fx.sandbox.endNextFeed(QStringLiteral("FATAL"), 1);
+
+    listWith(w.mnuFBA);
+    ASSERT_TRUE(listingEnded());
+    ASSERT_EQ(alertTexts(), (QStringList{kAskFBA, "The marketplace did not accept the feed (FATAL)",
+                                         "Data was not sent to Amazon"}));
+    const auto shown = alerts.shown();
+    EXPECT_EQ(shown[1].request.windowTitle, "Sending Data");
+    EXPECT_EQ(shown[2].request.windowTitle, "Failed Sending Data");
+    EXPECT_TRUE(shown[1].request.warning && shown[2].request.warning);
+    EXPECT_TRUE(shown[1].onGuiThread && shown[2].onGuiThread);
+    // The list is as it was, the screen free, nothing recorded for the watcher.
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(w.scanListArrayController->rowCount(), 2);
+    EXPECT_FALSE(w.mPreviousProcessOK.load());
+    EXPECT_FALSE(w.mIsProcessing.load());
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(w.cmdListProduct->isEnabled());
+    EXPECT_TRUE(feedSkus().isEmpty());
+    EXPECT_TRUE(sentFiles().isEmpty());
+    // The refused feed is still on record, and its file kept for a resend.
+    ASSERT_EQ(feeds().size(), 1);
+    EXPECT_EQ(feeds().first()->listfile(), "");
+    EXPECT_EQ(QDir(Paths::dataFolder()).entryList({QStringLiteral("20*.txt")}, QDir::Files).size(), 1);
+
+    // The List button works again, and this time the feed is accepted.
+    listWith(w.mnuFBA);
+    ASSERT_TRUE(listingEnded());
+    EXPECT_EQ(alerts.last().message, kComplete);
+    EXPECT_EQ(feedsCreated(), 2);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(feedSkus().size(), 2);
+    EXPECT_EQ(sentFiles().size(), 1);
+}
+
+TEST_F(ListingSubmission, AMerchantListingRecordsNoFeedSkusAndSendsOnTheMerchantChannel) {
+    OVScanListController& w = openQuiet();
+    ASSERT_FALSE(w.mnuFBA->isVisible());
+    for (const char* code : {"0306406152", "9780060173364", "1843560291"}) scan(QString::fromLatin1(code));
+    ASSERT_EQ(rows().size(), 3);
+
+    listWith(w.mnuFBM);
+    ASSERT_TRUE(listingEnded());
+    ASSERT_EQ(alertTexts(), (QStringList{kAskMF, kComplete}));
+    const QJsonArray messages = lastFeedMessages();
+    ASSERT_EQ(messages.size(), 3);
+    for (const QJsonValue& m : messages) {
+        const QJsonObject availability = m.toObject()["attributes"].toObject()["fulfillment_availability"]
+                                             .toArray().first().toObject();
+        EXPECT_EQ(availability["fulfillment_channel_code"].toString(), "DEFAULT");
+    }
+    ASSERT_EQ(feeds().size(), 1);
+    EXPECT_EQ(feeds().first()->feedtype(), "List Fulfilled by Merchant");
+    EXPECT_EQ(feeds().first()->skucount(), 3);
+    EXPECT_FALSE(feeds().first()->listfile().isEmpty());
+    EXPECT_TRUE(feedSkus().isEmpty());
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(sentFiles().size(), 1);
+}
+
+TEST_F(ListingSubmission, TheScreenStaysDrawnButLockedWhileTheFeedIsSent) {
+    addRow(1, "SBX-B1");
+    addRow(2, "SBX-B2");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    // The marketplace takes its time to create the feed.
+    fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds, 200, 800});
+
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    // Back at once: the submission runs on its own queue.
+    EXPECT_TRUE(w.mIsProcessing.load());
+    EXPECT_FALSE(w.mPreviousProcessOK.load());
+    EXPECT_TRUE(busy());
+    EXPECT_FALSE(w.cmdListProduct->isEnabled());
+    EXPECT_FALSE(w.boxInprogress->isHidden());
+    ASSERT_TRUE(waitFor([&] { return w.lblCurrentProcessStatus->text() == "Waiting for Amazon to upload file ..."; }));
+    // A second listing cannot start meanwhile, not even from the menu bar.
+    w.listingButtonClick(OVScanListController::kListMerchantTag);
+    EXPECT_EQ(w.listingsStarted(), 1);
+    EXPECT_EQ(alerts.count(), 1u);
+
+    ASSERT_TRUE(listingEnded());
+    EXPECT_EQ(alerts.last().message, kComplete);
+    EXPECT_EQ(feedsCreated(), 1);
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(rows().isEmpty());
+}
