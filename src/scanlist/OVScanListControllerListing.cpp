@@ -22,6 +22,7 @@
 #include "feeds/FeedAPI.h"
 #include "feeds/FeedUtils.h"
 #include "feeds/ListingFeedUtils.h"
+#include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 

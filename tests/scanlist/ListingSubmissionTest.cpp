@@ -5,6 +5,7 @@
 #include "ScanRoadTestSupport.h"
 
 #include "app/store/PersistentStore.h"
+#include "app/store/StoreTableModel.h"
 #include "catalog/InlineChangePrice.h"
 #include "catalog/ProductTypeAPI.h"
 #include "platform/Paths.h"
@@ -39,6 +40,17 @@ protected:
     void SetUp() override {
         ScanRoadTest::SetUp();
         store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
+        // Tests that share a process share the data folder: each starts empty.
+        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "Mapping"}) {
+            for (StoreObject* o : context()->fetch(FetchRequest(QString::fromLatin1(entity)))) {
+                context()->deleteObject(o);
+            }
+        }
+        saveStore();
+        QDir data(Paths::dataFolder());
+        for (const QString& name : data.entryList({QStringLiteral("sent-*"), QStringLiteral("20*.txt")}, QDir::Files)) {
+            data.remove(name);
+        }
     }
 
     OVScanListController& openQuiet() {
@@ -122,6 +134,26 @@ protected:
         for (const auto& shown : alerts.shown()) texts << shown.request.message;
         return texts;
     }
+    int listingSearches() const { return fx.sandbox.requestCount(QStringLiteral("/listings/2021-08-01/items")); }
+    // Moves the clock on by `seconds` and then in the watcher's 15 s steps
+    // until it has looked every SKU of the list up once more.
+    bool watcherLooksAgain(qint64 seconds) {
+        clock->setNow(clock->now().addSecs(seconds));
+        const QDateTime from = clock->now();
+        const int searches = listingSearches();
+        auto lookedUp = [&] {
+            if (listingSearches() <= searches) return false;
+            for (FeedSKU* row : feedSkus()) {
+                if (!row->isdone() && (row->isNull("lastupdate") || row->lastupdate() < from)) return false;
+            }
+            return true;
+        };
+        for (int i = 0; i < 40; ++i) {
+            clock->advance(std::chrono::seconds(15));
+            if (waitFor(lookedUp, 500)) return true;
+        }
+        return false;
+    }
     bool nothingStarted() {
         return screen->listingsStarted() == 0 && feedsCreated() == 0 && !screen->mIsProcessing.load() && !busy();
     }
@@ -148,7 +180,9 @@ TEST_F(ListingSubmission, TheAmazonEntryIsShownAndTaggedByFbaModeAndTheShowSetti
         store({{"UseFBAMode", c.fbaMode}, {"ShowFulfilledByAmazon", c.showFulfilledByAmazon}});
         w.controlListFunctions();
         EXPECT_EQ(w.mnuFBA->isVisible(), c.shown);
-        if (c.shown) EXPECT_EQ(OVScanListController::menuTag(w.mnuFBA), c.tag);
+        if (c.shown) {
+            EXPECT_EQ(OVScanListController::menuTag(w.mnuFBA), c.tag);
+        }
         // The merchant entry is never hidden or retagged.
         EXPECT_TRUE(w.mnuFBM->isVisible());
         EXPECT_NE(OVScanListController::menuTag(w.mnuFBM), 100);
@@ -158,6 +192,7 @@ TEST_F(ListingSubmission, TheAmazonEntryIsShownAndTaggedByFbaModeAndTheShowSetti
 }
 
 TEST_F(ListingSubmission, TheListButtonPopsTheMenuAboveItselfAndBothEntriesAreAvailable) {
+    store({{"ShowFulfilledByAmazon", "1"}});
     OVScanListController& w = openQuiet();
     EXPECT_TRUE(w.cmdListProduct->isEnabled());
     EXPECT_TRUE(w.mnuFBA->isEnabled());
@@ -287,9 +322,12 @@ TEST_F(ListingSubmission, TheShippingTemplateIsCheckedForMerchantListingsOnly) {
     QFile::remove(ProductTypeAPI::getShippingGroupFile());
     fx.sandbox.injectFault({SandboxFault::Kind::ServerError, 20, kDefinitions, 500});
     store({{"ShippingTemplate", "Migrated Template"}});
+    const qsizetype before = alertTexts().size();
     w.listingButtonClick(OVScanListController::kListMerchantTag);
-    EXPECT_TRUE(alerts.anyMessageContains("The shipping template 'Migrated Template' is not valid."));
-    EXPECT_FALSE(alertTexts().contains(kAskMF));
+    const QStringList after = alertTexts().mid(before);
+    EXPECT_TRUE(after.contains("The shipping template 'Migrated Template' is not valid.\nPlease select a value from the list."))
+        << after.join(" | ").toStdString();
+    EXPECT_FALSE(after.contains(kAskMF));
     EXPECT_TRUE(nothingStarted());
 }
 
@@ -351,7 +389,7 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
     store({{"UseFBAMode", "1"}});
     OVScanListController& w = openQuiet();
     ASSERT_TRUE(w.isScanLabelMode());
-    for (const char* code : {"0306406152", "9780060173364", "1843560291"}) scan(QString::fromLatin1(code));
+    for (const char* code : {"0306406152", "9781843560289", "1843560291"}) scan(QString::fromLatin1(code));
     ASSERT_EQ(rows().size(), 3);
     QStringList skus;
     for (ScanListObject* row : rows()) skus << row->mSKU();
@@ -426,20 +464,22 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
     }
 
     // The watcher starts with the screen's background jobs and finds the
-    // SKUs once the marketplace has made their listings.
+    // SKUs once the marketplace has made their listings: not at its first
+    // look, nor while the marketplace is still at work on them.
     const QString feedId = feed->batchid();
     auto allListed = [&] {
         const QList<FeedSKU*> rows = feedSkus();
         return std::all_of(rows.begin(), rows.end(), [](FeedSKU* r) { return r->isdone(); });
     };
-    clock->advance(std::chrono::seconds(30));
-    ASSERT_TRUE(waitFor([&] { return w.watcherPasses() >= 1 && Dispatch::activeBackgroundJobs() == 0; }));
-    for (int i = 0; i < 8 && !allListed(); ++i) {
-        const int passes = w.watcherPasses();
-        clock->advance(std::chrono::seconds(OVScanListController::kWatcherRecheckSeconds + 1));
-        ASSERT_TRUE(waitFor([&] { return w.watcherPasses() > passes && Dispatch::activeBackgroundJobs() == 0; }));
+    ASSERT_TRUE(watcherLooksAgain(0));
+    EXPECT_FALSE(allListed());
+    int looks = 1;
+    while (!allListed() && looks < 8) {
+        ASSERT_TRUE(watcherLooksAgain(OVScanListController::kWatcherRecheckSeconds + 1)) << "look " << looks;
+        ++looks;
     }
     ASSERT_TRUE(allListed());
+    EXPECT_GE(looks, 3);
     for (FeedSKU* row : feedSkus()) {
         EXPECT_EQ(row->errors(), "");
         EXPECT_EQ(row->asin().isEmpty(), false);
@@ -455,7 +495,7 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
 TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBeSentAgain) {
     store({{"ShowFulfilledByAmazon", "1"}});
     OVScanListController& w = openQuiet();
-    for (const char* code : {"0306406152", "9780060173364"}) scan(QString::fromLatin1(code));
+    for (const char* code : {"0306406152", "9781843560289"}) scan(QString::fromLatin1(code));
     ASSERT_EQ(rows().size(), 2);
     fx.sandbox.endNextFeed(QStringLiteral("FATAL"), 1);
 
@@ -495,7 +535,7 @@ TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBe
 TEST_F(ListingSubmission, AMerchantListingRecordsNoFeedSkusAndSendsOnTheMerchantChannel) {
     OVScanListController& w = openQuiet();
     ASSERT_FALSE(w.mnuFBA->isVisible());
-    for (const char* code : {"0306406152", "9780060173364", "1843560291"}) scan(QString::fromLatin1(code));
+    for (const char* code : {"0306406152", "9781843560289", "1843560291"}) scan(QString::fromLatin1(code));
     ASSERT_EQ(rows().size(), 3);
 
     listWith(w.mnuFBM);
