@@ -8,9 +8,12 @@
 #include "app/store/StoreTableModel.h"
 #include "catalog/InlineChangePrice.h"
 #include "catalog/ProductTypeAPI.h"
+#include "feeds/FeedAPI.h"
+#include "feeds/ListingAPI.h"
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -583,4 +586,99 @@ TEST_F(ListingSubmission, TheScreenStaysDrawnButLockedWhileTheFeedIsSent) {
     EXPECT_EQ(feedsCreated(), 1);
     EXPECT_FALSE(busy());
     EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(ListingSubmission, OnAEuropeanMarketplaceTheNumberWarningComesFirstUntilTheSellerTicksItsBox) {
+    // A German account, the warning not acknowledged yet.
+    auto account = std::make_shared<CredentialData>();
+    account->sellerid = fx.sandbox.sellerId();
+    account->marketplaceid = QStringLiteral("A1PA6795UKMFR9");
+    account->refresh_token = fx.sandbox.issueRefreshToken();
+    account->access_token = fx.sandbox.issueAccessToken(3600);
+    account->totenExpireDateUTC = clock->now().addSecs(3600);
+    ASSERT_TRUE(SPAPIUpgrade::Save(account));
+    fx.selectMarketplace(QStringLiteral("AMAZON.DE"), fx.sandbox.sellerId());
+    store({{"NumericEUWarning", "0"}});
+    addRow(1, "SBX-EU1");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    ASSERT_FALSE(OVScanListController::isEUNumberWarningAcknowledged());
+
+    int feedsWhenWarned = -1;
+    bool queueWaiting = false;
+    auto closeWarning = [&](bool tick) {
+        return [&, tick](QDialog& d) {
+            feedsWhenWarned = feedsCreated();
+            queueWaiting = w.mIsProcessing.load() && !w.mPreviousProcessOK.load();
+            d.findChild<QCheckBox*>(QStringLiteral("chkDoNotShow"))->setChecked(tick);
+            d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        };
+    };
+    // Closed without the tick: the listing goes on, and the next one warns again.
+    modal.then(closeWarning(false));
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_TRUE(listingEnded());
+    ASSERT_EQ(modal.opened(), std::vector<QString>{"WarningNumericNumberEU"});
+    EXPECT_EQ(feedsWhenWarned, 0);
+    EXPECT_TRUE(queueWaiting);
+    EXPECT_EQ(feedsCreated(), 1);
+    EXPECT_EQ(alerts.last().message, kComplete);
+    // The channel of the marketplace.
+    EXPECT_EQ(lastFeedMessages().first()["attributes"].toObject()["fulfillment_availability"]
+                  .toArray().first().toObject()["fulfillment_channel_code"].toString(),
+              "AMAZON_EU");
+
+    addRow(1, "SBX-EU2");
+    saveStore();
+    modal.then(closeWarning(true));
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_TRUE(listingEnded());
+    EXPECT_EQ(modal.opened().size(), 2u);
+    EXPECT_EQ(feedsCreated(), 2);
+
+    // Ticked: no more warnings.
+    addRow(1, "SBX-EU3");
+    saveStore();
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_TRUE(listingEnded());
+    EXPECT_EQ(modal.opened().size(), 2u);
+    EXPECT_EQ(feedsCreated(), 3);
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(ListingSubmission, AFeedNobodyPollsStillEndsAndMakesItsListingsTwoMinutesLater) {
+    addRow(1, "SBX-UNPOLLED");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    w.listingButtonClick(OVScanListController::kListMerchantTag);
+    ASSERT_TRUE(listingEnded());
+    ASSERT_EQ(feeds().size(), 1);
+    const QString feedId = feeds().first()->batchid();
+    // The submission stopped polling once the feed was queued.
+    EXPECT_EQ(feeds().first()->status(), "IN_QUEUE");
+
+    auto search = [] {
+        return Dispatch::runWaiting<int>([] {
+            const auto page = ListingAPI::InitUsingDefaultAccount().searchListingsItemByIdentifier_nextToken_Idenditifer_isStock(
+                QStringLiteral("SBX-UNPOLLED"), QString(), QStringLiteral("SKU"), true);
+            return page ? int(page->items.size()) : -1;
+        });
+    };
+    auto status = [&] {
+        return Dispatch::runWaiting<QString>([&] {
+            const auto reply = FeedAPI::InitUsingDefaultAccount().getFeed(feedId);
+            return reply && reply->processingStatus ? *reply->processingStatus : QString();
+        });
+    };
+    // Within two minutes the marketplace is still at work: no listing is made.
+    clock->setNow(clock->now().addSecs(100));
+    EXPECT_EQ(search(), 0);
+    EXPECT_EQ(search(), 0);
+    EXPECT_EQ(search(), 0);
+    // Later it has ended and made the listing, which shows from its third search.
+    clock->setNow(clock->now().addSecs(30));
+    EXPECT_EQ(search(), 0);
+    EXPECT_EQ(search(), 0);
+    EXPECT_EQ(search(), 1);
+    EXPECT_EQ(status(), "DONE");
 }
