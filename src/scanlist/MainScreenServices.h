@@ -39,7 +39,8 @@ inline const QStringList& servedHere() {
     static const QStringList names = {QStringLiteral("theTable"),        QStringLiteral("cmdExit"),
                                       QStringLiteral("cmdShowPrime"),    QStringLiteral("cmdShowAllOffer"),
                                       QStringLiteral("cmdPrintFNSKU"),   QStringLiteral("cmdPrintProductId"),
-                                      QStringLiteral("barCodeTextField")};
+                                      QStringLiteral("barCodeTextField"), QStringLiteral("cmdDeleteRow"),
+                                      QStringLiteral("cmdClearAll"),     QStringLiteral("cmdAddBarcode")};
     return names;
 }
 
