@@ -201,6 +201,21 @@ TEST_F(GridEditingTest, DoubleClickAndReturnOpenACellAndTheFlagHoldsWhileItIsOpe
     EXPECT_FALSE(editing());
     EXPECT_EQ(w.productsToList().at(0)->title(), "Renamed");
     EXPECT_FALSE(context()->hasChanges());
+
+    // Tab ends the edit (stored and saved) before the next cell opens.
+    w.theTable->setCurrentIndex(title);
+    QTest::keyClick(w.theTable, Qt::Key_F2);
+    ASSERT_NE(gridEditor(w), nullptr);
+    gridEditor(w)->setText("Tabbed");
+    QTest::keyClick(gridEditor(w), Qt::Key_Tab);
+    ASSERT_TRUE(w.theTable->isEditingCell());
+    EXPECT_EQ(w.theTable->editedColumn(), columnOf("colCPU"));
+    EXPECT_TRUE(editing());
+    EXPECT_EQ(title.data().toString(), "Tabbed");
+    EXPECT_FALSE(context()->hasChanges());
+    QTest::keyClick(gridEditor(w), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    EXPECT_FALSE(editing());
 }
 
 // ---------------------------------------------------------------- the end of an edit
