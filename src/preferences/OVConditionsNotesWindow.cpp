@@ -1,6 +1,8 @@
 // The layout of the preferences window and the wiring of its controls.
+#include "app/Utilities.h"
 #include "catalog/MinMaxSetting.h"
 #include "catalog/PriceCombox.h"
+#include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
 #include "preferences/OVConditionsNotesController.h"
 #include "preferences/OVFormatter.h"
@@ -499,6 +501,15 @@ QWidget* OVConditionsNotesController::buildSKUPage() {
     owner->lblSKUPreview = lineEdit("lblSKUPreview", page);
     owner->lblSKUPreview->setReadOnly(true);
     form->addRow(tr("Sample SKU:"), owner->lblSKUPreview);
+    // The next number of [SEQUENCE]: the main screen reads and stores what
+    // the seller typed when the edit ends.
+    auto* sequence = lineEdit("txtSKUSequence", page);
+    sequence->setProperty("identifier", QStringLiteral("SKUSequence"));
+    sequence->setMaximumWidth(160);
+    form->addRow(tr("Next sequence number:"), sequence);
+    m_boundLoaders << [sequence] { sequence->setText(Utilities::getValue(QStringLiteral("skuNumber"))); };
+    QObject::connect(sequence, &QLineEdit::editingFinished, sequence,
+                     [sequence] { CommandHandlers::trigger(QStringLiteral("textDidEndEditing"), sequence); });
     layout->addLayout(form);
     owner->lblSKuWarning = named(
         new QLabel(tr("This sample SKU is longer than 40 characters; the marketplace does not accept such SKUs."),

@@ -41,7 +41,9 @@ inline const QStringList& servedHere() {
                                       QStringLiteral("cmdShowPrime"),    QStringLiteral("cmdShowAllOffer"),
                                       QStringLiteral("cmdPrintFNSKU"),   QStringLiteral("cmdPrintProductId"),
                                       QStringLiteral("barCodeTextField"), QStringLiteral("cmdListProduct"),
-                                      QStringLiteral("mnuFBA"),          QStringLiteral("mnuFBM")};
+                                      QStringLiteral("mnuFBA"),          QStringLiteral("mnuFBM"),
+                                      QStringLiteral("cmdDeleteRow"),    QStringLiteral("cmdClearAll"),
+                                      QStringLiteral("cmdAddBarcode")};
     return names;
 }
 

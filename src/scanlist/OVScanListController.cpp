@@ -105,6 +105,9 @@ OVScanListController::~OVScanListController() {
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
+    CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidBeginEditing), {});
+    CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidEndEditing), {});
+    if (mainContext) mainContext->setCommitEditingHook(nullptr);
     // A background start that comes due after this point finds the screen gone.
     m_lifetime.reset();
 }
@@ -178,6 +181,7 @@ QWidget* OVScanListController::buildEntryArea() {
     connect(barCodeTextField, &QLineEdit::returnPressed, this, &OVScanListController::barCodeEntered);
     cmdAddBarcode = makeButton("cmdAddBarcode", tr("Add"));
     form->addWidget(cmdAddBarcode, 0, 4);
+    connect(cmdAddBarcode, &QPushButton::clicked, this, &OVScanListController::cmdAddBarcodeClicked);
 
     // Listing mode.
     form->addWidget(makeLabel("lblListingMode", tr("Listing Mode:"), area), 1, 0);
@@ -323,7 +327,9 @@ void OVScanListController::buildGrid() {
     theTable->setAlternatingRowColors(true);
     theTable->setWordWrap(false);
     theTable->setMinimumHeight(180);
-    theTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A cell opens for editing on a double-click, F2 or Return; the row
+    // number is the list's own.
+    theTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     theTable->verticalHeader()->setVisible(false);
     theTable->verticalHeader()->setDefaultSectionSize(22);
     theTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -336,6 +342,7 @@ void OVScanListController::buildGrid() {
     cboCellCountryOfOrigin = new CountryOfOriginCell(this);
     cboCellCountryOfOrigin->setObjectName(QStringLiteral("cboCellCountryOfOrigin"));
     for (const ScanListColumn& c : scanListColumns()) m_columnIds.append(QString::fromLatin1(c.identifier));
+    theTable->setReadOnlyColumns({int(m_columnIds.indexOf(QStringLiteral("colRowNo")))});
 }
 
 QWidget* OVScanListController::buildBottomBar() {
@@ -405,6 +412,8 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
     connect(cmdListProduct, &QPushButton::clicked, this, [this] { cmdListBttClick(cmdListProduct); });
+    connect(cmdDeleteRow, &QPushButton::clicked, this, &OVScanListController::didClickDeleteRowButton);
+    connect(cmdClearAll, &QPushButton::clicked, this, &OVScanListController::clearData);
     return bar;
 }
 
@@ -490,6 +499,11 @@ void OVScanListController::registerCommands() {
         reloadConditonNoteBySelectedCondition();
         refreshContidionNoteStatus();
     });
+    // The text-editing notifications of every window, the control as sender.
+    CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidBeginEditing),
+                                [this](QWidget* sender) { textDidBeginEditing(sender); });
+    CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidEndEditing),
+                                [this](QWidget* sender) { editingDidEnd(sender); });
     connect(&Commands::instance(), &Commands::changed, this, [this](const QString&, bool) {
         applyCommandAvailability();
     });
@@ -539,8 +553,10 @@ void OVScanListController::awakeFromNib() {
         QStringList titles;
         for (const ScanListColumn& c : scanListColumns()) titles << QString::fromLatin1(c.title);
         scanListArrayController->setHeaderTitles(titles);
-        // Cells are edited once the grid's editing rules are in place.
-        scanListArrayController->setEditable(false);
+        scanListArrayController->setEditable(true);
+        // A save or the quit ends an open cell edit first.
+        QPointer<ScanListTable> table(theTable);
+        mainContext->setCommitEditingHook([table] { return !table || table->commitEditing(); });
         theTable->setModel(scanListArrayController);
         for (int i = 0; i < int(scanListColumns().size()); ++i) {
             theTable->horizontalHeader()->resizeSection(i, scanListColumns()[size_t(i)].width);

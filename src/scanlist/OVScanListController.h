@@ -432,8 +432,32 @@ public:
     static QString cleanString(const QString& text);
 
     // ================================================================ grid editing
-    // (declarations of the grid-editing handlers, the delete commands,
-    // renumbering, the add-barcode button and the SKU sequence field)
+    // The two text-editing notifications of every window (registered with
+    // CommandHandlers under ScanListTable::kDidBeginEditing and
+    // kDidEndEditing at start-up; the sender is the control). The start of
+    // an edit acts only for the grid: the identity cells of a replenishment
+    // row ("colsku", "colProductId", "colId", "colfnsku") are refused, the
+    // cell keeping its value; any other edit sets AppState's grid-editing
+    // flag. The end acts for a supplier cell (its name or code), the field
+    // "SKUSequence" (the setting "skuNumber") and the grid (recalculation by
+    // column, the flag cleared, the main context saved). Other senders are
+    // ignored. A failure is logged and shown.
+    void textDidBeginEditing(QObject* sender);
+    void editingDidEnd(QObject* sender);
+    // Sets every row's rowno to its 1-based position in display order.
+    void reCrateaRowNumber();
+    // The delete-row button: the selected rows go after a question. Rows that
+    // carry ticket numbers need their tickets deleted first; while tickets
+    // cannot be deleted nothing is removed and the seller is told so.
+    void didClickDeleteRowButton();
+    // The clear-all button: every row goes after a question (tickets as above).
+    void clearData();
+    // The button beside the barcode field: looks up the typed code, or puts
+    // the focus into the empty field.
+    void cmdAddBarcodeClicked();
+    // The whole number the SKU sequence field's text stands for: "," and "."
+    // removed, then the leading whole number (0 when there is none).
+    static int skuSequenceNumber(const QString& text);
 
     // ================================================================ listing submission
     // (declarations of the List menu, its checks, the submission and its completion)

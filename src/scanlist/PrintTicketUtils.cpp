@@ -33,3 +33,17 @@ QString PrintTicketUtils::ticketNumbersUnavailableMessage() {
         "cannot be added.\nTurn off the ticket number in the SKU pattern and automatic ticket printing "
         "in Settings to go on scanning.");
 }
+
+bool PrintTicketUtils::deleteTicket_sku(const QString& ticketText, const QString& sku) {
+    Q_UNUSED(sku);
+    // Nothing to delete for a row without a ticket.
+    if (ticketText.trimmed().isEmpty()) return true;
+    return false;
+}
+
+QString PrintTicketUtils::ticketsNotDeletedMessage(const QStringList& ticketTexts) {
+    return QStringLiteral(
+               "Merchant-fulfilled ticket numbers cannot be deleted in this version of Orvanta, so no row was "
+               "deleted.\nRows with ticket numbers: %1")
+        .arg(ticketTexts.join(QStringLiteral("; ")));
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // The ticket modes of merchant-fulfilled stock, read from the ticket
 // settings at each call. Ticket numbering, printing and the ticket store
@@ -27,4 +28,13 @@ public:
     // tickets print automatically) stops with this message instead.
     static bool isTicketNumberNeeded();
     static QString ticketNumbersUnavailableMessage();
+
+    // Deletes the merchant-fulfilled ticket(s) of a scan-list row: the row's
+    // ticket text (one number, or several separated by commas) and its SKU.
+    // False when they were not deleted. Until the ticket subsystem lands no
+    // ticket can be deleted: every call refuses, whatever the text.
+    static bool deleteTicket_sku(const QString& ticketText, const QString& sku);
+    // Told when rows that carry the given ticket texts were to be deleted
+    // and their tickets could not be: nothing was removed.
+    static QString ticketsNotDeletedMessage(const QStringList& ticketTexts);
 };

@@ -1,10 +1,13 @@
 #include "scanlist/ScanListTable.h"
 
+#include "platform/CommandHandlers.h"
+
 #include <QComboBox>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 
 ScanListTable::ScanListTable(QWidget* parent) : QTableView(parent) {
@@ -13,6 +16,97 @@ ScanListTable::ScanListTable(QWidget* parent) : QTableView(parent) {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(true);
+}
+
+ScanListTable::~ScanListTable() {
+    // An editor torn down with the grid ends no edit.
+    disconnect(m_editorWatch);
+    m_editor = nullptr;
+}
+
+int ScanListTable::editedRow() const { return m_editor && m_editing.isValid() ? m_editing.row() : -1; }
+
+int ScanListTable::editedColumn() const { return m_editor && m_editing.isValid() ? m_editing.column() : -1; }
+
+bool ScanListTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.isValid() && m_readOnlyColumns.contains(index.column())) return false;
+    if (!QTableView::edit(index, trigger, event)) return false;
+    // True is also the answer for an editor already open or one that opens
+    // after the double-click delay: only a new editor begins an edit.
+    QWidget* editor = indexWidget(index);
+    if (!editor || editor == m_editor) return true;
+    if (m_editor) endEditing();
+    m_editing = QPersistentModelIndex(index);
+    m_editor = editor;
+    // An editor dropped without closing (its row removed, the model reset)
+    // still ends the edit.
+    m_editorWatch = connect(editor, &QObject::destroyed, this, [this, editor] {
+        if (m_editor != editor) return;
+        if (state() == EditingState) setState(NoState);
+        endEditing();
+    });
+    CommandHandlers::trigger(QString::fromLatin1(kDidBeginEditing), this);
+    return true;
+}
+
+void ScanListTable::keyPressEvent(QKeyEvent* event) {
+    // Return opens the current cell as F2 does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && state() != EditingState && currentIndex().isValid()) {
+        if (edit(currentIndex(), EditKeyPressed, event)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ScanListTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || editor != m_editor) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab and Backtab go on to the next cell only after this edit has ended.
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, next || previous ? QAbstractItemDelegate::NoHint : hint);
+    endEditing();
+    if (!next && !previous) return;
+    const QModelIndex target = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!target.isValid()) return;
+    const QPersistentModelIndex persistent(target);
+    if (selectionModel()) {
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+        if (selectionMode() != NoSelection) flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(persistent, flags);
+    }
+    if (persistent.isValid() && (persistent.flags() & Qt::ItemIsEditable)) edit(persistent);
+}
+
+void ScanListTable::endEditing() {
+    if (!m_editor) return;
+    disconnect(m_editorWatch);
+    // The cell stays named while the end is delivered.
+    CommandHandlers::trigger(QString::fromLatin1(kDidEndEditing), this);
+    m_editor = nullptr;
+    m_editing = QPersistentModelIndex();
+}
+
+void ScanListTable::abortEditing() {
+    if (!m_editor) return;
+    QWidget* editor = m_editor;
+    disconnect(m_editorWatch);
+    m_editor = nullptr;
+    m_editing = QPersistentModelIndex();
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool ScanListTable::commitEditing() {
+    if (!m_editor) return true;
+    QWidget* editor = m_editor;
+    commitData(editor);
+    if (m_editor == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void ScanListTable::startDrag(Qt::DropActions supportedActions) {

@@ -1,23 +1,63 @@
 #pragma once
+#include <QPersistentModelIndex>
+#include <QSet>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 // The scan-list grid. Rows may be dragged, and every drop is accepted, but
 // a drop never changes the rows or their order.
+//
+// Cell editing: when an editor opens on a cell the grid posts
+// kDidBeginEditing, and when it closes (committed, cancelled with Escape, or
+// dropped because its row went away) kDidEndEditing, both through
+// CommandHandlers with the grid as the sender. While either is delivered,
+// editedRow() and editedColumn() name the cell.
 class ScanListTable : public QTableView {
     Q_OBJECT
 public:
     explicit ScanListTable(QWidget* parent = nullptr);
+    ~ScanListTable() override;
+    using QTableView::edit;
 
     // The identifier the editing handlers test ("tbmain").
     static constexpr const char* kIdentifier = "tbmain";
+    // The text-editing notifications of the application: a text control
+    // posts them with CommandHandlers::trigger(name, control) when the
+    // seller starts and ends editing its text.
+    static constexpr const char* kDidBeginEditing = "textDidBeginEditing";
+    static constexpr const char* kDidEndEditing = "textDidEndEditing";
+
+    // The model row and logical column of the cell being edited; -1 when
+    // no cell is (or its row is gone).
+    int editedRow() const;
+    int editedColumn() const;
+    bool isEditingCell() const { return m_editor != nullptr; }
+    // Closes the open editor without storing what was typed: the cell keeps
+    // its value, and no end of editing is posted.
+    void abortEditing();
+    // Stores what the open editor holds and closes it (posting the end of
+    // editing); true also when no cell was being edited.
+    bool commitEditing();
+    // Logical columns never opened for editing.
+    void setReadOnlyColumns(const QSet<int>& columns) { m_readOnlyColumns = columns; }
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    void endEditing();
+
+    QPersistentModelIndex m_editing;  // the cell of the open editor
+    QWidget* m_editor = nullptr;      // the open editor (compared, never used once closed)
+    QMetaObject::Connection m_editorWatch;
+    QSet<int> m_readOnlyColumns;
 };
 
 // The combo-box cell that edits the grid's country-of-origin column: a list

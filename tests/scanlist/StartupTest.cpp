@@ -256,11 +256,11 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     Commands::setAvailable("cmdImport", true);
     OVScanListController& w = openShown();
 
-    const QStringList unavailable = {"cmdPrintLabel", "cmdClearAll", "cmdExport",
-                                     "cmdDeleteRow", "cmdSettings", "cmdBuildNote", "cmdBatchListing",
-                                     "cmdAddBarcode", "cmdPrintTicket", "cmdMFInventory"};
-    const QStringList available = {"theTable", "cmdExit", "cmdImport", "barCodeTextField", "cmdListProduct",
-                                   "cmdShowPrime", "cmdShowAllOffer", "cmdPrintFNSKU"};
+    const QStringList unavailable = {"cmdPrintLabel", "cmdExport",      "cmdSettings",   "cmdBuildNote",
+                                     "cmdBatchListing", "cmdPrintTicket", "cmdMFInventory"};
+    const QStringList available = {"theTable",      "cmdExit",         "cmdImport",     "barCodeTextField",
+                                   "cmdListProduct", "cmdShowPrime",   "cmdShowAllOffer", "cmdPrintFNSKU",
+                                   "cmdClearAll",   "cmdDeleteRow",    "cmdAddBarcode"};
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };
 
     w.IAmBusyDeletate("Listing products ...");

@@ -1,0 +1,589 @@
+// Editing the scan list in place: cells opened through the grid, typed and
+// committed over the real store; the refusals on replenishment rows, the
+// recalculation by column, the editing flag and the periodic saves, the SKU
+// sequence field, the two delete commands with their questions, renumbering,
+// tickets and the add-barcode button.
+#include "MainScreenTestSupport.h"
+
+#include "app/Utilities.h"
+#include "app/store/ChildContextSave.h"
+#include "app/store/PersistentStore.h"
+#include "app/store/StoreTableModel.h"
+#include "catalog/MinMaxConfig.h"
+#include "platform/CommandHandlers.h"
+#include "platform/Log.h"
+#include "scanlist/PrintTicketUtils.h"
+#include "scanlist/ScanListColumns.h"
+#include "scanlist/ScanListTable.h"
+#include "scanlist/ScanRoad.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <functional>
+
+namespace {
+
+constexpr long long kYes = 1000;
+constexpr long long kNo = 1001;
+
+// The logical column of a column identifier.
+int columnOf(const char* id) {
+    const auto& columns = scanListColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (QLatin1String(columns[i].identifier) == QLatin1String(id)) return int(i);
+    }
+    ADD_FAILURE() << "no column " << id;
+    return -1;
+}
+
+QModelIndex cell(OVScanListController& w, int row, const char* id) {
+    return w.theTable->model()->index(row, columnOf(id));
+}
+
+// The open editor of the grid, if any.
+QLineEdit* gridEditor(OVScanListController& w) {
+    ScanListTable* table = w.theTable;
+    return qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(table->editedRow(), table->editedColumn())));
+}
+
+// Runs the event loop until `done` holds (at most 2 s); answers whether it did.
+template <class F>
+bool waitFor(F done) {
+    return QTest::qWaitFor(done, 2000);
+}
+
+// The seller opens a cell (F2 on the current cell), replaces its text and
+// presses Return; answers false when no editor opened.
+bool typeIntoCell(OVScanListController& w, int row, const char* id, const QString& text) {
+    const QModelIndex index = cell(w, row, id);
+    w.theTable->setCurrentIndex(index);
+    QTest::keyClick(w.theTable, Qt::Key_F2);
+    QLineEdit* editor = gridEditor(w);
+    if (!w.theTable->isEditingCell() || !editor) return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return waitFor([&] { return !w.theTable->isEditingCell(); });
+}
+
+QStringList valuesOf(OVScanListController& w, const char* key) {
+    QStringList out;
+    for (ScanListObject* row : w.productsToList()) out << row->value(QString::fromLatin1(key)).toString();
+    return out;
+}
+
+}  // namespace
+
+class GridEditingTest : public MainScreenTest {
+protected:
+    void SetUp() override {
+        MainScreenTest::SetUp();
+        ScanRoadWaits::set(0, 0);
+        // Each case starts from an empty list, also when cases share a process.
+        for (ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest())) context()->deleteObject(row);
+        saveStore();
+        Log::startCapture();
+        Log::clearCapture();
+    }
+    void TearDown() override {
+        MainScreenTest::TearDown();
+        ScanRoadWaits::reset();
+    }
+
+    // Six rows "A".."F" numbered 1 to 6.
+    void addSixRows() {
+        const char* skus[] = {"A", "B", "C", "D", "E", "F"};
+        for (quint32 i = 0; i < 6; ++i) addRow(i + 1, {{"mSKU", skus[i]}, {"quantity", "1"}});
+        saveStore();
+    }
+    void select(OVScanListController& w, std::initializer_list<int> rows) {
+        w.theTable->clearSelection();
+        for (int row : rows) {
+            w.theTable->selectionModel()->select(w.theTable->model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    bool editing() const { return AppState::shared().isGridEditing(); }
+};
+
+// ---------------------------------------------------------------- the start of an edit
+
+TEST_F(GridEditingTest, IdentityCellsOfReplenishmentRowsRefuseEditingAndNewRowsAreEditable) {
+    ScanListObject* replenishment = addRow(1, {{"mSKU", "REP-1"}, {"productID", "B0REP00001"}, {"yourid", "ID-R"},
+                                               {"fnsku", "X0REP00001"}, {"priceTotal", "10.00"}});
+    replenishment->setIsreplist(true);
+    addRow(2, {{"mSKU", "NEW-1"}, {"productID", "B0NEW00001"}, {"yourid", "ID-N"}, {"fnsku", "X0NEW00001"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    ASSERT_EQ(w.theTable->model()->rowCount(), 2);
+
+    struct Case {
+        const char* column;
+        const char* key;
+        const char* replenishmentValue;
+    };
+    const Case cases[] = {{"colsku", "mSKU", "REP-1"},
+                          {"colProductId", "productID", "B0REP00001"},
+                          {"colId", "yourid", "ID-R"},
+                          {"colfnsku", "fnsku", "X0REP00001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        // The replenishment row: the editor closes at once, the flag stays clear.
+        const QModelIndex refused = cell(w, 0, c.column);
+        w.theTable->setCurrentIndex(refused);
+        QTest::keyClick(w.theTable, Qt::Key_F2);
+        EXPECT_FALSE(w.theTable->isEditingCell());
+        EXPECT_FALSE(editing());
+        EXPECT_TRUE(OVScanListController::isOkToSubmitChanges());
+        EXPECT_EQ(gridEditor(w), nullptr);
+        ASSERT_TRUE(waitFor([&] { return w.theTable->viewport()->findChildren<QLineEdit*>().isEmpty(); }));
+        EXPECT_EQ(refused.data().toString(), c.replenishmentValue);
+
+        // The new-listing row: editable, saved when the edit ends.
+        const QString typed = QStringLiteral("typed-") + c.key;
+        ASSERT_TRUE(typeIntoCell(w, 1, c.column, typed));
+        EXPECT_EQ(w.productsToList().at(1)->value(QString::fromLatin1(c.key)).toString(), typed);
+        EXPECT_FALSE(context()->hasChanges());
+        EXPECT_FALSE(editing());
+    }
+
+    // Other cells of a replenishment row are editable.
+    ASSERT_TRUE(typeIntoCell(w, 0, "colPrice", "12.50"));
+    EXPECT_EQ(w.productsToList().at(0)->priceTotal(), "12.50");
+    // The row number is the list's own.
+    w.theTable->setCurrentIndex(cell(w, 0, "colRowNo"));
+    QTest::keyClick(w.theTable, Qt::Key_F2);
+    EXPECT_FALSE(w.theTable->isEditingCell());
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(GridEditingTest, DoubleClickAndReturnOpenACellAndTheFlagHoldsWhileItIsOpen) {
+    addRow(1, {{"mSKU", "A"}, {"title", "First"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    const QModelIndex title = cell(w, 0, "colTitle");
+
+    const QPoint at = w.theTable->visualRect(title).center();
+    QTest::mousePress(w.theTable->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.theTable->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.theTable->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(w.theTable->isEditingCell());
+    EXPECT_EQ(w.theTable->editedRow(), 0);
+    EXPECT_EQ(w.theTable->editedColumn(), columnOf("colTitle"));
+    EXPECT_TRUE(editing());
+    EXPECT_FALSE(OVScanListController::isOkToSubmitChanges());
+    // Escape leaves the cell as it was and ends the edit.
+    QLineEdit* editor = gridEditor(w);
+    ASSERT_NE(editor, nullptr);
+    editor->setText("discarded");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(title.data().toString(), "First");
+    EXPECT_EQ(w.theTable->editedRow(), -1);
+    EXPECT_EQ(w.theTable->editedColumn(), -1);
+
+    // Return on the current cell opens it too.
+    w.theTable->setCurrentIndex(title);
+    QTest::keyClick(w.theTable, Qt::Key_Return);
+    ASSERT_TRUE(w.theTable->isEditingCell());
+    EXPECT_TRUE(editing());
+    gridEditor(w)->setText("Renamed");
+    QTest::keyClick(gridEditor(w), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(w.productsToList().at(0)->title(), "Renamed");
+    EXPECT_FALSE(context()->hasChanges());
+
+    // Tab ends the edit (stored and saved) before the next cell opens.
+    w.theTable->setCurrentIndex(title);
+    QTest::keyClick(w.theTable, Qt::Key_F2);
+    ASSERT_NE(gridEditor(w), nullptr);
+    gridEditor(w)->setText("Tabbed");
+    QTest::keyClick(gridEditor(w), Qt::Key_Tab);
+    ASSERT_TRUE(w.theTable->isEditingCell());
+    EXPECT_EQ(w.theTable->editedColumn(), columnOf("colCPU"));
+    EXPECT_TRUE(editing());
+    EXPECT_EQ(title.data().toString(), "Tabbed");
+    EXPECT_FALSE(context()->hasChanges());
+    QTest::keyClick(gridEditor(w), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    EXPECT_FALSE(editing());
+}
+
+// ---------------------------------------------------------------- the end of an edit
+
+TEST_F(GridEditingTest, TheEndOfAnEditRecalculatesByColumn) {
+    addRow(1, {{"mSKU", "A"},
+               {"priceTotal", "20.00"},
+               {"pricePerUnit", "5.00"},
+               {"fee", "3.00"},
+               {"fbafee", "3.00"},
+               {"markup", "0.00"},
+               {"quantity", "2"},
+               {"profit", "1.00"},
+               {"min", "1.00"},
+               {"max", "2.00"}},
+           1.5f);
+    saveStore();
+    OVScanListController& w = openShown();
+    // Minimum: cost plus the FBA fee plus 2; maximum: the list price plus 20 %.
+    w.mMinPriceMode = MinMaxConfig{QStringLiteral("Buy Cost + FBA Fees"), 0, 2.0f, 0.5f};
+    w.mMaxPriceMode = MinMaxConfig{QStringLiteral("Your Price"), 1, 20.0f, 99.0f};
+
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* profit;
+        const char* min;
+        const char* max;
+        const char* countAndWeight;  // nullptr: not refreshed
+    };
+    const Case cases[] = {
+        // The profit cell keeps what was typed.
+        {"colprofit", "7.77", "7.77", "1.00", "2.00", "Count: 1   Weight: 3.00 LB"},
+        // The quantity recalculates the profit (to the same figure) and the weight.
+        {"colQty", "3", "12.00", "1.00", "2.00", "Count: 1   Weight: 4.50 LB"},
+        {"colfee", "4", "11.00", "1.00", "2.00", "Count: 1   Weight: 3.00 LB"},
+        {"colmarkup", "1.5", "13.50", "1.00", "2.00", "Count: 1   Weight: 3.00 LB"},
+        // The list price and the cost recompute the bounds before the profit.
+        {"colPrice", "30", "22.00", "10.00", "36.00", "Count: 1   Weight: 3.00 LB"},
+        {"colCPU", "6", "11.00", "11.00", "24.00", "Count: 1   Weight: 3.00 LB"},
+        // Any other column is only saved.
+        {"colNote", "a note", "1.00", "1.00", "2.00", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        ScanListObject* row = w.productsToList().at(0);
+        row->setPriceTotal("20.00");
+        row->setPricePerUnit("5.00");
+        row->setFee("3.00");
+        row->setMarkup("0.00");
+        row->setQuantity("2");
+        row->setProfit("1.00");
+        row->setMin("1.00");
+        row->setMax("2.00");
+        saveStore();
+        w.lblCount_Weight->clear();
+        w.txtSumTotalProfit->clear();
+
+        ASSERT_TRUE(typeIntoCell(w, 0, c.column, QString::fromLatin1(c.typed)));
+        EXPECT_EQ(row->profit(), c.profit);
+        EXPECT_EQ(row->min(), c.min);
+        EXPECT_EQ(row->max(), c.max);
+        if (c.countAndWeight) {
+            EXPECT_EQ(w.lblCount_Weight->text(), c.countAndWeight);
+            EXPECT_FALSE(w.txtSumTotalProfit->text().isEmpty());
+        } else {
+            EXPECT_TRUE(w.lblCount_Weight->text().isEmpty());
+        }
+        EXPECT_FALSE(context()->hasChanges());
+        EXPECT_FALSE(editing());
+    }
+    EXPECT_EQ(w.productsToList().at(0)->note(), "a note");
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(GridEditingTest, AFailedSaveAfterAnEditIsLoggedAndTheValueStays) {
+    addRow(1, {{"mSKU", "A"}, {"priceTotal", "20.00"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    // The recalculation's own save and the closing save both fail.
+    app.persistentStoreCoordinator()->failNextSaves(2, StoreError::kSaveFailed);
+    ASSERT_TRUE(typeIntoCell(w, 0, "colPrice", "25.00"));
+    EXPECT_EQ(w.productsToList().at(0)->priceTotal(), "25.00");
+    EXPECT_TRUE(context()->hasChanges());
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(Log::captured().filter("Save error after editing: ").size(), 1);
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // The next edit's save takes the earlier change with it.
+    ASSERT_TRUE(typeIntoCell(w, 0, "colNote", "n"));
+    EXPECT_FALSE(context()->hasChanges());
+}
+
+TEST_F(GridEditingTest, TheEditingFlagHoldsBackThePeriodicSavesUntilTheEditEnds) {
+    addRow(1, {{"mSKU", "A"}});
+    addRow(2, {{"mSKU", "B"}});
+    saveStore();
+    OVScanListController& w = openShown();
+
+    w.theTable->setCurrentIndex(cell(w, 0, "colNote"));
+    QTest::keyClick(w.theTable, Qt::Key_F2);
+    ASSERT_TRUE(w.theTable->isEditingCell());
+    ASSERT_FALSE(OVScanListController::isOkToSubmitChanges());
+
+    // A periodic job changes the other row in its own context meanwhile.
+    std::unique_ptr<StoreContext> child = context()->newChildContext();
+    QList<ScanListObject*> rows = child->fetchObjects<ScanListObject>(FetchRequest(QStringLiteral("ScanListObject")));
+    ASSERT_EQ(rows.size(), 2);
+    for (ScanListObject* row : rows) {
+        if (row->mSKU() == "B") row->setNote("from the job");
+    }
+    const ChildContextSave::Result held = ChildContextSave::run(*child, ChildContextSave::MainSave::UnlessGridEditing);
+    EXPECT_TRUE(held.childSaved);
+    EXPECT_FALSE(held.mainSaved);
+    EXPECT_TRUE(context()->hasChanges());
+
+    // Ending the edit saves both.
+    gridEditor(w)->setText("typed");
+    QTest::keyClick(gridEditor(w), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    EXPECT_TRUE(OVScanListController::isOkToSubmitChanges());
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(valuesOf(w, "note"), (QStringList{"typed", "from the job"}));
+}
+
+TEST_F(GridEditingTest, AnEditWhoseRowGoesAwayStillEndsAndASaveCommitsAnOpenEdit) {
+    addRow(1, {{"mSKU", "A"}});
+    addRow(2, {{"mSKU", "B"}});
+    saveStore();
+    OVScanListController& w = openShown();
+
+    // The row under the editor is deleted: the edit ends, the flag clears.
+    w.theTable->setCurrentIndex(cell(w, 1, "colNote"));
+    QTest::keyClick(w.theTable, Qt::Key_F2);
+    ASSERT_TRUE(editing());
+    context()->deleteObject(w.productsToList().at(1));
+    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    EXPECT_FALSE(editing());
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(valuesOf(w, "mSKU"), QStringList{"A"});
+
+    // Saving from the menu stores what the open editor holds.
+    w.theTable->setCurrentIndex(cell(w, 0, "colNote"));
+    QTest::keyClick(w.theTable, Qt::Key_F2);
+    ASSERT_TRUE(editing());
+    gridEditor(w)->setText("kept by the save");
+    app.saveAction();
+    EXPECT_FALSE(w.theTable->isEditingCell());
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(w.productsToList().at(0)->note(), "kept by the save");
+    EXPECT_FALSE(context()->hasChanges());
+}
+
+// ---------------------------------------------------------------- other senders
+
+TEST_F(GridEditingTest, TheSkuSequenceFieldStoresItsLeadingWholeNumber) {
+    OVScanListController& w = open();
+    QWidget other;  // a window of its own, as the preferences are
+    auto* field = new QLineEdit(&other);
+    field->setProperty("identifier", "SKUSequence");
+
+    struct Case {
+        const char* typed;
+        int stored;
+    };
+    const Case cases[] = {{"1,250.", 1250}, {"abc", 0}, {"  42 apples", 42}, {"1.234.567", 1234567},
+                          {"+17", 17},      {"-3", -3}, {"", 0},             {"99999999999", 2147483647}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        settings().setValue("skuNumber", 777);
+        field->setText(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(CommandHandlers::trigger(QString::fromLatin1(ScanListTable::kDidEndEditing), field));
+        EXPECT_EQ(field->text(), QString::number(c.stored));
+        EXPECT_EQ(settings().integerValue("skuNumber"), c.stored);
+        // Flushed to the file at once.
+        QFile file(settings().fileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("skuNumber=" + QByteArray::number(c.stored)));
+    }
+    EXPECT_EQ(OVScanListController::skuSequenceNumber("7,5"), 75);
+    EXPECT_FALSE(editing());
+    (void)w;
+}
+
+TEST_F(GridEditingTest, FieldsAndTablesOfOtherWindowsHaveNoEffect) {
+    addRow(1, {{"mSKU", "A"}, {"priceTotal", "20.00"}, {"profit", "1.00"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    settings().setValue("skuNumber", 5);
+
+    QWidget other;
+    auto* plain = new QLineEdit(&other);
+    plain->setText("123");
+    auto* named = new QLineEdit(&other);
+    named->setProperty("identifier", "colPrice");
+    named->setText("456");
+    // A table of another window that calls itself "tbmain" is not the grid.
+    auto* table = new QTableView(&other);
+    table->setProperty("identifier", "tbmain");
+
+    for (QWidget* sender : std::initializer_list<QWidget*>{plain, named, table, nullptr}) {
+        w.textDidBeginEditing(sender);
+        EXPECT_FALSE(editing());
+        AppState::shared().setIsGridEditing(true);
+        w.editingDidEnd(sender);
+        EXPECT_TRUE(editing());  // only the grid's end clears it
+        AppState::shared().setIsGridEditing(false);
+    }
+    EXPECT_EQ(settings().integerValue("skuNumber"), 5);
+    EXPECT_EQ(plain->text(), "123");
+    EXPECT_EQ(w.productsToList().at(0)->profit(), "1.00");
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(GridEditingTest, TheEndOfAnEditInASupplierCellGoesToTheSupplierList) {
+    OVScanListController& w = openShown();
+    w.AddNewSupplierClicked();
+    w.AddNewSupplierClicked();
+    ASSERT_TRUE(w.suppliers && w.suppliers->size() == 2);
+    w.cmdEditSuppliers->click();
+    ASSERT_TRUE(w.supplierPane->isVisible());
+
+    QAbstractItemModel* model = w.tbSupplierTable->model();
+    w.tbSupplierTable->edit(model->index(1, 1));
+    auto* editor = w.tbSupplierTable->findChild<QLineEdit*>("suppliercode");
+    ASSERT_NE(editor, nullptr);
+    editor->setText("ZZ");
+    w.editingDidEnd(editor);
+    EXPECT_EQ(w.suppliers->at(1).suppliercode, "ZZ");
+    EXPECT_TRUE(w.suppliers->at(0).suppliercode.isEmpty());
+    QFile file(Utilities::getSupplierFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("\tZZ"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return w.tbSupplierTable->findChild<QLineEdit*>("suppliercode") == nullptr; }));
+    EXPECT_FALSE(editing());
+}
+
+// ---------------------------------------------------------------- deleting rows
+
+TEST_F(GridEditingTest, DeletingRowsTwoAndFourOfSixRenumbersTheRest) {
+    addSixRows();
+    OVScanListController& w = openShown();
+    ASSERT_TRUE(w.cmdDeleteRow->isEnabled());
+
+    // Nothing selected: no question, nothing deleted.
+    w.theTable->clearSelection();
+    w.cmdDeleteRow->click();
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // "NO" changes nothing.
+    select(w, {1, 3});
+    alerts.answer(kNo);
+    w.cmdDeleteRow->click();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Are you sure you wants to delete 2 rows?");
+    EXPECT_TRUE(alerts.last().warning);
+    EXPECT_EQ(alerts.last().buttons, (QStringList{"YES", "NO"}));
+    EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "B", "C", "D", "E", "F"}));
+
+    alerts.answer(kYes);
+    w.cmdDeleteRow->click();
+    EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "C", "E", "F"}));
+    EXPECT_EQ(valuesOf(w, "rowno"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 4   Weight: 0.00 LB");
+    // Not saved until the next save of the main context.
+    EXPECT_TRUE(context()->hasChanges());
+    saveStore();
+    EXPECT_EQ(context()->count(FetchRequest(QStringLiteral("ScanListObject"))), 4);
+}
+
+TEST_F(GridEditingTest, RenumberingFollowsTheDisplayOrder) {
+    addRow(3, {{"mSKU", "A"}});
+    addRow(7, {{"mSKU", "B"}});
+    addRow(9, {{"mSKU", "C"}});
+    saveStore();
+    OVScanListController& w = open();
+    w.reCrateaRowNumber();
+    EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(valuesOf(w, "rowno"), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(GridEditingTest, ClearingTheListAsksAndDeletesEveryRow) {
+    addSixRows();
+    OVScanListController& w = openShown();
+    ASSERT_TRUE(w.cmdClearAll->isEnabled());
+    alerts.answer(kNo);
+    w.cmdClearAll->click();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message,
+              "WARNING: This will delete ALL the items on the screen.\n\nAre you sure you want to proceed?");
+    EXPECT_TRUE(alerts.last().warning);
+    EXPECT_EQ(w.theTable->model()->rowCount(), 6);
+
+    alerts.answer(kYes);
+    w.cmdClearAll->click();
+    EXPECT_EQ(w.theTable->model()->rowCount(), 0);
+    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 0   Weight: 0.00 LB");
+    saveStore();
+    EXPECT_EQ(context()->count(FetchRequest(QStringLiteral("ScanListObject"))), 0);
+}
+
+TEST_F(GridEditingTest, RowsWithTicketsAreNotDeletedWhileTicketsCannotBe) {
+    addRow(1, {{"mSKU", "A"}});
+    addRow(2, {{"mSKU", "B"}, {"ticket_number", "T100,T101"}});
+    addRow(3, {{"mSKU", "C"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    EXPECT_FALSE(PrintTicketUtils::deleteTicket_sku("T100,T101", "B"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"delete selected",
+         [&] {
+             select(w, {0, 1});
+             w.cmdDeleteRow->click();
+         },
+         "Delete Item"},
+        {"clear all", [&] { w.cmdClearAll->click(); }, "Delete All Items"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = alerts.count();
+        c.command();
+        // The question, then the message naming the tickets.
+        ASSERT_EQ(alerts.count(), before + 2);
+        const AlertRequest told = alerts.last();
+        EXPECT_TRUE(told.message.contains("ticket numbers cannot be deleted in this version")) << told.message.toStdString();
+        EXPECT_TRUE(told.message.contains("T100,T101"));
+        EXPECT_EQ(told.windowTitle, c.title);
+        EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "B", "C"}));
+        EXPECT_EQ(valuesOf(w, "rowno"), (QStringList{"1", "2", "3"}));
+        EXPECT_FALSE(context()->hasChanges());
+    }
+
+    // Rows without tickets go as usual.
+    select(w, {0, 2});
+    w.cmdDeleteRow->click();
+    EXPECT_EQ(valuesOf(w, "mSKU"), QStringList{"B"});
+    EXPECT_EQ(valuesOf(w, "rowno"), QStringList{"1"});
+}
+
+// ---------------------------------------------------------------- the add-barcode button
+
+TEST_F(GridEditingTest, TheAddButtonFocusesAnEmptyFieldAndLooksUpATypedCode) {
+    OVScanListController& w = openShown();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(w.cmdAddBarcode->isEnabled());
+
+    // Blanks and signs only: cleaned to nothing, the field gets the focus.
+    w.barCodeTextField->setText(" -- ");
+    w.theTable->setFocus();
+    ASSERT_TRUE(waitFor([&] { return w.theTable->hasFocus(); }));
+    w.cmdAddBarcode->click();
+    ASSERT_TRUE(waitFor([&] { return w.barCodeTextField->hasFocus(); }));
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // A typed code is looked up as a scan: without a connected account the
+    // lookup stops at its first check.
+    w.barCodeTextField->setText(" B00TEST123 ");
+    w.cmdAddBarcode->click();
+    EXPECT_EQ(w.barCodeTextField->text(), "B00TEST123");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.anyMessageContains("Please connect Orvanta with your Amazon account"));
+}
