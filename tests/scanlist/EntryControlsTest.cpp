@@ -48,7 +48,7 @@ TEST_F(MainScreenTest, TheNoteListFollowsTheChosenCondition) {
     OVScanListController& w = open();
     // The conditions in index order; the note list is filled a moment after start-up.
     EXPECT_EQ(items(w.cboCondition), (QStringList{"UsedGood", "New", "UsedAcceptable"}));
-    QTRY_COMPARE(w.cboConditionNote->count(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.cboConditionNote->count() == 3; }));
     EXPECT_EQ(items(w.cboConditionNote), (QStringList{"Light wear", "Name on first page", "Sealed"}));
     EXPECT_EQ(w.cboConditionNote->currentText(), "Light wear");
     EXPECT_EQ(setting("SelectedConditionNote"), "Light wear");

@@ -309,12 +309,12 @@ TEST_F(MainScreenTest, BusyFromAWorkerPostsWithoutWaitingAndTheDelegateFormWaits
     OVScanListController& w = openShown();
     std::thread worker([&] { w.IAmBusy("From a worker"); });
     worker.join();  // returned without the GUI thread's help
-    QTRY_VERIFY(!w.boxInprogress->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.boxInprogress->isHidden(); }));
     EXPECT_EQ(w.lblCurrentProcessStatus->text(), "From a worker");
     EXPECT_FALSE(w.barCodeTextField->isEnabled());
 
     w.IAmFree();
-    QTRY_VERIFY(w.boxInprogress->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.boxInprogress->isHidden(); }));
 
     // Through the delegate form the worker goes on only once the panel shows.
     bool shownWhenReturned = false;
@@ -339,17 +339,17 @@ TEST_F(MainScreenTest, PeriodicJobsStartTenSecondsLaterAndStopForGoodWhenARestor
     clock.advance(std::chrono::milliseconds(9999));
     EXPECT_EQ(w.usageUploader(), nullptr);
     clock.advance(std::chrono::milliseconds(1));
-    QTRY_VERIFY(w.usageUploader() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.usageUploader() != nullptr; }));
     const auto job = w.usageUploader();
     // Its first cycle (30 s away), the listing-status watcher's first pass
     // (15 s) and the missing-dimension loop's wait (180 s).
-    QTRY_COMPARE(clock.pendingJobs(), size_t(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingJobs() == size_t(3); }));
     EXPECT_FALSE(job->isStopped());
 
     AppState::shared().setIsInRestoreMode(true);
     EXPECT_TRUE(OVScanListController::shouldExit());
     clock.advance(UsageUploader::kInterval);
-    QTRY_VERIFY(job->isStopped());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->isStopped(); }));
     EXPECT_EQ(job->completedCycles(), 0);
     // It stays stopped after the restore.
     AppState::shared().setIsInRestoreMode(false);

@@ -134,7 +134,7 @@ TEST_F(MainScreenTest, HintPopoversShowOnHoverAndCloseOnAClickElsewhere) {
     QCoreApplication::sendEvent(w.imgBoxHintPrice, &leave);
     EXPECT_NE(topLevelNamed("hintPopover_price"), nullptr);  // leaving does not close it
     QTest::mouseClick(w.lblCount_Weight, Qt::LeftButton);
-    QTRY_COMPARE(topLevelNamed("hintPopover_price"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topLevelNamed("hintPopover_price") == nullptr; }));
 
     // The listing manager's hint comes from the listing manager.
     QCoreApplication::sendEvent(w.imgHintListingManager, &enter);

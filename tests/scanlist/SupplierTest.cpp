@@ -106,7 +106,7 @@ TEST_F(MainScreenTest, AddingAndTypingASupplierWritesTheFile) {
     EXPECT_EQ(editor->property("identifier").toString(), "suppliername");
     editor->setText(QString::fromUtf8("Müller\tGmbH"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_VERIFY(w.tbSupplierTable->findChild<QLineEdit*>("suppliername") == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.tbSupplierTable->findChild<QLineEdit*>("suppliername") == nullptr; }));
     EXPECT_EQ(listed(w), (QStringList{"2|Acme Books|AB", "1|Thrift|TH", QString::fromUtf8("3|MüllerGmbH|")}));
     EXPECT_EQ(readBytes(supplierFile()),
               QString::fromUtf8("2\tAcme Books\tAB\n1\tThrift\tTH\n3\tMüllerGmbH\t").toUtf8());
