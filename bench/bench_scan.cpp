@@ -224,6 +224,10 @@ void BM_OneCodeScannedManyTimesMergesIntoOneRow(benchmark::State& state) {
                 state.SkipWithError("a scan ended without its row");
                 return;
             }
+            // The sandbox keeps a record of every request it served (for
+            // tests to look at); that record is the harness's, not the
+            // program's, and would otherwise grow with every scan.
+            world.sandbox.clearRequests();
             if (i == 10) {
                 after10 = peakKilobytes();
                 heapAfter10 = heapInUseKilobytes();
