@@ -5,7 +5,8 @@
 // the GUI thread's CPU time (the transfers run on workers; the GUI thread
 // only waits for them), with 0 and with 10,000 rows in the list. A second
 // benchmark scans one code 10 and then 1,000 times with merging on (one
-// row) and reports the peak memory after each.
+// row) and reports the peak memory after each, and the heap in use (a peak
+// is the whole process's, so run that benchmark alone to compare).
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
@@ -13,11 +14,11 @@
 #include "app/store/PersistentStore.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "app/store/StoreTableModel.h"
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
 #include "platform/CredentialVault.h"
 #include "platform/Dispatch.h"
-#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Sound.h"
 #include "sandbox/Sandbox.h"
@@ -31,11 +32,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -71,6 +72,10 @@ long peakKilobytes() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// The bytes the allocator has handed out and not yet had back, in every
+// arena: tells what is kept from what the allocator holds on to.
+long heapInUseKilobytes() { return long(mallinfo2().uordblks / 1024); }
 
 // The sandbox, the settings pointed at it, an account, the store and the screen.
 struct ScanWorld {
@@ -159,10 +164,13 @@ struct ScanWorld {
         QDir(Paths::dataFolder()).removeRecursively();
     }
 
-    qsizetype rowCount() const { return screen->productsToList().size(); }
+    // Read from the grid's model, so that watching for the row costs the
+    // measured GUI thread next to nothing at 10,000 rows.
+    qsizetype rowCount() const { return screen->scanListArrayController->rowCount(); }
     int quantityOfFirstRow() const {
-        const auto rows = screen->productsToList();
-        return rows.isEmpty() ? 0 : rows.first()->quantity().toInt();
+        StoreObject* first = screen->scanListArrayController->objectAt(0);
+        const ScanListObject* row = first ? first->as<ScanListObject>() : nullptr;
+        return row ? row->quantity().toInt() : 0;
     }
 
     // One scan: the code typed, Return pressed, and the queued row saved.
@@ -210,14 +218,24 @@ void BM_OneCodeScannedManyTimesMergesIntoOneRow(benchmark::State& state) {
         ScanWorld world(0);
         Settings::shared().setValue(QStringLiteral("addexistingsku"), QStringLiteral("1"));
         long after10 = 0;
+        long heapAfter10 = 0;
         for (int i = 1; i <= 1000; ++i) {
             if (!world.scanOnce(world.rowCount(), i > 1) || world.alerts.shown > 0) {
                 state.SkipWithError("a scan ended without its row");
                 return;
             }
-            if (i == 10) after10 = peakKilobytes();
+            // The sandbox keeps a record of every request it served (for
+            // tests to look at); that record is the harness's, not the
+            // program's, and would otherwise grow with every scan.
+            world.sandbox.clearRequests();
+            if (i == 10) {
+                after10 = peakKilobytes();
+                heapAfter10 = heapInUseKilobytes();
+            }
         }
         const long after1000 = peakKilobytes();
+        state.counters["heap_kB_after_10"] = double(heapAfter10);
+        state.counters["heap_kB_after_1000"] = double(heapInUseKilobytes());
         state.counters["rows"] = double(world.rowCount());
         state.counters["quantity"] = world.quantityOfFirstRow();
         state.counters["peak_kB_after_10"] = double(after10);
@@ -228,27 +246,3 @@ void BM_OneCodeScannedManyTimesMergesIntoOneRow(benchmark::State& state) {
 BENCHMARK(BM_OneCodeScannedManyTimesMergesIntoOneRow)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // A home of its own, so the run never touches the user's data.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvanta-bench-XXXXXX"));
-    for (const char* sub : {"/.local/share", "/.config", "/.cache", "/Documents"}) {
-        QDir().mkpath(home.path() + QLatin1String(sub));
-    }
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
-    qputenv("ORVANTA_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit());
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    Log::install(/*toSyslog=*/false);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
-    Paths::setRoots(Paths::rootsFromEnvironment());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,14 +6,11 @@
 #include "app/store/PersistentStore.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
-#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "scanlist/OVScanListController.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -85,27 +82,3 @@ void BM_StartUpToADrawnWindow(benchmark::State& state) {
 BENCHMARK(BM_StartUpToADrawnWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // A home of its own, so the run never touches the user's data.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvanta-bench-XXXXXX"));
-    for (const char* sub : {"/.local/share", "/.config", "/.cache", "/Documents"}) {
-        QDir().mkpath(home.path() + QLatin1String(sub));
-    }
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
-    qputenv("ORVANTA_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit());
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    Log::install(/*toSyslog=*/false);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
-    Paths::setRoots(Paths::rootsFromEnvironment());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -161,6 +161,44 @@ void Dispatch::waitUntil(const std::function<bool()>& done) {
     loop.exec();
 }
 
+struct Dispatch::Wakeup {
+    // Set only while the GUI thread waits; read and cleared on the GUI thread only.
+    std::function<void()> check;
+};
+
+std::shared_ptr<Dispatch::Wakeup> Dispatch::newWakeup() { return std::make_shared<Wakeup>(); }
+
+void Dispatch::wake(const std::shared_ptr<Wakeup>& wakeup) {
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [wakeup] {
+            if (wakeup->check) wakeup->check();
+        },
+        Qt::QueuedConnection);
+}
+
+void Dispatch::waitForWake(const std::function<bool()>& done, const std::shared_ptr<Wakeup>& wakeup) {
+    if (done()) return;
+    if (!isMainThread() || !QCoreApplication::instance()) {
+        waitUntil(done);
+        return;
+    }
+    InputSwallower swallow;
+    QEventLoop loop;
+    // A wake posted by the worker (or by the exit) reaches this loop, or an
+    // outer one when it arrives during a nested wait: the nested wait ends
+    // first, then this one.
+    wakeup->check = [&] {
+        if (done() || Lifecycle::isExiting()) loop.quit();
+    };
+    const int exitHook = Lifecycle::addExitHook([wakeup] { wake(wakeup); });
+    if (!done() && !Lifecycle::isExiting()) loop.exec();
+    Lifecycle::removeExitHook(exitHook);
+    wakeup->check = nullptr;
+}
+
 void Dispatch::runWaiting(const Job& work) {
     runWaiting<bool>([work] {
         work();

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QObject;
@@ -47,16 +48,19 @@ public:
     static void waitUntil(const std::function<bool()>& done);
 
     // Runs `work` on a worker while the GUI thread waits (pumping, input
-    // swallowed); off the GUI thread runs it inline.
+    // swallowed, as waitUntil()); off the GUI thread runs it inline. The
+    // wait ends as soon as the worker hands its value over, not on a slice.
     template <class T>
     static T runWaiting(std::function<T()> work) {
         if (!isMainThread()) return work();
         auto state = std::make_shared<WaitState<T>>();
-        asyncBackground([state, work = std::move(work)] {
+        auto wakeup = newWakeup();
+        asyncBackground([state, wakeup, work = std::move(work)] {
             T value = work();
             state->set(std::move(value));
+            wake(wakeup);
         });
-        waitUntil([state] { return state->ready(); });
+        waitForWake([state] { return state->ready(); }, wakeup);
         return state->take();
     }
     static void runWaiting(const Job& work);
@@ -77,6 +81,15 @@ public:
     static int activeBackgroundJobs();
 
 private:
+    // A GUI-thread wait that sleeps until it is woken: wake() (any thread)
+    // has the waiting GUI thread look at its condition on its next turn.
+    struct Wakeup;
+    static std::shared_ptr<Wakeup> newWakeup();
+    static void wake(const std::shared_ptr<Wakeup>& wakeup);
+    // As waitUntil(), but `done` is looked at when `wakeup` is rung (and
+    // when the program begins to exit) instead of in slices.
+    static void waitForWake(const std::function<bool()>& done, const std::shared_ptr<Wakeup>& wakeup);
+
     template <class T>
     struct WaitState {
         std::mutex mutex;

@@ -16,6 +16,7 @@
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVDetailedListing.h"
 #include "scanlist/ScanListColumns.h"
+#include "scanlist/ScanListCellPainter.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
 
@@ -322,6 +323,7 @@ void OVScanListController::buildGrid() {
     layout->setContentsMargins(0, 0, 0, 0);
     theTable = new ScanListTable(grid);
     theTable->setObjectName(QStringLiteral("theTable"));
+    theTable->setItemDelegate(new ScanListCellPainter(theTable));
     theTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     theTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     theTable->setAlternatingRowColors(true);

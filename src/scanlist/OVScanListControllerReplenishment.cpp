@@ -21,6 +21,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "scanlist/ScanRoad.h"
 #include "spapi/PageTokenGuard.h"
 
 #include <chrono>
@@ -29,13 +30,14 @@
 
 namespace {
 
-// The main run loop runs this long after a status text was posted, so that
-// it is drawn before the next blocking step.
-constexpr int kStatusSliceMs = 500;
 // At most this many SKUs go into one inventory request.
 constexpr int kMaxInventorySKUs = 50;
 // The pause before each inventory page after the second.
 constexpr std::chrono::seconds kInventoryPagePause{10};
+
+// Lets the main run loop draw a status text that was just posted before the
+// next blocking step (the scan's progress slice).
+void drawStatus() { Dispatch::pumpFor(ScanRoadWaits::progressSliceMs()); }
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -101,7 +103,7 @@ void OVScanListController::processReplenishmentSKU_listMode(const std::shared_pt
         } else {
             postStatus(this, QStringLiteral("Check if ASIN %1 were listed ... ").arg(product->ASIN));
             controlStatus(true);
-            Dispatch::pumpFor(kStatusSliceMs);
+            drawStatus();
             ListingAPI api = ListingAPI::InitUsingDefaultAccount();
             existing = ReplenishmentUtils::checkReplishment_api({product->ASIN}, api);
         }
@@ -121,7 +123,7 @@ void OVScanListController::processReplenishmentSKU_listMode(const std::shared_pt
         if (channelFilter.isEmpty()) channelFilter = QStringLiteral("All");
         const bool showAll = NSString::boolValue(Utilities::getValue(QStringLiteral("ReplenishmentShowAll")));
         controlStatus(false);
-        Dispatch::pumpFor(kStatusSliceMs);
+        drawStatus();
 
         // 4. The candidates, in search order, and their channels.
         QList<ReplishmentProduct> candidates;
@@ -174,7 +176,7 @@ void OVScanListController::processReplenishmentSKU_listMode(const std::shared_pt
             answered = window->products;
         }
         mReplishmentSKUSceeen = nullptr;
-        Dispatch::pumpFor(kStatusSliceMs);
+        drawStatus();
 
         if (action == ReplishmentSKU::kRejected) {
             setAmazonDetails(nullptr);
@@ -205,7 +207,7 @@ void OVScanListController::getFBAInventory(QList<ReplishmentProduct>& listings) 
         // 1.
         postStatus(this, QStringLiteral("Get current inventory ..."));
         controlStatus(true);
-        Dispatch::pumpFor(kStatusSliceMs);
+        drawStatus();
 
         // 2. The SKUs of the listings that have an FNSKU, at most 50.
         QStringList skus;

@@ -128,9 +128,10 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
         row->setFbafee(money(product.fbafee));
         row->setFeepreview(money(product.feepreviewPercent));
         row->setListmode(listMode);
+        // The rows of the list besides this one.
         qsizetype shown = 0;
-        for (const ScanListObject* other : productsToList()) {
-            if (other != row) ++shown;
+        if (scanListArrayController) {
+            shown = scanListArrayController->rowCount() - (scanListArrayController->rowOf(row) >= 0 ? 1 : 0);
         }
         row->setRowno(quint32(shown + 1));
         row->setTitle(product.title);

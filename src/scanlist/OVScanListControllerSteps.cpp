@@ -150,12 +150,12 @@ void OVScanListController::showExtendedPrice_product(const QList<PriceValues>* s
     for (const Shown& shown : kPrices) {
         QLabel* field = getPriceItem(QString::fromLatin1(shown.name));
         if (!field) continue;
-        field->setText(QStringLiteral("0"));
-        if (summary) field->setText(QString::asprintf("%.2f", double(summary->*shown.price)));
+        // Set once: each change of a label's text lays it out and draws it again.
+        field->setText(summary ? QString::asprintf("%.2f", double(summary->*shown.price)) : QStringLiteral("0"));
     }
     if (QLabel* field = getPriceItem(QStringLiteral("Sales Rank"))) {
-        field->setText(QStringLiteral("0"));
-        if (summary) field->setText(QLocale().toString(double(Utilities::currency2Float(product.saleRank)), 'f', 2));
+        field->setText(summary ? QLocale().toString(double(Utilities::currency2Float(product.saleRank)), 'f', 2)
+                               : QStringLiteral("0"));
     }
 }
 

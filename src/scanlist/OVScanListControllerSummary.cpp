@@ -5,6 +5,7 @@
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
+#include "app/store/StoreTableModel.h"
 #include "catalog/HintPrice.h"
 #include "scanlist/MainScreenServices.h"
 
@@ -128,14 +129,21 @@ void OVScanListController::calculateProfit(ScanListObject* row) {
 }
 
 void OVScanListController::refreshCountAndWeight() {
-    const QList<ScanListObject*> rows = productsToList();
+    long count = 0;
     double weight = 0;
-    for (const ScanListObject* row : rows) weight += double(row->weight()) * NSString::doubleValue(row->quantity());
+    if (scanListArrayController) {
+        for (const StoreObject* object : scanListArrayController->objects()) {
+            const ScanListObject* row = object->as<ScanListObject>();
+            if (!row) continue;
+            ++count;
+            weight += double(row->weight()) * NSString::doubleValue(row->quantity());
+        }
+    }
     if (Utilities::isEUMetric()) {
         weight *= 0.453592;
-        lblCount_Weight->setText(QString::asprintf("Count: %ld   Weight: %0.2f KG", long(rows.size()), weight));
+        lblCount_Weight->setText(QString::asprintf("Count: %ld   Weight: %0.2f KG", count, weight));
     } else {
-        lblCount_Weight->setText(QString::asprintf("Count: %ld   Weight: %0.2f LB", long(rows.size()), weight));
+        lblCount_Weight->setText(QString::asprintf("Count: %ld   Weight: %0.2f LB", count, weight));
     }
 }
 

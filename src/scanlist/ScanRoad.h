@@ -10,9 +10,10 @@ class OVScanListController;
 struct OVProductDetails;
 
 // The waits a scan makes on the GUI thread: the slice the run loop runs
-// after a progress text is posted (so that it is drawn) and the delay
-// before the barcode field gets the focus back. Tests and the benchmark set
-// them to 0; the sound holds go through the Clock.
+// after a progress or status text is posted (so that it is drawn; the
+// replenishment steps use it too) and the delay before the barcode field
+// gets the focus back. Tests and the benchmark set them to 0; the sound
+// holds go through the Clock.
 class ScanRoadWaits {
 public:
     static constexpr int kProgressSliceMs = 500;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,91 @@ TEST(Dispatch, RunWaitingSwallowsTypingButKeepsTimersRunning) {
 
     QTest::keyClicks(&field, "12");
     EXPECT_EQ(field.text(), QString("12"));
+}
+
+namespace {
+
+// Counts the timer events the GUI thread delivers while it is installed.
+class TimerEventCounter : public QObject {
+public:
+    TimerEventCounter() { qApp->installEventFilter(this); }
+    ~TimerEventCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(Dispatch, RunWaitingSleepsUntilTheWorkerIsDoneInsteadOfPolling) {
+    TimerEventCounter timers;
+    const int result = Dispatch::runWaiting<int>([] {
+        std::this_thread::sleep_for(150ms);
+        return 9;
+    });
+    EXPECT_EQ(result, 9);
+    // A wait that looked every few milliseconds would have run dozens of timers.
+    EXPECT_LT(timers.count, 5);
+    EXPECT_FALSE(InputSwallower::isActive());
+}
+
+TEST(Dispatch, RunWaitingRunsPostedCallsAndEndsInsideANestedWait) {
+    // The outer work finishes while a call posted during its wait waits for
+    // other work of its own: the nested wait ends first, then the outer one.
+    std::atomic<bool> outerMayFinish{false};
+    std::atomic<bool> innerDone{false};
+    QList<QString> order;
+    Dispatch::asyncMain([&] {
+        const int inner = Dispatch::runWaiting<int>([&] {
+            outerMayFinish = true;
+            std::this_thread::sleep_for(40ms);
+            return 2;
+        });
+        order << QStringLiteral("inner %1").arg(inner);
+        innerDone = true;
+    });
+    const int outer = Dispatch::runWaiting<int>([&] {
+        while (!outerMayFinish) std::this_thread::sleep_for(1ms);
+        return 1;
+    });
+    order << QStringLiteral("outer %1").arg(outer);
+    EXPECT_TRUE(innerDone);
+    EXPECT_EQ(order, (QList<QString>{QStringLiteral("inner 2"), QStringLiteral("outer 1")}));
+}
+
+TEST(Dispatch, RunWaitingGivesUpWhenTheProgramBeginsToExit) {
+    struct Case {
+        const char* name;
+        bool fromWorker;  // beginExit from another thread, or from a call run by the waiting GUI thread
+    };
+    for (const Case& c : {Case{"from a worker", true}, Case{"from the GUI thread", false}}) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> release{false};
+        std::thread exiter;
+        if (c.fromWorker) {
+            exiter = std::thread([] {
+                std::this_thread::sleep_for(20ms);
+                Lifecycle::beginExit();
+            });
+        } else {
+            QTimer::singleShot(20, [] { Lifecycle::beginExit(); });
+        }
+        const int result = Dispatch::runWaiting<int>([&] {
+            while (!release) std::this_thread::sleep_for(1ms);
+            return 3;
+        });
+        EXPECT_EQ(result, 0);  // no value: the work never finished
+        EXPECT_TRUE(Lifecycle::isExiting());
+        release = true;
+        if (exiter.joinable()) exiter.join();
+        EXPECT_TRUE(Dispatch::waitForBackground(2000));
+        QCoreApplication::processEvents();
+        Lifecycle::resetForTests();
+    }
 }
 
 TEST(Dispatch, AfterRunsOnBackgroundWhenTheClockComesDue) {

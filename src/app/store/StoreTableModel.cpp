@@ -49,7 +49,9 @@ StoreObject* StoreTableModel::objectAt(int row) const {
 
 int StoreTableModel::rowOf(const StoreObject* object) const {
     if (!m_members.contains(object)) return -1;
-    return int(m_rows.indexOf(const_cast<StoreObject*>(object)));
+    // Looked for from the end: the rows being filled or changed are mostly
+    // the newest ones (a scan's row is filled one attribute at a time).
+    return int(m_rows.lastIndexOf(const_cast<StoreObject*>(object)));
 }
 
 int StoreTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
