@@ -519,6 +519,11 @@ void Sandbox::endNextFeed(const QString& status, int atGetFeedCall) {
     d->feeds->outcomes.push_back({status, atGetFeedCall < 1 ? 1 : atGetFeedCall});
 }
 
+void Sandbox::setFirstFeedId(qint64 id) {
+    std::lock_guard lock(d->mutex);
+    d->feeds->nextFeed = id - 1;
+}
+
 std::optional<QByteArray> Sandbox::feedDocumentContent(const QString& documentId) const {
     std::lock_guard lock(d->mutex);
     const auto found = d->feeds->documents.find(documentId);

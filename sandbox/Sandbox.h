@@ -189,6 +189,10 @@ public:
     // first call, IN_PROGRESS at the others). Queued: each created feed
     // takes one; without any a feed is DONE at its third call.
     void endNextFeed(const QString& status, int atGetFeedCall = 3);
+    // Feed ids count up from 50012000001. A sandbox that serves a program
+    // whose data outlives it (orvanta-sandbox, as `make run` starts it) moves
+    // the start on, so a feed id is never handed out twice to one data folder.
+    void setFirstFeedId(qint64 id);
     // The bytes stored for a feed document: an uploaded feed, or a
     // processing report as it is served (gzip). Absent for an unknown id.
     std::optional<QByteArray> feedDocumentContent(const QString& documentId) const;

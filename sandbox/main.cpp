@@ -5,6 +5,8 @@
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"
 
+#include <QDateTime>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +54,9 @@ int main(int argc, char** argv) {
     if (!apiKey.isEmpty()) sandbox.setMakerApiKey(apiKey);
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
     if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
+    // The program's data folder outlives this process: feed ids of one run
+    // must not come back in the next (a hundred a second from the start time).
+    sandbox.setFirstFeedId(50012000001 + (QDateTime::currentSecsSinceEpoch() - 1700000000) * 100);
     if (!sandbox.start(quint16(port))) {
         std::fprintf(stderr, "orvanta-sandbox: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
