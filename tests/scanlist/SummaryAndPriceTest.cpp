@@ -133,6 +133,7 @@ TEST_F(MainScreenTest, HintPopoversShowOnHoverAndCloseOnAClickElsewhere) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(w.imgBoxHintPrice, &leave);
     EXPECT_NE(topLevelNamed("hintPopover_price"), nullptr);  // leaving does not close it
+    QCoreApplication::processEvents();  // the popover watches clicks from the next turn of the event loop
     QTest::mouseClick(w.lblCount_Weight, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return topLevelNamed("hintPopover_price") == nullptr; }));
 
