@@ -133,6 +133,8 @@ TEST_F(MainScreenTest, HintPopoversShowOnHoverAndCloseOnAClickElsewhere) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(w.imgBoxHintPrice, &leave);
     EXPECT_NE(topLevelNamed("hintPopover_price"), nullptr);  // leaving does not close it
+    // The popover watches for clicks once the run loop has turned after it opened.
+    QCoreApplication::processEvents();
     QTest::mouseClick(w.lblCount_Weight, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return topLevelNamed("hintPopover_price") == nullptr; }));
 
