@@ -15,6 +15,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
+#include "feeds/ReplishmentSKU.h"
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
 #include "platform/CredentialVault.h"
@@ -94,6 +95,7 @@ struct ScanWorld {
         Sound::install(&sound);
         CredentialVault::install(&vault);
         ScanRoadWaits::set(0, 0);
+        ReplishmentSKU::setRelistPauseMs(0);
         Settings& s = Settings::shared();
         for (const char* key :
              {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
@@ -159,6 +161,7 @@ struct ScanWorld {
         Clock::install(nullptr);
         Utilities::setMWSReadyTest(nullptr);
         ScanRoadWaits::reset();
+        ReplishmentSKU::setRelistPauseMs(ReplishmentSKU::kRelistPauseMs);
         sandbox.stop();
         // Each world starts from an empty store.
         QDir(Paths::dataFolder()).removeRecursively();

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <iterator>
 
 namespace {
@@ -199,6 +200,14 @@ void ReplishmentSKU::cellEdited(QTableWidgetItem* item) {
     drawRow(row);
 }
 
+namespace {
+std::atomic<int> g_relistPauseMs{ReplishmentSKU::kRelistPauseMs};
+}  // namespace
+
+int ReplishmentSKU::relistPauseMs() { return g_relistPauseMs.load(); }
+
+void ReplishmentSKU::setRelistPauseMs(int ms) { g_relistPauseMs.store(ms < 0 ? 0 : ms); }
+
 void ReplishmentSKU::cmdRelistNewSKUClick() {
     selectedAction = kRelistNewSKU;
     accept();
@@ -220,7 +229,7 @@ void ReplishmentSKU::cmdRelistExistingSKU() {
     }
     selectedAction = kRelistExisting;
     accept();
-    Dispatch::pumpFor(500);
+    if (const int pause = relistPauseMs(); pause > 0) Dispatch::pumpFor(pause);
 }
 
 void ReplishmentSKU::cmdReject() { reject(); }

@@ -47,6 +47,13 @@ public:
     // setting "quantity").
     qint64 defaultRelistQty = 0;
 
+    // The pause after the window closed with relist-existing, so that the
+    // run loop redraws the screen behind it before the relist goes on.
+    // Tests set it to 0.
+    static constexpr int kRelistPauseMs = 500;
+    static int relistPauseMs();
+    static void setRelistPauseMs(int ms);
+
     // The table's column identifiers, in column order.
     static const QStringList& columnIdentifiers();
     // The column of an identifier; -1 when there is none.

@@ -512,7 +512,14 @@ void OVScanListController::registerCommands() {
 }
 
 QWidget* OVScanListController::controlForCommand(const QString& command) const {
-    return findChild<QWidget*>(command);
+    // A search of the whole window by name is dear, and the busy state asks
+    // for every busy control twice a scan. A control not found yet (or gone
+    // since) is looked for again the next time, and one found is checked to
+    // still carry its name.
+    QPointer<QWidget>& kept = m_commandControls[command];
+    if (kept && kept->objectName() == command) return kept;
+    kept = findChild<QWidget*>(command);
+    return kept;
 }
 
 void OVScanListController::applyCommandAvailability() {

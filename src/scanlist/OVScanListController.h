@@ -5,6 +5,7 @@
 #include "scanlist/DetailedListingHost.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QJsonObject>
 #include <QLocale>
@@ -39,6 +40,7 @@ struct ReplishmentProduct;
 class PriceCombox;
 class ScanListObject;
 class ScanListTable;
+class ScanListTally;
 class ShelfLocation;
 class StoreContext;
 class StoreObject;
@@ -558,11 +560,14 @@ private:
     void listingModeActivated(int index);
     void conditionActivated(int index);
     void scaleColumnsUniformly(int newViewportWidth);
+    // The window's control named `command`; found once and kept while it lives.
     QWidget* controlForCommand(const QString& command) const;
 
     QWidget* m_content = nullptr;  // the window's content, inside a scroll area
     QStringList m_columnIds;       // by logical column
     QList<QPointer<StoreObject>> m_shelfItems;  // represented objects of cboShelfLocation
+    mutable QHash<QString, QPointer<QWidget>> m_commandControls;  // found by controlForCommand
+    QPointer<ScanListTally> m_countWeightTally;                    // the count-and-weight line's figures
     QList<QLabel*> m_extendedFields;            // label and value fields of the extended panel
     bool m_adjustingCombos = false;
     bool m_layoutSettled = false;

@@ -8,6 +8,7 @@
 #include "app/store/StoreTableModel.h"
 #include "catalog/HintPrice.h"
 #include "scanlist/MainScreenServices.h"
+#include "scanlist/ScanListTally.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -132,12 +133,13 @@ void OVScanListController::refreshCountAndWeight() {
     long count = 0;
     double weight = 0;
     if (scanListArrayController) {
-        for (const StoreObject* object : scanListArrayController->objects()) {
-            const ScanListObject* row = object->as<ScanListObject>();
-            if (!row) continue;
-            ++count;
-            weight += double(row->weight()) * NSString::doubleValue(row->quantity());
+        // The tally follows the list's model, and keeps each row's share.
+        if (!m_countWeightTally || m_countWeightTally->model() != scanListArrayController) {
+            delete m_countWeightTally;
+            m_countWeightTally = new ScanListTally(scanListArrayController, this);
         }
+        count = m_countWeightTally->count();
+        weight = m_countWeightTally->weight();
     }
     if (Utilities::isEUMetric()) {
         weight *= 0.453592;

@@ -7,8 +7,11 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 
 ScanListTable::ScanListTable(QWidget* parent) : QTableView(parent) {
     setProperty("identifier", QString::fromLatin1(kIdentifier));
@@ -16,6 +19,81 @@ ScanListTable::ScanListTable(QWidget* parent) : QTableView(parent) {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(true);
+    // The lines are drawn by paintEvent (drawGridLines).
+    setGridStyle(Qt::NoPen);
+}
+
+void ScanListTable::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (showGrid() && gridStyle() == Qt::NoPen) drawGridLines(event->region());
+}
+
+void ScanListTable::drawGridLines(const QRegion& region) {
+    // The lines the table draws with a solid one-pixel pen, on the same
+    // pixels: along the bottom of every shown row and the far side of every
+    // shown column, within each dirty rectangle cut to the cells' extent.
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (!model() || !itemDelegate() || rows->count() == 0 || columns->count() == 0) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool leftTopLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const bool rightToLeft = isRightToLeft();
+    const int extentX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    const int extentY = rows->length() - rows->offset() - 1;
+
+    QPainter painter(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(qMin(dirty.bottom(), extentY));
+        if (rightToLeft) {
+            dirty.setLeft(qMax(dirty.left(), viewport()->width() - extentX));
+        } else {
+            dirty.setRight(qMin(dirty.right(), extentX));
+        }
+        if (!dirty.isValid()) continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft) std::swap(left, right);
+        if (left == -1) left = 0;
+        if (right == -1) right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1) bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom) continue;
+
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row)) continue;
+            const int lineY = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(dirty.left(), lineY, dirty.width(), 1), color);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column)) continue;
+            int lineX = columnViewportPosition(column);
+            if (!rightToLeft) lineX += columnWidth(column) - 1;
+            painter.fillRect(QRect(lineX, dirty.top(), 1, dirty.height()), color);
+        }
+        if (leftTopLines && columns->isHidden()) {
+            const int row = rows->logicalIndex(top);
+            if (!rows->isSectionHidden(row) && rowViewportPosition(row) == dirty.top()) {
+                painter.fillRect(QRect(dirty.left(), dirty.top(), dirty.width(), 1), color);
+            }
+        }
+        if (leftTopLines && rows->isHidden()) {
+            const int column = columns->logicalIndex(left);
+            if (!columns->isSectionHidden(column)) {
+                int lineX = columnViewportPosition(column);
+                // (Measured by the visual index, as the table does.)
+                if (rightToLeft) lineX += columnWidth(left) - 1;
+                if (lineX == (rightToLeft ? dirty.right() : dirty.left())) {
+                    painter.fillRect(QRect(lineX, dirty.top(), 1, dirty.height()), color);
+                }
+            }
+        }
+    }
 }
 
 ScanListTable::~ScanListTable() {

@@ -13,6 +13,12 @@
 // dropped because its row went away) kDidEndEditing, both through
 // CommandHandlers with the grid as the sender. While either is delivered,
 // editedRow() and editedColumn() name the cell.
+//
+// The grid lines: the table's own solid lines are drawn one pixel at a time
+// down every column, which made them the dearest part of a repaint; the grid
+// draws them itself as filled rectangles, on the same pixels and in the same
+// colour. Its line style is kept at Qt::NoPen for that; a grid given another
+// style draws its lines as the table does.
 class ScanListTable : public QTableView {
     Q_OBJECT
 public:
@@ -43,6 +49,7 @@ public:
     void setReadOnlyColumns(const QSet<int>& columns) { m_readOnlyColumns = columns; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -53,6 +60,7 @@ protected:
 
 private:
     void endEditing();
+    void drawGridLines(const QRegion& region);
 
     QPersistentModelIndex m_editing;  // the cell of the open editor
     QWidget* m_editor = nullptr;      // the open editor (compared, never used once closed)

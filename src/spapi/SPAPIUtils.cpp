@@ -154,7 +154,11 @@ void insertUsageRow(const QString& sellerId, const QString& marketplaceId, const
             StoreError error;
             if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
                 Utilities::LogError_showMsg(error.toString(), false);
+                return;
             }
+            // Saved, the row is the usage uploader's to read from the store;
+            // kept in the context it would stay in memory until uploaded.
+            context->forgetSaved(row);
         });
     });
 }

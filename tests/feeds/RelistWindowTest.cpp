@@ -36,11 +36,14 @@ ReplishmentProduct listing(const char* sku, bool fba, qint64 qty, const char* co
 class RelistWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        ReplishmentSKU::setRelistPauseMs(0);
         Settings::shared().setValue(QStringLiteral("quantity"), 5);
         window.theProduct.ASIN = QStringLiteral("0306406152");
         window.theProduct.title = QStringLiteral("Warehouse Birds: A Field Guide");
         window.products = {listing("SBX-BIRDS-UG", false, 3), listing("SBX-BIRDS-UVG", true, 4, "UsedVeryGood")};
     }
+
+    void TearDown() override { ReplishmentSKU::setRelistPauseMs(ReplishmentSKU::kRelistPauseMs); }
 
     QTableWidget* table(QDialog& d) { return d.findChild<QTableWidget*>(QStringLiteral("tbProducts")); }
     QString cell(QDialog& d, int row, const char* identifier) {

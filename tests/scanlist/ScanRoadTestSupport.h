@@ -12,6 +12,7 @@
 #include "app/store/StoreEntities.h"
 #include "catalog/OVProductDetails.h"
 #include "feeds/ListingItem.h"
+#include "feeds/ReplishmentSKU.h"
 #include "platform/Clock.h"
 #include "platform/Commands.h"
 #include "platform/Dispatch.h"
@@ -88,6 +89,7 @@ protected:
         Commands::clearForTests();
         MainScreenServices::shared() = MainScreenServices();
         ScanRoadWaits::set(0, 0);
+        ReplishmentSKU::setRelistPauseMs(0);
         clock = &fx.useTestClock();
         SPAPIUtils::installApplicationHooks();
         connectAccount();
@@ -116,6 +118,7 @@ protected:
         Dispatch::waitForBackground(5000);
         MainScreenServices::shared() = MainScreenServices();
         ScanRoadWaits::reset();
+        ReplishmentSKU::setRelistPauseMs(ReplishmentSKU::kRelistPauseMs);
         Utilities::setMWSReadyTest(nullptr);
     }
 

@@ -278,3 +278,15 @@ TEST_F(UsageUpload, APostAnswersWhetherTheServerTookIt) {
 }
 
 }  // namespace
+
+TEST_F(UsageUpload, AWrittenRowIsNotKeptInMemory) {
+    StoreContext* context = fx.mainContext();
+    addRow("S1", kUS, "getItemOffers", 200);
+    const int registered = context->registeredObjectCount();
+    for (int i = 0; i < 20; ++i) addRow("S1", kUS, "getItemOffers", 200);
+    // The rows are in the store, read afresh when fetched, and the context
+    // holds none of them.
+    EXPECT_EQ(context->registeredObjectCount(), registered);
+    EXPECT_EQ(storedRows(), 21);
+    EXPECT_FALSE(context->hasChanges());
+}

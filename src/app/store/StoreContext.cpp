@@ -149,6 +149,13 @@ void StoreContext::retire(StoreObject* o) {
     m_retired.push_back(o);
 }
 
+bool StoreContext::forgetSaved(StoreObject* o) {
+    checkThread();
+    if (!o || o->m_context != this || o->m_state != StoreObject::State::Clean || o->m_pk <= 0) return false;
+    retire(o);
+    return true;
+}
+
 void StoreContext::ageRetired() {
     std::vector<StoreObject*> old;
     old.swap(m_retiredBeforeLastSave);

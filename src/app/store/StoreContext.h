@@ -80,6 +80,15 @@ public:
     // Number of objects matching; -1 (and an error) on failure.
     qint64 count(const FetchRequest& request, StoreError* error = nullptr);
 
+    // Lets go of a saved object with no pending change that nothing else
+    // holds (no table model shows its entity): it leaves the context as a
+    // deleted object does (valid through the next save, freed at the one
+    // after), without being deleted from the store; a fetch reads it afresh.
+    // For rows written once and not looked at again (the API usage rows),
+    // so that they are not kept in memory. False (and nothing done) for an
+    // object of another context or one that is not saved and unchanged.
+    bool forgetSaved(StoreObject* object);
+
     bool hasChanges() const;
     QList<StoreObject*> insertedObjects() const;
     QList<StoreObject*> updatedObjects() const;
