@@ -20,13 +20,20 @@
 #include <memory>
 #include <utility>
 
+// What one main screen leaves behind in the process: the application flags,
+// the once-per-process start-up, the command registry and the services of
+// later subsystems. Every main-screen fixture starts from it cleared.
+inline void resetMainScreenProcessState() {
+    AppState::shared().resetForTests();
+    OVScanListController::resetStartupForTests();
+    Commands::clearForTests();
+    MainScreenServices::shared() = MainScreenServices();
+}
+
 class MainScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppState::shared().resetForTests();
-        OVScanListController::resetStartupForTests();
-        Commands::clearForTests();
-        MainScreenServices::shared() = MainScreenServices();
+        resetMainScreenProcessState();
     }
     void TearDown() override {
         screen.reset();

@@ -2,6 +2,7 @@
 // The missing-dimension tests: the sandbox with a connected account for the
 // selected marketplace, scripted alerts and modals, and MissingDimension rows
 // in the real store of the test's own data folder.
+#include "MainScreenTestSupport.h"
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
@@ -51,11 +52,8 @@ inline QJsonObject catalogItem(const QString& asin, const QString& name, bool wi
 class MissingDimensionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppState::shared().resetForTests();
+        resetMainScreenProcessState();
         Lifecycle::resetForTests();
-        OVScanListController::resetStartupForTests();
-        Commands::clearForTests();
-        MainScreenServices::shared() = MainScreenServices();
         clock = &fx.useTestClock();
         selectMarketplace(QStringLiteral("AMAZON.COM"), kUS);
     }

@@ -2,6 +2,7 @@
 // product, the match rules, the stock refresh from the FBA inventory, the
 // relist window driven by a script, and the rows that follow.
 #include "app/AppDelegate.h"
+#include "MainScreenTestSupport.h"
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
@@ -44,10 +45,7 @@ const QString kStool = QStringLiteral("B0SBX00016");  // no listings of its own
 class ReplenishmentScan : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppState::shared().resetForTests();
-        OVScanListController::resetStartupForTests();
-        Commands::clearForTests();
-        MainScreenServices::shared() = MainScreenServices();
+        resetMainScreenProcessState();
         clock = &fx.useTestClock();
         fx.selectMarketplace("AMAZON.COM", sb.sellerId());
         ASSERT_TRUE(SPAPIUpgrade::Save(connectedAccount(sb)));

@@ -5,6 +5,7 @@
 // scripted or recorded, a test clock (the sound holds take no time) and the
 // scan's own waits set to zero. A scan is typed into the real barcode field
 // and entered with the Return key.
+#include "MainScreenTestSupport.h"
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "app/Utilities.h"
@@ -84,10 +85,7 @@ inline QJsonObject product(const QString& asin, const QString& name, int rank, d
 class ScanRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppState::shared().resetForTests();
-        OVScanListController::resetStartupForTests();
-        Commands::clearForTests();
-        MainScreenServices::shared() = MainScreenServices();
+        resetMainScreenProcessState();
         ScanRoadWaits::set(0, 0);
         ReplishmentSKU::setRelistPauseMs(0);
         clock = &fx.useTestClock();
