@@ -18,13 +18,28 @@
 // SKU matches a fixture product's seller SKUs when sellerId is the seller of
 // the access token. Keywords must each appear in the item name, brand,
 // manufacturer or a contributor's name, or equal one of its codes.
+//
+// Product pictures:
+//   GET /images/I/{name}   the picture a catalog item's image link names: the
+//       fixtures write their links on a placeholder host, answered as links
+//       to this path, and a cover is drawn for the product (its ASIN is
+//       the name up to the first '-'); 404 for a product the catalog lacks.
 #include "SandboxState.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <variant>
 
 using namespace SandboxText;
+
+QString sandboxServedPictureLink(const QString& link, const QString& baseUrl) {
+    static const QString fixtureHost = QStringLiteral("https://images.sandbox.invalid/");
+    if (!link.startsWith(fixtureHost)) return link;
+    return baseUrl + QStringLiteral("/images/") + link.mid(fixtureHost.size());
+}
 
 namespace {
 
@@ -171,16 +186,52 @@ QJsonValue relabelled(const QJsonValue& part, const QStringList& marketplaceIds,
     return entries;
 }
 
+QJsonValue withPicturesServedFrom(const QJsonValue& images, const QString& baseUrl) {
+    QJsonArray perMarketplace = images.toArray();
+    for (auto entry = perMarketplace.begin(); entry != perMarketplace.end(); ++entry) {
+        QJsonObject e = entry->toObject();
+        QJsonArray pictures = e.value("images").toArray();
+        for (auto picture = pictures.begin(); picture != pictures.end(); ++picture) {
+            QJsonObject p = picture->toObject();
+            p["link"] = sandboxServedPictureLink(p.value("link").toString(), baseUrl);
+            *picture = p;
+        }
+        e["images"] = pictures;
+        *entry = e;
+    }
+    return perMarketplace;
+}
+
 QJsonObject itemAnswer(const Sandbox::State::CatalogEntry& entry, const QStringList& marketplaceIds,
-                       const QStringList& included) {
+                       const QStringList& included, const QString& baseUrl) {
     QJsonObject out{{"asin", entry.asin()}};
     for (const QString& set : included) {
         if (!entry.item.contains(set)) continue;
-        const QJsonValue part = entry.item.value(set);
+        QJsonValue part = entry.item.value(set);
+        if (set == QLatin1String("images")) part = withPicturesServedFrom(part, baseUrl);
         out[set] =
             entry.forEveryMarketplace ? relabelled(part, marketplaceIds, set == QLatin1String("attributes")) : part;
     }
     return out;
+}
+
+// A cover for the product: a colour of its own with a darker band, placed by
+// the picture's variant (the name after the ASIN). Drawn without text, so the
+// sandbox needs no fonts (it runs without a GUI). JPEG, as the links say.
+QByteArray pictureOf(const QString& asin, const QString& variant) {
+    QImage image(300, 450, QImage::Format_RGB32);
+    const QColor colour = QColor::fromHsv(int(qHash(asin) % 360), 90, 200);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 60 + int(qHash(variant.toLower()) % 300), 300, 60), colour.darker(160));
+    painter.setPen(QPen(colour.darker(200), 6));
+    painter.drawRect(QRect(3, 3, 293, 443));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
 }
 
 QJsonObject refinementsOf(const QList<QJsonObject>& items) {
@@ -326,7 +377,7 @@ void Sandbox::State::installCatalogService() {
 
         QJsonArray items;
         for (int i = offset; i < matches.size() && i < offset + pageSize; ++i) {
-            items.append(itemAnswer(matches[i], marketplaceIds, std::get<QStringList>(included)));
+            items.append(itemAnswer(matches[i], marketplaceIds, std::get<QStringList>(included), baseUrl()));
         }
         QJsonObject reply{
             {"numberOfResults", int(matches.size())}, {"refinements", refinementsOf(matchedItems)}, {"items", items}};
@@ -354,6 +405,21 @@ void Sandbox::State::installCatalogService() {
                                QStringLiteral("Requested item '%1' not found in marketplace '%2'.")
                                    .arg(asin, marketplaceIds.join(QLatin1Char(','))));
         }
-        answerJson(res, 200, itemAnswer(*entry, marketplaceIds, std::get<QStringList>(included)));
+        answerJson(res, 200, itemAnswer(*entry, marketplaceIds, std::get<QStringList>(included), baseUrl()));
+    });
+
+    serve("GET", R"(/images/I/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        QString name = fromStd(req.matches[1]);
+        name = name.left(name.lastIndexOf(QLatin1Char('.')));
+        const qsizetype dash = name.indexOf(QLatin1Char('-'));
+        const auto entry = findProduct(dash < 0 ? name : name.left(dash));
+        if (!entry) {
+            res.status = 404;
+            res.set_content("Not Found", "text/plain");
+            return;
+        }
+        const QByteArray jpeg = pictureOf(entry->asin(), dash < 0 ? QString() : name.mid(dash + 1));
+        res.status = 200;
+        res.set_content(jpeg.toStdString(), "image/jpeg");
     });
 }

@@ -228,7 +228,7 @@ void Sandbox::State::installListingsService() {
                         const QJsonObject o = image.toObject();
                         if (text(o, "variant") != QLatin1String("MAIN")) continue;
                         summary["mainImage"] = QJsonObject{
-                            {"link", o.value("link")}, {"height", o.value("height")}, {"width", o.value("width")}};
+                            {"link", sandboxServedPictureLink(text(o, "link"), baseUrl())}, {"height", o.value("height")}, {"width", o.value("width")}};
                         break;
                     }
                 }

@@ -128,7 +128,8 @@ std::optional<QString> SandboxRequest::queryValue(const QString& key) const {
 SandboxSurface sandboxSurfaceOf(const std::string& path) {
     auto startsWith = [&](const char* prefix) { return path.rfind(prefix, 0) == 0; };
     if (startsWith("/OrvantaClientAPI/") || path == "/OrvantaClientAPI") return SandboxSurface::Maker;
-    if (startsWith("/sellercentral/") || startsWith("/authorize/") || startsWith("/keepa/")) {
+    if (startsWith("/sellercentral/") || startsWith("/authorize/") || startsWith("/keepa/") ||
+        startsWith("/images/")) {
         return SandboxSurface::Pages;
     }
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;

@@ -158,6 +158,9 @@ bool sandboxKnowsMarketplace(const QString& marketplaceId);
 QString sandboxCurrencyOf(const QString& marketplaceId);
 // The seller site of a marketplace ("us", "eu", ...); empty for an unknown id.
 QString sandboxSellerSiteOf(const QString& marketplaceId);
+// A fixture's picture link (on the placeholder host images.sandbox.invalid)
+// as served by the sandbox at `baseUrl`; any other link as it is.
+QString sandboxServedPictureLink(const QString& link, const QString& baseUrl);
 
 // Which part of the simulated world a path belongs to.
 // Storage: the pre-signed document addresses the feeds API hands out

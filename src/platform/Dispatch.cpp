@@ -26,14 +26,38 @@ std::mutex g_handlerMutex;
 Dispatch::ExceptionHandler g_handler;
 std::atomic<int> g_active{0};
 
+QThreadPool* newPool(int maxThreads) {
+    auto* tp = new QThreadPool;
+    tp->setMaxThreadCount(maxThreads);
+    tp->setExpiryTimeout(30000);
+    return tp;
+}
+
+// The shared background queue.
 QThreadPool& pool() {
-    static QThreadPool* p = [] {
-        auto* tp = new QThreadPool;
-        tp->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
-        tp->setExpiryTimeout(30000);
-        return tp;
-    }();
+    static QThreadPool* p = newPool(std::max(8, QThread::idealThreadCount()));
     return *p;
+}
+
+// Jobs the GUI thread waits for. Waits nest (a window opened during a wait
+// may wait in turn), one thread per level; more levels than threads would
+// queue, never deadlock, since an inner wait's job needs no outer one.
+QThreadPool& waitedOnPool() {
+    static QThreadPool* p = newPool(8);
+    return *p;
+}
+
+QThreadPool& slowLanePool() {
+    static QThreadPool* p = newPool(2);
+    return *p;
+}
+
+void startCounted(QThreadPool& target, Dispatch::Job job) {
+    ++g_active;
+    target.start([job = std::move(job)] {
+        Dispatch::runGuarded(job, "background queue");
+        --g_active;
+    });
 }
 
 void report(const QString& name, const QString& reason) {
@@ -116,13 +140,11 @@ void Dispatch::asyncMain(Job job) {
     QMetaObject::invokeMethod(app, [job = std::move(job)] { runGuarded(job, "main queue"); }, Qt::QueuedConnection);
 }
 
-void Dispatch::asyncBackground(Job job) {
-    ++g_active;
-    pool().start([job = std::move(job)] {
-        runGuarded(job, "background queue");
-        --g_active;
-    });
-}
+void Dispatch::asyncBackground(Job job) { startCounted(pool(), std::move(job)); }
+
+void Dispatch::asyncSlowLane(Job job) { startCounted(slowLanePool(), std::move(job)); }
+
+void Dispatch::startWaitedOn(Job job) { startCounted(waitedOnPool(), std::move(job)); }
 
 void Dispatch::after(std::chrono::milliseconds delay, Job job) {
     Clock::instance().schedule(delay, [job = std::move(job)] {

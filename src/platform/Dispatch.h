@@ -35,6 +35,11 @@ public:
     static void asyncMain(Job job);
     static void asyncBackground(Job job);
 
+    // As asyncBackground(), on a queue of its own that runs at most two jobs
+    // at once: for slow, disposable transfers (pictures) that must never take
+    // the threads the program's own calls run on.
+    static void asyncSlowLane(Job job);
+
     // Runs `job` on a background thread after `delay` on the clock. A job that
     // comes due while the program is exiting is dropped.
     static void after(std::chrono::milliseconds delay, Job job);
@@ -55,7 +60,7 @@ public:
         if (!isMainThread()) return work();
         auto state = std::make_shared<WaitState<T>>();
         auto wakeup = newWakeup();
-        asyncBackground([state, wakeup, work = std::move(work)] {
+        startWaitedOn([state, wakeup, work = std::move(work)] {
             T value = work();
             state->set(std::move(value));
             wake(wakeup);
@@ -81,6 +86,10 @@ public:
     static int activeBackgroundJobs();
 
 private:
+    // Work the GUI thread waits for runs on threads of its own, so that it
+    // never queues behind background jobs (a long transfer in the shared
+    // queue would otherwise hold up every wait).
+    static void startWaitedOn(Job job);
     // A GUI-thread wait that sleeps until it is woken: wake() (any thread)
     // has the waiting GUI thread look at its condition on its next turn.
     struct Wakeup;

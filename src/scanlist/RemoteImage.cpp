@@ -4,16 +4,47 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 
+#include <mutex>
+
+namespace {
+
+// The latest request of each view, for the download queue to skip requests
+// a newer one has replaced before their turn came. Keyed by the view's
+// address, never dereferenced off the GUI thread.
+std::mutex g_latestMutex;
+QHash<const QLabel*, int> g_latest;
+
+void setLatest(QLabel* view, int serial) {
+    std::lock_guard lock(g_latestMutex);
+    const bool known = g_latest.contains(view);
+    g_latest.insert(view, serial);
+    if (!known) {
+        QObject::connect(view, &QObject::destroyed, [view] {
+            std::lock_guard inner(g_latestMutex);
+            g_latest.remove(view);
+        });
+    }
+}
+
+bool isLatest(const QLabel* view, int serial) {
+    std::lock_guard lock(g_latestMutex);
+    return g_latest.value(view, -1) == serial;
+}
+
+}  // namespace
+
 void RemoteImage::show(QLabel* view, const QString& address, int timeoutSeconds, bool fit) {
     if (!view) return;
     const int serial = view->property("imageSerial").toInt() + 1;
     view->setProperty("imageSerial", serial);
+    setLatest(view, serial);
     QPointer<QLabel> target(view);
     Dispatch::asyncMain([target] {
         if (target) target->clear();
@@ -22,7 +53,13 @@ void RemoteImage::show(QLabel* view, const QString& address, int timeoutSeconds,
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return;
 
-    Dispatch::asyncBackground([target, url, serial, timeoutSeconds, fit] {
+    // Pictures wait for a server that may be slow or unreachable for minutes:
+    // they go through a lane of their own, so the program's own calls never
+    // wait behind them.
+    const QLabel* key = view;
+    const QSize box = view->size();
+    Dispatch::asyncSlowLane([target, key, box, url, serial, timeoutSeconds, fit] {
+        if (!isLatest(key, serial)) return;
         const HttpResponse reply = Http::get(url, {}, timeoutSeconds);
         if (reply.isTransportFailure() || reply.status / 100 != 2 || reply.body.isEmpty()) {
             const QString error = reply.isTransportFailure()  ? reply.error
@@ -33,10 +70,15 @@ void RemoteImage::show(QLabel* view, const QString& address, int timeoutSeconds,
         }
         QImage image;
         if (!image.loadFromData(reply.body)) return;
-        Dispatch::asyncMain([target, image, serial, fit] {
+        // Scaled here rather than on the GUI thread; again there only when
+        // the view changed its size meanwhile.
+        if (fit && !box.isEmpty()) image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        Dispatch::asyncMain([target, image, box, serial, fit] {
             if (!target || target->property("imageSerial").toInt() != serial) return;
             QPixmap pixmap = QPixmap::fromImage(image);
-            if (fit) pixmap = pixmap.scaled(target->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            if (fit && target->size() != box) {
+                pixmap = pixmap.scaled(target->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            }
             target->setPixmap(pixmap);
         });
     });

@@ -195,6 +195,41 @@ TEST(Dispatch, RunWaitingRunsPostedCallsAndEndsInsideANestedWait) {
     EXPECT_EQ(order, (QList<QString>{QStringLiteral("inner 2"), QStringLiteral("outer 1")}));
 }
 
+TEST(Dispatch, WaitedWorkNeverQueuesBehindBusyBackgroundQueues) {
+    // Every thread of the shared queue and of the slow lane is held by work
+    // that will not end soon (a stalled transfer, say); the GUI thread's
+    // wait must still get its value while they are held.
+    std::atomic<bool> release{false};
+    std::atomic<int> shared{0};
+    std::atomic<int> slowRunning{0};
+    std::atomic<int> slowMostAtOnce{0};
+    for (int i = 0; i < 3 * std::max(8, QThread::idealThreadCount()); ++i) {
+        Dispatch::asyncBackground([&] {
+            ++shared;
+            while (!release) std::this_thread::sleep_for(1ms);
+        });
+    }
+    for (int i = 0; i < 6; ++i) {
+        Dispatch::asyncSlowLane([&] {
+            const int now = ++slowRunning;
+            int most = slowMostAtOnce.load();
+            while (now > most && !slowMostAtOnce.compare_exchange_weak(most, now)) {
+            }
+            while (!release) std::this_thread::sleep_for(1ms);
+            --slowRunning;
+        });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.load() > 0 && slowRunning.load() > 0; }, 5000));
+
+    const int result = Dispatch::runWaiting<int>([] { return 11; });
+    EXPECT_EQ(result, 11);
+    EXPECT_FALSE(release.load());  // answered while everything else was still held
+
+    release = true;
+    EXPECT_TRUE(Dispatch::waitForBackground(10000));
+    EXPECT_EQ(slowMostAtOnce.load(), 2);
+}
+
 TEST(Dispatch, RunWaitingGivesUpWhenTheProgramBeginsToExit) {
     struct Case {
         const char* name;

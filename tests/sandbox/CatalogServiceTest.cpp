@@ -2,6 +2,7 @@
 
 #include "support/QtPrinters.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -127,6 +128,32 @@ TEST_F(CatalogService, ReplyHasThePublishedShapeForTheAskedMarketplace) {
     EXPECT_EQ(two.json()["items"].toArray().first().toObject(), added);
     sb.clearCatalog();
     EXPECT_EQ(search("marketplaceIds=ATVPDKIKX0DER&keywords=blocks").json()["numberOfResults"].toInt(), 0);
+}
+
+TEST_F(CatalogService, PictureLinksPointAtTheSandboxWhichDrawsThem) {
+    HttpReply r = search("marketplaceIds=ATVPDKIKX0DER&identifiers=0306406152&identifiersType=ASIN&includedData=images");
+    ASSERT_EQ(r.status, 200);
+    const QJsonArray pictures =
+        r.json()["items"].toArray().first()["images"].toArray().first()["images"].toArray();
+    ASSERT_EQ(pictures.size(), 2);
+    const QString link = pictures.first()["link"].toString();
+    EXPECT_EQ(link, sb.baseUrl() + "/images/I/0306406152-main.jpg");
+
+    SandboxClient http(sb);
+    HttpReply picture = http.get(QUrl(link).path().toStdString());
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.header("Content-Type"), "image/jpeg");
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(picture.body, "JPEG"));
+    EXPECT_EQ(image.size(), QSize(300, 450));
+    // Each product has a colour of its own.
+    HttpReply other = http.get("/images/I/B0SBX00002-main.jpg");
+    ASSERT_EQ(other.status, 200);
+    QImage otherImage;
+    ASSERT_TRUE(otherImage.loadFromData(other.body, "JPEG"));
+    EXPECT_NE(image.pixelColor(5, 5), otherImage.pixelColor(5, 5));
+
+    EXPECT_EQ(http.get("/images/I/B0NOSUCH00-main.jpg").status, 404);
 }
 
 TEST_F(CatalogService, PagesFollowTheNextToken) {

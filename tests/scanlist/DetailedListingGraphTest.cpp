@@ -156,7 +156,7 @@ TEST_F(DetailedListingGraph, TheProductImageLoadsOverHttpsOrLoopbackAndAFailedOn
         close(d);
     });
     auto other = fixtureBook();
-    other->productLargeImagePath = "https://images.sandbox.invalid/I/0306406152-main.jpg";
+    other->productLargeImagePath = fx.sandbox.baseUrl() + "/images/I/B0NOSUCH00-main.jpg";  // 404
     open(other, [&](QDialog& d) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return logMentions("Image download failed:"); }, 10000));
         // The earlier product's image is gone.
