@@ -12,6 +12,7 @@
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
 #include "platform/Dispatch.h"
+#include "platform/ProgressSpinner.h"
 #include "platform/Log.h"
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVDetailedListing.h"
@@ -36,7 +37,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -426,15 +426,13 @@ void OVScanListController::buildBusyPanel() {
     boxInprogress->setAutoFillBackground(true);
     boxInprogress->setFixedSize(420, 90);
     auto* layout = new QVBoxLayout(boxInprogress);
-    progressIcon = new QProgressBar(boxInprogress);
+    progressIcon = new ProgressSpinner(boxInprogress);
     progressIcon->setObjectName(QStringLiteral("progressIcon"));
-    progressIcon->setTextVisible(false);
-    progressIcon->setRange(0, 1);
     lblCurrentProcessStatus = makeLabel("lblCurrentProcessStatus", QString(), boxInprogress);
     lblCurrentProcessStatus->setAlignment(Qt::AlignCenter);
     lblCurrentProcessStatus->setWordWrap(true);
     layout->addWidget(lblCurrentProcessStatus);
-    layout->addWidget(progressIcon);
+    layout->addWidget(progressIcon, 0, Qt::AlignHCenter);
     boxInprogress->hide();
 }
 
@@ -821,7 +819,7 @@ void OVScanListController::IAmFreeDelegate() {
 
 void OVScanListController::controlStatus(bool busy) {
     // The spinner turns in both states; its panel is hidden while free.
-    progressIcon->setRange(0, 0);
+    progressIcon->startAnimation();
     const QStringList& names = MainScreenCommands::busyControls();
     for (int i = 0; i < names.size(); ++i) {
         if (QWidget* control = controlForCommand(names[i])) Commands::controlStatus(control, names[i], busy);

@@ -59,7 +59,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QMenu;
-class QProgressBar;
+class ProgressSpinner;
 class QPushButton;
 class QScrollArea;
 class QTableView;
@@ -287,7 +287,7 @@ public:
     QWidget* pnButton = nullptr;
     QWidget* grid = nullptr;
     QFrame* boxInprogress = nullptr;
-    QProgressBar* progressIcon = nullptr;
+    ProgressSpinner* progressIcon = nullptr;
     QLabel* lblCurrentProcessStatus = nullptr;
     QLabel* lblCount_Weight = nullptr;
     QLabel* lblMarketPlaceName = nullptr;

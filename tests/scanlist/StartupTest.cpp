@@ -6,6 +6,7 @@
 #include "catalog/PriceCombox.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/ProgressSpinner.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
 
@@ -266,6 +267,9 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     w.IAmBusyDeletate("Listing products ...");
     EXPECT_FALSE(w.boxInprogress->isHidden());
     EXPECT_EQ(w.lblCurrentProcessStatus->text(), "Listing products ...");
+    EXPECT_TRUE(w.progressIcon->isAnimating());
+    const int shownFrame = w.progressIcon->frame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.progressIcon->frame() != shownFrame; }, 2000));  // it turns
     for (const QString& name : available + unavailable) {
         ASSERT_NE(control(name), nullptr) << name.toStdString();
         EXPECT_FALSE(control(name)->isEnabled()) << name.toStdString();
