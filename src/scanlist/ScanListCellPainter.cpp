@@ -39,7 +39,8 @@ void ScanListCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool plain = (opt.features & QStyleOptionViewItem::HasDisplay) &&
                        !(opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator |
                                          QStyleOptionViewItem::WrapText)) &&
-                       !(opt.state & QStyle::State_Editing) && !opt.text.contains(QChar::LineSeparator) &&
+                       !(opt.state & (QStyle::State_Editing | QStyle::State_HasFocus)) &&
+                       !opt.text.contains(QChar::LineSeparator) &&
                        !opt.text.contains(QLatin1Char('\n'));
     if (!plain) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -48,11 +49,17 @@ void ScanListCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
 
-    // The background, the selection and the focus frame, as the style draws them.
+    // The background and the selection, as the style draws them (the cell
+    // holding the focus went the standard way, for its focus frame).
     const QString text = opt.text;
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // For a cell with neither, the Fusion style lays the cell out only to
+    // draw nothing (the row's alternate colour is drawn by the table).
+    static const QByteArray fusion = QByteArrayLiteral("QFusionStyle");
+    const bool bare = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush &&
+                      fusion == style->metaObject()->className();
+    if (!bare) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     if (text.isEmpty()) return;
     // The text: inside the cell's focus-frame margins, aligned as asked, in

@@ -3,7 +3,9 @@
 // states a scan puts the grid in (enabled, disabled while busy, a selected
 // row) and for texts that fit, that are elided, that look like markup, that
 // run over several lines and that read right to left, in the application's
-// font and in another, in rows taller and lower than the text.
+// font and in another, in rows taller and lower than the text; with the
+// focus in a cell, a cell with a background of its own, and under a style
+// sheet.
 #include "scanlist/ScanListCellPainter.h"
 
 #include <QApplication>
@@ -41,6 +43,9 @@ struct Look {
     Qt::LayoutDirection direction;
     int pointSize = 0;  // 0: the application's font
     int rowHeight = 22;
+    bool focusedCell = false;         // the current cell, the table holding the focus
+    bool cellWithBackground = false;  // a cell the model gives a background of its own
+    const char* styleSheet = "";
 };
 
 Drawn draw(const Look& look, bool withPainter) {
@@ -50,7 +55,9 @@ Drawn draw(const Look& look, bool withPainter) {
             model.setItem(row, column, new QStandardItem(row == 3 ? kTexts[(column + 1) % kTexts.size()] : kTexts[column]));
         }
     }
+    if (look.cellWithBackground) model.item(1, 0)->setBackground(QColor(250, 220, 120));
     QTableView view;
+    view.setStyleSheet(QString::fromLatin1(look.styleSheet));
     view.setLayoutDirection(look.direction);
     if (look.pointSize > 0) {
         QFont font = view.font();
@@ -71,6 +78,13 @@ Drawn draw(const Look& look, bool withPainter) {
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     if (look.selectedRow >= 0) view.selectRow(look.selectedRow);
     view.setEnabled(look.enabled);
+    if (look.focusedCell) {
+        view.setCurrentIndex(model.index(1, 4));
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+        QApplication::processEvents();
+    }
     Drawn drawn;
     drawn.image = view.grab().toImage();
     drawn.keptTexts = painter->keptTexts();
@@ -100,6 +114,10 @@ TEST(ScanListCellPainter, DrawsTheCellsAsTheStandardDelegateDoes) {
         {"right to left", true, 1, Qt::RightToLeft},
         {"a larger bold font", true, 0, Qt::LeftToRight, 13},
         {"rows lower than the text", true, 1, Qt::LeftToRight, 0, 9},
+        {"a focused cell", true, -1, Qt::LeftToRight, 0, 22, true},
+        {"a cell with a background of its own", true, -1, Qt::LeftToRight, 0, 22, false, true},
+        {"a style sheet", true, 2, Qt::LeftToRight, 0, 22, false, false,
+         "QTableView::item { border-bottom: 1px solid #c0c0c0; } QTableView::item:hover { background: #e0f0ff; }"},
     };
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
