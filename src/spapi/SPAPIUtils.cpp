@@ -14,6 +14,8 @@
 #include "spapi/SPAPIUpgrade.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -138,6 +140,70 @@ QString SPAPIUtils::createError(const QByteArray& body) {
 
 namespace {
 
+// The usage rows inserted in the main context and not yet saved. They are
+// written by whichever save of the main context comes first: a save of the
+// program's own (a scan saves its row right after its calls), or this
+// keeper's own a moment later. GUI thread only.
+class UsageRowKeeper : public QObject {
+public:
+    static UsageRowKeeper& shared() {
+        static auto* keeper = new UsageRowKeeper;
+        return *keeper;
+    }
+
+    void add(StoreContext* context, APIUsage* row) {
+        if (context != m_context) {
+            forgetPending();
+            m_context = context;
+            connect(context, &StoreContext::didSave, this, &UsageRowKeeper::forgetSavedRows);
+            connect(context, &StoreContext::didReset, this, &UsageRowKeeper::forgetPending);
+            connect(context, &QObject::destroyed, this, &UsageRowKeeper::forgetPending);
+        }
+        m_pending.append(row);
+        if (!m_timer.isActive()) m_timer.start(SPAPIUtils::kUsageSaveDelayMs);
+    }
+
+    bool saveNow() {
+        m_timer.stop();
+        // A row rolled back or deleted before it was written is not waiting any more.
+        m_pending.removeIf([](APIUsage* row) { return !row->isInserted(); });
+        if (m_pending.isEmpty() || !m_context) return true;
+        StoreError error;
+        if (!m_context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+            Utilities::LogError_showMsg(error.toString(), false);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    UsageRowKeeper() {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { saveNow(); });
+    }
+
+    // Saved, a row is the usage uploader's to read from the store; kept in
+    // the context it would stay in memory until uploaded.
+    void forgetSavedRows() {
+        QList<APIUsage*> unsaved;
+        for (APIUsage* row : std::as_const(m_pending)) {
+            if (!m_context->forgetSaved(row) && row->isInserted()) unsaved.append(row);
+        }
+        m_pending = unsaved;
+        if (m_pending.isEmpty()) m_timer.stop();
+    }
+    void forgetPending() {
+        if (m_context) disconnect(m_context, nullptr, this, nullptr);
+        m_context = nullptr;
+        m_pending.clear();
+        m_timer.stop();
+    }
+
+    QPointer<StoreContext> m_context;
+    QList<APIUsage*> m_pending;
+    QTimer m_timer;
+};
+
 void insertUsageRow(const QString& sellerId, const QString& marketplaceId, const QString& apiname, int code) {
     Dispatch::syncMain([&] {
         AppDelegate* delegate = AppDelegate::shared();
@@ -151,14 +217,7 @@ void insertUsageRow(const QString& sellerId, const QString& marketplaceId, const
             row->setApiname(apiname);
             row->setIsok(code >= 200 && code <= 299);
             row->setErrorcode(code);
-            StoreError error;
-            if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
-                Utilities::LogError_showMsg(error.toString(), false);
-                return;
-            }
-            // Saved, the row is the usage uploader's to read from the store;
-            // kept in the context it would stay in memory until uploaded.
-            context->forgetSaved(row);
+            UsageRowKeeper::shared().add(context, row);
         });
     });
 }
@@ -169,6 +228,12 @@ void SPAPIUtils::LogAPIUsage_apiname_code(const CredentialRef& credential, const
     if (code == 0) return;
     insertUsageRow(credential ? credential->sellerid : QString(), credential ? credential->marketplaceid : QString(),
                    apiname, code);
+}
+
+bool SPAPIUtils::saveUsageRows() {
+    bool saved = true;
+    Dispatch::syncMain([&] { saved = UsageRowKeeper::shared().saveNow(); });
+    return saved;
 }
 
 void SPAPIUtils::LogAPIUsage(const QString& apiname) {

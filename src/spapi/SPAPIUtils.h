@@ -55,11 +55,17 @@ public:
     static QString createError(const QByteArray& body);
 
     // ---- usage rows
-    // One APIUsage row for the credential's seller and marketplace, saved at
-    // once; nothing when `code` is 0.
+    // One APIUsage row for the credential's seller and marketplace, inserted
+    // in the main context at once; nothing when `code` is 0. The row is
+    // written with the main context's next save, at the latest
+    // kUsageSaveDelayMs later: a scan makes several calls, and a save of its
+    // own for each would wait for the disk on the GUI thread every time.
     static void LogAPIUsage_apiname_code(const CredentialRef& credential, const QString& apiname, int code);
     // A successful row (200) for the active account.
     static void LogAPIUsage(const QString& apiname);
+    static constexpr int kUsageSaveDelayMs = 1000;
+    // Saves the usage rows still waiting, now. Answers whether none is left unsaved.
+    static bool saveUsageRows();
 
     // ---- account
     // The selected marketplace's account has a seller id and a refresh token.

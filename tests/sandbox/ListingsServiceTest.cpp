@@ -142,7 +142,7 @@ TEST_F(ListingsService, TheDataSetsAskedFor) {
     EXPECT_EQ(summary["fnSku"].toString(), "X00SBXT001");
     EXPECT_EQ(summary["status"].toArray(), QJsonArray{"DISCOVERABLE"});
     EXPECT_EQ(summary["itemName"].toString(), "Sandtronic 32-Inch HD Smart Television");
-    EXPECT_TRUE(summary["mainImage"]["link"].toString().startsWith("https://"));
+    EXPECT_TRUE(summary["mainImage"]["link"].toString().startsWith(sb.baseUrl() + "/images/I/"));  // served by the sandbox
     EXPECT_TRUE(summary["mainImage"].toObject().contains("height"));
     const QJsonObject attributes = item["attributes"].toObject();
     EXPECT_EQ(attributes["item_weight"][0]["value"].toDouble(), 11.8);

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,12 @@ protected:
         AppState::shared().resetForTests();
     }
 
+    // Logs a row and lets it be written, as the next save of the main context would.
     void addRow(const QString& seller, const QString& marketplace, const QString& api, int code) {
+        logRow(seller, marketplace, api, code);
+        ASSERT_TRUE(SPAPIUtils::saveUsageRows());
+    }
+    static void logRow(const QString& seller, const QString& marketplace, const QString& api, int code) {
         auto c = std::make_shared<CredentialData>();
         c->sellerid = seller;
         c->marketplaceid = marketplace;
@@ -77,21 +83,33 @@ protected:
 };
 
 TEST_F(UsageUpload, EachAttemptWritesOneRow) {
-    addRow("S1", kUS, "searchCatalogItems", 429);
-    addRow("S1", kUS, "getItemOffers", 204);
-    addRow("S1", kUS, "createInboundPlan", 600);
-    addRow("S1", kUS, "ignored", 0);  // status 0: no row
-    const auto rows = usageRows(fx.mainContext());
+    StoreContext* context = fx.mainContext();
+    const int registered = context->registeredObjectCount();
+    logRow("S1", kUS, "searchCatalogItems", 429);
+    logRow("S1", kUS, "getItemOffers", 204);
+    logRow("S1", kUS, "createInboundPlan", 600);
+    logRow("S1", kUS, "ignored", 0);  // status 0: no row
+    const auto rows = usageRows(context);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].apiname, "searchCatalogItems");
     EXPECT_FALSE(rows[0].isok);
     EXPECT_EQ(rows[0].errorcode, 429);
     EXPECT_TRUE(rows[1].isok);
     EXPECT_EQ(rows[2].errorcode, 600);
-    for (APIUsage* r : fx.mainContext()->fetchObjects<APIUsage>(APIUsage::fetchRequest())) {
+    for (APIUsage* r : context->fetchObjects<APIUsage>(APIUsage::fetchRequest())) {
         EXPECT_EQ(r->id().size(), 36);
-        EXPECT_FALSE(r->hasChanges());  // saved at once
+        EXPECT_TRUE(r->isInserted());  // in the main context, waiting for its next save
     }
+    EXPECT_EQ(countInFile("SELECT COUNT(*) FROM APIUsage"), 0);
+    // Nothing else saves meanwhile: the rows are written a moment later, in one save,
+    // and the context lets go of them.
+    int saves = 0;
+    QObject::connect(context, &StoreContext::didSave, [&] { ++saves; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countInFile("SELECT COUNT(*) FROM APIUsage") == 3; },
+                                5 * SPAPIUtils::kUsageSaveDelayMs));
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(context->registeredObjectCount(), registered);
 
     fx.selectMarketplace("AMAZON.CA", "SELLER-CA");
     SPAPIUtils::LogAPIUsage("continueWorkflow");
@@ -101,6 +119,32 @@ TEST_F(UsageUpload, EachAttemptWritesOneRow) {
     EXPECT_EQ(all[3].marketplaceid, kCA);
     EXPECT_TRUE(all[3].isok);
     EXPECT_EQ(all[3].errorcode, 200);
+}
+
+TEST_F(UsageUpload, TheProgramsOwnSaveWritesTheWaitingRows) {
+    // A scan's calls log their rows; the scan then saves its row, and the
+    // rows go with that save: no save of their own follows.
+    StoreContext* context = fx.mainContext();
+    int saves = 0;
+    QObject::connect(context, &StoreContext::didSave, [&] { ++saves; });
+    logRow("S1", kUS, "searchCatalogItems", 200);
+    logRow("S1", kUS, "getItemOffers", 200);
+    auto* condition = context->insertNewObject<Condition>();
+    condition->setMessage("New");
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(countInFile("SELECT COUNT(*) FROM APIUsage"), 2);
+    EXPECT_EQ(saves, 1);
+    QTest::qWait(2 * SPAPIUtils::kUsageSaveDelayMs);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(countInFile("SELECT COUNT(*) FROM APIUsage"), 2);
+
+    // Rows the context was reset under are given up, never saved from freed memory.
+    logRow("S1", kUS, "getItemOffers", 200);
+    context->rollback();
+    QTest::qWait(2 * SPAPIUtils::kUsageSaveDelayMs);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(SPAPIUtils::saveUsageRows());
+    EXPECT_EQ(countInFile("SELECT COUNT(*) FROM APIUsage"), 2);
 }
 
 TEST_F(UsageUpload, RowsAreSummedUpPerSellerAndMarketplace) {
