@@ -156,6 +156,11 @@ public:
             forgetPending();
             m_context = context;
             connect(context, &StoreContext::didSave, this, &UsageRowKeeper::forgetSavedRows);
+            // A row deleted or rolled back before it was written leaves the
+            // context (and is freed a few saves later): never look at it again.
+            connect(context, &StoreContext::objectDeleted, this, [this](StoreObject* object) {
+                m_pending.removeIf([object](APIUsage* row) { return row == object; });
+            });
             connect(context, &StoreContext::didReset, this, &UsageRowKeeper::forgetPending);
             connect(context, &QObject::destroyed, this, &UsageRowKeeper::forgetPending);
         }
@@ -165,8 +170,6 @@ public:
 
     bool saveNow() {
         m_timer.stop();
-        // A row rolled back or deleted before it was written is not waiting any more.
-        m_pending.removeIf([](APIUsage* row) { return !row->isInserted(); });
         if (m_pending.isEmpty() || !m_context) return true;
         StoreError error;
         if (!m_context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {

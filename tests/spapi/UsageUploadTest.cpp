@@ -138,12 +138,19 @@ TEST_F(UsageUpload, TheProgramsOwnSaveWritesTheWaitingRows) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(countInFile("SELECT COUNT(*) FROM APIUsage"), 2);
 
-    // Rows the context was reset under are given up, never saved from freed memory.
+    // Rows rolled back or deleted before they were written are given up (and
+    // freed by the saves that follow, which write nothing): nothing is saved
+    // for them, and nothing looks at them again.
     logRow("S1", kUS, "getItemOffers", 200);
     context->rollback();
+    logRow("S1", kUS, "getItemOffers", 200);
+    for (APIUsage* row : context->fetchObjects<APIUsage>(APIUsage::fetchRequest())) {
+        if (row->isInserted()) context->deleteObject(row);
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(context->save());
     QTest::qWait(2 * SPAPIUtils::kUsageSaveDelayMs);
-    EXPECT_EQ(saves, 1);
     EXPECT_TRUE(SPAPIUtils::saveUsageRows());
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(countInFile("SELECT COUNT(*) FROM APIUsage"), 2);
 }
 
