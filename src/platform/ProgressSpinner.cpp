@@ -8,7 +8,6 @@
 
 ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void ProgressSpinner::startAnimation() {
