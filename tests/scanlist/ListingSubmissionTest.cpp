@@ -125,6 +125,15 @@ protected:
         }
         return messages;
     }
+    // The fulfilment channel of each message of the last feed document.
+    QStringList lastFeedChannels() {
+        QStringList channels;
+        for (const QJsonValue& m : lastFeedMessages()) {
+            channels << m.toObject()["attributes"].toObject()["fulfillment_availability"]
+                            .toArray().first().toObject()["fulfillment_channel_code"].toString();
+        }
+        return channels;
+    }
     QList<Feed*> feeds() { return context()->fetchObjects<Feed>(Feed::fetchRequest()); }
     QList<FeedSKU*> feedSkus() {
         return context()->fetchObjects<FeedSKU>(FeedSKU::fetchRequest().sortedBy(QStringLiteral("sku")));
@@ -409,13 +418,7 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
     EXPECT_EQ(alerts.last().windowTitle, "OK");
     EXPECT_FALSE(alerts.last().warning);
     EXPECT_EQ(feedsCreated(), 1);
-    const QJsonArray messages = lastFeedMessages();
-    ASSERT_EQ(messages.size(), 3);
-    for (const QJsonValue& m : messages) {
-        const QJsonObject availability = m.toObject()["attributes"].toObject()["fulfillment_availability"]
-                                             .toArray().first().toObject();
-        EXPECT_EQ(availability["fulfillment_channel_code"].toString(), "AMAZON_NA");
-    }
+    EXPECT_EQ(lastFeedChannels(), (QStringList{"AMAZON_NA", "AMAZON_NA", "AMAZON_NA"}));
 
     // The grid and the store are empty, and the screen is free again.
     EXPECT_EQ(w.scanListArrayController->rowCount(), 0);
@@ -544,13 +547,7 @@ TEST_F(ListingSubmission, AMerchantListingRecordsNoFeedSkusAndSendsOnTheMerchant
     listWith(w.mnuFBM);
     ASSERT_TRUE(listingEnded());
     ASSERT_EQ(alertTexts(), (QStringList{kAskMF, kComplete}));
-    const QJsonArray messages = lastFeedMessages();
-    ASSERT_EQ(messages.size(), 3);
-    for (const QJsonValue& m : messages) {
-        const QJsonObject availability = m.toObject()["attributes"].toObject()["fulfillment_availability"]
-                                             .toArray().first().toObject();
-        EXPECT_EQ(availability["fulfillment_channel_code"].toString(), "DEFAULT");
-    }
+    EXPECT_EQ(lastFeedChannels(), (QStringList{"DEFAULT", "DEFAULT", "DEFAULT"}));
     ASSERT_EQ(feeds().size(), 1);
     EXPECT_EQ(feeds().first()->feedtype(), "List Fulfilled by Merchant");
     EXPECT_EQ(feeds().first()->skucount(), 3);
@@ -624,9 +621,7 @@ TEST_F(ListingSubmission, OnAEuropeanMarketplaceTheNumberWarningComesFirstUntilT
     EXPECT_EQ(feedsCreated(), 1);
     EXPECT_EQ(alerts.last().message, kComplete);
     // The channel of the marketplace.
-    EXPECT_EQ(lastFeedMessages().first()["attributes"].toObject()["fulfillment_availability"]
-                  .toArray().first().toObject()["fulfillment_channel_code"].toString(),
-              "AMAZON_EU");
+    EXPECT_EQ(lastFeedChannels().value(0), "AMAZON_EU");
 
     addRow(1, "SBX-EU2");
     saveStore();
