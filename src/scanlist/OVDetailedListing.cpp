@@ -12,6 +12,7 @@
 #include "scanlist/DetailedListingHost.h"
 #include "scanlist/DetailedListingLookups.h"
 #include "scanlist/DetailedListingNoteBuilder.h"
+#include "scanlist/RemoteImage.h"
 #include "spapi/ConsentView.h"
 
 #include <QFrame>
@@ -470,8 +471,7 @@ void OVDetailedListing::setup() {
     } else {
         showHideGraph(false);
         // A graph still on its way for an earlier product never lands here.
-        picGraph->setProperty("imageSerial", picGraph->property("imageSerial").toInt() + 1);
-        picGraph->clear();
+        RemoteImage::clear(picGraph);
     }
     ShowWebSite();
     Commands::controlStatus(cmdGrade, DetailedListingNoteBuilder::kGradeCommand, false);

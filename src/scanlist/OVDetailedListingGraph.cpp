@@ -77,8 +77,7 @@ void OVDetailedListing::showKeepa(int days) {
         if (key.isEmpty()) {
             // Without an access key there is no graph to ask for: the strip
             // stays empty and nothing is sent.
-            picGraph->setProperty("imageSerial", picGraph->property("imageSerial").toInt() + 1);
-            picGraph->clear();
+            RemoteImage::clear(picGraph);
             return;
         }
         const int domain = DetailedListingSites::keepaGraphDomain(Utilities::getSelectedMarketPlaceID());

@@ -15,22 +15,24 @@
 
 namespace {
 
-// The latest request of each view, for the download queue to skip requests
-// a newer one has replaced before their turn came. Keyed by the view's
-// address, never dereferenced off the GUI thread.
+// The latest request of each view: the download lane skips requests a newer
+// one has replaced before their turn came, and a picture lands only when its
+// request is still the latest. Keyed by the view's address, never
+// dereferenced off the GUI thread.
 std::mutex g_latestMutex;
 QHash<const QLabel*, int> g_latest;
 
-void setLatest(QLabel* view, int serial) {
+// A new request of `view`: answers its serial.
+int nextRequest(QLabel* view) {
     std::lock_guard lock(g_latestMutex);
-    const bool known = g_latest.contains(view);
-    g_latest.insert(view, serial);
-    if (!known) {
-        QObject::connect(view, &QObject::destroyed, [view] {
-            std::lock_guard inner(g_latestMutex);
-            g_latest.remove(view);
-        });
-    }
+    const auto known = g_latest.find(view);
+    if (known != g_latest.end()) return ++known.value();
+    g_latest.insert(view, 1);
+    QObject::connect(view, &QObject::destroyed, [view] {
+        std::lock_guard inner(g_latestMutex);
+        g_latest.remove(view);
+    });
+    return 1;
 }
 
 bool isLatest(const QLabel* view, int serial) {
@@ -42,9 +44,7 @@ bool isLatest(const QLabel* view, int serial) {
 
 void RemoteImage::show(QLabel* view, const QString& address, int timeoutSeconds, bool fit) {
     if (!view) return;
-    const int serial = view->property("imageSerial").toInt() + 1;
-    view->setProperty("imageSerial", serial);
-    setLatest(view, serial);
+    const int serial = nextRequest(view);
     QPointer<QLabel> target(view);
     Dispatch::asyncMain([target] {
         if (target) target->clear();
@@ -74,7 +74,7 @@ void RemoteImage::show(QLabel* view, const QString& address, int timeoutSeconds,
         // the view changed its size meanwhile.
         if (fit && !box.isEmpty()) image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         Dispatch::asyncMain([target, image, box, serial, fit] {
-            if (!target || target->property("imageSerial").toInt() != serial) return;
+            if (!target || !isLatest(target, serial)) return;
             QPixmap pixmap = QPixmap::fromImage(image);
             if (fit && target->size() != box) {
                 pixmap = pixmap.scaled(target->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -82,4 +82,10 @@ void RemoteImage::show(QLabel* view, const QString& address, int timeoutSeconds,
             target->setPixmap(pixmap);
         });
     });
+}
+
+void RemoteImage::clear(QLabel* view) {
+    if (!view) return;
+    nextRequest(view);
+    view->clear();
 }

@@ -17,4 +17,7 @@ namespace RemoteImage {
 // view empty. `fit` scales the picture into the view.
 void show(QLabel* view, const QString& address, int timeoutSeconds, bool fit);
 
+// Empties the view now; a picture still on its way for it never lands.
+void clear(QLabel* view);
+
 }  // namespace RemoteImage

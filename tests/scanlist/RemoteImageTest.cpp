@@ -1,6 +1,6 @@
 // Product pictures fetched into an image view, over the sandbox's picture
 // host: fitted into the view, only a view's latest request fetched and shown,
-// and a failed download leaving the view empty with a log line that never
+// a cleared view left empty by a picture still on its way, and a failed download leaving the view empty with a log line that never
 // carries the address.
 #include "platform/Log.h"
 #include "sandbox/Sandbox.h"
@@ -86,5 +86,23 @@ TEST_F(RemoteImageTest, AFailedDownloadLeavesTheViewEmptyAndNeverLogsTheAddress)
     EXPECT_EQ(logLines("Image download failed"), QStringList{"Image download failed: HTTP status 404"});
     EXPECT_TRUE(logLines("s3cr3t").isEmpty());
     QTest::qWait(100);
+    EXPECT_TRUE(view.pixmap().isNull());
+}
+
+TEST_F(RemoteImageTest, AClearedViewStaysEmptyWhenAPictureOnItsWayArrives) {
+    SandboxFault slow;
+    slow.kind = SandboxFault::Kind::Delay;
+    slow.pathPrefix = "/images/";
+    slow.delayMs = 600;
+    fx.sandbox.injectFault(slow);
+    QLabel view, other;
+    RemoteImage::show(&view, picture("0306406152-main.jpg"), 30, false);
+    QTest::qWait(100);  // on its way
+    RemoteImage::clear(&view);
+    // A later picture of another view arrives after the slow one would have.
+    RemoteImage::show(&other, picture("0306406152-back.jpg"), 30, false);
+    ASSERT_TRUE(waitForPicture(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fx.sandbox.requestCount("/images/I/0306406152-main.jpg") == 1; }, 5000));
+    QTest::qWait(200);
     EXPECT_TRUE(view.pixmap().isNull());
 }
