@@ -3,6 +3,7 @@
 #include "app/OVApplication.h"
 #include "platform/BuildInfo.h"
 #include "platform/CredentialVault.h"
+#include "platform/Dispatch.h"
 #include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ORV_SHORT_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
     Paths::setRoots(Paths::rootsFromEnvironment());
+    Dispatch::limitPaintHelpers();
     SPAPIUtils::installApplicationHooks();
 
     // The seller's tokens live in the system keyring, under this profile's data folder.

@@ -1,7 +1,9 @@
 // The entry point of the benchmarks that drive windows: each run gets a home
 // of its own (so it never touches the user's data), an offscreen platform
-// unless one is asked for, the application object and the program's paths,
-// then Google Benchmark runs what the executable registered.
+// unless one is asked for, the application object, the program's paths and
+// its painting set-up, then Google Benchmark runs what the executable
+// registered.
+#include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
     Paths::setRoots(Paths::rootsFromEnvironment());
+    // As the program does.
+    Dispatch::limitPaintHelpers();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

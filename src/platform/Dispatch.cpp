@@ -146,6 +146,8 @@ void Dispatch::asyncSlowLane(Job job) { startCounted(slowLanePool(), std::move(j
 
 void Dispatch::startWaitedOn(Job job) { startCounted(waitedOnPool(), std::move(job)); }
 
+void Dispatch::limitPaintHelpers() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
+
 void Dispatch::after(std::chrono::milliseconds delay, Job job) {
     Clock::instance().schedule(delay, [job = std::move(job)] {
         if (Lifecycle::isExiting()) return;

@@ -40,6 +40,16 @@ public:
     // the threads the program's own calls run on.
     static void asyncSlowLane(Job job);
 
+    // Once, after the application object is made: Qt's painter hands every
+    // fill of 96 or more rows (a scroll bar, a table's background, a tall
+    // panel) in pieces to Qt's global thread pool and waits for them. For a
+    // window's ordinary repaints the pieces are a few thousand pixels each,
+    // and waking one thread per piece costs the GUI thread more than the
+    // fill; with one helper thread a fill wakes at most one. (Later Qt
+    // releases leave fills of that size on the painting thread themselves.)
+    // The program's own work never runs on that pool.
+    static void limitPaintHelpers();
+
     // Runs `job` on a background thread after `delay` on the clock. A job that
     // comes due while the program is exiting is dropped.
     static void after(std::chrono::milliseconds delay, Job job);

@@ -3,15 +3,19 @@
 #include "platform/Lifecycle.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -291,4 +295,40 @@ TEST(Dispatch, ExceptionEscapingAWorkerReachesTheHandler) {
     EXPECT_EQ(reason, QString("disk on fire"));
     EXPECT_FALSE(name.isEmpty());
     Dispatch::setExceptionHandler(nullptr);
+}
+
+TEST(Dispatch, WithOnePaintHelperLargeFillsAndPictureScalingOnWorkersAllFinishAndDrawRight) {
+    // One helper thread serves the GUI thread's large fills and the
+    // workers' picture scaling at once: everything finishes, and a fill
+    // split into pieces draws every row.
+    const int before = QThreadPool::globalInstance()->maxThreadCount();
+    Dispatch::limitPaintHelpers();
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    std::atomic<int> scaled{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; ++w) {
+        workers.emplace_back([&scaled] {
+            QImage picture(1200, 1800, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::darkCyan);
+            for (int i = 0; i < 5; ++i) {
+                const QImage small = picture.scaled(300, 450, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                if (small.size() == QSize(300, 450) && small.pixelColor(150, 225) == QColor(Qt::darkCyan)) ++scaled;
+            }
+        });
+    }
+    QImage canvas(400, 900, QImage::Format_ARGB32_Premultiplied);
+    bool everyRowDrawn = true;
+    for (int i = 0; i < 40; ++i) {
+        const QColor colour = i % 2 ? QColor(Qt::red) : QColor(Qt::blue);
+        QPainter painter(&canvas);
+        painter.fillRect(QRect(0, 0, 400, 900), colour);
+        painter.end();
+        for (int y = 0; y < canvas.height(); y += 7) {
+            if (canvas.pixelColor(399, y) != colour) everyRowDrawn = false;
+        }
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_TRUE(everyRowDrawn);
+    EXPECT_EQ(scaled.load(), 15);
+    QThreadPool::globalInstance()->setMaxThreadCount(before);
 }
