@@ -3,10 +3,12 @@
 // (progress slices, refocus delay) set to zero through their seam and the
 // sound holds taken by a test clock. Reported per scan: the wall time and
 // the GUI thread's CPU time (the transfers run on workers; the GUI thread
-// only waits for them), with 0 and with 10,000 rows in the list. A second
-// benchmark scans one code 10 and then 1,000 times with merging on (one
-// row) and reports the peak memory after each, and the heap in use (a peak
-// is the whole process's, so run that benchmark alone to compare).
+// only waits for them) and the part of it spent in the kernel, with 0 and
+// with 10,000 rows in the list; and the same for the busy state alone, the
+// screen greyed and freed again. A third benchmark scans one code 10 and
+// then 1,000 times with merging on (one row) and reports the peak memory
+// after each, and the heap in use (a peak is the whole process's, so run
+// that benchmark alone to compare).
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
@@ -66,6 +68,14 @@ double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The GUI thread's time spent in the kernel on its behalf (disk flushes,
+// wakes of the threads that carry the calls, the window system).
+double threadSystemMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3;
 }
 
 long peakKilobytes() {
@@ -176,33 +186,41 @@ struct ScanWorld {
         return row ? row->quantity().toInt() : 0;
     }
 
-    // One scan: the code typed, Return pressed, and the queued row saved.
-    // Answers false when the scan ended without its row.
+    // One scan: the code typed, Return pressed, the queued row saved and
+    // shown. Answers false when the scan ended without its row.
     bool scanOnce(qsizetype rowsBefore, bool merging) {
         QLineEdit* field = screen->barCodeTextField;
         field->setText(QString::fromLatin1(kCode));
         const int quantityBefore = quantityOfFirstRow();
         QTest::keyClick(field, Qt::Key_Return);
-        for (int i = 0; i < 1000; ++i) {
+        bool saved = false;
+        for (int i = 0; i < 1000 && !saved; ++i) {
             QCoreApplication::processEvents();
-            if (!merging && rowCount() > rowsBefore) return true;
-            if (merging && quantityOfFirstRow() > quantityBefore) return true;
+            saved = merging ? quantityOfFirstRow() > quantityBefore : rowCount() > rowsBefore;
         }
-        return false;
+        if (!saved) return false;
+        // Until the seller sees it: the screen free again and repainted, so
+        // that a scan never hands its last repaint to the next one.
+        for (int i = 0; i < 1000 && screen->boxInprogress->isVisible(); ++i) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return true;
     }
 };
 
 void BM_ScanToSavedRow(benchmark::State& state) {
     ScanWorld world(int(state.range(0)));
     double cpuMs = 0;
+    double systemMs = 0;
     double wallMs = 0;
     for (auto _ : state) {
         const qsizetype before = world.rowCount();
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = threadCpuMs();
+        const double system0 = threadSystemMs();
         const bool ok = world.scanOnce(before, false);
         cpuMs += threadCpuMs() - cpu0;
+        systemMs += threadSystemMs() - system0;
         wallMs += double(wall.nsecsElapsed()) / 1e6;
         if (!ok || world.alerts.shown > 0) {
             state.SkipWithError("the scan ended without its row");
@@ -210,10 +228,30 @@ void BM_ScanToSavedRow(benchmark::State& state) {
         }
     }
     state.counters["gui_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["gui_sys_ms"] = benchmark::Counter(systemMs, benchmark::Counter::kAvgIterations);
     state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
     state.counters["rows_at_end"] = double(world.rowCount());
 }
 BENCHMARK(BM_ScanToSavedRow)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// What a scan's busy state alone costs the GUI thread: the screen greyed
+// with its busy panel and repainted, then free again and repainted, with no
+// call and no row. Every scan pays this; it is the floor under the scan's
+// own figure.
+void BM_BusyStateAndBackRepainted(benchmark::State& state) {
+    ScanWorld world(int(state.range(0)));
+    double cpuMs = 0;
+    for (auto _ : state) {
+        const double cpu0 = threadCpuMs();
+        world.screen->IAmBusyDeletate(QStringLiteral("Searching ..."));
+        QCoreApplication::processEvents();
+        world.screen->IAmFreeDelegate();
+        QCoreApplication::processEvents();
+        cpuMs += threadCpuMs() - cpu0;
+    }
+    state.counters["gui_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BusyStateAndBackRepainted)->Arg(50)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_OneCodeScannedManyTimesMergesIntoOneRow(benchmark::State& state) {
     for (auto _ : state) {
