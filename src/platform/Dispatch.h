@@ -45,9 +45,8 @@ public:
     // panel) in pieces to Qt's global thread pool and waits for them. For a
     // window's ordinary repaints the pieces are a few thousand pixels each,
     // and waking one thread per piece costs the GUI thread more than the
-    // fill; with one helper thread a fill wakes at most one. (Later Qt
-    // releases leave fills of that size on the painting thread themselves.)
-    // The program's own work never runs on that pool.
+    // fill; with one helper thread a fill wakes at most one. The program's
+    // own work never runs on that pool.
     static void limitPaintHelpers();
 
     // Runs `job` on a background thread after `delay` on the clock. A job that
