@@ -12,6 +12,8 @@ SMOKE_DIR   := build/smoke
 export CCACHE_DIR   ?= $(HOME)/.cache/ccache
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
+# Depend mode: a miss compiles once, without a preprocessor run to hash.
+export CCACHE_DEPEND ?= 1
 
 .PHONY: deps run run-real test smoke bench build-test build-release clean
 

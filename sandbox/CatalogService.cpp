@@ -43,29 +43,12 @@ QString sandboxServedPictureLink(const QString& link, const QString& baseUrl) {
 
 namespace {
 
-const QStringList kIncludedData = {"attributes",   "classifications", "dimensions", "identifiers", "images",
+const QStringList kCatalogIncludedData = {"attributes",   "classifications", "dimensions", "identifiers", "images",
                                    "productTypes", "relationships",   "salesRanks", "summaries",   "vendorDetails"};
-const QStringList kIdentifierTypes = {"ASIN", "EAN", "GTIN", "ISBN", "JAN", "MINSAN", "SKU", "UPC"};
+const QStringList kCatalogIdentifierTypes = {"ASIN", "EAN", "GTIN", "ISBN", "JAN", "MINSAN", "SKU", "UPC"};
 constexpr int kMaxListItems = 20;
-constexpr int kMaxPageSize = 20;
-constexpr int kDefaultPageSize = 10;
-
-QString pageToken(int offset) {
-    return QString::fromLatin1(QByteArray("page:" + QByteArray::number(offset)).toBase64());
-}
-
-std::optional<int> offsetOf(const QString& token) {
-    const QByteArray plain = QByteArray::fromBase64(token.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!plain.startsWith("page:")) return std::nullopt;
-    bool ok = false;
-    const int offset = plain.mid(5).toInt(&ok);
-    if (!ok || offset < 0) return std::nullopt;
-    return offset;
-}
-
-QJsonObject firstEntry(const QJsonObject& item, const char* part) {
-    return item.value(QLatin1String(part)).toArray().first().toObject();
-}
+constexpr int kCatalogMaxPageSize = 20;
+constexpr int kCatalogDefaultPageSize = 10;
 
 QStringList identifiersOf(const QJsonObject& item, const QString& type = {}) {
     QStringList found;
@@ -297,7 +280,7 @@ struct CatalogQuery {
     std::variant<QStringList, QString> includedData() const {
         const QStringList sets = list("includedData").value_or(QStringList{"summaries"});
         for (const QString& set : sets) {
-            if (!kIncludedData.contains(set)) return QStringLiteral("Invalid includedData: %1").arg(set);
+            if (!kCatalogIncludedData.contains(set)) return QStringLiteral("Invalid includedData: %1").arg(set);
         }
         return sets;
     }
@@ -331,7 +314,7 @@ void Sandbox::State::installCatalogService() {
             }
             identifiersType = query.single("identifiersType").value_or(QString());
             if (identifiersType.isEmpty()) return invalid("identifiersType is required with identifiers");
-            if (!kIdentifierTypes.contains(identifiersType)) {
+            if (!kCatalogIdentifierTypes.contains(identifiersType)) {
                 return invalid(QStringLiteral("Invalid identifiersType: %1").arg(identifiersType));
             }
             if (identifiersType == QLatin1String("SKU")) {
@@ -346,15 +329,15 @@ void Sandbox::State::installCatalogService() {
         const auto included = query.includedData();
         if (const QString* message = std::get_if<QString>(&included)) return invalid(*message);
 
-        int pageSize = kDefaultPageSize;
+        int pageSize = kCatalogDefaultPageSize;
         if (const auto size = query.single("pageSize")) {
             bool ok = false;
             pageSize = size->toInt(&ok);
-            if (!ok || pageSize < 1 || pageSize > kMaxPageSize) return invalid("pageSize must be from 1 to 20");
+            if (!ok || pageSize < 1 || pageSize > kCatalogMaxPageSize) return invalid("pageSize must be from 1 to 20");
         }
         int offset = 0;
         if (const auto token = query.single("pageToken"); token && !token->isEmpty()) {
-            const auto decodedOffset = offsetOf(*token);
+            const auto decodedOffset = pageOffset("page:", *token);
             if (!decodedOffset) return invalid("Invalid pageToken");
             offset = *decodedOffset;
         }
@@ -382,8 +365,8 @@ void Sandbox::State::installCatalogService() {
         QJsonObject reply{
             {"numberOfResults", int(matches.size())}, {"refinements", refinementsOf(matchedItems)}, {"items", items}};
         QJsonObject pagination;
-        if (offset + pageSize < matches.size()) pagination["nextToken"] = pageToken(offset + pageSize);
-        if (offset > 0) pagination["previousToken"] = pageToken(std::max(0, offset - pageSize));
+        if (offset + pageSize < matches.size()) pagination["nextToken"] = pageToken("page:", offset + pageSize);
+        if (offset > 0) pagination["previousToken"] = pageToken("page:", std::max(0, offset - pageSize));
         if (!pagination.isEmpty()) reply["pagination"] = pagination;
         answerJson(res, 200, reply);
     });

@@ -98,15 +98,6 @@ constexpr qint64 kFeedProcessingSeconds = 120;
 
 QString isoTime(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }
 
-void answerStorageError(httplib::Response& res, int status, const char* code, const QString& message) {
-    res.status = status;
-    res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>%1</Code>"
-                                   "<Message>%2</Message></Error>")
-                        .arg(QLatin1String(code), message.toHtmlEscaped())
-                        .toStdString(),
-                    "application/xml");
-}
-
 QByteArray gzip(const QByteArray& data) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {

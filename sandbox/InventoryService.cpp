@@ -21,7 +21,6 @@ namespace {
 constexpr int kPageSize = 50;
 constexpr int kMaxSkus = 50;
 
-QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
 
 QString tokenOf(int offset, const QStringList& skus) {
     const QJsonObject state{{"offset", offset}, {"skus", QJsonArray::fromStringList(skus)}};

@@ -29,31 +29,12 @@ using namespace SandboxText;
 
 namespace {
 
-const QStringList kIncludedData = {"summaries", "attributes",    "issues",        "offers",
+const QStringList kListingsIncludedData = {"summaries", "attributes",    "issues",        "offers",
                                    "fulfillmentAvailability", "procurement", "relationships", "productTypes"};
-const QStringList kIdentifierTypes = {"ASIN", "EAN", "FNSKU", "GTIN", "ISBN", "JAN", "MINSAN", "SKU", "UPC"};
+const QStringList kListingsIdentifierTypes = {"ASIN", "EAN", "FNSKU", "GTIN", "ISBN", "JAN", "MINSAN", "SKU", "UPC"};
 constexpr int kMaxIdentifiers = 20;
-constexpr int kMaxPageSize = 20;
-constexpr int kDefaultPageSize = 10;
-
-QString pageToken(int offset) {
-    return QString::fromLatin1(QByteArray("listings:" + QByteArray::number(offset)).toBase64());
-}
-
-std::optional<int> offsetOf(const QString& token) {
-    const QByteArray plain = QByteArray::fromBase64(token.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!plain.startsWith("listings:")) return std::nullopt;
-    bool ok = false;
-    const int offset = plain.mid(9).toInt(&ok);
-    if (!ok || offset < 0) return std::nullopt;
-    return offset;
-}
-
-QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
-
-QJsonObject firstEntry(const QJsonObject& item, const char* part) {
-    return item.value(QLatin1String(part)).toArray().first().toObject();
-}
+constexpr int kListingsMaxPageSize = 20;
+constexpr int kListingsDefaultPageSize = 10;
 
 bool matches(const QJsonObject& listing, const std::optional<Sandbox::State::CatalogEntry>& product,
              const QString& type, const QStringList& identifiers) {
@@ -161,7 +142,7 @@ void Sandbox::State::installListingsService() {
 
         const QStringList included = list("includedData").value_or(QStringList{"summaries"});
         for (const QString& data : included) {
-            if (!kIncludedData.contains(data)) return invalid(QStringLiteral("Invalid includedData: %1").arg(data));
+            if (!kListingsIncludedData.contains(data)) return invalid(QStringLiteral("Invalid includedData: %1").arg(data));
         }
 
         const auto identifiers = list("identifiers");
@@ -170,19 +151,19 @@ void Sandbox::State::installListingsService() {
             if (identifiers->size() > kMaxIdentifiers) return invalid("identifiers accepts at most 20 identifiers");
             if (identifiersType.isEmpty()) return invalid("identifiersType is required with identifiers");
         }
-        if (!identifiersType.isEmpty() && !kIdentifierTypes.contains(identifiersType)) {
+        if (!identifiersType.isEmpty() && !kListingsIdentifierTypes.contains(identifiersType)) {
             return invalid(QStringLiteral("Invalid identifiersType: %1").arg(identifiersType));
         }
 
-        int pageSize = kDefaultPageSize;
+        int pageSize = kListingsDefaultPageSize;
         if (const auto size = single("pageSize")) {
             bool ok = false;
             pageSize = size->toInt(&ok);
-            if (!ok || pageSize < 1 || pageSize > kMaxPageSize) return invalid("pageSize must be from 1 to 20");
+            if (!ok || pageSize < 1 || pageSize > kListingsMaxPageSize) return invalid("pageSize must be from 1 to 20");
         }
         int offset = 0;
         if (const auto token = single("pageToken"); token && !token->isEmpty()) {
-            const auto decodedOffset = offsetOf(*token);
+            const auto decodedOffset = pageOffset("listings:", *token);
             if (!decodedOffset) return invalid("Invalid pageToken");
             offset = *decodedOffset;
         }
@@ -274,8 +255,8 @@ void Sandbox::State::installListingsService() {
 
         QJsonObject reply{{"numberOfResults", int(found.size())}, {"items", items}};
         QJsonObject pagination;
-        if (offset + pageSize < found.size()) pagination["nextToken"] = pageToken(offset + pageSize);
-        if (offset > 0) pagination["previousToken"] = pageToken(std::max(0, offset - pageSize));
+        if (offset + pageSize < found.size()) pagination["nextToken"] = pageToken("listings:", offset + pageSize);
+        if (offset > 0) pagination["previousToken"] = pageToken("listings:", std::max(0, offset - pageSize));
         if (!pagination.isEmpty()) reply["pagination"] = pagination;
         answerJson(res, 200, reply);
     });

@@ -125,15 +125,6 @@ QJsonObject productSchema(const QString& marketplaceId, const Templates& templat
                      {"merchant_shipping_group", attribute("Merchant Shipping Group", shippingValue, marketplaceId)}}}};
 }
 
-void answerStorageError(httplib::Response& res, int status, const char* code, const QString& message) {
-    res.status = status;
-    res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>%1</Code>"
-                                   "<Message>%2</Message></Error>")
-                        .arg(QLatin1String(code), message.toHtmlEscaped())
-                        .toStdString(),
-                    "application/xml");
-}
-
 }  // namespace
 
 struct Sandbox::State::ProductTypeData {

@@ -71,6 +71,32 @@ QJsonObject money(const QString& currency, double amount) {
     return {{"CurrencyCode", currency}, {"Amount", cents(amount)}};
 }
 
+void answerStorageError(httplib::Response& res, int status, const char* code, const QString& message) {
+    res.status = status;
+    res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>%1</Code>"
+                                   "<Message>%2</Message></Error>")
+                        .arg(QLatin1String(code), message.toHtmlEscaped())
+                        .toStdString(),
+                    "application/xml");
+}
+
+QString pageToken(const QByteArray& prefix, int offset) {
+    return QString::fromLatin1(QByteArray(prefix + QByteArray::number(offset)).toBase64());
+}
+
+std::optional<int> pageOffset(const QByteArray& prefix, const QString& token) {
+    const QByteArray plain = QByteArray::fromBase64(token.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!plain.startsWith(prefix)) return std::nullopt;
+    bool ok = false;
+    const int offset = plain.mid(prefix.size()).toInt(&ok);
+    if (!ok || offset < 0) return std::nullopt;
+    return offset;
+}
+
+QJsonObject firstEntry(const QJsonObject& item, const char* part) {
+    return item.value(QLatin1String(part)).toArray().first().toObject();
+}
+
 QString reasonPhrase(int status) {
     switch (status) {
         case 200:

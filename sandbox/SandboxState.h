@@ -19,6 +19,8 @@ namespace SandboxText {
 std::string errorBody(const QString& code, const QString& message, const QString& details = {});
 void answerError(httplib::Response& res, int status, const QString& code, const QString& message,
                  const QString& details = {});
+// The storage service's XML error: <Error><Code>..</Code><Message>..</Message></Error>
+void answerStorageError(httplib::Response& res, int status, const char* code, const QString& message);
 void answerJson(httplib::Response& res, int status, const QJsonObject& body);
 void answerHtml(httplib::Response& res, int status, const QString& html);
 QString htmlEscape(const QString& text);
@@ -35,6 +37,15 @@ double cents(double amount);
 QJsonObject money(const QString& currency, double amount);
 // The reason phrase of an HTTP status ("OK", "Bad Request", ...).
 QString reasonPhrase(int status);
+// A page token: the offset of the page's first item behind a prefix of the
+// API's own ("page:", "listings:"), Base64-encoded so that the token holds
+// characters a client must encode.
+QString pageToken(const QByteArray& prefix, int offset);
+// The offset a page token of `prefix` carries; absent when the token is not one.
+std::optional<int> pageOffset(const QByteArray& prefix, const QString& token);
+// The first entry of the per-marketplace list `part` of a catalog item or listing.
+QJsonObject firstEntry(const QJsonObject& item, const char* part);
+inline QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
 // The marketplace's condition types, as listings, feeds and restrictions take them.
 inline const QStringList kConditionTypes = {"new_new",         "new_open_box",          "new_oem",
                                             "refurbished_refurbished", "used_like_new", "used_very_good",

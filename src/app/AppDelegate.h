@@ -6,13 +6,14 @@
 #include <QRect>
 #include <QSizeF>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
 class PersistentStore;
 class StoreContext;
 class UpdateChecker;
-class QWidget;
+
 
 // The application delegate: owns the object store for the life of the
 // process, runs the launch steps, decides whether a quit may proceed, marks

@@ -11,7 +11,7 @@ namespace {
 // would cost an allocation.
 QJsonValue at(const QJsonObject& object, const char* key) { return object.value(QLatin1StringView(key)); }
 
-QString text(const QJsonObject& object, const char* key) {
+QString stringAt(const QJsonObject& object, const char* key) {
     const QJsonValue value = at(object, key);
     return value.isString() ? value.toString() : QString();
 }
@@ -27,7 +27,7 @@ bool flag(const QJsonObject& object, const char* key) {
 }
 
 // A money record when the key holds an object.
-std::optional<MoneyType> money(const QJsonObject& object, const char* key) {
+std::optional<MoneyType> moneyAt(const QJsonObject& object, const char* key) {
     const QJsonValue value = at(object, key);
     if (!value.isObject()) return std::nullopt;
     return MoneyType::fromObject(value.toObject());
@@ -70,12 +70,12 @@ GetOffersResult GetOffersResult::initFromDictionary(const QJsonObject& object) {
 
 void GetOffersResult::parseGeneral(const QJsonObject& payload) {
     if (has(payload, "ASIN")) {
-        ASIN = text(payload, "ASIN");
+        ASIN = stringAt(payload, "ASIN");
         if (ASIN.size() < 10) ASIN.prepend(QString(10 - ASIN.size(), QLatin1Char('0')));
     }
-    if (has(payload, "SKU")) SKU = text(payload, "SKU");
-    if (has(payload, "ItemCondition")) ItemCondition = text(payload, "ItemCondition");
-    if (has(payload, "status")) status = text(payload, "status");
+    if (has(payload, "SKU")) SKU = stringAt(payload, "SKU");
+    if (has(payload, "ItemCondition")) ItemCondition = stringAt(payload, "ItemCondition");
+    if (has(payload, "status")) status = stringAt(payload, "status");
 }
 
 void GetOffersResult::ParseSummary(const QJsonObject& payload) {
@@ -104,11 +104,11 @@ void GetOffersResult::parseTotalOfferCount_offerSummary(const QJsonObject& summa
 void GetOffersResult::parseLowestPrices_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
     offerSummary.LowestPrices = listPart<LowestPriceType>(summary, "LowestPrices", [](const QJsonObject& o) {
         LowestPriceType entry;
-        entry.condition = text(o, "condition");
-        entry.fulfillmentChannel = text(o, "fulfillmentChannel");
-        entry.LandedPrice = money(o, "LandedPrice");
-        entry.ListingPrice = money(o, "ListingPrice");
-        entry.Shipping = money(o, "Shipping");
+        entry.condition = stringAt(o, "condition");
+        entry.fulfillmentChannel = stringAt(o, "fulfillmentChannel");
+        entry.LandedPrice = moneyAt(o, "LandedPrice");
+        entry.ListingPrice = moneyAt(o, "ListingPrice");
+        entry.Shipping = moneyAt(o, "Shipping");
         return entry;
     });
 }
@@ -116,10 +116,10 @@ void GetOffersResult::parseLowestPrices_offerSummary(const QJsonObject& summary,
 void GetOffersResult::parseBuyBoxPrices_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
     offerSummary.BuyBoxPrices = listPart<BuyBoxPriceType>(summary, "BuyBoxPrices", [](const QJsonObject& o) {
         BuyBoxPriceType entry;
-        entry.condition = text(o, "condition");
-        entry.LandedPrice = money(o, "LandedPrice");
-        entry.ListingPrice = money(o, "ListingPrice");
-        entry.Shipping = money(o, "Shipping");
+        entry.condition = stringAt(o, "condition");
+        entry.LandedPrice = moneyAt(o, "LandedPrice");
+        entry.ListingPrice = moneyAt(o, "ListingPrice");
+        entry.Shipping = moneyAt(o, "Shipping");
         return entry;
     });
 }
@@ -127,8 +127,8 @@ void GetOffersResult::parseBuyBoxPrices_offerSummary(const QJsonObject& summary,
 void GetOffersResult::parseNumberOfOffers_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
     offerSummary.NumberOfOffers = listPart<OfferCountType>(summary, "NumberOfOffers", [](const QJsonObject& o) {
         OfferCountType entry;
-        entry.condition = text(o, "condition");
-        entry.fulfillmentChannel = text(o, "fulfillmentChannel");
+        entry.condition = stringAt(o, "condition");
+        entry.fulfillmentChannel = stringAt(o, "fulfillmentChannel");
         entry.OfferCount = wholeValue(o.value(QLatin1StringView("OfferCount")));
         return entry;
     });
@@ -137,13 +137,13 @@ void GetOffersResult::parseNumberOfOffers_offerSummary(const QJsonObject& summar
 void GetOffersResult::parseOffers(const QJsonObject& payload) {
     Offers = listPart<OfferDetail>(payload, "Offers", [](const QJsonObject& o) {
         OfferDetail offer;
-        offer.SubCondition = text(o, "SubCondition");
-        offer.sellerId = text(o, "SellerId");
+        offer.SubCondition = stringAt(o, "SubCondition");
+        offer.sellerId = stringAt(o, "SellerId");
         offer.IsFulfilledByAmazon = flag(o, "IsFulfilledByAmazon");
         offer.IsBuyBoxWinner = flag(o, "IsBuyBoxWinner");
         offer.IsFeaturedMerchant = flag(o, "IsFeaturedMerchant");
-        offer.Shipping = money(o, "Shipping");
-        offer.ListingPrice = money(o, "ListingPrice");
+        offer.Shipping = moneyAt(o, "Shipping");
+        offer.ListingPrice = moneyAt(o, "ListingPrice");
         return offer;
     });
 }

@@ -19,7 +19,7 @@ QLineEdit* field(QWidget* parent, const char* name) {
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
 }
-QString money(float value) { return Numbers::fixed(double(value), 2); }
+QString moneyText(float value) { return Numbers::fixed(double(value), 2); }
 }  // namespace
 
 InlineChangePrice::InlineChangePrice(QWidget* parent) : QDialog(parent) {
@@ -77,10 +77,10 @@ void InlineChangePrice::windowDidLoad() {
     m_loaded = true;
     centerWindowOnScreen(this);
     if (product) {
-        m_txtPrice->setText(money(product->price));
-        m_txtMarkup->setText(money(product->markup));
-        m_txtMin->setText(money(product->minprice));
-        m_txtMax->setText(money(product->maxprice));
+        m_txtPrice->setText(moneyText(product->price));
+        m_txtMarkup->setText(moneyText(product->markup));
+        m_txtMin->setText(moneyText(product->minprice));
+        m_txtMax->setText(moneyText(product->maxprice));
     } else if (product1) {
         m_txtPrice->setText(product1->priceTotal());
         m_txtMarkup->setText(product1->markup());
@@ -99,15 +99,15 @@ bool InlineChangePrice::testPrice() {
     const float lo = Utilities::currency2Float(m_txtMin->text());
     const float hi = Utilities::currency2Float(m_txtMax->text());
     const float total = price + markup;
-    m_txtTotal->setText(money(total));
+    m_txtTotal->setText(moneyText(total));
     if (lo > hi) {
         m_lblMsg->setText(QStringLiteral("Max price %1 must be greater than or equal to Min Price %2")
-                              .arg(money(hi), money(lo)));
+                              .arg(moneyText(hi), moneyText(lo)));
         return false;
     }
     if ((lo > total && lo > 0) || (total > hi && hi > 0)) {
         m_lblMsg->setText(
-            QStringLiteral("The sell price %1 must be between %2 and %3").arg(money(total), money(lo), money(hi)));
+            QStringLiteral("The sell price %1 must be between %2 and %3").arg(moneyText(total), moneyText(lo), moneyText(hi)));
         return false;
     }
     m_lblMsg->setText(QStringLiteral("Prices are valid"));

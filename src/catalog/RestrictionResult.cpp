@@ -5,10 +5,10 @@
 #include <QJsonDocument>
 
 namespace {
-QString text(const QJsonObject& object, const char* key) {
+QString textAt(const QJsonObject& object, const char* key) {
     return JsonWalk::string(object, QLatin1StringView(key)).value_or(QString());
 }
-bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+bool missing(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
 }  // namespace
 
 std::optional<RestrictionResult> RestrictionResult::fromJson(const QByteArray& body) {
@@ -22,7 +22,7 @@ std::optional<RestrictionResult> RestrictionResult::fromJson(const QByteArray& b
 RestrictionResult RestrictionResult::initFromDictionary(const QJsonObject& object) {
     RestrictionResult result;
     const QJsonValue value = object.value(QLatin1StringView("restrictions"));
-    if (!isAbsent(value)) result.parseItemData(value);
+    if (!missing(value)) result.parseItemData(value);
     return result;
 }
 
@@ -31,10 +31,10 @@ void RestrictionResult::parseItemData(const QJsonValue& restrictionsValue) {
     for (const QJsonValue& element : JsonWalk::listOrSingle(restrictionsValue)) {
         const QJsonObject object = element.toObject();
         Restriction restriction;
-        restriction.marketplaceId = text(object, "marketplaceId");
-        restriction.conditionType = text(object, "conditionType");
+        restriction.marketplaceId = textAt(object, "marketplaceId");
+        restriction.conditionType = textAt(object, "conditionType");
         const QJsonValue reasons = object.value(QLatin1StringView("reasons"));
-        if (!isAbsent(reasons)) restriction.reasons = parseReason(reasons);
+        if (!missing(reasons)) restriction.reasons = parseReason(reasons);
         list.append(std::move(restriction));
     }
     restrictions = std::move(list);
@@ -45,10 +45,10 @@ QList<RestrictReason> RestrictionResult::parseReason(const QJsonValue& reasonsVa
     for (const QJsonValue& element : JsonWalk::listOrSingle(reasonsValue)) {
         const QJsonObject object = element.toObject();
         RestrictReason reason;
-        reason.message = text(object, "message");
-        reason.reasonCode = text(object, "reasonCode");
+        reason.message = textAt(object, "message");
+        reason.reasonCode = textAt(object, "reasonCode");
         const QJsonValue links = object.value(QLatin1StringView("links"));
-        if (!isAbsent(links)) reason.links = parseLinks(links);
+        if (!missing(links)) reason.links = parseLinks(links);
         list.append(std::move(reason));
     }
     return list;
@@ -58,7 +58,7 @@ QList<RestrictionLink> RestrictionResult::parseLinks(const QJsonValue& linksValu
     QList<RestrictionLink> list;
     for (const QJsonValue& element : JsonWalk::listOrSingle(linksValue)) {
         const QJsonObject object = element.toObject();
-        list.append(RestrictionLink{text(object, "resource"), text(object, "verb"), text(object, "title"), QString()});
+        list.append(RestrictionLink{textAt(object, "resource"), textAt(object, "verb"), textAt(object, "title"), QString()});
     }
     return list;
 }

@@ -12,18 +12,18 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_alertsMutex;
 AlertPresenter* g_presenter = nullptr;
 
 AlertPresenter& presenter() {
     static GuiAlertPresenter gui;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_alertsMutex);
     return g_presenter ? *g_presenter : gui;
 }
 }  // namespace
 
 void Alerts::install(AlertPresenter* p) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_alertsMutex);
     g_presenter = p;
 }
 

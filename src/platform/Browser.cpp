@@ -6,12 +6,12 @@
 #include <QDesktopServices>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_browserMutex;
 BrowserOpener* g_opener = nullptr;
 
 BrowserOpener& opener() {
     static DesktopBrowser desktop;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_browserMutex);
     return g_opener ? *g_opener : desktop;
 }
 }  // namespace
@@ -25,7 +25,7 @@ bool Browser::open(const QUrl& url) {
 }
 
 void Browser::install(BrowserOpener* o) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_browserMutex);
     g_opener = o;
 }
 

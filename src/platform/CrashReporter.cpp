@@ -14,7 +14,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;  // guards the configuration and the crash log
+std::mutex g_crashReporterMutex;  // guards the configuration and the crash log
 bool g_started = false;
 CrashReporterConfig g_config;
 bool g_post = false;
@@ -63,7 +63,7 @@ void send(QJsonObject report) {
     CrashReporterConfig config;
     bool shouldPost = false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_crashReporterMutex);
         if (!g_started) return;
         config = g_config;
         shouldPost = g_post;
@@ -73,7 +73,7 @@ void send(QJsonObject report) {
     beforeSend(report);
     const QByteArray line = QJsonDocument(report).toJson(QJsonDocument::Compact);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_crashReporterMutex);
         appendToLog(config.crashLogPath, line);
     }
     if (shouldPost) {
@@ -83,7 +83,7 @@ void send(QJsonObject report) {
 }  // namespace
 
 void CrashReporter::start(const CrashReporterConfig& config) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_crashReporterMutex);
     g_config = config;
     g_started = true;
     g_post = false;
@@ -97,7 +97,7 @@ void CrashReporter::start(const CrashReporterConfig& config) {
 }
 
 bool CrashReporter::isStarted() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_crashReporterMutex);
     return g_started;
 }
 
@@ -113,7 +113,7 @@ void CrashReporter::notifyException(const QString& name, const QString& reason) 
 }
 
 void CrashReporter::stopForTests() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_crashReporterMutex);
     g_started = false;
     g_post = false;
     g_config = {};

@@ -32,17 +32,17 @@ VaultResult InMemoryCredentialVault::remove(const QString& name) {
 }
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_credentialVaultMutex;
 CredentialVault* g_vault = nullptr;
 }
 
 CredentialVault& CredentialVault::instance() {
     static InMemoryCredentialVault fallback;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_credentialVaultMutex);
     return g_vault ? *g_vault : fallback;
 }
 
 void CredentialVault::install(CredentialVault* vault) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_credentialVaultMutex);
     g_vault = vault;
 }

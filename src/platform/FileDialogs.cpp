@@ -6,18 +6,18 @@
 #include <QFileDialog>
 
 namespace {
-std::mutex g_mutex;
-FileDialogPresenter* g_presenter = nullptr;
+std::mutex g_fileDialogsMutex;
+FileDialogPresenter* g_fileDialogPresenter = nullptr;
 
-FileDialogPresenter& presenter() {
+FileDialogPresenter& fileDialogPresenter() {
     static GuiFileDialogPresenter gui;
-    std::lock_guard lock(g_mutex);
-    return g_presenter ? *g_presenter : gui;
+    std::lock_guard lock(g_fileDialogsMutex);
+    return g_fileDialogPresenter ? *g_fileDialogPresenter : gui;
 }
 }  // namespace
 
 QString FileDialogs::ask(const FileDialogRequest& request) {
-    return Dispatch::syncMainValue<QString>([&] { return presenter().ask(request); }, QString());
+    return Dispatch::syncMainValue<QString>([&] { return fileDialogPresenter().ask(request); }, QString());
 }
 
 QString FileDialogs::openFile(QWidget* parent, const QString& title, const QString& directory, const QString& filter) {
@@ -52,8 +52,8 @@ QString FileDialogs::chooseFolder(QWidget* parent, const QString& title, const Q
 }
 
 void FileDialogs::install(FileDialogPresenter* p) {
-    std::lock_guard lock(g_mutex);
-    g_presenter = p;
+    std::lock_guard lock(g_fileDialogsMutex);
+    g_fileDialogPresenter = p;
 }
 
 QString GuiFileDialogPresenter::ask(const FileDialogRequest& r) {

@@ -9,7 +9,7 @@
 Q_LOGGING_CATEGORY(lcOrvanta, "orvanta")
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_logMutex;
 bool g_capturing = false;
 bool g_syslog = false;
 QStringList g_lines;
@@ -17,7 +17,7 @@ QStringList g_lines;
 void handler(QtMsgType type, const QMessageLogContext&, const QString& raw) {
     const QString msg = Log::redactSecrets(raw);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_logMutex);
         if (g_capturing) g_lines.append(msg);
     }
     const QByteArray bytes = msg.toUtf8();
@@ -56,23 +56,23 @@ QString Log::redactSecrets(const QString& text) {
 }
 
 void Log::startCapture() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_capturing = true;
     g_lines.clear();
 }
 
 QStringList Log::captured() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     return g_lines;
 }
 
 void Log::clearCapture() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_lines.clear();
 }
 
 bool Log::capturedContains(const QString& text) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     for (const QString& line : g_lines) {
         if (line.contains(text)) return true;
     }

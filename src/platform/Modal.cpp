@@ -12,18 +12,18 @@ public:
     int run(QDialog& dialog) override { return dialog.exec(); }
 };
 
-std::mutex g_mutex;
+std::mutex g_modalMutex;
 ModalRunner* g_runner = nullptr;
 
 ModalRunner& runner() {
     static ExecRunner exec;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_modalMutex);
     return g_runner ? *g_runner : exec;
 }
 }  // namespace
 
 void Modal::install(ModalRunner* r) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_modalMutex);
     g_runner = r;
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_pathsMutex;
 std::optional<Paths::Roots> g_roots;
 
 QString envOr(const char* name, const QString& fallback) {
@@ -29,12 +29,12 @@ Paths::Roots Paths::rootsFromEnvironment() {
 }
 
 void Paths::setRoots(const Roots& roots) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_pathsMutex);
     g_roots = roots;
 }
 
 Paths::Roots Paths::roots() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_pathsMutex);
     if (!g_roots) g_roots = rootsFromEnvironment();
     return *g_roots;
 }

@@ -11,13 +11,13 @@
 #include <QUrl>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_soundMutex;
 SoundPlayer* g_player = nullptr;
 
 SoundPlayer& player() {
     // Never destroyed: a play hopping to the GUI thread may outlive static teardown.
     static QtSoundPlayer* qt = new QtSoundPlayer;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_soundMutex);
     return g_player ? *g_player : *qt;
 }
 }  // namespace
@@ -25,7 +25,7 @@ SoundPlayer& player() {
 void Sound::play(const QString& name) { player().play(name); }
 
 void Sound::install(SoundPlayer* p) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_soundMutex);
     g_player = p;
 }
 

@@ -3,17 +3,17 @@
 namespace ShippingTemplateSource {
 
 namespace {
-Loader& installed() {
+Loader& installedLoader() {
     static Loader loader;
     return loader;
 }
 }  // namespace
 
 std::optional<Templates> load(bool refresh) {
-    if (installed()) return installed()(refresh);
+    if (installedLoader()) return installedLoader()(refresh);
     return loadShippingTemplate(refresh);
 }
 
-void install(Loader loader) { installed() = std::move(loader); }
+void install(Loader loader) { installedLoader() = std::move(loader); }
 
 }  // namespace ShippingTemplateSource

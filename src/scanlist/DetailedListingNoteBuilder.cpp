@@ -5,7 +5,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_detailedListingNoteBuilderMutex;
 
 DetailedListingNoteBuilder::Factory& factory() {
     static DetailedListingNoteBuilder::Factory f;
@@ -16,21 +16,21 @@ DetailedListingNoteBuilder::Factory& factory() {
 void DetailedListingNoteBuilder::install(Factory f) {
     const bool available = bool(f);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_detailedListingNoteBuilderMutex);
         factory() = std::move(f);
     }
     Commands::setAvailable(kGradeCommand, available);
 }
 
 bool DetailedListingNoteBuilder::available() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_detailedListingNoteBuilderMutex);
     return bool(factory());
 }
 
 std::unique_ptr<DetailedListingNoteBuilder> DetailedListingNoteBuilder::create() {
     Factory f;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_detailedListingNoteBuilderMutex);
         f = factory();
     }
     return f ? f() : nullptr;

@@ -17,7 +17,7 @@
 #include <QRadioButton>
 
 namespace {
-float money(const QLineEdit* field) { return Utilities::currency2Float(field->text()); }
+float typedMoney(const QLineEdit* field) { return Utilities::currency2Float(field->text()); }
 }  // namespace
 
 void OVDetailedListing::cmdListClick() { processListing(); }
@@ -27,16 +27,16 @@ void OVDetailedListing::txtPriceEnter() { processListing(); }
 void OVDetailedListing::copyFieldsToRecord(bool withPriceFields) {
     OVProductDetails& product = *m_data;
     if (withPriceFields) {
-        product.price = money(txtPrice);
-        product.cpu = money(txtBuyPrice);
+        product.price = typedMoney(txtPrice);
+        product.cpu = typedMoney(txtBuyPrice);
     }
-    product.minprice = money(spMinPrice);
-    product.maxprice = money(spMaxPrice);
+    product.minprice = typedMoney(spMinPrice);
+    product.maxprice = typedMoney(spMaxPrice);
     // The record's markup is an amount added to the price: a percentage in
     // the field becomes its share of the price.
     product.markup = markupAmount();
-    product.fee = money(txtFBAPrice);
-    product.profit = money(txtProfit);
+    product.fee = typedMoney(txtFBAPrice);
+    product.profit = typedMoney(txtProfit);
 }
 
 void OVDetailedListing::processListing() {
@@ -65,8 +65,8 @@ void OVDetailedListing::cmdGradeClick() {
     if (!builder.FormClosedOK()) return;
 
     OVProductDetails& product = *m_data;
-    product.price = money(txtPrice);
-    product.cpu = money(txtBuyPrice);
+    product.price = typedMoney(txtPrice);
+    product.cpu = typedMoney(txtBuyPrice);
     product.qty = builder.SelectedQuantity();
     product.condition = m_mainScreen ? m_mainScreen->findConditionByText(builder.SelectedCondition()) : nullptr;
     product.conditionNote = builder.SelectedNote();

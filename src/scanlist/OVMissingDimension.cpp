@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kKilogramsPerPound = 0.453592;
+constexpr double kKgPerPound = 0.453592;
 constexpr double kCentimetresPerInch = 2.54;
 
 QLineEdit* makeField(QWidget* parent, const char* name) {
@@ -34,7 +34,7 @@ QLineEdit* makeField(QWidget* parent, const char* name) {
     return field;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name) {
+QLabel* makeDimensionLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -47,10 +47,10 @@ OVMissingDimension::OVMissingDimension(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Missing Dimensions"));
     setModal(true);
 
-    lblWeight = makeLabel(this, "lblWeight");
-    lblLength = makeLabel(this, "lblLength");
-    lblWidth = makeLabel(this, "lblWidth");
-    lblHeight = makeLabel(this, "lblHeight");
+    lblWeight = makeDimensionLabel(this, "lblWeight");
+    lblLength = makeDimensionLabel(this, "lblLength");
+    lblWidth = makeDimensionLabel(this, "lblWidth");
+    lblHeight = makeDimensionLabel(this, "lblHeight");
     txtWeight = makeField(this, "txtWeight");
     txtLength = makeField(this, "txtLength");
     txtWidth = makeField(this, "txtWidth");
@@ -120,7 +120,7 @@ void OVMissingDimension::windowDidLoad() {
         lblWidth->setText(QStringLiteral("Width (cm):"));
         lblHeight->setText(QStringLiteral("Height (cm):"));
         lblLength->setText(QStringLiteral("Length (cm):"));
-        txtWeight->setText(QString::asprintf("%.3f", double(values.pkweight) * kKilogramsPerPound));
+        txtWeight->setText(QString::asprintf("%.3f", double(values.pkweight) * kKgPerPound));
         txtLength->setText(QString::asprintf("%.3f", double(values.pklenght) * kCentimetresPerInch));
         txtWidth->setText(QString::asprintf("%.3f", double(values.pkwidth) * kCentimetresPerInch));
         txtHeight->setText(QString::asprintf("%.3f", double(values.pkheight) * kCentimetresPerInch));

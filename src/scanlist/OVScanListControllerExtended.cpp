@@ -41,8 +41,8 @@ const ExtendedName* findName(const QString& name) {
     return nullptr;
 }
 
-constexpr int kRowHeight = 35;
-constexpr int kRowGap = 2;
+constexpr int kExtendedRowHeight = 35;
+constexpr int kExtendedRowGap = 2;
 constexpr int kValueWidth = 135;
 
 QLabel* extendedField(QWidget* parent, const QString& text, const QColor& background, int tag) {
@@ -107,8 +107,8 @@ void OVScanListController::loadExtendedPricesControls() {
                               QSize(lstExtendedPrice->verticalScrollBar()->sizeHint().width(), 0);
         const int W = visible.width();
         const int H = visible.height();
-        const int y0 = H > 3 * kRowHeight ? H : 3 * kRowHeight;
-        const int documentHeight = y0 + kRowHeight;
+        const int y0 = H > 3 * kExtendedRowHeight ? H : 3 * kExtendedRowHeight;
+        const int documentHeight = y0 + kExtendedRowHeight;
         auto* document = new QWidget;
         document->setObjectName(QStringLiteral("extendedDocument"));
         document->setFixedSize(W, documentHeight);
@@ -119,14 +119,14 @@ void OVScanListController::loadExtendedPricesControls() {
             const int code = encodeExtendedDataText(name);
             if (name.isEmpty() || code <= 0) continue;
             const QColor color = encodeExtendedDataColor(name);
-            const int top = documentHeight - (y + kRowHeight);
+            const int top = documentHeight - (y + kExtendedRowHeight);
             QLabel* label = extendedField(document, name, color, -1);
-            label->setGeometry(5, top, labelWidth, kRowHeight);
+            label->setGeometry(5, top, labelWidth, kExtendedRowHeight);
             QLabel* value = extendedField(document, QString(), color, code);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            value->setGeometry(5 + labelWidth, top, kValueWidth, kRowHeight);
+            value->setGeometry(5 + labelWidth, top, kValueWidth, kExtendedRowHeight);
             m_extendedFields << label << value;
-            y -= kRowHeight + kRowGap;
+            y -= kExtendedRowHeight + kExtendedRowGap;
         }
         // 5. Shown from its top.
         lstExtendedPrice->setWidget(document);

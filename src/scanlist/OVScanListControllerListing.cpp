@@ -26,6 +26,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>

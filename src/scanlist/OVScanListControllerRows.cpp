@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kSKUMaxLength = 40;
 
-QString money(float value) { return Numbers::fixed(double(value), 2); }
+QString moneyText(float value) { return Numbers::fixed(double(value), 2); }
 
 // Until the ticket subsystem lands, a scan that needs a ticket number (or
 // would print a ticket) is answered with this message; no number is made up.
@@ -121,12 +121,12 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
 
         // 2.
         row->setYourid(product.searchID);
-        row->setFee(money(product.fee));
-        row->setMarkup(money(product.markup));
-        row->setProfit(money(product.profit));
-        row->setMffee(money(product.mffee));
-        row->setFbafee(money(product.fbafee));
-        row->setFeepreview(money(product.feepreviewPercent));
+        row->setFee(moneyText(product.fee));
+        row->setMarkup(moneyText(product.markup));
+        row->setProfit(moneyText(product.profit));
+        row->setMffee(moneyText(product.mffee));
+        row->setFbafee(moneyText(product.fbafee));
+        row->setFeepreview(moneyText(product.feepreviewPercent));
         row->setListmode(listMode);
         // The rows of the list besides this one.
         qsizetype shown = 0;
@@ -146,8 +146,8 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
         const QString rankText = product.saleRank.isNull() ? QString(QLatin1String("")) : product.saleRank;
 
         // 4.
-        row->setPricePerUnit(money(product.cpu));
-        row->setPriceTotal(money(product.price));
+        row->setPricePerUnit(moneyText(product.cpu));
+        row->setPriceTotal(moneyText(product.price));
         row->setIsreplist(false);
         row->setIsdiscard(false);
         row->setListprice(Utilities::getValue(QStringLiteral("ListPrice")));
@@ -199,8 +199,8 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
         } else {
             row->setConditionMessage(QString(QLatin1String("")));
         }
-        row->setMin(product.minprice > 0 ? money(product.minprice) : QString(QLatin1String("")));
-        row->setMax(product.maxprice > 0 ? money(product.maxprice) : QString(QLatin1String("")));
+        row->setMin(product.minprice > 0 ? moneyText(product.minprice) : QString(QLatin1String("")));
+        row->setMax(product.maxprice > 0 ? moneyText(product.maxprice) : QString(QLatin1String("")));
         const QString taxCode = Utilities::getValue(QStringLiteral("taxCode"));
         row->setTaxCode(taxCode.isEmpty() ? QString(QLatin1String("")) : taxCode);
         row->setSupplier(Utilities::getValue(QStringLiteral("supplier")));

@@ -32,6 +32,7 @@
 #include "scanlist/ScanRoad.h"
 
 #include <QComboBox>
+#include <QTableView>
 #include <QFile>
 #include <QImage>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "scanlist/SupplierTable.h"
 
 #include <QLineEdit>
+#include <QTableView>
 
 #include "scanlist/OVScanListController.h"
 

@@ -41,7 +41,7 @@ void sortInto(Group& group, const APIUsage* row) {
     }
 }
 
-StoreContext* mainContext() {
+StoreContext* mainContextFromAnyThread() {
     return Dispatch::syncMainValue<StoreContext*>(
         [] {
             AppDelegate* delegate = AppDelegate::shared();
@@ -122,7 +122,7 @@ void UsageUploader::uploadAPIUsage_internal() {
         stop();
         return;
     }
-    StoreContext* main = mainContext();
+    StoreContext* main = mainContextFromAnyThread();
     if (!main) {
         scheduleNextUploadAPIUsage();
         return;

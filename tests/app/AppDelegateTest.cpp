@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "support/ScriptedAlerts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "app/Utilities.h"
 #include "platform/BuildInfo.h"
 
+#include <QSettings>
 #include <QCoreApplication>
 #include <QSet>
 #include <QSignalSpy>

@@ -14,12 +14,12 @@
 
 namespace {
 
-void store(std::initializer_list<std::pair<const char*, const char*>> values) {
+void feesStore(std::initializer_list<std::pair<const char*, const char*>> values) {
     for (const auto& [key, value] : values) Settings::shared().setValue(QString::fromLatin1(key), QString::fromUtf8(value));
 }
 
 void storeFeeSettings() {
-    store({{"FirstPound", "2.66"}, {"AdditionalPound", "0.51"}, {"mf_other_cost", "0.25"},
+    feesStore({{"FirstPound", "2.66"}, {"AdditionalPound", "0.51"}, {"mf_other_cost", "0.25"},
            {"shipping_cost_per_pound", "0.50"}, {"marketplaceIndex", "AMAZON.COM"}});
 }
 
@@ -101,14 +101,14 @@ TEST(Fees, ProductFeesByTheFulfilmentFlag) {
     EXPECT_NEAR(product.mffee, 2.66f + 2 * 0.51f + 0.25f, 1e-4);
 
     // On a European marketplace the weight counts in kilograms.
-    store({{"marketplaceIndex", "AMAZON.DE"}});
+    feesStore({{"marketplaceIndex", "AMAZON.DE"}});
     product.weight = "2.20";
     ProcessOffers::processFee_fees_isFBA(product, FBAFee{}, false);
     EXPECT_NEAR(product.mffee, 2.66f + 0.25f, 1e-4);
 }
 
 TEST(Fees, TheRequestEstimatesThePriceOrOneHundred) {
-    store({{"marketplaceIndex", "AMAZON.CO.UK"}});
+    feesStore({{"marketplaceIndex", "AMAZON.CO.UK"}});
     OVProductDetails product;
     product.ASIN = "B000PRICED";
     const FeesEstimateRequest atHundred = ProcessOffers::buildFeesEstimateRequest(product, "A1F83G8C2ARO7P");

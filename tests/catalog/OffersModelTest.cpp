@@ -12,7 +12,7 @@
 
 namespace {
 
-QJsonObject parse(const QByteArray& json) {
+QJsonObject parseOffers(const QByteArray& json) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
@@ -50,7 +50,7 @@ const char* kSingleReply = R"({"payload": {
 }  // namespace
 
 TEST(OffersPayload, ReadsTheFieldsOfARealReply) {
-    const GetOffersResult r = GetOffersResult::initFromDictionary(parse(kSingleReply));
+    const GetOffersResult r = GetOffersResult::initFromDictionary(parseOffers(kSingleReply));
     EXPECT_EQ(r.ASIN, "B00V5DG6IQ");
     EXPECT_EQ(r.ItemCondition, "New");
     EXPECT_EQ(r.status, "Success");
@@ -131,12 +131,12 @@ TEST(OffersPayload, ShapesOfTheWalk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.check(GetOffersResult::initFromDictionary(parse(QByteArray(R"({"payload": )") + c.payload + "}")));
+        c.check(GetOffersResult::initFromDictionary(parseOffers(QByteArray(R"({"payload": )") + c.payload + "}")));
     }
 }
 
 TEST(OffersPayload, RepliesWithoutPayloadOrNotJsonGiveEmptyFieldsAndNoError) {
-    const GetOffersResult none = GetOffersResult::initFromDictionary(parse(R"({"errors": [{"code": "x"}]})"));
+    const GetOffersResult none = GetOffersResult::initFromDictionary(parseOffers(R"({"errors": [{"code": "x"}]})"));
     EXPECT_TRUE(none.ASIN.isNull());
     EXPECT_FALSE(none.Summary);
     EXPECT_FALSE(none.Offers);
@@ -167,11 +167,11 @@ TEST(OffersBatch, EntriesWithoutBodyAreSkipped) {
     EXPECT_EQ(batch.responses->at(2).body->payload->ItemCondition, "Used");
 
     const GetItemOffersBatchResponse single =
-        GetItemOffersBatchResponse::initFromDictionary(parse(R"({"responses": {"body": {"payload": {"ASIN": "X"}}}})"));
+        GetItemOffersBatchResponse::initFromDictionary(parseOffers(R"({"responses": {"body": {"payload": {"ASIN": "X"}}}})"));
     ASSERT_TRUE(single.responses);
     EXPECT_EQ(single.responses->size(), 1);
 
-    EXPECT_FALSE(GetItemOffersBatchResponse::initFromDictionary(parse(R"({"other": 1})")).responses);
+    EXPECT_FALSE(GetItemOffersBatchResponse::initFromDictionary(parseOffers(R"({"other": 1})")).responses);
     EXPECT_FALSE(PriceAPI::readItemOffersBatchReply("not json").responses);
 }
 

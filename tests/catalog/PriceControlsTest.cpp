@@ -20,10 +20,10 @@
 
 namespace {
 
-Settings& settings() { return Settings::shared(); }
+Settings& priceSettings() { return Settings::shared(); }
 
-void store(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const auto& [key, value] : values) settings().setValue(QString::fromLatin1(key), QString::fromUtf8(value));
+void priceStore(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [key, value] : values) priceSettings().setValue(QString::fromLatin1(key), QString::fromUtf8(value));
 }
 
 const QStringList kEntries = {"-- DEFAULT --",    "Default Price",   "-- USED --",      "USED - Lowest MF",
@@ -237,7 +237,7 @@ TEST(MinMaxSettingView, OutletsByName) {
 
 TEST(MinMaxSettingView, OpensWithNoSettingsInSimpleModeAndStoresTheDefaults) {
     MinMaxSetting view;
-    view.loadSetting(settings());
+    view.loadSetting(priceSettings());
     EXPECT_TRUE(view.optSimple->isChecked());
     EXPECT_EQ(view.tbMode->currentWidget(), view.tbSimple);
     for (QLineEdit* field : {view.spMinPrice, view.spMaxPrice, view.spListPrice_Simple, view.spListPrice_Advanced,
@@ -250,14 +250,14 @@ TEST(MinMaxSettingView, OpensWithNoSettingsInSimpleModeAndStoresTheDefaults) {
     EXPECT_EQ(view.cboByMax->currentText(), "plus $");
     EXPECT_EQ(view.spMinAmt->text(), "0.000000");
     EXPECT_EQ(view.spMaxAmt->text(), "0.000000");
-    EXPECT_EQ(settings().stringValue("AutoMinMode"), "Your Price");
-    EXPECT_EQ(settings().stringValue("AutoMaxMode"), "Your Price");
-    EXPECT_EQ(settings().stringValue("AutoMinBy"), "plus $");
-    EXPECT_EQ(settings().stringValue("AutoMaxBy"), "plus $");
+    EXPECT_EQ(priceSettings().stringValue("AutoMinMode"), "Your Price");
+    EXPECT_EQ(priceSettings().stringValue("AutoMaxMode"), "Your Price");
+    EXPECT_EQ(priceSettings().stringValue("AutoMinBy"), "plus $");
+    EXPECT_EQ(priceSettings().stringValue("AutoMaxBy"), "plus $");
 }
 
 TEST(MinMaxSettingView, ReadsOlderFormsAndCodes) {
-    store({{"MinMaxMode", "1"},
+    priceStore({{"MinMaxMode", "1"},
            {"AutoMinMode", "MATCH_PRICE_LOW_NEW_FBA"},
            {"AutoMinBy", "%"},
            {"AutoMinValue", "-10"},
@@ -266,23 +266,23 @@ TEST(MinMaxSettingView, ReadsOlderFormsAndCodes) {
            {"FallMaxPrice", "12"},
            {"ListPrice", "abc"}});
     MinMaxSetting view;
-    view.loadSetting(settings());
+    view.loadSetting(priceSettings());
     EXPECT_TRUE(view.optAdvanced->isChecked());
     EXPECT_FALSE(view.optSimple->isChecked());
     EXPECT_EQ(view.tbMode->currentWidget(), view.tbAdvanced);
     EXPECT_EQ(view.cboMin->currentText(), "NEW - Lowest FBA");
     EXPECT_EQ(view.cboByMin->currentText(), "minus %");
     EXPECT_EQ(view.spMinAmt->text(), "10.000000");
-    EXPECT_EQ(settings().stringValue("AutoMinBy"), "%");  // nothing new stored
+    EXPECT_EQ(priceSettings().stringValue("AutoMinBy"), "%");  // nothing new stored
     EXPECT_EQ(view.spFallBackMin->text(), "4.50");          // the minimum price stands in
     EXPECT_EQ(view.spFallBackMax->text(), "12");
     EXPECT_EQ(view.spMaxPrice->text(), "0");
     EXPECT_EQ(view.spListPrice_Simple->text(), "0");
 
     // Saving stores the display name as it is.
-    view.saveSetting(settings());
-    EXPECT_EQ(settings().stringValue("AutoMinMode"), "NEW - Lowest FBA");
-    EXPECT_EQ(settings().stringValue("MinMaxMode"), "1");
+    view.saveSetting(priceSettings());
+    EXPECT_EQ(priceSettings().stringValue("AutoMinMode"), "NEW - Lowest FBA");
+    EXPECT_EQ(priceSettings().stringValue("MinMaxMode"), "1");
 }
 
 TEST(MinMaxSettingView, AStoredSettingRoundTripsUnchanged) {
@@ -291,18 +291,18 @@ TEST(MinMaxSettingView, AStoredSettingRoundTripsUnchanged) {
         {"AutoMinMode", "NEW - Buy Box"}, {"AutoMinBy", "minus %"}, {"AutoMinValue", "15.000000"},
         {"AutoMaxMode", "Buy Cost + MF Fees + Est. MF Shipping"}, {"AutoMaxBy", "plus $"},
         {"AutoMaxValue", "2.500000"}, {"FallMinPrice", "6.25"},    {"FallMaxPrice", "99"}};
-    for (const auto& [key, value] : stored) store({{key, value}});
+    for (const auto& [key, value] : stored) priceStore({{key, value}});
     MinMaxConfig minBefore, maxBefore;
-    PricingRules::loadSetting_MinMax(settings(), minBefore, maxBefore);
+    PricingRules::loadSetting_MinMax(priceSettings(), minBefore, maxBefore);
 
     MinMaxSetting view;
-    view.loadSetting(settings());
-    EXPECT_TRUE(view.saveSetting(settings()));
+    view.loadSetting(priceSettings());
+    EXPECT_TRUE(view.saveSetting(priceSettings()));
     for (const auto& [key, value] : stored) {
-        EXPECT_EQ(settings().stringValue(key), QString::fromUtf8(value)) << key;
+        EXPECT_EQ(priceSettings().stringValue(key), QString::fromUtf8(value)) << key;
     }
     MinMaxConfig minAfter, maxAfter;
-    PricingRules::loadSetting_MinMax(settings(), minAfter, maxAfter);
+    PricingRules::loadSetting_MinMax(priceSettings(), minAfter, maxAfter);
     EXPECT_EQ(minAfter, minBefore);
     EXPECT_EQ(maxAfter, maxBefore);
     EXPECT_EQ(minAfter, (MinMaxConfig{"NEW - Buy Box", 1, -15, 6.25f}));
@@ -311,17 +311,17 @@ TEST(MinMaxSettingView, AStoredSettingRoundTripsUnchanged) {
 
 TEST(MinMaxSettingView, EachModeGivesItsRules) {
     MinMaxSetting view;
-    view.loadSetting(settings());
+    view.loadSetting(priceSettings());
 
     // Simple: fixed bounds of the typed prices.
     view.spMinPrice->setText("$4.99");
     view.spMaxPrice->setText("30");
     view.spListPrice_Simple->setText("12");
-    view.saveSetting(settings());
-    EXPECT_EQ(settings().stringValue("MinMaxMode"), "0");
-    EXPECT_EQ(settings().stringValue("ListPrice"), "12");
+    view.saveSetting(priceSettings());
+    EXPECT_EQ(priceSettings().stringValue("MinMaxMode"), "0");
+    EXPECT_EQ(priceSettings().stringValue("ListPrice"), "12");
     MinMaxConfig minRule, maxRule;
-    PricingRules::loadSetting_MinMax(settings(), minRule, maxRule);
+    PricingRules::loadSetting_MinMax(priceSettings(), minRule, maxRule);
     EXPECT_EQ(minRule, (MinMaxConfig{"FixedPrice", 0, 4.99f, 4.99f}));
     EXPECT_EQ(maxRule, (MinMaxConfig{"FixedPrice", 0, 30, 30}));
 
@@ -340,10 +340,10 @@ TEST(MinMaxSettingView, EachModeGivesItsRules) {
     view.spMaxAmt->setText("2.50");
     view.spFallBackMax->setText("50");
     view.spListPrice_Advanced->setText("14");
-    view.saveSetting(settings());
-    EXPECT_EQ(settings().stringValue("MinMaxMode"), "1");
-    EXPECT_EQ(settings().stringValue("ListPrice"), "14");
-    PricingRules::loadSetting_MinMax(settings(), minRule, maxRule);
+    view.saveSetting(priceSettings());
+    EXPECT_EQ(priceSettings().stringValue("MinMaxMode"), "1");
+    EXPECT_EQ(priceSettings().stringValue("ListPrice"), "14");
+    PricingRules::loadSetting_MinMax(priceSettings(), minRule, maxRule);
     EXPECT_EQ(minRule, (MinMaxConfig{"USED - Lowest FBA", 1, -10, 5}));
     EXPECT_EQ(maxRule, (MinMaxConfig{"Your Price", 0, -2.5f, 50}));
 

@@ -16,7 +16,6 @@
 
 namespace feedapitest {
 
-using spapitest::kUS;
 
 inline const QString kContentType = QStringLiteral("application/json; charset=UTF-8");
 inline const QString kFeedType = QStringLiteral("JSON_LISTINGS_FEED");

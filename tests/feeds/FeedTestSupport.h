@@ -12,6 +12,7 @@
 #include "spapi/SPAPIUpgrade.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxFixture.h"
+#include "support/TestMarketplace.h"
 #include "support/ScriptedAlerts.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@
 
 namespace feedtest {
 
-inline const QString kUS = QStringLiteral("ATVPDKIKX0DER");
 inline const QString kUK = QStringLiteral("A1F83G8C2ARO7P");
 inline const QString kDE = QStringLiteral("A1PA6795UKMFR9");
 

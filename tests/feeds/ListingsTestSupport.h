@@ -7,13 +7,13 @@
 #include "spapi/CredentialData.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxFixture.h"
+#include "support/TestMarketplace.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace listingstest {
 
-inline const QString kUS = QStringLiteral("ATVPDKIKX0DER");
 
 // An account of the sandbox's seller with a refresh token and an access
 // token valid for an hour.

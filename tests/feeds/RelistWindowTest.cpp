@@ -19,7 +19,7 @@
 
 namespace {
 
-ReplishmentProduct listing(const char* sku, bool fba, qint64 qty, const char* condition = "UsedGood") {
+ReplishmentProduct relistListing(const char* sku, bool fba, qint64 qty, const char* condition = "UsedGood") {
     ReplishmentProduct p;
     p.sku = QString::fromLatin1(sku);
     p.asin = QStringLiteral("0306406152");
@@ -40,7 +40,7 @@ protected:
         Settings::shared().setValue(QStringLiteral("quantity"), 5);
         window.theProduct.ASIN = QStringLiteral("0306406152");
         window.theProduct.title = QStringLiteral("Warehouse Birds: A Field Guide");
-        window.products = {listing("SBX-BIRDS-UG", false, 3), listing("SBX-BIRDS-UVG", true, 4, "UsedVeryGood")};
+        window.products = {relistListing("SBX-BIRDS-UG", false, 3), relistListing("SBX-BIRDS-UVG", true, 4, "UsedVeryGood")};
     }
 
     void TearDown() override { ReplishmentSKU::setRelistPauseMs(ReplishmentSKU::kRelistPauseMs); }
@@ -129,7 +129,7 @@ TEST_F(RelistWindow, RelistExistingAddsTheStockOfMerchantListingsOnly) {
     for (const bool fba : {false, true}) {
         SCOPED_TRACE(fba ? "fulfilled by Amazon" : "merchant-fulfilled");
         ReplishmentSKU w;
-        w.products = {listing("SBX-A", fba, 3), listing("SBX-B", false, 8)};
+        w.products = {relistListing("SBX-A", fba, 3), relistListing("SBX-B", false, 8)};
         modal.then([&](QDialog& d) {
             tick(d, 0)->click();
             editRelistQty(d, 0, QStringLiteral("2"));
@@ -209,7 +209,7 @@ TEST_F(RelistWindow, EveryOtherWayOutLeavesTheResultAtRejected) {
     modal.then([&](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     for (int run = 0; run < 3; ++run) {
         ReplishmentSKU w;
-        w.products = {listing("SBX-A", false, 1)};
+        w.products = {relistListing("SBX-A", false, 1)};
         EXPECT_EQ(Modal::run(w), QDialog::Rejected) << run;
         EXPECT_EQ(w.selectedAction, 100) << run;
     }

@@ -18,6 +18,8 @@
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
+#include <QPushButton>
+#include <QLineEdit>
 #include <QAbstractButton>
 #include <QDialog>
 #include <QTabWidget>

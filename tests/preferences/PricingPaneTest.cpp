@@ -9,6 +9,7 @@
 #include "catalog/ProcessOffers.h"
 #include "catalog/ctrPriceItem.h"
 
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

@@ -6,6 +6,7 @@
 #include "catalog/ProcessOffers.h"
 #include "platform/Paths.h"
 
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::string kItems = "/catalog/2022-04-01/items?";
-const char* kAllData = "attributes,dimensions,identifiers,images,salesRanks,summaries,productTypes,relationships";
+const std::string kCatalogItems = "/catalog/2022-04-01/items?";
+const char* kEveryDataSet = "attributes,dimensions,identifiers,images,salesRanks,summaries,productTypes,relationships";
 
 class CatalogService : public ::testing::Test {
 protected:
@@ -21,7 +21,7 @@ protected:
     }
     HttpReply search(const std::string& query) {
         SandboxClient http(sb);
-        return http.get(kItems + query, SandboxClient::marketplaceHeaders(token));
+        return http.get(kCatalogItems + query, SandboxClient::marketplaceHeaders(token));
     }
     static QStringList asins(const HttpReply& r) {
         QStringList list;
@@ -82,7 +82,7 @@ TEST_F(CatalogService, KeywordsSplitOnLiteralCommasOnly) {
 
 TEST_F(CatalogService, ReplyHasThePublishedShapeForTheAskedMarketplace) {
     HttpReply r = search("marketplaceIds=A1F83G8C2ARO7P&identifiers=0306406152&identifiersType=ASIN&includedData=" +
-                         std::string(kAllData) + "&pageSize=20");
+                         std::string(kEveryDataSet) + "&pageSize=20");
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("Content-Type"), "application/json");
     const QJsonObject reply = r.json();

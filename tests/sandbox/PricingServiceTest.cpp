@@ -19,7 +19,7 @@ std::string offersPath(const std::string& asin, const std::string& query) {
 
 QJsonObject money(const char* currency, double amount) { return {{"CurrencyCode", currency}, {"Amount", amount}}; }
 
-std::string compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+std::string compactJson(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
 QJsonObject batchRequest(const QString& asin, const QString& condition, const QString& marketplace = "ATVPDKIKX0DER") {
     return {{"uri", "/products/pricing/v0/items/" + asin + "/offers"},
@@ -43,7 +43,7 @@ protected:
         SandboxClient http(sb);
         return http.post(kBatch, body, SandboxClient::marketplaceHeaders(token, body));
     }
-    HttpReply batch(const QJsonArray& requests) { return batch(compact({{"requests", requests}})); }
+    HttpReply batch(const QJsonArray& requests) { return batch(compactJson({{"requests", requests}})); }
     static QList<double> landedPrices(const QJsonObject& payload) {
         QList<double> prices;
         for (const QJsonValue& o : payload["Offers"].toArray()) {
@@ -247,14 +247,14 @@ TEST_F(PricingService, BatchOfTheWrongShapeIsRefusedWhole) {
     const Case cases[] = {
         {"not JSON", "requests", "The request body is not a JSON object"},
         {"no requests", "{}", "Missing required parameter: requests"},
-        {"empty", compact({{"requests", QJsonArray{}}}), "requests must hold 1 to 20 requests"},
-        {"21", compact({{"requests", twentyOne}}), "requests must hold 1 to 20 requests"},
-        {"uri", compact({{"requests", QJsonArray{noSlash}}}),
+        {"empty", compactJson({{"requests", QJsonArray{}}}), "requests must hold 1 to 20 requests"},
+        {"21", compactJson({{"requests", twentyOne}}), "requests must hold 1 to 20 requests"},
+        {"uri", compactJson({{"requests", QJsonArray{noSlash}}}),
          "Invalid uri: products/pricing/v0/items/0306406152/offers"},
-        {"method", compact({{"requests", QJsonArray{post}}}),
+        {"method", compactJson({{"requests", QJsonArray{post}}}),
          "Invalid method for /products/pricing/v0/items/0306406152/offers: POST"},
         {"duplicate",
-         compact({{"requests", QJsonArray{batchRequest("0306406152", "New"), batchRequest("B0SBX00012", "New"),
+         compactJson({{"requests", QJsonArray{batchRequest("0306406152", "New"), batchRequest("B0SBX00012", "New"),
                                           batchRequest("0306406152", "New")}}}),
          "Duplicate requests submitted.  Cannot run batch request."},
     };

@@ -305,7 +305,7 @@ TEST_F(ListingSubmission, TheShippingTemplateIsCheckedForMerchantListingsOnly) {
         {"Prime Template", OVScanListController::kListFBATag, true, false},
         {"Prime Template", OVScanListController::kListSTATag, true, false},
     };
-    fx.sandbox.setShippingTemplates(QLatin1String(kUS), {{"tmpl-1", "Migrated Template"}, {"tmpl-2", "Two Day"}});
+    fx.sandbox.setShippingTemplates(kUS, {{"tmpl-1", "Migrated Template"}, {"tmpl-2", "Two Day"}});
     addRow(1, "SBX-T1");
     saveStore();
     OVScanListController& w = openQuiet();

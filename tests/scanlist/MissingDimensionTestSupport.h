@@ -15,6 +15,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/SPAPIUpgrade.h"
 #include "support/SandboxFixture.h"
+#include "support/TestMarketplace.h"
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
@@ -27,7 +28,6 @@
 
 namespace dimtest {
 
-inline const QString kUS = QStringLiteral("ATVPDKIKX0DER");
 inline const QString kDE = QStringLiteral("A1PA6795UKMFR9");
 
 // A catalog item of the sandbox's shape, with or without package sizes.

@@ -8,6 +8,7 @@
 #include "scanlist/PrintTicketUtils.h"
 #include "scanlist/ScanListTable.h"
 
+#include <QSettings>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -15,13 +16,13 @@
 namespace {
 
 const char* const kBook = "0306406152";
-const char* const kTV = "B0SBX00001";
+const char* const kTelevision = "B0SBX00001";
 
 ReplishmentProduct listing(const QString& sku, const QString& condition, const QString& channel,
                            qint64 replishQty = 0) {
     ReplishmentProduct p;
     p.sku = sku;
-    p.asin = QString::fromLatin1(kTV);
+    p.asin = QString::fromLatin1(kTelevision);
     p.condition = condition;
     p.fulfillmentby = channel;
     p.isfba = channel == QLatin1String("Amazon");
@@ -38,12 +39,12 @@ ReplishmentProduct listing(const QString& sku, const QString& condition, const Q
 TEST_F(RowsTest, AddToExistingSKUMergesTheSameASINAndCondition) {
     store({{"addexistingsku", "1"}, {"skuNumber", "7"}});
     OVScanListController& w = open();
-    w.addNewRow_replishProduct_listMode(product(kTV, "UsedGood", 3), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 3), nullptr, "Bulk");
     ASSERT_EQ(w.productsToList().size(), 1);
     EXPECT_EQ(setting("skuNumber"), "8");
 
     w.barCodeTextField->setText("B0SBX00001");
-    w.addNewRow_replishProduct_listMode(product(kTV, "UsedGood", 2), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 2), nullptr, "Bulk");
     EXPECT_EQ(column("quantity"), QStringList{"5"});
     // The counter does not move, the field is emptied, the merged row is saved and selected.
     EXPECT_EQ(setting("skuNumber"), "8");
@@ -56,11 +57,11 @@ TEST_F(RowsTest, AddToExistingSKUMergesTheSameASINAndCondition) {
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), std::chrono::milliseconds(1000)), 2);
 
     // Another condition of the same product is a row of its own.
-    w.addNewRow_replishProduct_listMode(product(kTV, "UsedVeryGood", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedVeryGood", 1), nullptr, "Bulk");
     EXPECT_EQ(column("conditionMessage"), (QStringList{"UsedGood", "UsedVeryGood"}));
     // So is a product without condition: rows without one never match.
-    w.addNewRow_replishProduct_listMode(product(kTV, "", 1), nullptr, "Bulk");
-    w.addNewRow_replishProduct_listMode(product(kTV, "", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "", 1), nullptr, "Bulk");
     EXPECT_EQ(w.productsToList().size(), 4);
     EXPECT_TRUE(alerts.shown().empty());
 }
@@ -71,8 +72,8 @@ TEST_F(RowsTest, WithoutAddToExistingSKUEveryScanIsANewRow) {
         store({{"addexistingsku", value}});
         OVScanListController& w = open();
         const int before = int(w.productsToList().size());
-        w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), nullptr, "Bulk");
-        w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), nullptr, "Bulk");
+        w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), nullptr, "Bulk");
+        w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), nullptr, "Bulk");
         EXPECT_EQ(int(w.productsToList().size()), before + 2);
     }
     EXPECT_EQ(column("quantity"), (QStringList{"2", "2", "2", "2"}));
@@ -83,11 +84,11 @@ TEST_F(RowsTest, AReplenishmentOfASKUInTheListMergesWhateverAddToExistingSKUSays
     store({{"addexistingsku", "0"}});
     OVScanListController& w = open();
     ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 3), &existing, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 3), &existing, "Bulk");
     ASSERT_EQ(column("mSKU"), QStringList{"SBX-TV-32-MF"});
 
     w.barCodeTextField->setText("typed meanwhile");
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), &existing, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), &existing, "Bulk");
     EXPECT_EQ(column("quantity"), QStringList{"5"});
     // A replenishment merge leaves the barcode field alone.
     EXPECT_EQ(w.barCodeTextField->text(), "typed meanwhile");
@@ -95,7 +96,7 @@ TEST_F(RowsTest, AReplenishmentOfASKUInTheListMergesWhateverAddToExistingSKUSays
 
     // Another SKU of the same product is another row.
     ReplishmentProduct other = listing("SBX-TV-32-FBA", "New", "Amazon");
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &other, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), &other, "Bulk");
     EXPECT_EQ(column("mSKU"), (QStringList{"SBX-TV-32-MF", "SBX-TV-32-FBA"}));
 }
 
@@ -186,7 +187,7 @@ TEST_F(RowsTest, DatesFollowTheMarketplacesFormatAndAProductWithoutConditionLeav
     w.dtDatePurchased->setDate(QDate(2026, 2, 3));
     w.chkExpiry->setChecked(true);
     w.dtExpiryDate->setDate(QDate(2027, 12, 31));
-    auto p = product(kTV, "", 1);
+    auto p = product(kTelevision, "", 1);
     p->minprice = 5;
     p->maxprice = 30;
     w.addNewRow_replishProduct_listMode(p, nullptr, "Detailed");
@@ -202,7 +203,7 @@ TEST_F(RowsTest, DatesFollowTheMarketplacesFormatAndAProductWithoutConditionLeav
     EXPECT_TRUE(modal.opened().empty());
 
     // A price outside the product's bounds opens the price window; cancelling it does not stop the row.
-    auto outside = product(kTV, "New", 1);
+    auto outside = product(kTelevision, "New", 1);
     outside->minprice = 25;
     outside->maxprice = 30;
     w.addNewRow_replishProduct_listMode(outside, nullptr, "Bulk");
@@ -222,7 +223,7 @@ TEST_F(RowsTest, TheSKUCounterStartsAtOneAndMovesOncePerNewScannedRow) {
         else settings().remove("skuNumber");
         store({{"SKUPattern", "T-[SEQUENCE:2]"}});
         OVScanListController& w = open();
-        w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+        w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
         EXPECT_EQ(setting("skuNumber"), c.after);
         // The counter is written through to the settings file before the row is saved.
         QSettings file(settings().fileName(), QSettings::IniFormat);
@@ -233,10 +234,10 @@ TEST_F(RowsTest, TheSKUCounterStartsAtOneAndMovesOncePerNewScannedRow) {
     // The counter moves also when the pattern does not use it, and never for a replenishment row.
     store({{"SKUPattern", "FIXED"}, {"skuNumber", "5"}});
     OVScanListController& w = open();
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
     EXPECT_EQ(setting("skuNumber"), "6");
     ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &existing, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), &existing, "Bulk");
     EXPECT_EQ(setting("skuNumber"), "6");
 }
 
@@ -245,7 +246,7 @@ TEST_F(RowsTest, ASKUOverFortyCharactersIsCutWithOneWarning) {
     const QString pattern40 = QString(40, QLatin1Char('B'));
     store({{"SKUPattern", qPrintable(pattern41)}});
     OVScanListController& w = open();
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
     ASSERT_EQ(w.productsToList().size(), 1);
     EXPECT_EQ(w.productsToList().first()->mSKU(), QString(40, QLatin1Char('A')));
     ASSERT_EQ(alerts.count(), 1u);
@@ -256,7 +257,7 @@ TEST_F(RowsTest, ASKUOverFortyCharactersIsCutWithOneWarning) {
 
     // Exactly 40 is left alone.
     store({{"SKUPattern", qPrintable(pattern40)}});
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
     EXPECT_EQ(w.productsToList().last()->mSKU(), pattern40);
     EXPECT_EQ(alerts.count(), 1u);
 }
@@ -264,7 +265,7 @@ TEST_F(RowsTest, ASKUOverFortyCharactersIsCutWithOneWarning) {
 TEST_F(RowsTest, AReplenishmentRowCarriesTheExistingListing) {
     store({{"marketplaceIndex", "AMAZON.DE"}, {"skuNumber", "3"}});
     OVScanListController& w = open();
-    auto p = product(kTV, "New", 4);
+    auto p = product(kTelevision, "New", 4);
     p->productType = "4";
     p->productTypeMessage = "EAN";
     p->conditionNote = "scanned note";
@@ -328,7 +329,7 @@ TEST_F(RowsTest, ANewRowThatNeedsATicketNumberIsNotAddedAndNotSaved) {
         store({{"skuNumber", "12"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
         OVScanListController& w = open();
         const size_t before = alerts.count();
-        w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+        w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
         ASSERT_EQ(alerts.count(), before + 1);
         EXPECT_EQ(alerts.last().message, PrintTicketUtils::ticketNumbersUnavailableMessage());
         EXPECT_EQ(alerts.last().windowTitle, "Invalid");
@@ -342,11 +343,11 @@ TEST_F(RowsTest, ANewRowThatNeedsATicketNumberIsNotAddedAndNotSaved) {
 
 TEST_F(RowsTest, AMergeThatWouldPrintATicketKeepsTheQuantityAndSaysSoOnce) {
     store({{"addexistingsku", "1"}});
-    addRow(1, {{"mSKU", "MF-1"}, {"productID", kTV}, {"conditionMessage", "New"}, {"quantity", "1"}});
+    addRow(1, {{"mSKU", "MF-1"}, {"productID", kTelevision}, {"conditionMessage", "New"}, {"quantity", "1"}});
     saveStore();
     store({{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}});
     OVScanListController& w = open();
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), nullptr, "Bulk");
     EXPECT_EQ(column("quantity"), QStringList{"3"});
     EXPECT_FALSE(context()->hasChanges());
     ASSERT_EQ(alerts.count(), 1u);
@@ -355,7 +356,7 @@ TEST_F(RowsTest, AMergeThatWouldPrintATicketKeepsTheQuantityAndSaysSoOnce) {
 
     // A replenishment row needs no ticket number; its automatic ticket is answered the same way.
     ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &existing, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), &existing, "Bulk");
     EXPECT_EQ(column("mSKU"), (QStringList{"MF-1", "SBX-TV-32-MF"}));
     EXPECT_EQ(alerts.count(), 2u);
 }
@@ -367,7 +368,7 @@ TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured
            {"FNSKULabel", "30 Up Labels"}, {"LablePrinter", "Zebra"}});
     OVScanListController& w = openWithPrinter();
     ReplishmentProduct fba = listing("SBX-TV-32-FBA", "New", "Amazon", 3);
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 3), &fba, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 3), &fba, "Bulk");
     ASSERT_EQ(printer->jobs.size(), 1u);
     EXPECT_EQ(printer->jobs[0].kind, "FNSKU");
     EXPECT_FALSE(printer->jobs[0].preview);
@@ -376,14 +377,14 @@ TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured
     const BarcodeData expected{"X00FNSKU01", "Title of B0SBX00001", "New", ""};
     EXPECT_EQ(printer->jobs[0].labels, (QList<BarcodeData>{expected, expected, expected}));
     // A merge prints the units just added.
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 2), &fba, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), &fba, "Bulk");
     ASSERT_EQ(printer->jobs.size(), 2u);
     EXPECT_EQ(printer->jobs[1].labels.size(), 2);
 
     // A row without an FNSKU, or a scanned row, prints nothing.
     ReplishmentProduct mf = listing("SBX-TV-32-MF", "New", "Merchant");
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), &mf, "Bulk");
-    w.addNewRow_replishProduct_listMode(product(kTV, "New", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), &mf, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
     EXPECT_EQ(printer->jobs.size(), 2u);
 }
 
@@ -398,7 +399,7 @@ TEST_F(RowsTest, NoAutomaticFNSKULabelsOutsideFBAModeOrWithTheSwitchesOff) {
                {"FNSKULabel", "30 Up Labels"}, {"LablePrinter", "Zebra"}});
         OVScanListController& w = openWithPrinter();
         ReplishmentProduct fba = listing("SBX-TV-32-FBA", "New", "Amazon", 3);
-        w.addNewRow_replishProduct_listMode(product(kTV, "New", 3), &fba, "Bulk");
+        w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 3), &fba, "Bulk");
         EXPECT_TRUE(printer->jobs.empty());
     }
 }
@@ -406,9 +407,9 @@ TEST_F(RowsTest, NoAutomaticFNSKULabelsOutsideFBAModeOrWithTheSwitchesOff) {
 // ---------------------------------------------------------------- finding rows and conditions
 
 TEST_F(RowsTest, RowsAndConditionsAreFoundByExactValues) {
-    addRow(1, {{"mSKU", "A-1"}, {"productID", kTV}, {"conditionMessage", "UsedGood"}});
-    addRow(2, {{"mSKU", "A-2"}, {"productID", kTV}, {"conditionMessage", "New"}});
-    addRow(3, {{"mSKU", "A-3"}, {"productID", kTV}, {"conditionMessage", "New"}});
+    addRow(1, {{"mSKU", "A-1"}, {"productID", kTelevision}, {"conditionMessage", "UsedGood"}});
+    addRow(2, {{"mSKU", "A-2"}, {"productID", kTelevision}, {"conditionMessage", "New"}});
+    addRow(3, {{"mSKU", "A-3"}, {"productID", kTelevision}, {"conditionMessage", "New"}});
     saveStore();
     OVScanListController& w = openShown();
     EXPECT_EQ(w.findRowBySKU("A-2")->mSKU(), "A-2");
@@ -416,14 +417,14 @@ TEST_F(RowsTest, RowsAndConditionsAreFoundByExactValues) {
     EXPECT_EQ(w.findRowBySKU("A-9"), nullptr);
 
     // The first in the shown order, scrolled to and selected.
-    ScanListObject* found = w.findRow_conditioon(kTV, "New");
+    ScanListObject* found = w.findRow_conditioon(kTelevision, "New");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->mSKU(), "A-2");
     ASSERT_EQ(w.theTable->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(w.theTable->selectionModel()->selectedRows().first().row(), 1);
-    EXPECT_EQ(w.findRow_conditioon(kTV, "new"), nullptr);
+    EXPECT_EQ(w.findRow_conditioon(kTelevision, "new"), nullptr);
     EXPECT_EQ(w.findRow_conditioon(kBook, "New"), nullptr);
-    EXPECT_EQ(w.findRow_conditioon(kTV, ""), nullptr);
+    EXPECT_EQ(w.findRow_conditioon(kTelevision, ""), nullptr);
 
     ASSERT_NE(w.findConditionByText("UsedGood"), nullptr);
     EXPECT_EQ(w.findConditionByText("UsedGood")->message(), "UsedGood");

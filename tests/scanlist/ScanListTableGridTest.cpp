@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Look {
+struct GridLook {
     const char* name;
     bool enabled = true;
     int selectedRow = -1;  // -1: none
@@ -34,7 +34,7 @@ struct Look {
     QRect part;  // in the view; null: all of it
 };
 
-QImage draw(const Look& look, bool scanListGrid) {
+QImage drawGrid(const GridLook& look, bool scanListGrid) {
     QStandardItemModel model(look.rows, 7);
     for (int row = 0; row < look.rows; ++row) {
         for (int column = 0; column < 7; ++column) {
@@ -81,7 +81,7 @@ int differingPixels(const QImage& a, const QImage& b) {
 }  // namespace
 
 TEST(ScanListTableGrid, DrawsTheGridLinesOnTheSamePixelsAsTheTable) {
-    std::vector<Look> looks(14);
+    std::vector<GridLook> looks(14);
     looks[0].name = "enabled";
     looks[1].name = "disabled while busy";
     looks[1].enabled = false;
@@ -115,10 +115,10 @@ TEST(ScanListTableGrid, DrawsTheGridLinesOnTheSamePixelsAsTheTable) {
     looks[13].name = "the last row hidden";
     looks[13].rows = 4;
     looks[13].hiddenRow = 3;
-    for (const Look& look : looks) {
+    for (const GridLook& look : looks) {
         SCOPED_TRACE(look.name);
-        const QImage table = draw(look, false);
-        const QImage grid = draw(look, true);
+        const QImage table = drawGrid(look, false);
+        const QImage grid = drawGrid(look, true);
         ASSERT_FALSE(table.isNull());
         EXPECT_EQ(differingPixels(table, grid), 0);
     }

@@ -26,6 +26,7 @@
 #include "spapi/SPAPIUpgrade.h"
 #include "spapi/SPAPIUtils.h"
 #include "support/SandboxFixture.h"
+#include "support/TestMarketplace.h"
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
@@ -45,7 +46,6 @@
 
 namespace scanroad {
 
-constexpr const char* kUS = "ATVPDKIKX0DER";
 
 // A catalog product for the sandbox (see sandbox/data/README.md): found by
 // keyword through its name, with a display-group rank when `rank` > 0, one
@@ -133,7 +133,7 @@ protected:
         fx.selectMarketplace(QStringLiteral("AMAZON.COM"), fx.sandbox.sellerId());
         auto account = std::make_shared<CredentialData>();
         account->sellerid = fx.sandbox.sellerId();
-        account->marketplaceid = QLatin1String(kUS);
+        account->marketplaceid = kUS;
         account->refresh_token = fx.sandbox.issueRefreshToken();
         account->access_token = fx.sandbox.issueAccessToken(3600);
         account->totenExpireDateUTC = clock->now().addSecs(3600);

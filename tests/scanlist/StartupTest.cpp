@@ -10,6 +10,7 @@
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
 
+#include <QMenu>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

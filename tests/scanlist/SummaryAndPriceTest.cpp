@@ -5,6 +5,7 @@
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
 
+#include <QScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>

@@ -31,9 +31,9 @@
 
 namespace {
 
-constexpr const char* kUS = "ATVPDKIKX0DER";
-constexpr const char* kCA = "A2EUQ1WTGCTBG2";
-constexpr const char* kUK = "A1F83G8C2ARO7P";
+constexpr const char* kUSId = "ATVPDKIKX0DER";
+constexpr const char* kCAId = "A2EUQ1WTGCTBG2";
+constexpr const char* kUKId = "A1F83G8C2ARO7P";
 
 const QString kConnected = QStringLiteral("Orvanta is connected to your Amazon account successfully!");
 const QString kExchangeFailed =
@@ -140,7 +140,7 @@ protected:
 };
 
 TEST_F(ConnectionWindow, PastingTheThankYouPageAddressConnectsAndKeepsTheTokensInTheVaultOnly) {
-    CredentialRef credential = credentialFor(kUK);
+    CredentialRef credential = credentialFor(kUKId);
     QString finalAddress;
     modal.then([&](QDialog& dialog) {
         AuthenticateController& w = window(dialog);
@@ -153,8 +153,8 @@ TEST_F(ConnectionWindow, PastingTheThankYouPageAddressConnectsAndKeepsTheTokensI
         // and the window turns to the paste panel.
         ASSERT_EQ(browser.opened().size(), 1);
         const QUrl consent = browser.opened().first();
-        EXPECT_EQ(consent, ConsentNavigation::consentAddress(QLatin1String(kUK), SandboxFixture::kApplicationId));
-        EXPECT_TRUE(consent.toString().startsWith(sb.sellerCentralUrl(QLatin1String(kUK))));
+        EXPECT_EQ(consent, ConsentNavigation::consentAddress(QLatin1String(kUKId), SandboxFixture::kApplicationId));
+        EXPECT_TRUE(consent.toString().startsWith(sb.sellerCentralUrl(QLatin1String(kUKId))));
         EXPECT_TRUE(w.pnSafari->isVisible());
         EXPECT_FALSE(w.webViewContainer->isVisible());
         EXPECT_FALSE(w.cmdSafari->isEnabled());
@@ -167,12 +167,12 @@ TEST_F(ConnectionWindow, PastingTheThankYouPageAddressConnectsAndKeepsTheTokensI
 
     const ConnectionWindowResult result = AuthenticateController::showFor(credential);
     EXPECT_EQ(result.outcome, ConnectionWindowResult::Outcome::Connected);
-    EXPECT_EQ(result.connectedMarketplaceId, QLatin1String(kUK));
+    EXPECT_EQ(result.connectedMarketplaceId, QLatin1String(kUKId));
     EXPECT_TRUE(alertShown(kConnected, QStringLiteral("Connect"), false));
 
     // The credential itself holds the account.
     EXPECT_EQ(credential->sellerid, sb.sellerId());
-    EXPECT_EQ(credential->marketplaceid, QLatin1String(kUK));
+    EXPECT_EQ(credential->marketplaceid, QLatin1String(kUKId));
     EXPECT_TRUE(sb.isAccessTokenValid(credential->access_token));
     EXPECT_FALSE(credential->refresh_token.isEmpty());
     ASSERT_TRUE(credential->totenExpireDateUTC);
@@ -184,13 +184,13 @@ TEST_F(ConnectionWindow, PastingTheThankYouPageAddressConnectsAndKeepsTheTokensI
 
     // Saved: the account of the marketplace reads back with its tokens, which
     // are in the vault...
-    const CredentialRef stored = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUK));
+    const CredentialRef stored = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUKId));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->sellerid, sb.sellerId());
     EXPECT_EQ(stored->access_token, credential->access_token);
     EXPECT_EQ(stored->refresh_token, credential->refresh_token);
-    EXPECT_EQ(fx.vault.read(SPAPIUpgrade::accessTokenName(QLatin1String(kUK))), credential->access_token);
-    EXPECT_EQ(fx.vault.read(SPAPIUpgrade::refreshTokenName(QLatin1String(kUK))), credential->refresh_token);
+    EXPECT_EQ(fx.vault.read(SPAPIUpgrade::accessTokenName(QLatin1String(kUKId))), credential->access_token);
+    EXPECT_EQ(fx.vault.read(SPAPIUpgrade::refreshTokenName(QLatin1String(kUKId))), credential->refresh_token);
     // ...and nowhere else: not in the store file, the settings file or the log.
     ASSERT_TRUE(Settings::shared().sync());
     for (const QString& token : {credential->access_token, credential->refresh_token}) {
@@ -222,7 +222,7 @@ TEST_F(ConnectionWindow, PastedTextWithoutAUsableCodeIsRefused) {
         // The redirect page without a code (its seller id is still read).
         {redirect + QStringLiteral("?state=windowapp2.0&selling_partner_id=A1SBX"), kPasteInvalid},
     };
-    CredentialRef credential = credentialFor(kUS);
+    CredentialRef credential = credentialFor(kUSId);
     modal.then([&](QDialog& dialog) {
         AuthenticateController& w = window(dialog);
         w.cmdSafari->click();
@@ -248,11 +248,11 @@ TEST_F(ConnectionWindow, PastedTextWithoutAUsableCodeIsRefused) {
     // An address that is not the redirect page gives nothing, not even its seller id.
     EXPECT_EQ(credential->sellerid, QStringLiteral("A1SBX"));
     EXPECT_TRUE(credential->refresh_token.isEmpty());
-    EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUS)));
+    EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId)));
 }
 
 TEST_F(ConnectionWindow, AFailedExchangeKeepsTheWindowOpenAndSavesNothingUntilASecondTrySucceeds) {
-    CredentialRef credential = credentialFor(kUS);
+    CredentialRef credential = credentialFor(kUSId);
     modal.then([&](QDialog& dialog) {
         AuthenticateController& w = window(dialog);
         w.cmdSafari->click();
@@ -267,7 +267,7 @@ TEST_F(ConnectionWindow, AFailedExchangeKeepsTheWindowOpenAndSavesNothingUntilAS
         // The seller id of the address stays in the credential; nothing is stored.
         EXPECT_EQ(credential->sellerid, QStringLiteral("A9OTHER"));
         EXPECT_TRUE(credential->access_token.isEmpty());
-        EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUS)));
+        EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId)));
 
         w.txtURLSafari->setText(grantInBrowser(browser.opened().first()));
         w.btnConnectViaURL->click();
@@ -276,7 +276,7 @@ TEST_F(ConnectionWindow, AFailedExchangeKeepsTheWindowOpenAndSavesNothingUntilAS
     const ConnectionWindowResult result = AuthenticateController::showFor(credential);
     EXPECT_EQ(result.outcome, ConnectionWindowResult::Outcome::Connected);
     EXPECT_EQ(credential->sellerid, sb.sellerId());
-    const CredentialRef stored = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUS));
+    const CredentialRef stored = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->refresh_token, credential->refresh_token);
 }
@@ -288,7 +288,7 @@ TEST_F(ConnectionWindow, ClosingWithoutConnectingReportsFailureToTheOpener) {
         [](QDialog& dialog) { dialog.reject(); },  // Escape, or the title bar's close button
     };
     for (const auto& close : closings) {
-        CredentialRef credential = credentialFor(kUS);
+        CredentialRef credential = credentialFor(kUSId);
         QPointer<QDialog> opened;
         modal.then([&](QDialog& dialog) {
             opened = &dialog;
@@ -312,7 +312,7 @@ TEST_F(ConnectionWindow, ClosingWithoutConnectingReportsFailureToTheOpener) {
 
 TEST_F(ConnectionWindow, SwitchingMarketplaceOnTheConsentPageConnectsThatMarketplace) {
     useEmbeddedView();
-    CredentialRef credential = credentialFor(kUS);
+    CredentialRef credential = credentialFor(kUSId);
     modal.then([&](QDialog& dialog) {
         AuthenticateController& w = window(dialog);
         ASSERT_NE(view, nullptr);
@@ -326,7 +326,7 @@ TEST_F(ConnectionWindow, SwitchingMarketplaceOnTheConsentPageConnectsThatMarketp
         clock.advance(std::chrono::milliseconds(1));
         QCoreApplication::processEvents();
         ASSERT_EQ(view->loads.size(), 1u);
-        EXPECT_EQ(view->loads[0], ConsentNavigation::consentAddress(QLatin1String(kUS), SandboxFixture::kApplicationId));
+        EXPECT_EQ(view->loads[0], ConsentNavigation::consentAddress(QLatin1String(kUSId), SandboxFixture::kApplicationId));
 
         // The consent page maximises the window and hides the browser button.
         view->finish(view->loads[0]);
@@ -335,11 +335,11 @@ TEST_F(ConnectionWindow, SwitchingMarketplaceOnTheConsentPageConnectsThatMarketp
 
         // The seller chooses Canada: the consent page comes again from the Canadian site.
         QUrl chosen = view->loads[0];
-        chosen.setQuery(chosen.query() + QStringLiteral("&mons_sel_mkid=") + QLatin1String(kCA));
+        chosen.setQuery(chosen.query() + QStringLiteral("&mons_sel_mkid=") + QLatin1String(kCAId));
         view->finish(chosen);
-        EXPECT_EQ(credential->marketplaceid, QLatin1String(kCA));
+        EXPECT_EQ(credential->marketplaceid, QLatin1String(kCAId));
         ASSERT_EQ(view->loads.size(), 2u);
-        EXPECT_TRUE(view->loads[1].toString().startsWith(sb.sellerCentralUrl(QLatin1String(kCA))));
+        EXPECT_TRUE(view->loads[1].toString().startsWith(sb.sellerCentralUrl(QLatin1String(kCAId))));
 
         // Granting access there sends the view to the redirect page.
         view->finish(QUrl(grantInBrowser(view->loads[1])));
@@ -347,20 +347,20 @@ TEST_F(ConnectionWindow, SwitchingMarketplaceOnTheConsentPageConnectsThatMarketp
 
     const ConnectionWindowResult result = AuthenticateController::showFor(credential);
     EXPECT_EQ(result.outcome, ConnectionWindowResult::Outcome::ConnectedForAnotherMarketplace);
-    EXPECT_EQ(result.requestedMarketplaceId, QLatin1String(kUS));
-    EXPECT_EQ(result.connectedMarketplaceId, QLatin1String(kCA));
+    EXPECT_EQ(result.requestedMarketplaceId, QLatin1String(kUSId));
+    EXPECT_EQ(result.connectedMarketplaceId, QLatin1String(kCAId));
     EXPECT_TRUE(alertShown(kConnected, QStringLiteral("Connect"), false));
 
-    const CredentialRef canada = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kCA));
+    const CredentialRef canada = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kCAId));
     ASSERT_TRUE(canada);
     EXPECT_EQ(canada->sellerid, sb.sellerId());
     EXPECT_EQ(canada->refresh_token, credential->refresh_token);
-    EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUS)));
+    EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId)));
 }
 
 TEST_F(ConnectionWindow, TheEmbeddedViewRefusesUnknownMarketplacesAndReportsFailedLoads) {
     useEmbeddedView();
-    CredentialRef credential = credentialFor(kUS);
+    CredentialRef credential = credentialFor(kUSId);
     modal.then([&](QDialog& dialog) {
         AuthenticateController& w = window(dialog);
         w.showConsence();
@@ -370,7 +370,7 @@ TEST_F(ConnectionWindow, TheEmbeddedViewRefusesUnknownMarketplacesAndReportsFail
         QUrl unknown = view->loads[0];
         unknown.setQuery(unknown.query() + QStringLiteral("&mons_sel_mkid=AZZZZZZZZZZZZ9"));
         view->finish(unknown);
-        EXPECT_EQ(credential->marketplaceid, QLatin1String(kUS));
+        EXPECT_EQ(credential->marketplaceid, QLatin1String(kUSId));
         EXPECT_EQ(view->loads.size(), 1u);
         EXPECT_TRUE(Log::capturedContains(QStringLiteral("AZZZZZZZZZZZZ9")));
 
@@ -414,7 +414,7 @@ protected:
         modal.then([this](QDialog& dialog) {
             window(dialog).showConsence();
             QUrl chosen = view->loads.back();
-            chosen.setQuery(chosen.query() + QStringLiteral("&mons_sel_mkid=") + QLatin1String(kCA));
+            chosen.setQuery(chosen.query() + QStringLiteral("&mons_sel_mkid=") + QLatin1String(kCAId));
             view->finish(chosen);
             view->finish(QUrl(grantInBrowser(view->loads.back())));
         });
@@ -424,7 +424,7 @@ protected:
 TEST_F(GateWithWindow, ClosingTheWindowFailsTheCallWithoutSendingAnything) {
     modal.then([](QDialog& dialog) { window(dialog).btnClose->click(); });
     AuthAPI gate;
-    gate.credential = credentialFor(kUS);
+    gate.credential = credentialFor(kUSId);
     gate.keepMarketplace = true;
     EXPECT_EQ(gate.Authenticate(), QStringLiteral("Cannot connect to your Amazon account"));
     EXPECT_EQ(modal.opened(), std::vector<QString>{QStringLiteral("AuthenticateController")});
@@ -439,7 +439,7 @@ TEST_F(GateWithWindow, PastingTheFinalAddressGivesTheGateAUsableToken) {
         w.btnConnectViaURL->click();
     });
     AuthAPI gate;
-    gate.credential = credentialFor(kUS);
+    gate.credential = credentialFor(kUSId);
     gate.keepMarketplace = true;
     EXPECT_EQ(gate.Authenticate(), QString());
     EXPECT_TRUE(sb.isAccessTokenValid(gate.credential->access_token));
@@ -449,26 +449,26 @@ TEST_F(GateWithWindow, PastingTheFinalAddressGivesTheGateAUsableToken) {
 TEST_F(GateWithWindow, AMarketplaceCallWhoseWindowConnectedAnotherMarketplaceFails) {
     connectCanadaInTheView();
     AuthAPI gate;
-    gate.credential = credentialFor(kUS);
+    gate.credential = credentialFor(kUSId);
     gate.keepMarketplace = true;
     EXPECT_EQ(gate.Authenticate(), QStringLiteral("The account was connected for another marketplace"));
     // The call's credential is still the unconnected US account...
-    EXPECT_EQ(gate.credential->marketplaceid, QLatin1String(kUS));
+    EXPECT_EQ(gate.credential->marketplaceid, QLatin1String(kUSId));
     EXPECT_TRUE(gate.credential->access_token.isEmpty());
     EXPECT_TRUE(gate.credential->refresh_token.isEmpty());
     // ...and the Canadian account the seller connected is saved.
-    const CredentialRef canada = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kCA));
+    const CredentialRef canada = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kCAId));
     ASSERT_TRUE(canada);
     EXPECT_FALSE(canada->refresh_token.isEmpty());
-    EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUS)));
+    EXPECT_FALSE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId)));
 }
 
 TEST_F(GateWithWindow, ThePreferencesPathTakesTheMarketplaceTheSellerChose) {
     connectCanadaInTheView();
     AuthAPI gate;
-    gate.credential = credentialFor(kUS);
+    gate.credential = credentialFor(kUSId);
     EXPECT_EQ(gate.Authenticate(), QString());
-    EXPECT_EQ(gate.credential->marketplaceid, QLatin1String(kCA));
+    EXPECT_EQ(gate.credential->marketplaceid, QLatin1String(kCAId));
     EXPECT_EQ(gate.credential->sellerid, sb.sellerId());
     EXPECT_TRUE(sb.isAccessTokenValid(gate.credential->access_token));
 }
@@ -489,6 +489,6 @@ TEST_F(ConnectionWindow, OpensOverTheModalWindowTheSellerWorksIn) {
         EXPECT_TRUE(dialog.isWindow());
         window(dialog).btnClose->click();
     });
-    AuthenticateController::showFor(credentialFor(kUK));
+    AuthenticateController::showFor(credentialFor(kUKId));
     EXPECT_EQ(openedOver, &preferences);
 }

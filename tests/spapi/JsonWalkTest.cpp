@@ -8,10 +8,10 @@
 
 namespace {
 
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject parseObject(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
 TEST(JsonWalk, TypedGettersAnswerAbsentInsteadOfADefault) {
-    const QJsonObject o = parse(R"({"s":"text","empty":"","n":0,"i":7,"whole":7.0,"frac":7.5,"big":5000000000,)"
+    const QJsonObject o = parseObject(R"({"s":"text","empty":"","n":0,"i":7,"whole":7.0,"frac":7.5,"big":5000000000,)"
                                 R"("t":true,"f":false,"nul":null,"obj":{"a":1},"arr":[1]})");
     EXPECT_EQ(JsonWalk::string(o, "s"), "text");
     EXPECT_EQ(JsonWalk::string(o, "empty"), "");  // present and empty is not absent
@@ -33,7 +33,7 @@ TEST(JsonWalk, TypedGettersAnswerAbsentInsteadOfADefault) {
     EXPECT_EQ(JsonWalk::boolean(o, "f"), false);
     EXPECT_EQ(JsonWalk::boolean(o, "n"), std::nullopt);
 
-    EXPECT_EQ(JsonWalk::object(o, "obj"), parse(R"({"a":1})"));
+    EXPECT_EQ(JsonWalk::object(o, "obj"), parseObject(R"({"a":1})"));
     EXPECT_EQ(JsonWalk::object(o, "arr"), std::nullopt);
     EXPECT_EQ(JsonWalk::array(o, "arr"), QJsonArray{1});
     EXPECT_EQ(JsonWalk::array(o, "obj"), std::nullopt);
@@ -44,31 +44,31 @@ TEST(JsonWalk, TypedGettersAnswerAbsentInsteadOfADefault) {
 }
 
 TEST(JsonWalk, FirstEntryAndListOrSingle) {
-    const QJsonObject o = parse(R"({"list":[{"a":1},{"a":2}],"one":{"a":3},"empty":[],"nul":null,"text":"x",)"
+    const QJsonObject o = parseObject(R"({"list":[{"a":1},{"a":2}],"one":{"a":3},"empty":[],"nul":null,"text":"x",)"
                                 R"("leadingNull":[null,{"a":4}]})");
 
-    EXPECT_EQ(JsonWalk::firstEntry(o, "list"), QJsonValue(parse(R"({"a":1})")));
+    EXPECT_EQ(JsonWalk::firstEntry(o, "list"), QJsonValue(parseObject(R"({"a":1})")));
     EXPECT_EQ(JsonWalk::firstEntry(o, "one"), std::nullopt);  // not an array
     EXPECT_EQ(JsonWalk::firstEntry(o, "empty"), std::nullopt);
     EXPECT_EQ(JsonWalk::firstEntry(o, "missing"), std::nullopt);
     EXPECT_EQ(JsonWalk::firstEntry(o, "leadingNull"), std::nullopt);
 
     EXPECT_EQ(JsonWalk::listOrSingle(o, "list").size(), 2);
-    EXPECT_EQ(JsonWalk::listOrSingle(o, "one"), QJsonArray{parse(R"({"a":3})")});
+    EXPECT_EQ(JsonWalk::listOrSingle(o, "one"), QJsonArray{parseObject(R"({"a":3})")});
     EXPECT_EQ(JsonWalk::listOrSingle(o, "text"), QJsonArray{"x"});
     EXPECT_TRUE(JsonWalk::listOrSingle(o, "empty").isEmpty());
     EXPECT_TRUE(JsonWalk::listOrSingle(o, "nul").isEmpty());
     EXPECT_TRUE(JsonWalk::listOrSingle(o, "missing").isEmpty());
 
-    EXPECT_EQ(JsonWalk::firstOfListOrSingle(o, "list"), QJsonValue(parse(R"({"a":1})")));
-    EXPECT_EQ(JsonWalk::firstOfListOrSingle(o, "one"), QJsonValue(parse(R"({"a":3})")));
+    EXPECT_EQ(JsonWalk::firstOfListOrSingle(o, "list"), QJsonValue(parseObject(R"({"a":1})")));
+    EXPECT_EQ(JsonWalk::firstOfListOrSingle(o, "one"), QJsonValue(parseObject(R"({"a":3})")));
     EXPECT_EQ(JsonWalk::firstOfListOrSingle(o, "empty"), std::nullopt);
     EXPECT_EQ(JsonWalk::firstOfListOrSingle(o, "missing"), std::nullopt);
 }
 
 TEST(JsonWalk, WalksAFirstPerMarketplaceEntry) {
     // The shape of a catalog item: each part is a list with one entry per marketplace.
-    const QJsonObject item = parse(R"({"asin":"B000000001",
+    const QJsonObject item = parseObject(R"({"asin":"B000000001",
         "summaries":[{"marketplaceId":"A1F83G8C2ARO7P","itemName":"First"},{"marketplaceId":"ATVPDKIKX0DER","itemName":"Second"}],
         "salesRanks":[{"displayGroupRanks":[{"title":"Books","rank":1200},{"title":"Other","rank":5}]}],
         "dimensions":{"package":{"weight":{"unit":"pounds","value":1.2}}}})");

@@ -12,6 +12,7 @@
 #include "spapi/SPAPIUtils.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxFixture.h"
+#include "support/TestMarketplace.h"
 
 #include <QJsonArray>
 
@@ -21,7 +22,6 @@
 
 namespace spapitest {
 
-inline const QString kUS = QStringLiteral("ATVPDKIKX0DER");
 inline const QString kCA = QStringLiteral("A2EUQ1WTGCTBG2");
 
 struct SearchResults : SPAPIResponse, JsonModel<SearchResults> {
