@@ -14,6 +14,8 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_MAXSIZE ?= 5G
 # Depend mode: a miss compiles once, without a preprocessor run to hash.
 export CCACHE_DEPEND ?= 1
+# Paths are hashed relative to the checkout, so two clones share the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: deps run run-real test smoke bench build-test build-release clean
 
