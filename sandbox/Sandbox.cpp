@@ -234,7 +234,10 @@ QString Sandbox::State::newRequestId() {
 }
 
 void Sandbox::State::serve(const char* method, const std::string& pattern, Handler handler) {
-    auto wrapped = [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    const RateLimit limit = usagePlanOf(method, pattern);
+    const std::string operation = std::string(method) + " " + pattern;
+    auto wrapped = [this, handler = std::move(handler), limit, operation](const httplib::Request& req,
+                                                                          httplib::Response& res) {
         const SandboxSurface surface = sandboxSurfaceOf(req.path);
         if (surface == SandboxSurface::Control) {  // the test's own channel: never faulted or recorded
             handler(req, res);
@@ -253,10 +256,15 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
         bool repeatToken = false;
         if (!applyFault(req, res, repeatToken)) {
             if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
-                handler(req, res);
-                if (repeatToken) repeatRequestPageToken(req, res);
+                if (limit.perSecond > 0 && !withinRateLimit(operation, limit)) {
+                    answerError(res, 429, "QuotaExceeded", "You exceeded your quota for the requested resource.");
+                } else {
+                    handler(req, res);
+                    if (repeatToken) repeatRequestPageToken(req, res);
+                }
             }
         }
+        if (limit.perSecond > 0) res.set_header("x-amzn-RateLimit-Limit", QByteArray::number(limit.perSecond).toStdString());
         // Recorded before the answer leaves, so a client that has its reply
         // always finds its request here.
         record.status = res.status;
@@ -461,6 +469,18 @@ void Sandbox::State::installControl() {
         std::lock_guard lock(mutex);
         faults.clear();
         answerJson(res, 200, {{"pending", 0}});
+    });
+    // Rate limits on or off: body {"enforced": true|false}.
+    server.Post("/_sandbox/rateLimits", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        if (!body.value("enforced").isBool()) {
+            answerJson(res, 400, {{"error", "enforced must be true or false"}});
+            return;
+        }
+        std::lock_guard lock(mutex);
+        rateLimitsEnforced = body.value("enforced").toBool();
+        rateBuckets.clear();
+        answerJson(res, 200, {{"enforced", rateLimitsEnforced}});
     });
     // An access token the marketplace accepts, for a standalone run:
     // body {"expires_in": seconds} (optional) -> {"access_token", "expires_in", "seller_id"}.

@@ -199,6 +199,13 @@ public:
     // Replaces what a document's address serves (a report cut short, say).
     void setFeedDocumentContent(const QString& documentId, const QByteArray& content);
 
+    // --- rate limits ---
+    // When enforced, each marketplace operation answers 429 QuotaExceeded
+    // beyond its published rate and burst, measured on the process clock
+    // (see RateLimits.cpp). Off unless asked for; switching resets every bucket.
+    void setRateLimitsEnforced(bool enforced);
+    bool rateLimitsEnforced() const;
+
     // --- faults, taken in the order injected ---
     void injectFault(const SandboxFault& fault);
     void throttleNext(int count, const QString& pathPrefix = {});

@@ -127,9 +127,27 @@ struct Sandbox::State {
     QString newCode(const QString& seller);
 
     // Registers a handler behind the common steps: the request is recorded,
-    // a pending fault takes it over, and marketplace requests pass the token,
-    // date and digest checks before `handler` runs.
+    // a pending fault takes it over, marketplace requests pass the token,
+    // date and digest checks and, with limits enforced, the operation's rate
+    // limit (RateLimits.cpp) before `handler` runs.
     void serve(const char* method, const std::string& pattern, Handler handler);
+
+    // An operation's published usage plan; perSecond 0: not limited.
+    struct RateLimit {
+        double perSecond = 0;
+        int burst = 0;
+    };
+    struct RateBucket {
+        double tokens = 0;
+        QDateTime last;
+    };
+    bool rateLimitsEnforced = false;
+    std::map<std::string, RateBucket> rateBuckets;  // by operation (method and pattern); guarded by `mutex`
+    // The usage plan of the operation registered as `method` `pattern` (RateLimits.cpp).
+    static RateLimit usagePlanOf(const char* method, const std::string& pattern);
+    // True when limits are not enforced, or a token was taken from the
+    // operation's bucket; false when the bucket is empty. Locks `mutex`.
+    bool withinRateLimit(const std::string& operation, RateLimit limit);
 
     // Services (one file each).
     void installMakerService();

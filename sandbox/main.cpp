@@ -1,5 +1,5 @@
 // orvanta-sandbox: the sandbox as a program of its own.
-//   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH]
+//   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--rate-limits]
 // Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
@@ -15,12 +15,13 @@
 #include <pthread.h>
 
 namespace {
-void usage() { std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH]\n"); }
+void usage() { std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--rate-limits]\n"); }
 }  // namespace
 
 int main(int argc, char** argv) {
     long port = 0;
     QString apiKey, sellerId, tokenFile;
+    bool rateLimits = false;  // answer 429 beyond each operation's published rate
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
             sellerId = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--token-file" && hasValue) {
             tokenFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--rate-limits") {
+            rateLimits = true;
         } else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
     if (!apiKey.isEmpty()) sandbox.setMakerApiKey(apiKey);
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
     if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
+    sandbox.setRateLimitsEnforced(rateLimits);
     // The program's data folder outlives this process: feed ids of one run
     // must not come back in the next (a hundred a second from the start time).
     sandbox.setFirstFeedId(50012000001 + (QDateTime::currentSecsSinceEpoch() - 1700000000) * 100);
