@@ -239,7 +239,9 @@ void OVNoteBuilder::windowDidLoad() {
 
 void OVNoteBuilder::showWindow() {
     windowDidLoad();
-    setWindowFlag(Qt::WindowStaysOnTopHint, !FromDetailedScreen);
+    // Floating above the main screen; changing the flag would hide a shown window.
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == FromDetailedScreen)
+        setWindowFlag(Qt::WindowStaysOnTopHint, !FromDetailedScreen);
     show();
     raise();
     activateWindow();

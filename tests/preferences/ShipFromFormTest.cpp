@@ -190,6 +190,18 @@ TEST_F(ShipFromForm, TheAddressComboListsTheBookAndAPickFillsTheFields) {
         EXPECT_EQ(text("name"), QStringLiteral("South"));
         EXPECT_EQ(text("city"), QString());
         EXPECT_EQ(text("phone"), QString());
+
+        // Busy: the notice instead of the ten fields; the combo stays.
+        auto* status = control<QWidget>("lblStatus");
+        EXPECT_FALSE(status->isVisible());
+        form().controlStatus(true);
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_FALSE(formField("name")->isVisible());
+        EXPECT_FALSE(formField("country")->isVisible());
+        EXPECT_TRUE(combo->isVisible());
+        form().controlStatus(false);
+        EXPECT_FALSE(status->isVisible());
+        EXPECT_TRUE(formField("email")->isVisible());
         dialog.reject();
     });
     EXPECT_EQ(setting("ShipAddressName"), QString());  // a pick changes only the fields
