@@ -239,6 +239,9 @@ void OVNoteBuilder::windowDidLoad() {
 
 void OVNoteBuilder::showWindow() {
     windowDidLoad();
+    // A window becomes modal when it is shown: the detailed opener's modal
+    // run that follows would otherwise leave it blocked by the window below.
+    if (!isVisible()) setWindowModality(FromDetailedScreen ? Qt::ApplicationModal : Qt::NonModal);
     // Floating above the main screen; changing the flag would hide a shown window.
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == FromDetailedScreen)
         setWindowFlag(Qt::WindowStaysOnTopHint, !FromDetailedScreen);

@@ -6,6 +6,7 @@
 #include "preferences/DetailedNoteBuilder.h"
 #include "preferences/NoteColumnGeometry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -324,6 +325,8 @@ TEST_F(NoteBuilderTest, DetailedModeHandsBackNoteConditionAndQuantityOnlyOnFinis
         bool shown = false;
         modal.then([&](QDialog& d) {
             shown = d.isVisible();
+            // Shown as the modal window: input reaches it, not the window below.
+            EXPECT_EQ(QApplication::activeModalWidget(), &d);
             EXPECT_TRUE(child<QPushButton>(d, "cmdUsedGood")->isChecked());
             c.inside(d);
             EXPECT_FALSE(d.isVisible());
