@@ -14,7 +14,7 @@ namespace {
 constexpr int kValidationTimeoutSeconds = 300;
 
 // The service's error text ({"error": {"message": ...}}), if the body has one.
-QString serviceMessage(const QByteArray& body) {
+QString googleServiceMessage(const QByteArray& body) {
     const QJsonObject error = QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toObject();
     return error.value(QLatin1String("message")).toString();
 }
@@ -65,7 +65,7 @@ GoogleAddressValidation::Result GoogleAddressValidation::validate(const Address&
 GoogleAddressValidation::Result GoogleAddressValidation::readReply(const HttpResponse& response) {
     if (response.isTransportFailure()) return Result{response.error, {}};
     if (response.status != 200) {
-        const QString message = serviceMessage(response.body);
+        const QString message = googleServiceMessage(response.body);
         return Result{message.isEmpty() ? QStringLiteral("The service answered with status %1").arg(response.status)
                                         : QStringLiteral("The service answered with status %1: %2")
                                               .arg(response.status)

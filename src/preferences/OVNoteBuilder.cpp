@@ -53,7 +53,7 @@ constexpr ConditionButton kConditionButtons[] = {
     {"cmdCollectiveAcceptable", "CollectibleAcceptable", true},
 };
 
-QString chosenStyle() {
+QString noteButtonStyle() {
     return QStringLiteral(
                "QPushButton { border: 1px solid gray; border-radius: 2px; padding: 2px 6px; background: palette(base); }"
                "QPushButton:checked, QPushButton:pressed { background: %1; color: white; }")
@@ -71,7 +71,7 @@ void showStoreError(const StoreError& error) {
 }
 
 // A button title shows "&" as itself, not as a shortcut mark.
-QString buttonText(const QString& title) {
+QString noteButtonText(const QString& title) {
     QString text = title;
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -152,7 +152,7 @@ void OVNoteBuilder::buildWindow() {
         button->setObjectName(QLatin1String(b.outlet));
         button->setCheckable(true);
         button->setAutoDefault(false);
-        button->setStyleSheet(chosenStyle());
+        button->setStyleSheet(noteButtonStyle());
         button->setGeometry(10 + (index % 5) * 155, conditionTop + (index / 5) * 34, 150, 30);
         connect(button, &QPushButton::clicked, this, [this, button] { cmdConditionClick(button); });
         m_conditionButtons << button;
@@ -357,9 +357,9 @@ void OVNoteBuilder::LoadData_catId(int columnIndex, qint32 catId) {
         auto* documentView = new QWidget;
         documentView->setObjectName(QStringLiteral("documentView"));
         documentView->resize(doc.width, doc.height);
-        const QString style = chosenStyle();
+        const QString style = noteButtonStyle();
         for (const NoteColumnGeometry::Document::Button& b : doc.buttons) {
-            auto* button = new QPushButton(buttonText(b.title), documentView);
+            auto* button = new QPushButton(noteButtonText(b.title), documentView);
             button->setProperty("title", b.title);
             button->setProperty("tag", 0);
             button->setToolTip(b.title);

@@ -22,9 +22,9 @@
 
 namespace {
 
-QString trimmed(const QString& text) { return Utilities::TrimString(text); }
+QString shipFormTrimmed(const QString& text) { return Utilities::TrimString(text); }
 
-QString withoutWhiteSpace(const QString& text) {
+QString shipFormCompact(const QString& text) {
     QString out;
     for (const QChar c : text) {
         if (!c.isSpace()) out += c;
@@ -145,16 +145,16 @@ void ShippingAddressSetting::loadSetting(Settings& store) {
 
 void ShippingAddressSetting::saveSetting(Settings& store) {
     ShipFromSettings settings(store);
-    settings.setShipAddressName(trimmed(txtAddressName->text()));
-    settings.setShipAddress1(trimmed(txtAddress1->text()));
-    settings.setShipAddress2(trimmed(txtAddress2->text()));
-    settings.setShipCity(trimmed(txtCity->text()));
-    settings.setShipState(trimmed(txtState->text()));
-    settings.setShipPostalCode(trimmed(txtPostalCode->text()));
+    settings.setShipAddressName(shipFormTrimmed(txtAddressName->text()));
+    settings.setShipAddress1(shipFormTrimmed(txtAddress1->text()));
+    settings.setShipAddress2(shipFormTrimmed(txtAddress2->text()));
+    settings.setShipCity(shipFormTrimmed(txtCity->text()));
+    settings.setShipState(shipFormTrimmed(txtState->text()));
+    settings.setShipPostalCode(shipFormTrimmed(txtPostalCode->text()));
     settings.setShipCountry(cboCountry->currentText());
-    settings.setShipCompanyName(trimmed(txtCompanyName->text()));
-    settings.setShipPhone(trimmed(txtPhone->text()));
-    settings.setShipEmail(trimmed(txtEmail->text()));
+    settings.setShipCompanyName(shipFormTrimmed(txtCompanyName->text()));
+    settings.setShipPhone(shipFormTrimmed(txtPhone->text()));
+    settings.setShipEmail(shipFormTrimmed(txtEmail->text()));
 }
 
 // ---------------------------------------------------------------- completeness
@@ -174,25 +174,25 @@ bool ShippingAddressSetting::isValid() {
     if (txtAddress1->text().isEmpty()) return fail(txtAddress1, tr("Please enter Address 1"));
     if (txtPhone->text().isEmpty()) return fail(txtPhone, tr("Please enter phone"));
 
-    const QString country = trimmed(cboCountry->currentText());
+    const QString country = shipFormTrimmed(cboCountry->currentText());
     if (country.isEmpty()) return fail(cboCountry, tr("Please select a country"));
     if (country.size() != 2) return fail(cboCountry, tr("Country Code must be 2 characters"));
     cboCountry->setEditText(country);
     const bool us = country.compare(QLatin1String("US"), Qt::CaseInsensitive) == 0;
     const bool ca = country.compare(QLatin1String("CA"), Qt::CaseInsensitive) == 0;
 
-    const QString city = trimmed(txtCity->text());
+    const QString city = shipFormTrimmed(txtCity->text());
     if (city.isEmpty()) return fail(txtCity, tr("Please enter City"));
     txtCity->setText(city);
 
-    const QString state = trimmed(txtState->text());
+    const QString state = shipFormTrimmed(txtState->text());
     if (state.isEmpty()) return fail(txtState, tr("Please enter State"));
     txtState->setText(state);
     if ((us || ca) && state.size() != 2) return fail(txtState, tr("State code must be 2 characters"));
 
-    const QString postal = trimmed(txtPostalCode->text());
+    const QString postal = shipFormTrimmed(txtPostalCode->text());
     if (postal.isEmpty()) return fail(txtPostalCode, tr("Please enter postal code"));
-    const QString compact = withoutWhiteSpace(postal);
+    const QString compact = shipFormCompact(postal);
     if (ca && compact.size() != 6) return fail(txtPostalCode, tr("Postal code must be 6 characters"));
     txtPostalCode->setText(ca ? compact.left(3) + QLatin1Char(' ') + compact.mid(3) : postal);
     return true;
@@ -202,12 +202,12 @@ bool ShippingAddressSetting::isValid() {
 
 bool ShippingAddressSetting::validateAddressOnGoogle() {
     GoogleAddressValidation::Address address;
-    address.addressLine1 = trimmed(txtAddress1->text());
-    address.addressLine2 = trimmed(txtAddress2->text());
-    address.city = trimmed(txtCity->text());
-    address.state = trimmed(txtState->text());
-    address.postalCode = trimmed(txtPostalCode->text());
-    address.countryCode = trimmed(cboCountry->currentText());
+    address.addressLine1 = shipFormTrimmed(txtAddress1->text());
+    address.addressLine2 = shipFormTrimmed(txtAddress2->text());
+    address.city = shipFormTrimmed(txtCity->text());
+    address.state = shipFormTrimmed(txtState->text());
+    address.postalCode = shipFormTrimmed(txtPostalCode->text());
+    address.countryCode = shipFormTrimmed(cboCountry->currentText());
     const GoogleAddressValidation::Result result = GoogleAddressValidation::validate(address);
     const QString title = tr("Address Validation");
     if (!result.checked()) {

@@ -13,34 +13,34 @@ StoreContext* addressBookContext() {
     return app ? app->managedObjectContext() : nullptr;
 }
 
-void logStoreError(const StoreError& error) {
+void logAddressStoreError(const StoreError& error) {
     const QString description = error.toString();
     Utilities::LogError_showMsg(&description, false);
 }
 
 // Every entry matching `predicate`, in the order they were added; nothing
 // after a failed fetch (logged when `log` is set).
-std::optional<QList<ShipFromAddress*>> fetchEntries(const Predicate& predicate, bool log) {
+std::optional<QList<ShipFromAddress*>> fetchAddressEntries(const Predicate& predicate, bool log) {
     StoreContext* context = addressBookContext();
     if (!context) return std::nullopt;
     StoreError error;
     QList<ShipFromAddress*> entries = context->fetchObjects<ShipFromAddress>(FetchRequest().where(predicate), &error);
     if (!error.isNull()) {
-        if (log) logStoreError(error);
+        if (log) logAddressStoreError(error);
         return std::nullopt;
     }
     return entries;
 }
 
-QVariant storedText(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
-QString textOrEmpty(const std::optional<QString>& value) { return value.value_or(QStringLiteral("")); }
+QVariant addressStoredText(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
+QString addressTextOrEmpty(const std::optional<QString>& value) { return value.value_or(QStringLiteral("")); }
 
-std::optional<QString> optionalOf(const QVariant& stored) {
+std::optional<QString> addressOptionalOf(const QVariant& stored) {
     if (!stored.isValid() || stored.isNull()) return std::nullopt;
     return stored.toString();
 }
 
-QString displayName(const QString& name, const QString& line1, const QString& city, const QString& state,
+QString addressDisplayName(const QString& name, const QString& line1, const QString& city, const QString& state,
                     const QString& postalCode, const QString& country) {
     QString text = name + QStringLiteral(" - ") + line1;
     if (!city.isEmpty()) text += QStringLiteral(", ") + city;
@@ -52,16 +52,16 @@ QString displayName(const QString& name, const QString& line1, const QString& ci
 
 }  // namespace
 
-std::optional<QList<ShipFromAddress*>> ShippingFromAddressUtils::getList() { return fetchEntries(Predicate(), false); }
+std::optional<QList<ShipFromAddress*>> ShippingFromAddressUtils::getList() { return fetchAddressEntries(Predicate(), false); }
 
 bool ShippingFromAddressUtils::hasDefault() {
-    const auto marked = fetchEntries(Predicate::equal(QStringLiteral("isdefault"), true), true);
+    const auto marked = fetchAddressEntries(Predicate::equal(QStringLiteral("isdefault"), true), true);
     return marked && !marked->isEmpty();
 }
 
 qint64 ShippingFromAddressUtils::countShippingAddress(bool all) {
     const Predicate predicate = all ? Predicate() : Predicate::notEqual(QStringLiteral("isdefault"), true);
-    const auto entries = fetchEntries(predicate, true);
+    const auto entries = fetchAddressEntries(predicate, true);
     return entries ? entries->size() : 0;
 }
 
@@ -92,8 +92,8 @@ ShipFromAddress* ShippingFromAddressUtils::getAddress(const ShipFromPlanSummary&
     if (!summary.sourceAddress) return nullptr;
     const ShipFromAddressInput& address = *summary.sourceAddress;
     const auto found =
-        fetchEntries(Predicate::equal(QStringLiteral("name"), storedText(address.name)) &&
-                         Predicate::equal(QStringLiteral("line1"), storedText(address.addressLine1)),
+        fetchAddressEntries(Predicate::equal(QStringLiteral("name"), addressStoredText(address.name)) &&
+                         Predicate::equal(QStringLiteral("line1"), addressStoredText(address.addressLine1)),
                      true);
     return found && !found->isEmpty() ? found->first() : nullptr;
 }
@@ -107,16 +107,16 @@ void ShippingFromAddressUtils::saveAddress_isDefault(const std::optional<ShipFro
     const ShipFromAddressInput& address = *summary->sourceAddress;
     auto* entry = context->insertNewObject<ShipFromAddress>();
     entry->setId(Utilities::getNewId());
-    entry->setValue(QStringLiteral("name"), storedText(address.name));
-    entry->setValue(QStringLiteral("line1"), storedText(address.addressLine1));
-    entry->setLine2(textOrEmpty(address.addressLine2));
-    entry->setCity(textOrEmpty(address.city));
-    entry->setState(textOrEmpty(address.stateOrProvinceCode));
-    entry->setPostalcode(textOrEmpty(address.postalCode));
-    entry->setCountry(textOrEmpty(address.countryCode));
-    entry->setCompany(textOrEmpty(address.companyName));
-    entry->setPhone(textOrEmpty(address.phoneNumber));
-    entry->setEmail(textOrEmpty(address.email));
+    entry->setValue(QStringLiteral("name"), addressStoredText(address.name));
+    entry->setValue(QStringLiteral("line1"), addressStoredText(address.addressLine1));
+    entry->setLine2(addressTextOrEmpty(address.addressLine2));
+    entry->setCity(addressTextOrEmpty(address.city));
+    entry->setState(addressTextOrEmpty(address.stateOrProvinceCode));
+    entry->setPostalcode(addressTextOrEmpty(address.postalCode));
+    entry->setCountry(addressTextOrEmpty(address.countryCode));
+    entry->setCompany(addressTextOrEmpty(address.companyName));
+    entry->setPhone(addressTextOrEmpty(address.phoneNumber));
+    entry->setEmail(addressTextOrEmpty(address.email));
     entry->setIsdefault(isDefault);
 }
 
@@ -128,35 +128,35 @@ void ShippingFromAddressUtils::addDefaultAddress() {
     StoreContext* context = addressBookContext();
     if (!context) return;
     StoreError error;
-    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logStoreError(error);
+    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logAddressStoreError(error);
 }
 
 void ShippingFromAddressUtils::resetAddress() {
     StoreContext* context = addressBookContext();
     if (!context) return;
-    const auto entries = fetchEntries(Predicate(), true);
+    const auto entries = fetchAddressEntries(Predicate(), true);
     if (!entries) return;
     for (ShipFromAddress* entry : *entries) context->deleteObject(entry);
     StoreError error;
-    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logStoreError(error);
+    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logAddressStoreError(error);
 }
 
 QString ShippingFromAddressUtils::buildAddressName(const ShipFromAddress* entry) {
     if (!entry) return QString();
-    return displayName(entry->name(), entry->line1(), entry->city(), entry->state(), entry->postalcode(),
+    return addressDisplayName(entry->name(), entry->line1(), entry->city(), entry->state(), entry->postalcode(),
                        entry->country());
 }
 
 QString ShippingFromAddressUtils::buidAddressNameFromInputAdd(const std::optional<ShipFromAddressInput>& address) {
     if (!address) return QString();
-    return displayName(textOrEmpty(address->name), textOrEmpty(address->addressLine1), textOrEmpty(address->city),
-                       textOrEmpty(address->stateOrProvinceCode), textOrEmpty(address->postalCode),
-                       textOrEmpty(address->countryCode));
+    return addressDisplayName(addressTextOrEmpty(address->name), addressTextOrEmpty(address->addressLine1), addressTextOrEmpty(address->city),
+                       addressTextOrEmpty(address->stateOrProvinceCode), addressTextOrEmpty(address->postalCode),
+                       addressTextOrEmpty(address->countryCode));
 }
 
 ShipFromAddressInput ShippingFromAddressUtils::addressInputOf(const ShipFromAddress& entry) {
     ShipFromAddressInput address;
-    address.addressLine1 = optionalOf(entry.value(QStringLiteral("line1")));
+    address.addressLine1 = addressOptionalOf(entry.value(QStringLiteral("line1")));
     address.name = entry.name();
     address.addressLine2 = entry.line2();
     address.city = entry.city();

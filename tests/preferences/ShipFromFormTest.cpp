@@ -23,10 +23,10 @@ using namespace preftest;
 
 namespace {
 
-using Fields = std::map<std::string, QString>;
+using FormFields = std::map<std::string, QString>;
 
 // Form field names by the short names the tests use.
-const char* fieldName(const std::string& key) {
+const char* formFieldName(const std::string& key) {
     static const std::map<std::string, const char*> names{
         {"name", "txtAddressName"}, {"line1", "txtAddress1"},   {"line2", "txtAddress2"},
         {"city", "txtCity"},        {"state", "txtState"},      {"postal", "txtPostalCode"},
@@ -35,12 +35,12 @@ const char* fieldName(const std::string& key) {
     return names.at(key);
 }
 
-const Fields kMountainView{{"name", "Depot"},        {"line1", "1600 Amphitheatre Pkwy"}, {"line2", ""},
+const FormFields kMountainView{{"name", "Depot"},        {"line1", "1600 Amphitheatre Pkwy"}, {"line2", ""},
                            {"city", "Mountain View"}, {"state", "CA"},                     {"postal", "94043"},
                            {"country", "US"},         {"company", "Depot Books"},          {"phone", "650-555-0100"},
                            {"email", "depot@example.com"}};
 
-void storeAddress(const Fields& fields) {
+void storeFormAddress(const FormFields& fields) {
     static const std::map<std::string, const char*> keys{
         {"name", "ShipAddressName"}, {"line1", "ShipAddress1"},   {"line2", "ShipAddress2"},
         {"city", "ShipCity"},        {"state", "ShipState"},      {"postal", "ShipPostalCode"},
@@ -58,13 +58,13 @@ protected:
         connectAccount(kUS);
     }
 
-    QWidget* formField(const std::string& key) { return control<QWidget>(fieldName(key)); }
+    QWidget* formField(const std::string& key) { return control<QWidget>(formFieldName(key)); }
     QString text(const std::string& key) {
         QWidget* w = formField(key);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
         return qobject_cast<QComboBox*>(w)->currentText();
     }
-    void fill(const Fields& fields) {
+    void fill(const FormFields& fields) {
         for (const auto& [key, value] : fields) {
             QWidget* w = formField(key);
             if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -81,10 +81,10 @@ protected:
 TEST_F(ShipFromForm, TheCompletenessCheckStopsAtTheFirstProblemWithItsMessage) {
     struct Case {
         const char* what;
-        Fields changes;
+        FormFields changes;
         QString message;          // empty: passes
         const char* focus;        // the field that takes the focus
-        Fields after;             // texts written back
+        FormFields after;             // texts written back
     };
     const Case cases[] = {
         {"complete", {}, {}, nullptr, {}},
@@ -134,7 +134,7 @@ TEST_F(ShipFromForm, TheCompletenessCheckStopsAtTheFirstProblemWithItsMessage) {
 }
 
 TEST_F(ShipFromForm, LoadShowsTheSettingsAndSaveTrimsEveryFieldButTheCountry) {
-    storeAddress(kMountainView);
+    storeFormAddress(kMountainView);
     ASSERT_TRUE(openAndClose([&] {
         for (const auto& [key, value] : kMountainView) EXPECT_EQ(text(key), value) << key;
         auto* country = control<QComboBox>("cboCountry");
@@ -207,7 +207,7 @@ TEST_F(ShipFromForm, TheAddressComboListsTheBookAndAPickFillsTheFields) {
     EXPECT_EQ(setting("ShipAddressName"), QString());  // a pick changes only the fields
 
     // A settings address: the combo shows its name (here no entry's) and the fields keep it.
-    storeAddress(kMountainView);
+    storeFormAddress(kMountainView);
     open([&](QDialog& dialog) {
         auto* combo = control<QComboBox>("cboAddress");
         EXPECT_EQ(combo->count(), 3);  // its default entry was added at the end
@@ -243,7 +243,7 @@ TEST_F(ShipFromForm, InFBAModeAnIncompleteFormKeepsTheWindowOpenOnTheAccountTab)
 }
 
 TEST_F(ShipFromForm, AConfirmedAddressIsReportedValidatedAndTheWindowCloses) {
-    storeAddress(kMountainView);
+    storeFormAddress(kMountainView);
     store("UseFBAMode", "1");
     Log::clearCapture();
     ASSERT_TRUE(openAndClose([&] { fill({{"line2", "Dock 4"}}); }));
@@ -278,7 +278,7 @@ TEST_F(ShipFromForm, AConfirmedAddressIsReportedValidatedAndTheWindowCloses) {
 }
 
 TEST_F(ShipFromForm, UnconfirmedPartsAreAskedAboutAndYesKeepsTheWindowOpen) {
-    storeAddress(kMountainView);
+    storeFormAddress(kMountainView);
     const QString question = QStringLiteral(
         "Some of parts in your address cannot be confirmed:\n - State: ZZ\n - postal_code: 9404\n\n"
         "Would you like to fix your address?\n - Yes: close this message and fix the address\n"
@@ -305,7 +305,7 @@ TEST_F(ShipFromForm, UnconfirmedPartsAreAskedAboutAndYesKeepsTheWindowOpen) {
 }
 
 TEST_F(ShipFromForm, AnAddressThatCouldNotBeCheckedIsKeptWithTheReason) {
-    storeAddress(kMountainView);
+    storeFormAddress(kMountainView);
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -332,7 +332,7 @@ TEST_F(ShipFromForm, AnAddressThatCouldNotBeCheckedIsKeptWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        storeAddress(kMountainView);
+        storeFormAddress(kMountainView);
         Settings::shared().setValue(key, sb.googleApiKey());
         Settings::shared().setValue(url, sb.googleAddressValidationUrl());
         c.arrange();

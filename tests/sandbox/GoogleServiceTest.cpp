@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kPath = "/google/addressvalidation/v1:validateAddress";
+constexpr const char* kValidatePath = "/google/addressvalidation/v1:validateAddress";
 
 class GoogleService : public ::testing::Test {
 protected:
@@ -15,7 +15,7 @@ protected:
     HttpReply validate(const QJsonObject& address, const httplib::Headers& headers, const std::string& query = {}) {
         SandboxClient http(sb);
         const QJsonObject body{{"address", address}, {"enableUspsCass", true}};
-        return http.post(kPath + query, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), headers);
+        return http.post(kValidatePath + query, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), headers);
     }
     HttpReply validate(const QJsonObject& address) {
         return validate(address, {{"X-Goog-Api-Key", sb.googleApiKey().toStdString()}});
@@ -111,7 +111,7 @@ TEST_F(GoogleService, RequestsItCannotTakeAre400InGooglesShape) {
     SandboxClient http(sb);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HttpReply reply = http.post(kPath, c.body, {{"X-Goog-Api-Key", sb.googleApiKey().toStdString()}});
+        const HttpReply reply = http.post(kValidatePath, c.body, {{"X-Goog-Api-Key", sb.googleApiKey().toStdString()}});
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.json()["error"]["code"].toInt(), 400);
         EXPECT_EQ(reply.json()["error"]["status"].toString(), QStringLiteral("INVALID_ARGUMENT"));
