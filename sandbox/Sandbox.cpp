@@ -160,6 +160,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
     }
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
     if (startsWith("/feed-storage/")) return SandboxSurface::Storage;
+    if (startsWith("/google/")) return SandboxSurface::Google;
     return SandboxSurface::Marketplace;
 }
 
@@ -418,6 +419,12 @@ void Sandbox::State::installFallbacks() {
             case SandboxSurface::Marketplace:
                 answerError(res, 404, "NotFound", "Resource not found");
                 return;
+            case SandboxSurface::Google:
+                answerJson(res, 404,
+                           QJsonObject{{"error", QJsonObject{{"code", 404},
+                                                             {"message", "The requested URL was not found on this server."},
+                                                             {"status", "NOT_FOUND"}}}});
+                return;
             case SandboxSurface::Storage:
                 res.status = 404;
                 res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>NoSuchKey</Code>"
@@ -535,6 +542,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installProductTypeService();
     d->installKeepaService();
     d->installFeedsService();
+    d->installGoogleService();
     d->installFallbacks();
 }
 
@@ -614,6 +622,18 @@ void Sandbox::setKeepaAccessKey(const QString& key) {
 QString Sandbox::keepaAccessKey() const {
     std::lock_guard lock(d->mutex);
     return d->keepaAccessKey;
+}
+
+QString Sandbox::googleAddressValidationUrl() const { return baseUrl() + QStringLiteral("/google/addressvalidation"); }
+
+void Sandbox::setGoogleApiKey(const QString& key) {
+    std::lock_guard lock(d->mutex);
+    d->googleApiKey = key;
+}
+
+QString Sandbox::googleApiKey() const {
+    std::lock_guard lock(d->mutex);
+    return d->googleApiKey;
 }
 
 void Sandbox::setMakerApiKey(const QString& key) {

@@ -39,6 +39,9 @@
 // - the approval page a restriction links to, under /sellercentral/<site>/hz/approvalrequest/;
 // - the Keepa price-history service under /keepa: GET /keepa/graphimage, a PNG
 //   per fixture product (checks the access key `key`);
+// - Google's Address Validation API under /google/addressvalidation:
+//   POST /google/addressvalidation/v1:validateAddress (checks the API key;
+//   GoogleService.cpp lists its fixtures);
 // - /_sandbox/...: fault injection, access tokens and the request record for a standalone run.
 //
 // Token expiry is read from the process clock (Clock::instance()), so a test
@@ -96,6 +99,8 @@ public:
     static constexpr const char* kDefaultMakerApiKey = "sbx-key-1";
     static constexpr const char* kDefaultSellerId = "A1SBXSELLER001";
     static constexpr int kDefaultAccessTokenLifetime = 3600;
+    // 39 characters, as Google's API keys are.
+    static constexpr const char* kDefaultGoogleApiKey = "AIzaSyS4NDB0X0000000000000000000000beef";
     // 64 lower-case letters and digits, as the Keepa service's keys are.
     static constexpr const char* kDefaultKeepaAccessKey =
         "sbxkeepa0000000000000000000000000000000000000000000000000000beef";
@@ -127,6 +132,13 @@ public:
     // The access key the Keepa service accepts.
     void setKeepaAccessKey(const QString& key);
     QString keepaAccessKey() const;
+
+    // The Google address validation service's base address:
+    // baseUrl + "/google/addressvalidation", no trailing "/".
+    QString googleAddressValidationUrl() const;
+    // The API key the Google services accept.
+    void setGoogleApiKey(const QString& key);
+    QString googleApiKey() const;
 
     // --- the maker's server ---
     void setMakerApiKey(const QString& key);

@@ -71,6 +71,7 @@ struct Sandbox::State {
     QString applicationId;
     QString redirectPageUrl;  // empty: ours
     QString keepaAccessKey = QString::fromLatin1(kDefaultKeepaAccessKey);
+    QString googleApiKey = QString::fromLatin1(kDefaultGoogleApiKey);
     int accessTokenLifetime = kDefaultAccessTokenLifetime;
 
     struct AccessToken {
@@ -161,6 +162,7 @@ struct Sandbox::State {
     void installProductTypeService();
     void installKeepaService();
     void installFeedsService();
+    void installGoogleService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
@@ -194,5 +196,6 @@ QString sandboxServedPictureLink(const QString& link, const QString& baseUrl);
 // Which part of the simulated world a path belongs to.
 // Storage: the pre-signed document addresses the feeds API hands out
 // (/feed-storage/...), which carry their own signature instead of a token.
-enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage };
+// Google: Google's APIs (/google/...), which take an API key instead of a token.
+enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google };
 SandboxSurface sandboxSurfaceOf(const std::string& path);

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     std::printf("  marketplace API:  %s\n", qPrintable(sandbox.spApiEndpoint()));
     std::printf("  seller site (US): %s\n", qPrintable(sandbox.sellerCentralUrl()));
     std::printf("  redirect page:    %s\n", qPrintable(sandbox.redirectPageUrl()));
+    std::printf("  address check:    %s (Google API key %s)\n", qPrintable(sandbox.googleAddressValidationUrl()),
+                qPrintable(sandbox.googleApiKey()));
     std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
     std::fflush(stdout);
 

@@ -149,6 +149,19 @@ std::vector<SettingEntry> buildTable() {
          "boolean: stored once the first launch seeded the conditions, condition notes and first settings"},
         {"AlreadyMigrateNotes", "", 7, false,
          "\"1\" once the legacy note files Note1.txt to Note6.txt were moved into the note columns"},
+        {"ShipAddressName", "", 7, false, "ship-from address: the sender's name"},
+        {"ShipAddress1", "", 7, false, "ship-from address: first street line (empty: no ship-from address)"},
+        {"ShipAddress2", "", 7, false, "ship-from address: second street line"},
+        {"ShipCity", "", 7, false, "ship-from address: city"},
+        {"ShipState", "", 7, false, "ship-from address: state or province code"},
+        {"ShipPostalCode", "", 7, false, "ship-from address: postal code"},
+        {"ShipCountry", "", 7, false, "ship-from address: two-letter country code"},
+        {"ShipCompanyName", "", 7, false, "ship-from address: company name"},
+        {"ShipPhone", "", 7, false, "ship-from address: phone number"},
+        {"ShipEmail", "", 7, false, "ship-from address: e-mail address"},
+        {SettingKeys::GoogleAddressValidationAPIKey, "", 7, false,
+         "API key of the Google address validation service (39 letters, digits, \"_\" and \"-\"); "
+         "supplied with the build, never logged"},
         // ---- 2: selling-partner API access
         {SettingKeys::SPAPIApplicationID, "", 2, false,
          "the marketplace application id of the maker's application (amzn1.sp.solution. and a "

@@ -38,6 +38,7 @@ inline constexpr const char* SPAPIApplicationID = "SPAPIApplicationID";
 inline constexpr const char* KeepaAPIBaseURL = "KeepaAPIBaseURL";
 inline constexpr const char* KeepaWebsiteURL = "KeepaWebsiteURL";
 inline constexpr const char* GoogleAddressValidationURL = "GoogleAddressValidationURL";
+inline constexpr const char* GoogleAddressValidationAPIKey = "GoogleAddressValidationAPIKey";
 inline constexpr const char* GoogleAPIBaseURL = "GoogleAPIBaseURL";
 inline constexpr const char* GoogleAccountsURL = "GoogleAccountsURL";
 inline constexpr const char* GoogleOAuthTokenURL = "GoogleOAuthTokenURL";

@@ -6,6 +6,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "platform/Dispatch.h"
+#include "preferences/NoteLines.h"
 
 #include <QFile>
 
@@ -20,24 +21,6 @@ StoreContext* mainContext() {
 }
 
 QString noteEntity(qint64 column) { return QStringLiteral("Note%1").arg(column); }
-
-// Every line-break character ends a line on its own, so "\r\n" gives an
-// empty line between the two.
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    QString current;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029) {
-            lines << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    lines << current;
-    return lines;
-}
 
 // The bytes as ASCII text; nothing when a byte is outside 7-bit ASCII.
 std::optional<QString> asciiText(const QByteArray& bytes) {
@@ -179,7 +162,7 @@ bool NoteCategorySeed::moveNoteFile(qint64 column) {
     if (QFile::exists(path)) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
-            if (const std::optional<QString> text = asciiText(file.readAll())) lines = splitLines(*text);
+            if (const std::optional<QString> text = asciiText(file.readAll())) lines = NoteLines::split(*text);
         }
     } else {
         lines = defaultNotes(column);

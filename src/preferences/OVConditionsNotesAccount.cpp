@@ -139,7 +139,8 @@ void OVConditionsNotesController::ConnectMode(bool reconnect) {
     s.sync();
     controlStatus();
     changePoundCaption(selectedMarketPlace());
-    // The ship-from form refreshes an empty address book here once it lands.
+    // The rebuild of an empty ship-from address book from the shipped inbound
+    // plans joins here together with the inbound-plan client.
 }
 
 void OVConditionsNotesController::TestMode() {

@@ -84,6 +84,7 @@ void OVConditionsNotesController::awakeFromNib() {
     if (!Utilities::isMWSReady()) selectTab(tabMain, QLatin1String(kTabAccount));
 
     placeMinMaxSetting();
+    placeShippingAddressSetting();
 
     // The marketplace picture a second later, on the GUI thread.
     QLabel* picture = picMarketplace;
@@ -102,6 +103,7 @@ void OVConditionsNotesController::didClickShowSettings() {
     loadShippingTemplates();
     loadBoundControls();
     loadMinMaxSetting(Settings::shared());
+    LoadShippingAddressSetting(Settings::shared());
 
     if (mOrvantaController) {
         const QRect frame = mOrvantaController->window()->frameGeometry();
@@ -112,9 +114,14 @@ void OVConditionsNotesController::didClickShowSettings() {
 
 void OVConditionsNotesController::didClickCloseButton() {
     if (!isMWSAccountOK()) return;
-    // The ship-from form joins these checks when it lands: its completeness
-    // in FBA mode, and the address check on the account tab.
+    // In FBA mode the ship-from address goes into every inbound plan: it must be complete.
+    if (optUserScanLabelMode->isChecked() && !ValidateShippingAddress()) {
+        selectTab(tabMain, QLatin1String(kTabAccount));
+        return;
+    }
     if (!validateShippingTemplate()) return;
+    // The address is checked with the validation service only while its tab is in front.
+    if (selectedTab(tabMain) == QLatin1String(kTabAccount) && !validateAddressOnGoogle()) return;
     if (!validateTicketSetting()) {
         selectTab(tabMain, QLatin1String(kTabTicket));
         return;
@@ -129,6 +136,7 @@ void OVConditionsNotesController::didClickCloseButton() {
 
 void OVConditionsNotesController::Save() {
     Settings& s = Settings::shared();
+    SaveShippingAddressSetting(s);
     saveMWSAccount();
     saveMinMaxSetting(s);
 

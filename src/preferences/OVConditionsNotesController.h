@@ -22,6 +22,7 @@ class Settings;
 class MinMaxSetting;
 class PriceCombox;
 class ctrPriceItem;
+class ShippingAddressSetting;
 
 // The preferences window: every setting that steers a scan, in panes of one
 // tab view. Created once at start-up and run modally from the main screen's
@@ -31,7 +32,7 @@ class ctrPriceItem;
 // saving.
 //
 // Panes served by subsystems that are not part of this build (backup and
-// restore, printers, merchant-fulfilled tickets, the ship-from form) are
+// restore, printers, merchant-fulfilled tickets) are
 // laid out with their controls disabled until their command becomes
 // available (PreferencesCommands).
 class OVConditionsNotesController : public OVConditionsController {
@@ -54,6 +55,7 @@ public:
     OVConditionsController* conditionController = nullptr;  // owns the pattern table
     MinMaxSetting* minMaxSetting = nullptr;
     ctrPriceItem* spBackupPrice = nullptr;
+    ShippingAddressSetting* shippingAddressSetting = nullptr;  // in boxShippingAddres
     std::atomic<QWidget*> currentPopover{nullptr};
 
     // ---- general options
@@ -202,6 +204,16 @@ public:
     void loadMinMaxSetting(Settings& defaults);
     void saveMinMaxSetting(Settings& defaults);
     bool validateMinMaxSetting() const;
+
+    // ---- ship-from form
+    void placeShippingAddressSetting();
+    void LoadShippingAddressSetting(Settings& defaults);
+    void SaveShippingAddressSetting(Settings& defaults);
+    // The completeness check of the form (shows its own message).
+    bool ValidateShippingAddress();
+    // The address check against the validation service: true when the
+    // address may be kept.
+    bool validateAddressOnGoogle();
 
     // ---- tickets (the simple controls; the ticket subsystem serves the rest)
     bool validateTicketSetting();

@@ -5,7 +5,6 @@
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
 #include "preferences/OVConditionsNotesController.h"
-#include "preferences/OVFormatter.h"
 #include "preferences/PatternTable.h"
 #include "preferences/PreferencesCommands.h"
 
@@ -182,47 +181,11 @@ QWidget* OVConditionsNotesController::buildAccountPage() {
     QObject::connect(cmdReconnect, &QPushButton::clicked, this, [this] { reConnect(); });
     QObject::connect(cmdWhereDoIFound, &QPushButton::clicked, this, [this] { WhereDoIFound(); });
 
-    // The ship-from form shares the tab.
+    // The ship-from form shares the tab (placeShippingAddressSetting puts it in the box).
     boxShippingAddres = named(new QGroupBox(tr("Ship-from address"), page), "boxShippingAddres");
-    auto* ship = new QGridLayout(boxShippingAddres);
-    ship->addWidget(unavailableNote(boxShippingAddres), 0, 0, 1, 4);
-    auto* cboAddress = comboBox("cboAddress", boxShippingAddres);
-    auto* refresh = named(new QPushButton(tr("Refresh"), boxShippingAddres), "cmdRefreshAddress");
-    ship->addWidget(new QLabel(tr("Address book:"), boxShippingAddres), 1, 0);
-    ship->addWidget(cboAddress, 1, 1, 1, 2);
-    ship->addWidget(refresh, 1, 3);
-    struct Field {
-        const char* name;
-        const char* title;
-    };
-    const Field fields[] = {{"txtAddressName", "Name:"},   {"txtCompanyName", "Company:"},
-                            {"txtAddress1", "Address 1:"}, {"txtAddress2", "Address 2:"},
-                            {"txtCity", "City:"},          {"txtState", "State:"},
-                            {"txtPostalCode", "Postal code:"}, {"txtPhone", "Phone:"},
-                            {"txtEmail", "E-mail:"}};
-    int row = 2;
-    int column = 0;
-    for (const Field& f : fields) {
-        auto* edit = lineEdit(f.name, boxShippingAddres);
-        if (QLatin1String(f.name) == QLatin1String("txtState")) {
-            auto* formatter = new OVFormatter(edit);
-            formatter->setMaximumLength(10);
-            edit->setValidator(formatter);
-        }
-        ship->addWidget(new QLabel(tr(f.title), boxShippingAddres), row, column);
-        ship->addWidget(edit, row, column + 1);
-        column += 2;
-        if (column == 4) {
-            column = 0;
-            ++row;
-        }
-    }
-    auto* cboCountry = comboBox("cboCountry", boxShippingAddres);
-    ship->addWidget(new QLabel(tr("Country:"), boxShippingAddres), row, column);
-    ship->addWidget(cboCountry, row, column + 1);
+    new QVBoxLayout(boxShippingAddres);
     layout->addWidget(boxShippingAddres);
     layout->addStretch(1);
-    followCommand(boxShippingAddres, PreferencesCommands::kShipFrom);
     return page;
 }
 

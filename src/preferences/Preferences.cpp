@@ -2,6 +2,7 @@
 
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
+#include "preferences/NoteBuilderHooks.h"
 #include "preferences/NoteCategorySeed.h"
 #include "preferences/OVConditionsNotesController.h"
 #include "preferences/PreferencesCommands.h"
@@ -20,6 +21,7 @@ void Preferences::install() {
     installed() = std::make_unique<OVConditionsNotesController>();
     installed()->awakeFromNib();
     NoteCategorySeed::seedAtStartup();
+    NoteBuilderHooks::install();
 
     const QString command = QLatin1String(PreferencesCommands::kPreferences);
     CommandHandlers::setHandler(command, [](QWidget* parent) { Preferences::show(parent); });
@@ -27,6 +29,7 @@ void Preferences::install() {
 }
 
 void Preferences::uninstall() {
+    NoteBuilderHooks::uninstall();
     const QString command = QLatin1String(PreferencesCommands::kPreferences);
     CommandHandlers::setHandler(command, {});
     Commands::setAvailable(command, false);

@@ -9,7 +9,9 @@ class QWidget;
 //   1. the preferences window and its controller are created and started
 //      (on the first launch that seeds the conditions, the condition notes and
 //      the first-launch settings);
-//   2. the note categories are seeded and the legacy note files moved;
+//   2. the note categories are seeded and the legacy note files moved, and
+//      the condition-note builder is offered to the main screen's Build Note
+//      and the detailed listing's Grade (NoteBuilderHooks);
 //   3. the command "Preferences" is registered as available, with a handler
 //      that opens the window modally over the given parent. A successful
 //      close triggers the main screen's handlers "ReloadConditionNotes" and

@@ -15,5 +15,7 @@ inline constexpr const char* kReloadSettings = "ReloadSettings";
 inline constexpr const char* kBackup = "PreferencesBackup";
 inline constexpr const char* kPrinters = "PreferencesPrinters";
 inline constexpr const char* kTickets = "PreferencesTickets";
-inline constexpr const char* kShipFrom = "PreferencesShipFrom";
+// The ship-from form's refresh of the address book from the shipped inbound
+// plans: available once the inbound-plan client serves it.
+inline constexpr const char* kShipFromRefresh = "PreferencesShipFromRefresh";
 }  // namespace PreferencesCommands

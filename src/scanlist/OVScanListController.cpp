@@ -207,6 +207,7 @@ QWidget* OVScanListController::buildEntryArea() {
     form->addWidget(cboConditionNote, 2, 3);
     cmdBuildNote = makeButton("cmdBuildNote", tr("Build Note"));
     form->addWidget(cmdBuildNote, 2, 4);
+    connect(cmdBuildNote, &QPushButton::clicked, this, &OVScanListController::cmdShowNote);
 
     // Supplier.
     form->addWidget(makeLabel("lblSupplier", tr("Supplier:"), area), 3, 0);

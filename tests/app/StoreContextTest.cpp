@@ -130,6 +130,51 @@ TEST(StoreContext, RollbackUndoesEveryPendingChange) {
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM ScanListObject")).toInt(), 2);
 }
 
+TEST(StoreContext, RollbackOfSomeObjectsLeavesEveryOtherPendingChange) {
+    PersistentStore store;
+    StoreContext* ctx = store.mainContext();
+    auto* changedRow = ctx->insertNewObject<ScanListObject>();
+    changedRow->setRowno(1);
+    changedRow->setTitle(QStringLiteral("stored"));
+    auto* deletedRow = ctx->insertNewObject<ScanListObject>();
+    deletedRow->setRowno(2);
+    auto* othersRow = ctx->insertNewObject<ScanListObject>();
+    othersRow->setRowno(3);
+    ASSERT_TRUE(ctx->save());
+
+    // One piece of work: a change, a deletion and an insert.
+    changedRow->setTitle(QStringLiteral("mine"));
+    ctx->deleteObject(deletedRow);
+    auto* insertedRow = ctx->insertNewObject<ScanListObject>();
+    insertedRow->setRowno(4);
+    // Others' work waiting for the next save.
+    othersRow->setTitle(QStringLiteral("theirs"));
+    auto* othersInsert = ctx->insertNewObject<ScanListObject>();
+    othersInsert->setRowno(5);
+    QSignalSpy deleted(ctx, &StoreContext::objectDeleted);
+    QSignalSpy inserted(ctx, &StoreContext::objectInserted);
+    QSignalSpy updated(ctx, &StoreContext::objectUpdated);
+
+    ctx->rollbackObjects({changedRow, deletedRow, insertedRow, nullptr});
+    EXPECT_EQ(changedRow->title(), QStringLiteral("stored"));
+    EXPECT_FALSE(changedRow->isUpdated());
+    EXPECT_FALSE(deletedRow->isDeleted());
+    EXPECT_EQ(ctx->insertedObjects(), (QList<StoreObject*>{othersInsert}));
+    EXPECT_EQ(ctx->updatedObjects(), (QList<StoreObject*>{othersRow}));
+    EXPECT_TRUE(ctx->deletedObjects().isEmpty());
+    EXPECT_EQ(deleted.size(), 1);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(updated.size(), 1);
+
+    ASSERT_TRUE(ctx->save());
+    RawDb raw;
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT group_concat(rowno) FROM (SELECT rowno FROM ScanListObject ORDER BY rowno)"))
+                  .toString(),
+              QStringLiteral("1,2,3,5"));
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT title FROM ScanListObject WHERE rowno = 3")).toString(),
+              QStringLiteral("theirs"));
+}
+
 TEST(StoreContext, ResetForgetsObjectsAndTellsFollowers) {
     PersistentStore store;
     StoreContext* ctx = store.mainContext();

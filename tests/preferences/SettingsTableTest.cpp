@@ -93,6 +93,16 @@ TEST_F(SettingsTable, LoadThenSaveWithNoChangeKeepsEveryValue) {
         {"taxCode", "A_BOOKS_GEN"},
         {"CountryOfOrigin", "Germany"},
         {"TKPrefix", "BBB"},
+        {"ShipAddressName", "Depot"},
+        {"ShipAddress1", "1600 Amphitheatre Pkwy"},
+        {"ShipAddress2", "Dock 4"},
+        {"ShipCity", "Mountain View"},
+        {"ShipState", "CA"},
+        {"ShipPostalCode", "94043"},
+        {"ShipCountry", "US"},
+        {"ShipCompanyName", "Depot Books"},
+        {"ShipPhone", "650-555-0100"},
+        {"ShipEmail", "depot@example.com"},
     };
     store("firstLaunch", true);  // not a first launch: its seed would set prices of its own
     for (auto it = values.cbegin(); it != values.cend(); ++it) Settings::shared().setValue(it.key(), it.value());
@@ -107,7 +117,10 @@ TEST_F(SettingsTable, LoadThenSaveWithNoChangeKeepsEveryValue) {
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_EQ(after.value(QStringLiteral("ExtendedData1")), QStringLiteral("EXTENDED_DATA_SALE_RANK"));
     EXPECT_EQ(after.value(QStringLiteral("ExtendedData3")), QStringLiteral("EXTENDED_DATA_FEE"));
-    EXPECT_EQ(alerts.count(), 0u);
+    // Closed on the account tab: the ship-from address was checked, and confirmed.
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alertShown(QStringLiteral("Address is validated successfully!"), QStringLiteral("Address Validation"),
+                           false));
 
     // The main screen re-reads its condition notes, then its settings.
     EXPECT_EQ(hooks, (std::vector<QString>{QLatin1String(PreferencesCommands::kReloadConditionNotes),
@@ -317,7 +330,10 @@ TEST_F(SettingsTable, EachCloseCheckRefusesInItsOrderAndNothingIsSaved) {
     EXPECT_EQ(window().settingsWindow->result(), QDialog::Accepted);
     EXPECT_EQ(setting("ShowPrimeOfferOnly"), QStringLiteral("0"));
     EXPECT_EQ(setting("marketplaceIndex"), QStringLiteral("AMAZON.COM"));
-    EXPECT_EQ(alerts.count(), 3u);
+    // The last close ran on the account tab, so the (empty) ship-from address
+    // was sent for checking; the service refused it and the address was kept.
+    ASSERT_EQ(alerts.count(), 4u);
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The address could not be validated: ")));
     EXPECT_EQ(hooks.size(), 2u);
 }
 
@@ -385,7 +401,9 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
         ASSERT_NE(page, nullptr) << name;
         EXPECT_FALSE(page->isEnabled()) << name;
     }
-    EXPECT_FALSE(w.boxShippingAddres->isEnabled());
+    // The ship-from form is here; its refresh from shipped plans waits for the inbound-plan client.
+    EXPECT_TRUE(w.boxShippingAddres->isEnabled());
+    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdRefreshAddress"))->isEnabled());
     EXPECT_FALSE(w.chkMFPrintTicket->isEnabled());
     EXPECT_FALSE(w.cboBackupDestination->isEnabled());
     // The start-up leaves the backup pane on its first destination with no restore file.

@@ -26,6 +26,9 @@ SandboxFixture::SandboxFixture() {
         s.setValue(QLatin1String(key), sandbox.baseUrl() + QStringLiteral("/unsimulated/") + QLatin1String(key));
     }
     s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
+    // Google's address validation and the key it accepts.
+    s.setValue(QLatin1String(SettingKeys::GoogleAddressValidationURL), sandbox.googleAddressValidationUrl());
+    s.setValue(QLatin1String(SettingKeys::GoogleAddressValidationAPIKey), sandbox.googleApiKey());
     s.setValue(QLatin1String(SettingKeys::SPAPIConsentRedirectURL), sandbox.redirectPageUrl());
     s.setValue(QLatin1String(SettingKeys::SPAPIApplicationID), QLatin1String(kApplicationId));
     sandbox.setApplicationId(QLatin1String(kApplicationId));

@@ -460,6 +460,38 @@ void StoreContext::rollback() {
     }
 }
 
+void StoreContext::rollbackObjects(const QList<StoreObject*>& objects) {
+    checkThread();
+    for (StoreObject* o : objects) {
+        if (!o || o->m_context != this) continue;
+        switch (o->m_state) {
+        case StoreObject::State::Inserted:
+            deleteObject(o);
+            break;
+        case StoreObject::State::Updated:
+        case StoreObject::State::Deleted: {
+            const bool wasDeleted = o->m_state == StoreObject::State::Deleted;
+            m_updated.remove(o);
+            m_deleted.remove(o);
+            const QVector<int> changed = changedColumns(o);
+            for (int i : changed) o->m_values[i] = o->m_committed[i];
+            o->m_state = StoreObject::State::Clean;
+            if (wasDeleted) {
+                emit objectInserted(o);
+            } else {
+                for (int i : changed) {
+                    emit objectUpdated(o, o->m_entity->attribute(i).name);
+                    o->emitChanged(i);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
 void StoreContext::reset() {
     checkThread();
     const QList<StoreObject*> all = m_objects.values();

@@ -101,6 +101,12 @@ public:
     bool save(StoreError* error = nullptr);
     // Undoes every pending change since the last save.
     void rollback();
+    // Undoes the pending change of each given object of this context only:
+    // an insert leaves the context (as deleteObject does), a change or a
+    // deletion goes back to the stored values. Every other pending change
+    // stays, so one piece of work can be taken back after a failed save
+    // without losing what others left for the next save.
+    void rollbackObjects(const QList<StoreObject*>& objects);
     // Forgets every object (all pointers into this context become invalid
     // once didReset() has been emitted).
     void reset();
