@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -159,7 +160,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
         return SandboxSurface::Pages;
     }
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
-    if (startsWith("/feed-storage/")) return SandboxSurface::Storage;
+    if (startsWith("/feed-storage/") || startsWith("/label-storage/")) return SandboxSurface::Storage;
     return SandboxSurface::Marketplace;
 }
 
@@ -254,7 +255,8 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
         record.body = QByteArray::fromStdString(req.body);
 
         bool repeatToken = false;
-        if (!applyFault(req, res, repeatToken)) {
+        bool dropAnswer = false;
+        if (!applyFault(req, res, repeatToken, dropAnswer)) {
             if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
                 if (limit.perSecond > 0 && !withinRateLimit(operation, limit)) {
                     answerError(res, 429, "QuotaExceeded", "You exceeded your quota for the requested resource.");
@@ -265,6 +267,13 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
             }
         }
         if (limit.perSecond > 0) res.set_header("x-amzn-RateLimit-Limit", QByteArray::number(limit.perSecond).toStdString());
+        if (dropAnswer) {
+            // The headers go out, then the connection closes before the body.
+            const size_t length = std::max<size_t>(res.body.size(), 1);
+            res.body.clear();
+            res.set_content_provider(length, "application/json",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+        }
         // Recorded before the answer leaves, so a client that has its reply
         // always finds its request here.
         record.status = res.status;
@@ -306,7 +315,8 @@ void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib
     answerJson(res, res.status, body);
 }
 
-bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken) {
+bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken,
+                                bool& dropAnswer) {
     std::optional<SandboxFault> fault;
     {
         std::lock_guard lock(mutex);
@@ -346,6 +356,9 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             return true;
         case SandboxFault::Kind::RepeatPageToken:
             repeatToken = true;
+            return false;
+        case SandboxFault::Kind::DropConnection:
+            dropAnswer = true;
             return false;
         case SandboxFault::Kind::Delay: {
             std::unique_lock lock(mutex);
@@ -439,12 +452,13 @@ void Sandbox::State::installControl() {
                                                                  {"expiredToken", SandboxFault::Kind::ExpiredToken},
                                                                  {"malformedBody", SandboxFault::Kind::MalformedBody},
                                                                  {"scriptedReply", SandboxFault::Kind::ScriptedReply},
-                                                                 {"repeatPageToken", SandboxFault::Kind::RepeatPageToken}};
+                                                                 {"repeatPageToken", SandboxFault::Kind::RepeatPageToken},
+                                                                 {"dropConnection", SandboxFault::Kind::DropConnection}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
                        {{"error", "kind must be throttle, serverError, delay, expiredToken, malformedBody, "
-                                  "scriptedReply or repeatPageToken"}});
+                                  "scriptedReply, repeatPageToken or dropConnection"}});
             return;
         }
         SandboxFault fault;
@@ -535,6 +549,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installProductTypeService();
     d->installKeepaService();
     d->installFeedsService();
+    d->installInboundService();
     d->installFallbacks();
 }
 
@@ -753,6 +768,10 @@ void Sandbox::answerNext(int count, int status, const QByteArray& body, const QS
 
 void Sandbox::repeatPageTokenNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::RepeatPageToken, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::DropConnection, .count = count, .pathPrefix = pathPrefix});
 }
 
 void Sandbox::clearFaults() {
