@@ -248,6 +248,7 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
         record.method = fromStd(req.method);
         record.path = fromStd(req.path);
         const auto mark = req.target.find('?');
+        record.rawPath = fromStd(req.target.substr(0, mark));
         if (mark != std::string::npos) record.rawQuery = fromStd(req.target.substr(mark + 1));
         for (const auto& [name, value] : req.headers) {
             record.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});

@@ -88,6 +88,7 @@
 struct SandboxRequest {
     QString method;
     QString path;      // percent-decoded
+    QString rawPath;   // as sent (percent-encoded)
     QString rawQuery;  // as sent, without "?"
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
