@@ -1228,6 +1228,10 @@ InboundWorld::Answer InboundWorld::getLabels(const Context& c, const QString& co
         return error(400, QStringLiteral("InvalidInput"), QStringLiteral("The shipment has no box from PageStartIndex %1")
                                                               .arg(pageStartIndex));
     }
+    // Addresses handed out earlier that have run out are forgotten.
+    for (auto it = m_labels.begin(); it != m_labels.end();) {
+        it = it->second.validUntil < c.now ? m_labels.erase(it) : std::next(it);
+    }
     LabelDocument document;
     document.pdf = sandboxLabelPdf(pages, pageType);
     document.signature = QString::fromLatin1(

@@ -233,8 +233,9 @@ public:
 
 private:
     // What every operation of this client shares: the API name (retry
-    // decision and usage rows), success on 200 and 202, and G8's final
-    // error for a success that does not read.
+    // decision and usage rows), success on 200 and 202, and the final
+    // error "ERROR: The marketplace sent a reply that could not be read"
+    // for a success that does not read.
     static SPAPIOperation operation(const QString& apiName, const char* method, const QString& path);
     // API_PATH + "inboundPlans/<encoded id>".
     static QString planPath(const QString& inboundPlanId);
