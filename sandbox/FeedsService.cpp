@@ -328,6 +328,7 @@ void Sandbox::State::installFeedsService() {
                                listings.end());
                 listings.append(listing);
             }
+            saveState();
         }
         if (status != QLatin1String("CANCELLED")) {
             feed.resultDocumentId = newDocument(QStringLiteral("application/json"), true);

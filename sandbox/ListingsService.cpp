@@ -106,6 +106,7 @@ bool Sandbox::State::listingAppearsNow(const QString& sku) {
         const int left = listing.value("appearsAfterSearches").toInt();
         if (left <= 0) return true;
         listing["appearsAfterSearches"] = left - 1;
+        saveState();
         return false;
     }
     return true;

@@ -247,7 +247,8 @@ void Sandbox::State::installProductTypeService() {
         }
 
         bool repeatToken = false;  // documents are not paged
-        if (!applyFault(req, res, repeatToken)) {
+        bool dropAnswer = false;   // nor cut short
+        if (!applyFault(req, res, repeatToken, dropAnswer)) {
             const QString name = decoded(QByteArray::fromStdString(req.matches[1].str()));
             const QString signature =
                 decoded(rawQueryValue(req.target, QStringLiteral("X-Amz-Signature")).value_or(QByteArray()));

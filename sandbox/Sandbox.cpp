@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -159,7 +160,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
         return SandboxSurface::Pages;
     }
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
-    if (startsWith("/feed-storage/")) return SandboxSurface::Storage;
+    if (startsWith("/feed-storage/") || startsWith("/label-storage/")) return SandboxSurface::Storage;
     if (startsWith("/google/")) return SandboxSurface::Google;
     return SandboxSurface::Marketplace;
 }
@@ -248,6 +249,7 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
         record.method = fromStd(req.method);
         record.path = fromStd(req.path);
         const auto mark = req.target.find('?');
+        record.rawPath = fromStd(req.target.substr(0, mark));
         if (mark != std::string::npos) record.rawQuery = fromStd(req.target.substr(mark + 1));
         for (const auto& [name, value] : req.headers) {
             record.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
@@ -255,7 +257,8 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
         record.body = QByteArray::fromStdString(req.body);
 
         bool repeatToken = false;
-        if (!applyFault(req, res, repeatToken)) {
+        bool dropAnswer = false;
+        if (!applyFault(req, res, repeatToken, dropAnswer)) {
             if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
                 if (limit.perSecond > 0 && !withinRateLimit(operation, limit)) {
                     answerError(res, 429, "QuotaExceeded", "You exceeded your quota for the requested resource.");
@@ -266,6 +269,13 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
             }
         }
         if (limit.perSecond > 0) res.set_header("x-amzn-RateLimit-Limit", QByteArray::number(limit.perSecond).toStdString());
+        if (dropAnswer) {
+            // The headers go out, then the connection closes before the body.
+            const size_t length = std::max<size_t>(res.body.size(), 1);
+            res.body.clear();
+            res.set_content_provider(length, "application/json",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+        }
         // Recorded before the answer leaves, so a client that has its reply
         // always finds its request here.
         record.status = res.status;
@@ -307,7 +317,8 @@ void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib
     answerJson(res, res.status, body);
 }
 
-bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken) {
+bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken,
+                                bool& dropAnswer) {
     std::optional<SandboxFault> fault;
     {
         std::lock_guard lock(mutex);
@@ -347,6 +358,9 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             return true;
         case SandboxFault::Kind::RepeatPageToken:
             repeatToken = true;
+            return false;
+        case SandboxFault::Kind::DropConnection:
+            dropAnswer = true;
             return false;
         case SandboxFault::Kind::Delay: {
             std::unique_lock lock(mutex);
@@ -446,12 +460,13 @@ void Sandbox::State::installControl() {
                                                                  {"expiredToken", SandboxFault::Kind::ExpiredToken},
                                                                  {"malformedBody", SandboxFault::Kind::MalformedBody},
                                                                  {"scriptedReply", SandboxFault::Kind::ScriptedReply},
-                                                                 {"repeatPageToken", SandboxFault::Kind::RepeatPageToken}};
+                                                                 {"repeatPageToken", SandboxFault::Kind::RepeatPageToken},
+                                                                 {"dropConnection", SandboxFault::Kind::DropConnection}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
                        {{"error", "kind must be throttle, serverError, delay, expiredToken, malformedBody, "
-                                  "scriptedReply or repeatPageToken"}});
+                                  "scriptedReply, repeatPageToken or dropConnection"}});
             return;
         }
         SandboxFault fault;
@@ -543,6 +558,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installKeepaService();
     d->installFeedsService();
     d->installGoogleService();
+    d->installInboundService();
     d->installFallbacks();
 }
 
@@ -773,6 +789,10 @@ void Sandbox::answerNext(int count, int status, const QByteArray& body, const QS
 
 void Sandbox::repeatPageTokenNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::RepeatPageToken, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::DropConnection, .count = count, .pathPrefix = pathPrefix});
 }
 
 void Sandbox::clearFaults() {

@@ -32,6 +32,37 @@
 //     GET  /feeds/2021-06-30/feeds/{feedId}                 getFeed
 //   and the pre-signed document addresses those hand out (PUT and GET
 //   /feed-storage/{feedDocumentId}?X-Amz-...; no token, see FeedsService.cpp);
+//     the inbound-plan API (InboundService.cpp, InboundWorld.h), each request
+//     checked against the published models (ModelSchema.h):
+//     GET  /inbound/fba/2024-03-20/inboundPlans                                  listInboundPlans
+//     POST /inbound/fba/2024-03-20/inboundPlans                                  createInboundPlan
+//     GET  .../inboundPlans/{id}/items                                           listInboundPlanItems
+//     PUT  .../inboundPlans/{id}/name                                            updateInboundPlanName
+//     PUT  .../inboundPlans/{id}/cancellation                                    cancelInboundPlan
+//     GET  /inbound/fba/2024-03-20/items/prepDetails                             listPrepDetails
+//     POST /inbound/fba/2024-03-20/items/prepDetails                             setPrepDetails
+//     POST .../inboundPlans/{id}/packingOptions                                  generatePackingOptions
+//     GET  .../inboundPlans/{id}/packingOptions                                  listPackingOptions
+//     POST .../inboundPlans/{id}/packingOptions/{option}/confirmation            confirmPackingOption
+//     GET  .../inboundPlans/{id}/packingGroups/{group}/items                     listPackingGroupItems
+//     GET  .../inboundPlans/{id}/packingGroups/{group}/boxes                     listPackingGroupBoxes
+//     POST .../inboundPlans/{id}/packingInformation                              setPackingInformation
+//     POST .../inboundPlans/{id}/placementOptions                                generatePlacementOptions
+//     GET  .../inboundPlans/{id}/placementOptions                                listPlacementOptions
+//     POST .../inboundPlans/{id}/placementOptions/{option}/confirmation          confirmPlacementOption
+//     POST .../inboundPlans/{id}/transportationOptions                           generateTransportationOptions
+//     GET  .../inboundPlans/{id}/transportationOptions                           listTransportationOptions
+//     POST .../inboundPlans/{id}/transportationOptions/confirmation              confirmTransportationOptions
+//     GET  .../inboundPlans/{id}/shipments/{shipment}                            getShipment
+//     GET  .../inboundPlans/{id}/shipments/{shipment}/boxes                      listShipmentBoxes
+//     PUT  .../inboundPlans/{id}/shipments/{shipment}/name                       updateShipmentName
+//     POST .../shipments/{shipment}/deliveryWindowOptions                        generateDeliveryWindowOptions
+//     GET  .../shipments/{shipment}/deliveryWindowOptions                        listDeliveryWindowOptions
+//     POST .../shipments/{shipment}/deliveryWindowOptions/{option}/confirmation  confirmDeliveryWindowOptions
+//     GET  /inbound/fba/2024-03-20/operations/{operationId}                      getInboundOperationStatus
+//     GET  /fba/inbound/v0/shipments/{shipmentConfirmationId}/labels             getLabels
+//   and the label documents getLabels hands out (GET /label-storage/{id}.pdf?X-Amz-...;
+//   no token, valid 15 s);
 //   Every marketplace request must carry a token the sandbox issued and has
 //   not expired (x-amz-access-token), an x-amz-date of the form
 //   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
@@ -47,10 +78,12 @@
 // Token expiry is read from the process clock (Clock::instance()), so a test
 // clock moves it too. Every method may be called from any thread.
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -58,6 +91,7 @@
 struct SandboxRequest {
     QString method;
     QString path;      // percent-decoded
+    QString rawPath;   // as sent (percent-encoded)
     QString rawQuery;  // as sent, without "?"
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -85,6 +119,10 @@ struct SandboxFault {
         // that same token as its next-page token (paging that never advances);
         // requests without a page token pass it by.
         RepeatPageToken,
+        // The request is served (its effect lands), then the connection is
+        // closed before the answer is complete: the client sees a transport
+        // failure for a request the marketplace acted on.
+        DropConnection,
     };
     Kind kind = Kind::Throttle;
     int count = 1;
@@ -211,6 +249,40 @@ public:
     // Replaces what a document's address serves (a report cut short, say).
     void setFeedDocumentContent(const QString& documentId, const QByteArray& content);
 
+    // --- inbound plans (fulfillmentInbound 2024-03-20 and the v0 labels; see InboundWorld.h) ---
+    // How one asynchronous operation answers getInboundOperationStatus.
+    struct InboundOperationScript {
+        // The statuses answered poll by poll, the last one from then on: "IN_PROGRESS",
+        // "SUCCESS", "FAILED", or any other text (a lower-case "success", an unknown status).
+        QStringList statuses{QStringLiteral("IN_PROGRESS"), QStringLiteral("SUCCESS")};
+        // OperationProblem objects ({code, message, details, severity}) answered with the last status.
+        QJsonArray problems{};
+        // `inProgress` times IN_PROGRESS, then `last`.
+        static InboundOperationScript after(int inProgress, const QString& last, const QJsonArray& problems = {});
+    };
+    // The next operation of this name ("createInboundPlan", "setPrepDetails",
+    // "generatePackingOptions", ...) follows `script`; queued per name.
+    // Without one an operation is IN_PROGRESS once, then SUCCESS (or FAILED
+    // with its problems when the world refused it).
+    void scriptInboundOperation(const QString& operation, const InboundOperationScript& script);
+    // Caps every page of the inbound lists at `size` entries (0: the
+    // request's page size, or the models' default).
+    void setInboundPageSize(int size);
+    // The form of the delivery windows' dates: the models' date-time
+    // ("2026-03-08T00:00:00Z"), the minute form ("2026-03-08T00:00Z") or a bare date.
+    enum class DeliveryDateForm { DateTime, Minutes, BareDate };
+    void setDeliveryWindowDateForm(DeliveryDateForm form);
+    // The ids of every plan made so far, created or not, in id order.
+    QStringList inboundPlanIds() const;
+    // Moves a created plan to another status (SHIPPED, ...); false for an unknown plan.
+    bool setInboundPlanStatus(const QString& planId, const QString& status);
+
+    // --- the state file ---
+    // Keeps the inbound plans and operations and the listings accepted feeds
+    // made in this file, and takes up what it holds (orvanta-sandbox
+    // --state-file, as `make run` starts it), so a workflow survives a restart.
+    void setStateFile(const QString& path);
+
     // --- rate limits ---
     // When enforced, each marketplace operation answers 429 QuotaExceeded
     // beyond its published rate and burst, measured on the process clock
@@ -227,6 +299,7 @@ public:
     void malformedNext(int count, const QString& pathPrefix = {});
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});
+    void dropConnectionNext(int count, const QString& pathPrefix = {});
     void clearFaults();
     int pendingFaults() const;  // calls still to be faulted
 

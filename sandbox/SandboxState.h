@@ -14,6 +14,8 @@
 #include "Sandbox.h"
 #include "platform/Clock.h"
 
+class InboundWorld;
+
 namespace SandboxText {
 // Marketplace error body: {"errors":[{"code":..,"message":..,"details":..}]}
 std::string errorBody(const QString& code, const QString& message, const QString& details = {});
@@ -111,6 +113,15 @@ struct Sandbox::State {
     // The feeds API's documents and feeds (FeedsService.cpp); guarded by `mutex`.
     struct Feeds;
     std::shared_ptr<Feeds> feeds;
+    // The inbound plans (InboundWorld.h, InboundService.cpp); guarded by `mutex`.
+    std::shared_ptr<InboundWorld> inbound;
+
+    // Where the inbound world and the listings accepted feeds made are kept
+    // between runs (empty: nowhere); see StateFile.cpp. Both calls expect
+    // `mutex` held.
+    QString stateFile;
+    void loadState();
+    void saveState() const;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -163,6 +174,7 @@ struct Sandbox::State {
     void installKeepaService();
     void installFeedsService();
     void installGoogleService();
+    void installInboundService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
@@ -177,8 +189,9 @@ struct Sandbox::State {
     void settleFeeds();
 
 private:
-    // `repeatToken` is set when the answer is to repeat the request's page token.
-    bool applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken);
+    // `repeatToken` is set when the answer is to repeat the request's page
+    // token, `dropAnswer` when the connection is to close before the answer is complete.
+    bool applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken, bool& dropAnswer);
     static void repeatRequestPageToken(const httplib::Request& req, httplib::Response& res);
     bool checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res);
 };
@@ -196,6 +209,7 @@ QString sandboxServedPictureLink(const QString& link, const QString& baseUrl);
 // Which part of the simulated world a path belongs to.
 // Storage: the pre-signed document addresses the feeds API hands out
 // (/feed-storage/...), which carry their own signature instead of a token.
+// Storage also holds the label documents of the inbound API (/label-storage/...).
 // Google: Google's APIs (/google/...), which take an API key instead of a token.
 enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google };
 SandboxSurface sandboxSurfaceOf(const std::string& path);

@@ -1,6 +1,8 @@
 // orvanta-sandbox: the sandbox as a program of its own.
-//   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--rate-limits]
-// Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
+//   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--state-file PATH]
+//                   [--rate-limits]
+// --state-file keeps the inbound plans and the listings accepted feeds made
+// across restarts. Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"
@@ -15,12 +17,16 @@
 #include <pthread.h>
 
 namespace {
-void usage() { std::fprintf(stderr, "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--rate-limits]\n"); }
+void usage() {
+    std::fprintf(stderr,
+                 "usage: orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] "
+                 "[--state-file PATH] [--rate-limits]\n");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     long port = 0;
-    QString apiKey, sellerId, tokenFile;
+    QString apiKey, sellerId, tokenFile, stateFile;
     bool rateLimits = false;  // answer 429 beyond each operation's published rate
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -38,6 +44,8 @@ int main(int argc, char** argv) {
             sellerId = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--token-file" && hasValue) {
             tokenFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--state-file" && hasValue) {
+            stateFile = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--rate-limits") {
             rateLimits = true;
         } else {
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
     if (!apiKey.isEmpty()) sandbox.setMakerApiKey(apiKey);
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
     if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
+    if (!stateFile.isEmpty()) sandbox.setStateFile(stateFile);
     sandbox.setRateLimitsEnforced(rateLimits);
     // The program's data folder outlives this process: feed ids of one run
     // must not come back in the next (a hundred a second from the start time).

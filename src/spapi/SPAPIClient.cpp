@@ -30,6 +30,10 @@ HttpRequest buildRequest(const SPAPIOperation& op, const CredentialData& credent
         r.headers.append(
             Header("x-amz-content-sha256", QCryptographicHash::hash(r.body, QCryptographicHash::Sha256).toHex()));
         r.headers.append(Header("Content-Length", QByteArray::number(qulonglong(r.body.size()))));
+    } else if (r.method == "POST") {
+        // A POST says what it would carry even without a body.
+        r.headers.append(Header("Accept", "application/json"));
+        r.headers.append(Header("Content-Type", "application/json"));
     } else if (r.method != "PUT") {
         r.headers.append(Header("Accept", "application/json"));
     }

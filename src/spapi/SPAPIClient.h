@@ -58,8 +58,9 @@ struct SPAPIOperation {
     // has just filled in included).
     std::function<QString(const CredentialData&)> makePath;
     // The request model's JSON text (UTF-8). Present: sent with Content-Type,
-    // x-amz-content-sha256 and Content-Length. A PUT without a body sends only
-    // x-amz-access-token and x-amz-date.
+    // x-amz-content-sha256 and Content-Length. A POST without a body still
+    // sends Content-Type; a PUT without a body sends only x-amz-access-token
+    // and x-amz-date.
     std::optional<QByteArray> body;
 
     // Statuses whose body is read into the response model.

@@ -389,9 +389,19 @@ TEST_F(Pipeline, RequestsWithABodyCarryItsDigestAndLength) {
     EXPECT_EQ(sent->header("Accept"), "application/json");
     EXPECT_EQ(sent->status, 404);
 
+    // A POST without a body still says what it would carry, without a digest.
+    client.shape.body.reset();
+    client.searchCatalogItems_keywords({"blocks"});
+    sent = sb.lastRequest("/catalog");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->method, "POST");
+    EXPECT_EQ(sent->header("Content-Type"), "application/json");
+    EXPECT_EQ(sent->header("Accept"), "application/json");
+    EXPECT_FALSE(sent->hasHeader("x-amz-content-sha256"));
+    EXPECT_TRUE(sent->body.isEmpty());
+
     // A PUT without a body: the token and the date only.
     client.shape.method = "PUT";
-    client.shape.body.reset();
     client.searchCatalogItems_keywords({"blocks"});
     sent = sb.lastRequest("/catalog");
     ASSERT_TRUE(sent);

@@ -5,6 +5,12 @@
 // false (with a partial error) when the value has the wrong shape; it writes
 // its type back as a JSON value, or as an undefined value when the value has
 // no JSON form (a number that is not finite), which leaves it out.
+//
+// The codecs here also read straight from JSON text (scan, see JsonScan.h):
+// the same rules, without a QJsonValue in between; false, without an error
+// text, wherever the reading from a QJsonValue might differ, so that the
+// mapper reads the text that way instead. A codec without scan (one of a
+// client's own) is handed the value as a QJsonValue.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -12,6 +18,9 @@
 #include <QMap>
 #include <QString>
 
+#include "spapi/json/JsonScan.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -60,6 +69,12 @@ struct JsonCodec;  // no codec: the type cannot be a field of a wire model
 namespace JsonDetail {
 // Whole numbers as Qt 6 keeps them (integers parsed from text stay exact).
 bool readWhole(const QJsonValue& value, qint64& out);
+// The same rule for a number read from text.
+bool wholeOf(const JsonScanner::Number& number, qint64& out);
+// The next value read from text into `out`: by its codec's scan, or, for a
+// codec without one, as a QJsonValue handed to its read.
+template <class T>
+bool scanValue(JsonScanner& s, T& out);
 // A float written with the fewest digits that read back as the same float.
 QJsonValue writeFloat(float value);
 }  // namespace JsonDetail
@@ -72,6 +87,9 @@ struct JsonCodec<QString> {
         return true;
     }
     static QJsonValue write(const QString& value) { return value; }
+    static bool scan(JsonScanner& s, QString& out) {
+        return s.peek() == JsonScanner::Kind::String && s.readString(out);
+    }
 };
 
 template <>
@@ -82,6 +100,10 @@ struct JsonCodec<bool> {
         return true;
     }
     static QJsonValue write(bool value) { return value; }
+    static bool scan(JsonScanner& s, bool& out) {
+        const JsonScanner::Kind kind = s.peek();
+        return (kind == JsonScanner::Kind::True || kind == JsonScanner::Kind::False) && s.readBool(out);
+    }
 };
 
 // Every integer type: whole numbers within the type's range.
@@ -95,6 +117,20 @@ struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
                 return e.fail(sizeof(T) == 4 ? "is out of the 32-bit range" : "is out of range");
         } else {
             if (whole < 0 || quint64(whole) > quint64(std::numeric_limits<T>::max())) return e.fail("is out of range");
+        }
+        out = T(whole);
+        return true;
+    }
+    static bool scan(JsonScanner& s, T& out) {
+        JsonScanner::Number number;
+        qint64 whole = 0;
+        if (s.peek() != JsonScanner::Kind::Number || !s.readNumber(number) || !JsonDetail::wholeOf(number, whole)) {
+            return false;
+        }
+        if constexpr (std::is_signed_v<T>) {
+            if (whole < qint64(std::numeric_limits<T>::min()) || whole > qint64(std::numeric_limits<T>::max())) return false;
+        } else {
+            if (whole < 0 || quint64(whole) > quint64(std::numeric_limits<T>::max())) return false;
         }
         out = T(whole);
         return true;
@@ -117,6 +153,12 @@ struct JsonCodec<double> {
     static QJsonValue write(double value) {
         return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Undefined);
     }
+    static bool scan(JsonScanner& s, double& out) {
+        JsonScanner::Number number;
+        if (s.peek() != JsonScanner::Kind::Number || !s.readNumber(number)) return false;
+        out = number.real;
+        return true;
+    }
 };
 
 template <>
@@ -129,12 +171,20 @@ struct JsonCodec<float> {
         return true;
     }
     static QJsonValue write(float value) { return JsonDetail::writeFloat(value); }
+    static bool scan(JsonScanner& s, float& out) {
+        JsonScanner::Number number;
+        if (s.peek() != JsonScanner::Kind::Number || !s.readNumber(number)) return false;
+        if (std::fabs(number.real) > double(std::numeric_limits<float>::max())) return false;
+        out = float(number.real);
+        return true;
+    }
 };
 
 template <>
 struct JsonCodec<JsonDecimal> {
     static bool read(const QJsonValue& v, JsonDecimal& out, JsonReadError& e);
     static QJsonValue write(const JsonDecimal& value) { return value.text; }
+    static bool scan(JsonScanner& s, JsonDecimal& out);
 };
 
 // Free-form parts (a catalog item's attributes) stay parsed JSON.
@@ -146,6 +196,12 @@ struct JsonCodec<QJsonObject> {
         return true;
     }
     static QJsonValue write(const QJsonObject& value) { return value; }
+    static bool scan(JsonScanner& s, QJsonObject& out) {
+        QJsonValue value;
+        if (s.peek() != JsonScanner::Kind::Object || !s.captureValue(value)) return false;
+        out = value.toObject();
+        return true;
+    }
 };
 
 template <>
@@ -156,6 +212,12 @@ struct JsonCodec<QJsonArray> {
         return true;
     }
     static QJsonValue write(const QJsonArray& value) { return value; }
+    static bool scan(JsonScanner& s, QJsonArray& out) {
+        QJsonValue value;
+        if (s.peek() != JsonScanner::Kind::Array || !s.captureValue(value)) return false;
+        out = value.toArray();
+        return true;
+    }
 };
 
 namespace JsonDetail {
@@ -178,6 +240,21 @@ struct ListCodec {
             out.push_back(std::move(item));
         }
         return true;
+    }
+    static bool scan(JsonScanner& s, List& out) {
+        if (s.peek() != JsonScanner::Kind::Array || !s.beginArray()) return false;
+        out.clear();
+        bool first = true;
+        while (s.nextElement(first)) {
+            if (s.peek() == JsonScanner::Kind::Null) {
+                if (!s.readNull()) return false;
+                continue;
+            }
+            T item{};
+            if (!scanValue(s, item)) return false;
+            out.push_back(std::move(item));
+        }
+        return !s.failed();
     }
     static QJsonValue write(const List& list) {
         QJsonArray array;
@@ -207,6 +284,26 @@ struct MapCodec {
         }
         return true;
     }
+    static bool scan(JsonScanner& s, Map& out) {
+        if (s.peek() != JsonScanner::Kind::Object || !s.beginObject()) return false;
+        out.clear();
+        bool first = true;
+        QByteArrayView key;
+        std::vector<QString> keys;
+        while (s.nextMember(first, key)) {
+            const QString name = QString::fromUtf8(key);
+            if (std::find(keys.begin(), keys.end(), name) != keys.end()) return s.fail();  // a duplicate
+            keys.push_back(name);
+            if (s.peek() == JsonScanner::Kind::Null) {
+                if (!s.readNull()) return false;
+                continue;
+            }
+            T item{};
+            if (!scanValue(s, item)) return false;
+            out.insert_or_assign(name, std::move(item));
+        }
+        return !s.failed();
+    }
     static QJsonValue write(const Map& map) {
         QJsonObject object;
         for (auto it = map.begin(); it != map.end(); ++it) {
@@ -226,6 +323,18 @@ template <class T>
 struct JsonCodec<std::map<QString, T>> : JsonDetail::MapCodec<std::map<QString, T>, T> {};
 
 template <class T>
+bool JsonDetail::scanValue(JsonScanner& s, T& out) {
+    if constexpr (requires { JsonCodec<T>::scan(s, out); }) {
+        return JsonCodec<T>::scan(s, out);
+    } else {
+        QJsonValue value;
+        if (!s.captureValue(value)) return false;
+        JsonReadError ignored;
+        return JsonCodec<T>::read(value, out, ignored);
+    }
+}
+
+template <class T>
 struct JsonCodec<QMap<QString, T>> {
     static bool read(const QJsonValue& v, QMap<QString, T>& out, JsonReadError& e) {
         std::map<QString, T> map;
@@ -235,5 +344,11 @@ struct JsonCodec<QMap<QString, T>> {
     }
     static QJsonValue write(const QMap<QString, T>& map) {
         return JsonCodec<std::map<QString, T>>::write(map.toStdMap());
+    }
+    static bool scan(JsonScanner& s, QMap<QString, T>& out) {
+        std::map<QString, T> map;
+        if (!JsonCodec<std::map<QString, T>>::scan(s, map)) return false;
+        out = QMap<QString, T>(std::move(map));
+        return true;
     }
 };

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <charconv>
+#include <cmath>
 #include <cxxabi.h>
 #include <cstdlib>
 
@@ -34,6 +35,25 @@ bool JsonCodec<JsonDecimal>::read(const QJsonValue& v, JsonDecimal& out, JsonRea
     return true;
 }
 
+bool JsonCodec<JsonDecimal>::scan(JsonScanner& s, JsonDecimal& out) {
+    const JsonScanner::Kind kind = s.peek();
+    if (kind == JsonScanner::Kind::String) {
+        QString text;
+        if (!s.readString(text) || !JsonDecimal::isNumberText(text)) return false;
+        out.text = text;
+        return true;
+    }
+    JsonScanner::Number number;
+    if (kind != JsonScanner::Kind::Number || !s.readNumber(number)) return false;
+    qint64 whole = 0;
+    if (JsonDetail::wholeOf(number, whole)) {
+        out.text = QString::number(whole);
+    } else {
+        out.text = QString::number(number.real, 'g', QLocale::FloatingPointShortest);
+    }
+    return true;
+}
+
 QString JsonReadError::text() const {
     if (complete) {
         QString where = location;
@@ -52,6 +72,18 @@ bool readWhole(const QJsonValue& value, qint64& out) {
     const qint64 whole = value.toInteger(0);
     if (whole == 0 && value.toDouble() != 0.0) return false;  // a fraction, or beyond 64 bits
     out = whole;
+    return true;
+}
+
+bool wholeOf(const JsonScanner::Number& number, qint64& out) {
+    if (number.isInteger) {
+        out = number.integer;
+        return true;
+    }
+    // As QJsonValue::toInteger takes a double: whole, and within the 64-bit range.
+    const double d = number.real;
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || std::floor(d) != d) return false;
+    out = qint64(d);
     return true;
 }
 

@@ -34,9 +34,12 @@
 #include <QByteArray>
 #include <QJsonDocument>
 
+#include <array>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <typeinfo>
+#include <utility>
 
 namespace JsonDetail {
 QString demangledName(const char* mangled);
@@ -120,7 +123,14 @@ public:
     }
 
     // The model read from JSON text (UTF-8), which must hold an object.
+    // Read straight from the text; whatever that reading does not accept
+    // (see JsonScan.h) is read through a QJsonDocument, which also gives the
+    // error text, so both ways always give the same answer.
     static std::optional<M> fromJson(const QByteArray& text, QString* error = nullptr) {
+        if (std::optional<M> direct = scanText(text)) {
+            if (error) error->clear();
+            return direct;
+        }
         QJsonDocument document;
         if (!JsonDetail::parseText(text, document, error, JsonDetail::modelName<M>())) return std::nullopt;
         if (!document.isObject()) {
@@ -153,7 +163,48 @@ public:
         return {key, member};
     }
 
+    // The model read straight from the text alone; nothing where that
+    // reading gives way to the QJsonDocument one (fromJson does both).
+    static std::optional<M> scanText(const QByteArray& text) {
+        JsonScanner scanner(text);
+        M model{};
+        if (!scanInto(scanner, model) || !scanner.atEnd()) return std::nullopt;
+        return model;
+    }
+
     // Used by the codec of nested models.
+    static bool scanInto(JsonScanner& s, M& model) {
+        if (s.peek() != JsonScanner::Kind::Object || !s.beginObject()) return false;
+        const auto fields = M::fields();
+        constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+        // The keys' lengths, measured once per model.
+        static const std::array<qsizetype, count> lengths = [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return std::array<qsizetype, count>{qsizetype(qstrlen(std::get<I>(fields).key))...};
+        }(std::make_index_sequence<count>{});
+        std::array<bool, count> seen{};
+        bool first = true;
+        QByteArrayView key;
+        while (s.nextMember(first, key)) {
+            bool matched = false;
+            bool ok = true;
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                ((matched || key.size() != lengths[I] ||
+                          std::memcmp(key.data(), std::get<I>(fields).key, size_t(lengths[I])) != 0
+                      ? void()
+                      : void((matched = true, ok = scanField(s, std::get<I>(fields), model, seen[I])))),
+                 ...);
+            }(std::make_index_sequence<count>{});
+            if (!matched) ok = s.skipValue();
+            if (!ok) return false;
+        }
+        if (s.failed()) return false;
+        bool complete = true;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((complete = complete && (!isRequired(std::get<I>(fields)) || seen[I])), ...);
+        }(std::make_index_sequence<count>{});
+        return complete;
+    }
+
     static bool readInto(const QJsonObject& object, M& model, JsonReadError& e) {
         return std::apply([&](const auto&... field) { return (readField(field, object, model, e) && ...); },
                           M::fields());
@@ -192,6 +243,35 @@ private:
         return true;
     }
 
+    template <class C, class T, bool Required>
+    static constexpr bool isRequired(const JsonField<C, T, Required>&) {
+        return Required;
+    }
+
+    // A field read from text; a key given twice, or a required one holding
+    // null, is left to the QJsonDocument reading.
+    template <class C, class T>
+    static bool scanField(JsonScanner& s, const JsonField<C, T, true>& field, M& model, bool& seen) {
+        if (seen || s.peek() == JsonScanner::Kind::Null) return false;
+        seen = true;
+        return JsonDetail::scanValue(s, model.*(field.member));
+    }
+
+    template <class C, class T>
+    static bool scanField(JsonScanner& s, const JsonField<C, std::optional<T>, false>& field, M& model, bool& seen) {
+        if (seen) return false;
+        seen = true;
+        std::optional<T>& target = model.*(field.member);
+        if (s.peek() == JsonScanner::Kind::Null) {
+            target.reset();
+            return s.readNull();
+        }
+        T item{};
+        if (!JsonDetail::scanValue(s, item)) return false;
+        target = std::move(item);
+        return true;
+    }
+
     template <class C, class T>
     static void writeField(const JsonField<C, T, true>& field, const M& model, QJsonObject& object) {
         QJsonValue value = JsonCodec<T>::write(model.*(field.member));
@@ -215,4 +295,5 @@ struct JsonCodec<M, std::enable_if_t<std::is_base_of_v<JsonModel<M>, M>>> {
         return JsonModel<M>::readInto(v.toObject(), out, e);
     }
     static QJsonValue write(const M& value) { return value.toJson(); }
+    static bool scan(JsonScanner& s, M& out) { return JsonModel<M>::scanInto(s, out); }
 };

@@ -1,0 +1,58 @@
+// The state file of a standalone sandbox (orvanta-sandbox --state-file):
+// {"inbound": the inbound world, "listings": the listings accepted feeds made},
+// written whole after every change, so a workflow survives a restart.
+#include "InboundWorld.h"
+#include "SandboxState.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+void Sandbox::State::loadState() {
+    if (stateFile.isEmpty()) return;
+    QFile file(stateFile);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning("sandbox: the state file %s cannot be read (%s); starting afresh", qPrintable(stateFile),
+                 qPrintable(error.errorString()));
+        return;
+    }
+    const QJsonObject root = document.object();
+    inbound->load(root.value(QLatin1String("inbound")).toObject());
+    // The listings that feeds made carry "appearsAfterSearches" (FeedsService.cpp).
+    for (const QJsonValue& v : root.value(QLatin1String("listings")).toArray()) {
+        const QJsonObject listing = v.toObject();
+        const QString sku = listing.value(QLatin1String("sku")).toString();
+        listings.erase(std::remove_if(listings.begin(), listings.end(),
+                                      [&](const QJsonObject& l) {
+                                          return l.value(QLatin1String("sku")).toString() == sku &&
+                                                 l.contains(QLatin1String("appearsAfterSearches"));
+                                      }),
+                       listings.end());
+        listings.append(listing);
+    }
+}
+
+void Sandbox::State::saveState() const {
+    if (stateFile.isEmpty()) return;
+    QJsonArray made;
+    for (const QJsonObject& listing : listings) {
+        if (listing.contains(QLatin1String("appearsAfterSearches"))) made.append(listing);
+    }
+    const QJsonObject root{{QStringLiteral("inbound"), inbound->save()}, {QStringLiteral("listings"), made}};
+    QSaveFile file(stateFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning("sandbox: the state file %s cannot be written", qPrintable(stateFile));
+        return;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!file.commit()) qWarning("sandbox: the state file %s cannot be written", qPrintable(stateFile));
+}
+
+void Sandbox::setStateFile(const QString& path) {
+    std::lock_guard lock(d->mutex);
+    d->stateFile = path;
+    d->loadState();
+}
