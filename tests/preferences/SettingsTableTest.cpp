@@ -380,7 +380,7 @@ TEST_F(SettingsTable, SettingsBoundToTheirControlsAreWrittenAsTheyAreEdited) {
 
 TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirCommandIsAvailable) {
     OVConditionsNotesController& w = window();
-    for (const char* name : {"printers", "ticket", "backup"}) {
+    for (const char* name : {"ticket", "backup"}) {
         QWidget* page = w.settingsWindow->findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(page, nullptr) << name;
         EXPECT_FALSE(page->isEnabled()) << name;
@@ -394,9 +394,9 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
     // The ticket number token is offered only with tickets.
     EXPECT_FALSE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
 
-    Commands::setAvailable(QLatin1String(PreferencesCommands::kPrinters), true);
+    // The printer pane is part of this build; its ticket test print waits for the ticket labels.
     EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("printers"))->isEnabled());
-    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("backup"))->isEnabled());
+    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdTestTicket"))->isEnabled());
     Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
     EXPECT_TRUE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
 }

@@ -5,6 +5,7 @@
 
 #include "app/Utilities.h"
 #include "platform/Browser.h"
+#include "platform/Log.h"
 #include "scanlist/ScanListTable.h"
 #include "support/ScriptedModal.h"
 
@@ -269,20 +270,15 @@ TEST_F(PrintButtons, PrintLabelsAsksForTheAccountFirst) {
     Utilities::setMWSReadyTest(nullptr);
 }
 
-TEST_F(PrintButtons, UntilLabelPrintingLandsTheSellerIsToldNothingWasPrinted) {
+TEST_F(PrintButtons, WithoutARegisteredLabelPrinterNothingIsPrintedAndPrintLabelsStaysUnavailable) {
     OVScanListController& w = openWithRows();
-    w.setLabelPrinter(nullptr);  // the screen's own printer
+    w.setLabelPrinter(nullptr);
     select(w, {1});
     w.cmdPrintFNSKULabel();
     w.cmdPrintProductIdClicked();
-    Utilities::setMWSReadyTest([] { return true; });
-    w.didClickPrintLabelButton();
-    Utilities::setMWSReadyTest(nullptr);
-    ASSERT_EQ(alerts.count(), 3u);
-    for (const ScriptedAlerts::Shown& shown : alerts.shown()) {
-        EXPECT_EQ(shown.request.message, UnavailableLabelPrinter::notAvailableMessage());
-        EXPECT_EQ(shown.request.windowTitle, "Not available");
-    }
+    EXPECT_TRUE(printer->jobs.empty());
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_TRUE(Log::capturedContains(QStringLiteral("No label printer is registered")));
     // The Print Labels button stays unavailable until its window lands.
     EXPECT_FALSE(w.cmdPrintLabel->isEnabled());
 }
