@@ -2,6 +2,7 @@
 // itself: a load and a save with no change keep every value, the documented
 // rewrites, the order of the close-time checks, and the title bar's close.
 #include "PreferencesTestSupport.h"
+#include "support/QtPrinters.h"
 
 #include "catalog/ProcessOffers.h"
 #include "platform/Paths.h"
@@ -93,6 +94,17 @@ TEST_F(SettingsTable, LoadThenSaveWithNoChangeKeepsEveryValue) {
         {"taxCode", "A_BOOKS_GEN"},
         {"CountryOfOrigin", "Germany"},
         {"TKPrefix", "BBB"},
+        // The printer pane: no printers are installed here, so only empty printer names come back as stored.
+        {"LablePrinter", ""},
+        {"FNSKULabel", "2 x 1"},
+        {"BoxPrinter", ""},
+        {"BoxContentBoxLabel", "4 x 6\""},
+        {"TKPrinter", ""},
+        {"TKLabelSize", "2 1/4\" x 1 1/4\""},
+        {"BoxIDPrinter", ""},
+        {"BoxIDLabel", "1 x 2 \u215B"},
+        {"ProductIDPrinter", ""},
+        {"ProductIDLabel", "2 \u215D x 1"},
     };
     store("firstLaunch", true);  // not a first launch: its seed would set prices of its own
     for (auto it = values.cbegin(); it != values.cend(); ++it) Settings::shared().setValue(it.key(), it.value());
