@@ -108,7 +108,7 @@ TEST_F(MainScreenLabels, TheProductIdButtonPrintsOneLabelOfTheRow) {
     EXPECT_EQ(alerts.count(), 0u);
 }
 
-TEST_F(MainScreenLabels, RowsAddedWhileScanningReplenishmentPrintTheirUnitsLabels) {
+TEST_F(MainScreenLabels, ARelistedRowPrintsALabelForEachUnitItHolds) {
     store({{"UseFBAMode", "1"}, {"ReplenishmentPrintFNSKU", "1"}});
     OVScanListController& w = openAsAtStartUp();
     auto product = std::make_shared<OVProductDetails>();
@@ -118,7 +118,7 @@ TEST_F(MainScreenLabels, RowsAddedWhileScanningReplenishmentPrintTheirUnitsLabel
     product->saleRank = QStringLiteral("1234");
     product->productType = QStringLiteral("1");
     product->productTypeMessage = QStringLiteral("ASIN");
-    product->qty = 3;
+    product->qty = 1;  // one unit scanned
     product->price = 19.99f;
     product->condition = w.findConditionByText(QStringLiteral("New"));
     ReplishmentProduct listing;
@@ -128,12 +128,21 @@ TEST_F(MainScreenLabels, RowsAddedWhileScanningReplenishmentPrintTheirUnitsLabel
     listing.fulfillmentby = QStringLiteral("Amazon");
     listing.isfba = true;
     listing.fnsku = QStringLiteral("X00FNSKU01");
-    listing.replishQty = 3;
-    const QList<int> before = CupsSandbox::jobIds();
+    listing.replishQty = 3;  // the seller relists three units
+    QList<int> before = CupsSandbox::jobIds();
     w.addNewRow_replishProduct_listMode(product, &listing, QStringLiteral("Bulk"));
-    const QList<int> jobs = jobsAfter(before);
+    QList<int> jobs = jobsAfter(before);
     ASSERT_EQ(jobs.size(), 1);
+    ASSERT_EQ(w.productsToList().size(), 1);
+    EXPECT_EQ(w.productsToList().first()->quantity(), "3");
     EXPECT_EQ(printedPages(jobs[0]), (QList<QStringList>(3, QStringList{"X00FNSKU01"})));
+    // Scanned again, the row gains the scanned unit and its one label.
+    before = CupsSandbox::jobIds();
+    w.addNewRow_replishProduct_listMode(product, &listing, QStringLiteral("Bulk"));
+    jobs = jobsAfter(before);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(w.productsToList().first()->quantity(), "4");
+    EXPECT_EQ(printedPages(jobs[0]), (QList<QStringList>{{"X00FNSKU01"}}));
     EXPECT_EQ(alerts.count(), 0u);
 }
 
