@@ -24,7 +24,7 @@ struct ZintSymbol {
     ZintSymbol& operator=(const ZintSymbol&) = delete;
 };
 
-QImage blankMatrix(int width, int height) {
+QImage blankBarcodeMatrix(int width, int height) {
     QImage matrix(width, height, QImage::Format_Mono);
     if (matrix.isNull()) return matrix;  // too large to allocate
     matrix.setColorCount(2);
@@ -34,8 +34,8 @@ QImage blankMatrix(int width, int height) {
     return matrix;
 }
 
-inline void setDark(uchar* line, int x) { line[x >> 3] |= uchar(0x80 >> (x & 7)); }
-inline bool isDark(const uchar* line, int x) { return (line[x >> 3] >> (7 - (x & 7))) & 1; }
+inline void barcodeSetDark(uchar* line, int x) { line[x >> 3] |= uchar(0x80 >> (x & 7)); }
+inline bool barcodeIsDark(const uchar* line, int x) { return (line[x >> 3] >> (7 - (x & 7))) & 1; }
 
 // zint's raster at one pixel per module: RGB, dark modules black.
 bool moduleIsDark(const zint_symbol& symbol, int x, int y) {
@@ -50,12 +50,12 @@ QImage code128Matrix(const zint_symbol& symbol, QSize size) {
     const int height = std::max(size.height(), 1);
     const int multiple = width / fullWidth;
     const int left = (width - modules * multiple) / 2;
-    QImage matrix = blankMatrix(width, height);
+    QImage matrix = blankBarcodeMatrix(width, height);
     if (matrix.isNull()) return matrix;
     uchar* first = matrix.scanLine(0);
     for (int m = 0; m < modules; ++m) {
         if (!moduleIsDark(symbol, m, 0)) continue;
-        for (int i = 0; i < multiple; ++i) setDark(first, left + m * multiple + i);
+        for (int i = 0; i < multiple; ++i) barcodeSetDark(first, left + m * multiple + i);
     }
     const qsizetype bytes = matrix.bytesPerLine();
     for (int y = 1; y < height; ++y) std::memcpy(matrix.scanLine(y), first, size_t(bytes));
@@ -72,13 +72,13 @@ QImage pdf417Matrix(const zint_symbol& symbol, QSize size) {
     const int multiple = std::max(1, std::min(width / fullWidth, height / fullHeight));
     const int left = (width - columns * multiple) / 2;
     const int top = (height - rows * multiple) / 2;
-    QImage matrix = blankMatrix(width, height);
+    QImage matrix = blankBarcodeMatrix(width, height);
     if (matrix.isNull()) return matrix;
     for (int r = 0; r < rows; ++r) {
         uchar* line = matrix.scanLine(top + r * multiple);
         for (int c = 0; c < columns; ++c) {
             if (!moduleIsDark(symbol, c, r)) continue;
-            for (int i = 0; i < multiple; ++i) setDark(line, left + c * multiple + i);
+            for (int i = 0; i < multiple; ++i) barcodeSetDark(line, left + c * multiple + i);
         }
         for (int i = 1; i < multiple; ++i)
             std::memcpy(matrix.scanLine(top + r * multiple + i), line, size_t(matrix.bytesPerLine()));
@@ -115,7 +115,8 @@ Barcode::Result Barcode::encode(Symbology symbology, const QString& text, QSize 
         result.error = QStringLiteral("The barcode encoder made no symbol");
         return result;
     }
-    result.matrix = symbology == Symbology::Code128 ? code128Matrix(symbol, matrixSize) : pdf417Matrix(symbol, matrixSize);
+    result.matrix =
+        symbology == Symbology::Code128 ? code128Matrix(symbol, matrixSize) : pdf417Matrix(symbol, matrixSize);
     result.noBitmap = result.matrix.isNull();
     return result;
 }
@@ -142,12 +143,12 @@ void Barcode::paint(QPainter& painter, const QImage& matrix, const QRectF& targe
                 x += 8;
                 continue;
             }
-            if (!isDark(line, x)) {
+            if (!barcodeIsDark(line, x)) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < width && isDark(line, x)) ++x;
+            while (x < width && barcodeIsDark(line, x)) ++x;
             painter.drawRect(QRectF(target.x() + start * sx, target.y() + y0 * sy, (x - start) * sx, (y1 - y0) * sy));
         }
         y0 = y1;

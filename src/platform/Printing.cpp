@@ -16,7 +16,7 @@
 
 namespace {
 
-QByteArray points(qreal value) { return QLocale::c().toString(value, 'g', 10).toLatin1(); }
+QByteArray pointsText(qreal value) { return QLocale::c().toString(value, 'g', 10).toLatin1(); }
 
 // The paper upright: a landscape label's paper is its size turned.
 QSizeF uprightPaper(const Printing::Paper& paper) {
@@ -38,7 +38,7 @@ QList<QPair<QByteArray, QByteArray>> Printing::paperOptions(const std::optional<
     if (!paper) return {};
     const QSizeF upright = uprightPaper(*paper);
     return {{QByteArrayLiteral("media"),
-             QByteArrayLiteral("Custom.") + points(upright.width()) + 'x' + points(upright.height())},
+             QByteArrayLiteral("Custom.") + pointsText(upright.width()) + 'x' + pointsText(upright.height())},
             {QByteArrayLiteral("orientation-requested"),
              paper->orientation == Orientation::Landscape ? QByteArrayLiteral("4") : QByteArrayLiteral("3")}};
 }

@@ -54,8 +54,9 @@ void LabelCatalogue::print(bool preview, const QString& sizeName, const QString&
         }
         if (preview) {
             fill(*view, 0);
-            PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
-                *view, row->page, printerName, window, true, row->orientation, nullptr, QString(), row->paperFlag);
+            PrintingUtils::
+                Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
+                    *view, row->page, printerName, window, true, row->orientation, nullptr, QString(), row->paperFlag);
             return;
         }
         const QByteArray pdf =

@@ -6,28 +6,28 @@
 
 namespace {
 
-using Source = LabelBinding::Source;
+using BindingSource = LabelBinding::Source;
 
-const QString kImage = QStringLiteral("txtImage");
-const QString kCode = QStringLiteral("txtFNSKU");
-const QString kName = QStringLiteral("txtProductName");
-const QString kCondition = QStringLiteral("txtCondition");
-const QString kWarehouse = QStringLiteral("txtWarehouse");
-const QString kBoxId = QStringLiteral("lblBoxId");
-const QString kHeader = QStringLiteral("lblHeader");
+const QString kImageOutlet = QStringLiteral("txtImage");
+const QString kCodeOutlet = QStringLiteral("txtFNSKU");
+const QString kNameOutlet = QStringLiteral("txtProductName");
+const QString kConditionOutlet = QStringLiteral("txtCondition");
+const QString kWarehouseOutlet = QStringLiteral("txtWarehouse");
+const QString kBoxIdOutlet = QStringLiteral("lblBoxId");
+const QString kHeaderOutlet = QStringLiteral("lblHeader");
 
-struct TextStyle {
+struct LabelTextStyle {
     qreal size = 8;
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool elide = false;
 };
 
-const TextStyle kCodeStyle{8, true, Qt::AlignHCenter | Qt::AlignVCenter, false};
-const TextStyle kNameStyle{7, false, Qt::AlignLeft | Qt::AlignVCenter, true};
-const TextStyle kSmallStyle{7, false, Qt::AlignLeft | Qt::AlignVCenter, true};
+const LabelTextStyle kCodeTextStyle{8, true, Qt::AlignHCenter | Qt::AlignVCenter, false};
+const LabelTextStyle kNameTextStyle{7, false, Qt::AlignLeft | Qt::AlignVCenter, true};
+const LabelTextStyle kSmallTextStyle{7, false, Qt::AlignLeft | Qt::AlignVCenter, true};
 
-LabelField layoutText(const QString& outlet, QRectF frame, const TextStyle& style, bool turned = false,
+LabelField layoutText(const QString& outlet, QRectF frame, const LabelTextStyle& style, bool turned = false,
                       const QString& initialText = QString()) {
     LabelField f;
     f.outlet = outlet;
@@ -53,16 +53,16 @@ LabelField layoutPicture(const QString& outlet, QRectF frame, bool turned = fals
 
 // On a turned field the text's bottom edge faces the label's left-hand edge;
 // the tall labels keep their texts there, clear of the picture beside them.
-TextStyle turnedStyle(TextStyle style) {
+LabelTextStyle turnedStyle(LabelTextStyle style) {
     style.alignment = (style.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignBottom;
     return style;
 }
 
-QList<LabelBinding> itemTexts(const QString& codeOutlet = kCode) {
-    return {{kName, Source::Name, {}},
-            {kCondition, Source::Condition, {}},
-            {codeOutlet, Source::Barcode, {}},
-            {kWarehouse, Source::Warehouse, {}}};
+QList<LabelBinding> itemTexts(const QString& codeOutlet = kCodeOutlet) {
+    return {{kNameOutlet, BindingSource::Name, {}},
+            {kConditionOutlet, BindingSource::Condition, {}},
+            {codeOutlet, BindingSource::Barcode, {}},
+            {kWarehouseOutlet, BindingSource::Warehouse, {}}};
 }
 
 LabelLayout itemLayout(const QString& name, QSizeF size, QSize matrix, QSizeF picture) {
@@ -71,7 +71,7 @@ LabelLayout itemLayout(const QString& name, QSizeF size, QSize matrix, QSizeF pi
     l.size = size;
     l.record = LabelLayout::Record::Item;
     l.failures = LabelLayout::Failures::Reported;
-    l.pictureOutlet = kImage;
+    l.pictureOutlet = kImageOutlet;
     l.symbology = Barcode::Symbology::Code128;
     l.matrix = matrix;
     l.picture = picture;
@@ -92,18 +92,19 @@ const TallFrames kBrother114by350{{35, 240, 220, 40}, {27, 240, 220, 16}, {20, 2
                                   {10, 120, 80, 16}};
 
 QList<LabelField> tallFields(const TallFrames& f, bool withWarehouse, qreal textSize) {
-    TextStyle code = turnedStyle(kCodeStyle);
+    LabelTextStyle code = turnedStyle(kCodeTextStyle);
     code.size = textSize + 1;
-    TextStyle name = turnedStyle(kNameStyle);
+    LabelTextStyle name = turnedStyle(kNameTextStyle);
     name.size = textSize;
-    TextStyle small = turnedStyle(kSmallStyle);
+    LabelTextStyle small = turnedStyle(kSmallTextStyle);
     small.size = textSize;
-    QList<LabelField> fields{layoutPicture(kImage, f.image, true), layoutText(kCode, f.code, code, true),
-                             layoutText(kName, f.name, name, true), layoutText(kCondition, f.condition, small, true)};
+    QList<LabelField> fields{layoutPicture(kImageOutlet, f.image, true), layoutText(kCodeOutlet, f.code, code, true),
+                             layoutText(kNameOutlet, f.name, name, true),
+                             layoutText(kConditionOutlet, f.condition, small, true)};
     if (withWarehouse) {
-        TextStyle warehouse = small;
+        LabelTextStyle warehouse = small;
         warehouse.alignment = Qt::AlignRight | Qt::AlignBottom;
-        fields << layoutText(kWarehouse, f.warehouse, warehouse, true);
+        fields << layoutText(kWarehouseOutlet, f.warehouse, warehouse, true);
     }
     return fields;
 }
@@ -118,16 +119,16 @@ QList<LabelField> wideFields(QSizeF size, const QString& imageOutlet, const QStr
     qreal y = margin;
     QList<LabelField> fields;
     if (fnsku) {
-        fields << layoutText(kCondition, {margin, y, (w - 2 * margin) * 0.62, line}, kSmallStyle);
-        TextStyle warehouse = kSmallStyle;
+        fields << layoutText(kConditionOutlet, {margin, y, (w - 2 * margin) * 0.62, line}, kSmallTextStyle);
+        LabelTextStyle warehouse = kSmallTextStyle;
         warehouse.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        fields << layoutText(kWarehouse, {margin + (w - 2 * margin) * 0.62, y, (w - 2 * margin) * 0.38, line},
+        fields << layoutText(kWarehouseOutlet, {margin + (w - 2 * margin) * 0.62, y, (w - 2 * margin) * 0.38, line},
                              warehouse);
         y += line;
     }
-    fields << layoutText(kName, {margin, y, w - 2 * margin, line}, kNameStyle);
+    fields << layoutText(kNameOutlet, {margin, y, w - 2 * margin, line}, kNameTextStyle);
     y += line;
-    TextStyle code = kCodeStyle;
+    LabelTextStyle code = kCodeTextStyle;
     code.size = h >= 85 ? 9 : 8.5;
     fields << layoutText(codeOutlet, {margin, y, w - 2 * margin, line + 1}, code);
     y += line + 2;
@@ -135,8 +136,8 @@ QList<LabelField> wideFields(QSizeF size, const QString& imageOutlet, const QStr
     return fields;
 }
 
-LabelLayout fnskuWide(const QString& name, QSizeF size, QSize matrix, const QString& imageOutlet = kImage,
-                      const QString& codeOutlet = kCode) {
+LabelLayout fnskuWide(const QString& name, QSizeF size, QSize matrix, const QString& imageOutlet = kImageOutlet,
+                      const QString& codeOutlet = kCodeOutlet) {
     LabelLayout l = itemLayout(name, size, matrix, QSizeF(matrix));
     l.pictureOutlet = imageOutlet;
     l.fields = wideFields(size, imageOutlet, codeOutlet, true);
@@ -160,19 +161,19 @@ LabelLayout productIdTall(const QString& name, QSizeF size, QSize matrix, QSizeF
     LabelLayout l = itemLayout(name, size, matrix, picture);
     l.fields = tallFields(frames, withWarehouse, textSize);
     for (LabelField& f : l.fields) {
-        if (f.outlet == kCondition && !conditionFromCode) f.initialText = LabelLayouts::notForFBA();
+        if (f.outlet == kConditionOutlet && !conditionFromCode) f.initialText = LabelLayouts::notForFBA();
     }
-    l.texts = {{kName, Source::Name, {}}};
-    if (conditionFromCode) l.texts << LabelBinding{kCondition, Source::Fixed, LabelLayouts::notForFBA()};
-    l.texts << LabelBinding{kCode, Source::Barcode, {}};
-    if (withWarehouse) l.texts << LabelBinding{kWarehouse, Source::Warehouse, {}};
+    l.texts = {{kNameOutlet, BindingSource::Name, {}}};
+    if (conditionFromCode) l.texts << LabelBinding{kConditionOutlet, BindingSource::Fixed, LabelLayouts::notForFBA()};
+    l.texts << LabelBinding{kCodeOutlet, BindingSource::Barcode, {}};
+    if (withWarehouse) l.texts << LabelBinding{kWarehouseOutlet, BindingSource::Warehouse, {}};
     return l;
 }
 
 LabelLayout productIdWide(const QString& name, QSizeF size, QSize matrix) {
     LabelLayout l = itemLayout(name, size, matrix, QSizeF(matrix));
-    l.fields = wideFields(size, kImage, kCode, false);
-    l.texts = {{kName, Source::Name, {}}, {kCode, Source::Barcode, {}}};
+    l.fields = wideFields(size, kImageOutlet, kCodeOutlet, false);
+    l.texts = {{kNameOutlet, BindingSource::Name, {}}, {kCodeOutlet, BindingSource::Barcode, {}}};
     return l;
 }
 
@@ -182,14 +183,14 @@ LabelLayout boxIdLayout(const QString& name, QSizeF size, LabelLayout::Failures 
     l.size = size;
     l.record = LabelLayout::Record::BoxId;
     l.failures = failures;
-    l.texts = {{kBoxId, Source::BoxId, {}}};
+    l.texts = {{kBoxIdOutlet, BindingSource::BoxId, {}}};
     return l;
 }
 
 LabelLayout boxIdWide(const QString& name, QSizeF size, LabelLayout::Failures failures) {
     LabelLayout l = boxIdLayout(name, size, failures);
     const qreal margin = 6;
-    l.fields = {layoutText(kBoxId, {margin, margin, size.width() - 2 * margin, size.height() - 2 * margin},
+    l.fields = {layoutText(kBoxIdOutlet, {margin, margin, size.width() - 2 * margin, size.height() - 2 * margin},
                            {size.height() >= 85 ? 30.0 : 26.0, true, Qt::AlignCenter, false})};
     return l;
 }
@@ -199,9 +200,10 @@ LabelLayout boxIdWide(const QString& name, QSizeF size, LabelLayout::Failures fa
 LabelLayout boxIdTall(const QString& name, QSizeF size, QRectF boxIdFrame, QRectF headerFrame, qreal boxIdSize,
                       qreal headerSize) {
     LabelLayout l = boxIdLayout(name, size, LabelLayout::Failures::Dropped);
-    l.fields = {layoutText(kBoxId, boxIdFrame, {boxIdSize, true, Qt::AlignHCenter | Qt::AlignBottom, false}, true),
-                layoutText(kHeader, headerFrame, {headerSize, true, Qt::AlignHCenter | Qt::AlignVCenter, false}, true,
-                           LabelLayouts::boxIdHeading())};
+    l.fields = {
+        layoutText(kBoxIdOutlet, boxIdFrame, {boxIdSize, true, Qt::AlignHCenter | Qt::AlignBottom, false}, true),
+        layoutText(kHeaderOutlet, headerFrame, {headerSize, true, Qt::AlignHCenter | Qt::AlignVCenter, false}, true,
+                   LabelLayouts::boxIdHeading())};
     return l;
 }
 
@@ -220,11 +222,11 @@ LabelLayout boxContentLayout(const QString& name, QSizeF size, QSize matrix, QSi
 
 LabelLayout boxLabel850by850() {
     LabelLayout l = boxContentLayout(QStringLiteral("BoxLabel_850by850"), {612, 396}, {2000, 2000}, {578, 272});
-    const TextStyle big{22, true, Qt::AlignLeft | Qt::AlignVCenter, true};
-    TextStyle bigRight = big;
+    const LabelTextStyle big{22, true, Qt::AlignLeft | Qt::AlignVCenter, true};
+    LabelTextStyle bigRight = big;
     bigRight.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    const TextStyle line{15, false, Qt::AlignLeft | Qt::AlignVCenter, true};
-    TextStyle lineRight = line;
+    const LabelTextStyle line{15, false, Qt::AlignLeft | Qt::AlignVCenter, true};
+    LabelTextStyle lineRight = line;
     lineRight.alignment = Qt::AlignRight | Qt::AlignVCenter;
     l.fields = {layoutText(QStringLiteral("lblBox"), {17, 346, 280, 32}, big),
                 layoutText(QStringLiteral("lblLocation"), {315, 346, 280, 32}, bigRight),
@@ -232,39 +234,42 @@ LabelLayout boxLabel850by850() {
                 layoutText(QStringLiteral("lblUnit"), {435, 306, 160, 26}, lineRight),
                 layoutPicture(QStringLiteral("imgBarcode"), {17, 18, 578, 272})};
     // The unit count stands alone on this label.
-    l.texts = {{QStringLiteral("lblBox"), Source::BoxNo, {}},
-               {QStringLiteral("lblLocation"), Source::Location, {}},
-               {QStringLiteral("lblUnit"), Source::Units, {}},
-               {QStringLiteral("lblShipmentID"), Source::ShipmentId, {}}};
+    l.texts = {{QStringLiteral("lblBox"), BindingSource::BoxNo, {}},
+               {QStringLiteral("lblLocation"), BindingSource::Location, {}},
+               {QStringLiteral("lblUnit"), BindingSource::Units, {}},
+               {QStringLiteral("lblShipmentID"), BindingSource::ShipmentId, {}}};
     return l;
 }
 
 LabelLayout boxLabel400by600() {
     LabelLayout l = boxContentLayout(QStringLiteral("BoxLabel_400by600"), {288, 432}, {1500, 1500}, {570, 350});
-    const TextStyle box{16, true, Qt::AlignLeft | Qt::AlignVCenter, true};
-    const TextStyle location{16, true, Qt::AlignHCenter | Qt::AlignVCenter, true};
-    const TextStyle line{13, false, Qt::AlignLeft | Qt::AlignVCenter, true};
+    const LabelTextStyle box{16, true, Qt::AlignLeft | Qt::AlignVCenter, true};
+    const LabelTextStyle location{16, true, Qt::AlignHCenter | Qt::AlignVCenter, true};
+    const LabelTextStyle line{13, false, Qt::AlignLeft | Qt::AlignVCenter, true};
     // Turned and placed in this order.
     l.fields = {layoutText(QStringLiteral("lblBox"), {247, 410, 150, 30}, box, true),
                 layoutText(QStringLiteral("lblLocation"), {252, 410, 400, 30}, location, true),
                 layoutText(QStringLiteral("lblShipmentID"), {8, 410, 400, 30}, line, true),
                 layoutText(QStringLiteral("lblUnit"), {247, 120, 100, 30}, line, true),
                 layoutPicture(QStringLiteral("imgBarcode"), {-5, 420, 400, 270}, true)};
-    l.texts = {{QStringLiteral("lblBox"), Source::BoxNo, {}},
-               {QStringLiteral("lblLocation"), Source::Location, {}},
-               {QStringLiteral("lblUnit"), Source::UnitsCaptioned, {}},
-               {QStringLiteral("lblShipmentID"), Source::ShipmentId, {}}};
+    l.texts = {{QStringLiteral("lblBox"), BindingSource::BoxNo, {}},
+               {QStringLiteral("lblLocation"), BindingSource::Location, {}},
+               {QStringLiteral("lblUnit"), BindingSource::UnitsCaptioned, {}},
+               {QStringLiteral("lblShipmentID"), BindingSource::ShipmentId, {}}};
     return l;
 }
 
 LabelLayout m30UpLabel() {
     LabelLayout l = itemLayout(QStringLiteral("M30UpLabel"), {189, 72}, {1800, 320}, {1800, 320});
     l.noBitmapMessage = QStringLiteral("Cannot create labels");
-    const TextStyle small{7, false, Qt::AlignLeft | Qt::AlignVCenter, true};
-    l.fields = {layoutText(kName, {8, 59, 173, 9}, small), layoutText(kCondition, {8, 50, 173, 9}, small),
-                layoutPicture(kImage, {8, 16, 173, 33}), layoutText(kCode, {8, 5, 173, 10.5}, kCodeStyle)};
+    const LabelTextStyle small{7, false, Qt::AlignLeft | Qt::AlignVCenter, true};
+    l.fields = {layoutText(kNameOutlet, {8, 59, 173, 9}, small), layoutText(kConditionOutlet, {8, 50, 173, 9}, small),
+                layoutPicture(kImageOutlet, {8, 16, 173, 33}),
+                layoutText(kCodeOutlet, {8, 5, 173, 10.5}, kCodeTextStyle)};
     // The warehouse text is not shown on the sheet.
-    l.texts = {{kName, Source::Name, {}}, {kCondition, Source::Condition, {}}, {kCode, Source::Barcode, {}}};
+    l.texts = {{kNameOutlet, BindingSource::Name, {}},
+               {kConditionOutlet, BindingSource::Condition, {}},
+               {kCodeOutlet, BindingSource::Barcode, {}}};
     return l;
 }
 

@@ -44,7 +44,7 @@ QFont deviceFont(const LabelField& field, const QPainter& painter) {
     return fieldFont(field, field.fontSize * 72.0 / (dpi > 0 ? dpi : 72));
 }
 
-QRectF fitted(QSizeF picture, const QRectF& frame) {
+QRectF fittedPicture(QSizeF picture, const QRectF& frame) {
     if (picture.isEmpty() || frame.isEmpty()) return QRectF();
     const qreal scale = std::min(frame.width() / picture.width(), frame.height() / picture.height());
     const QSizeF size = picture * scale;
@@ -52,7 +52,7 @@ QRectF fitted(QSizeF picture, const QRectF& frame) {
                   size.width(), size.height());
 }
 
-void drawText(QPainter& painter, const LabelField& field, const QString& text, const QRectF& area) {
+void drawFieldText(QPainter& painter, const LabelField& field, const QString& text, const QRectF& area) {
     if (text.isEmpty()) return;
     QString shown = text;
     if (field.elide) {
@@ -78,10 +78,10 @@ void LabelRenderer::draw(QPainter& painter, LabelView& view) {
         const QRectF area(QPointF(0, 0), field.contentSize());
         painter.setClipRect(area, Qt::IntersectClip);
         if (field.kind == LabelField::Kind::Text) {
-            drawText(painter, field, view.text(field.outlet), area);
+            drawFieldText(painter, field, view.text(field.outlet), area);
         } else {
             const LabelView::Picture picture = view.picture(field.outlet);
-            if (!picture.isNull()) Barcode::paint(painter, picture.matrix, fitted(picture.size, area));
+            if (!picture.isNull()) Barcode::paint(painter, picture.matrix, fittedPicture(picture.size, area));
         }
         painter.restore();
     }

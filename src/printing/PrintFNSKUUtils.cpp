@@ -4,8 +4,9 @@
 #include "printing/LabelView.h"
 
 QStringList PrintFNSKUUtils::fnskuLabelNames() {
-    return {QStringLiteral("2 \u00BC x 1 \u00BC"), QStringLiteral("2 \u215D x 1"), QStringLiteral("2 x 1"),
-            QStringLiteral("1 1/7 x 3 \u00BD"),   QStringLiteral("1 \u215B x 3 \u00BD"), QStringLiteral("1 x 2 \u215B")};
+    return {
+        QStringLiteral("2 \u00BC x 1 \u00BC"), QStringLiteral("2 \u215D x 1"),        QStringLiteral("2 x 1"),
+        QStringLiteral("1 1/7 x 3 \u00BD"),    QStringLiteral("1 \u215B x 3 \u00BD"), QStringLiteral("1 x 2 \u215B")};
 }
 
 QStringList PrintFNSKUUtils::twoDLabelNames() {
@@ -47,7 +48,9 @@ const LabelCatalogue& PrintFNSKUUtils::boxContentCatalogue() {
     return catalogue;
 }
 
-void PrintFNSKUUtils::LoadFNSKULabels(QComboBox* comboBox) { LabelCatalogue::fillComboBox(comboBox, fnskuLabelNames()); }
+void PrintFNSKUUtils::LoadFNSKULabels(QComboBox* comboBox) {
+    LabelCatalogue::fillComboBox(comboBox, fnskuLabelNames());
+}
 
 void PrintFNSKUUtils::Load2DLabels(QComboBox* comboBox) { LabelCatalogue::fillComboBox(comboBox, twoDLabelNames()); }
 

@@ -22,8 +22,9 @@ const LabelCatalogue& PrintProductIdUtils::catalogue() {
 }
 
 QStringList PrintProductIdUtils::productIdLabelNames() {
-    return {QStringLiteral("2 \u00BC x 1 \u00BC"), QStringLiteral("2 \u215D x 1"), QStringLiteral("2 x 1"),
-            QStringLiteral("1 1/7 x 3 \u00BD"),   QStringLiteral("1 \u215B x 3 \u00BD"), QStringLiteral("1 x 2 \u215B")};
+    return {
+        QStringLiteral("2 \u00BC x 1 \u00BC"), QStringLiteral("2 \u215D x 1"),        QStringLiteral("2 x 1"),
+        QStringLiteral("1 1/7 x 3 \u00BD"),    QStringLiteral("1 \u215B x 3 \u00BD"), QStringLiteral("1 x 2 \u215B")};
 }
 
 void PrintProductIdUtils::LoadProductIdLabels(QComboBox* comboBox) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-using Kind = PrinterSettingsForm::Kind;
+using PrinterKind = PrinterSettingsForm::Kind;
 
-struct KindSettings {
+struct PrinterKindSettings {
     QString (*printer)();
     void (*setPrinter)(const QString&);
     QString (*label)();
@@ -23,21 +23,21 @@ struct KindSettings {
     const char* labelMissingMessage;
 };
 
-KindSettings settingsOf(Kind kind) {
+PrinterKindSettings printerKindSettings(PrinterKind kind) {
     switch (kind) {
-    case Kind::BoxContent:
+    case PrinterKind::BoxContent:
         return {&PrintingSettings::boxPrinter, &PrintingSettings::setBoxPrinter, &PrintingSettings::boxContentBoxLabel,
                 &PrintingSettings::setBoxContentBoxLabel, &PrintFNSKUUtils::Load2DLabels, nullptr};
-    case Kind::FNSKU:
+    case PrinterKind::FNSKU:
         return {&PrintingSettings::lablePrinter, &PrintingSettings::setLablePrinter, &PrintingSettings::fnskuLabel,
                 &PrintingSettings::setFNSKULabel, &PrintFNSKUUtils::LoadFNSKULabels, "Please select a FNSKU label"};
-    case Kind::Ticket:
+    case PrinterKind::Ticket:
         return {&PrintingSettings::tkPrinter, &PrintingSettings::setTKPrinter, &PrintingSettings::tkLabelSize,
                 &PrintingSettings::setTKLabelSize, &PrintFNSKUUtils::LoadTicketLabels, "Please select a Ticket label"};
-    case Kind::BoxId:
+    case PrinterKind::BoxId:
         return {&PrintingSettings::boxIDPrinter, &PrintingSettings::setBoxIDPrinter, &PrintingSettings::boxIDLabel,
                 &PrintingSettings::setBoxIDLabel, &PrinBoxIdUtils::LoadBoxIDLabels, "Please select a Box Id label"};
-    case Kind::ProductId:
+    case PrinterKind::ProductId:
         break;
     }
     return {&PrintingSettings::productIDPrinter, &PrintingSettings::setProductIDPrinter,
@@ -45,9 +45,10 @@ KindSettings settingsOf(Kind kind) {
             &PrintProductIdUtils::LoadProductIdLabels, "Please select a Product Id label"};
 }
 
-constexpr Kind kKindOrder[] = {Kind::BoxContent, Kind::FNSKU, Kind::Ticket, Kind::BoxId, Kind::ProductId};
+constexpr PrinterKind kPrinterKindOrder[] = {PrinterKind::BoxContent, PrinterKind::FNSKU, PrinterKind::Ticket,
+                                             PrinterKind::BoxId, PrinterKind::ProductId};
 
-BarcodeData sampleRecord(const char* barcode) {
+BarcodeData testPrintRecord(const char* barcode) {
     return BarcodeData::InitWithData_productname_ProductCondition_warehouse(
         QLatin1String(barcode), QStringLiteral("Emotional Intelligence 2.0"), QStringLiteral("Used - Very Good"),
         QString(QLatin1String("")));
@@ -60,10 +61,10 @@ void PrinterSettingsForm::setCombos(Kind kind, QComboBox* printer, QComboBox* la
 }
 
 void PrinterSettingsForm::load() {
-    for (Kind kind : kKindOrder) {
+    for (PrinterKind kind : kPrinterKindOrder) {
         const Combos& combos = m_combos[size_t(kind)];
         if (!combos.printer || !combos.label) continue;
-        const KindSettings s = settingsOf(kind);
+        const PrinterKindSettings s = printerKindSettings(kind);
         s.loadLabels(combos.label);
         const QString label = s.label();
         if (!label.isEmpty()) combos.label->setEditText(label);
@@ -72,10 +73,10 @@ void PrinterSettingsForm::load() {
 }
 
 void PrinterSettingsForm::save() {
-    for (Kind kind : kKindOrder) {
+    for (PrinterKind kind : kPrinterKindOrder) {
         const Combos& combos = m_combos[size_t(kind)];
         if (!combos.printer || !combos.label) continue;
-        const KindSettings s = settingsOf(kind);
+        const PrinterKindSettings s = printerKindSettings(kind);
         s.setPrinter(combos.printer->currentText());
         s.setLabel(combos.label->currentText());
     }
@@ -87,7 +88,7 @@ QString PrinterSettingsForm::ticketLabelsUnavailableMessage() {
 
 void PrinterSettingsForm::testPrint(Kind kind, QWidget* window, const QString& printerMissingMessage) {
     const Combos& combos = m_combos[size_t(kind)];
-    if (!combos.printer || !combos.label || kind == Kind::BoxContent) return;
+    if (!combos.printer || !combos.label || kind == PrinterKind::BoxContent) return;
     const QString printer = combos.printer->currentText();
     const QString label = combos.label->currentText();
     if (printer.isEmpty()) {
@@ -96,28 +97,28 @@ void PrinterSettingsForm::testPrint(Kind kind, QWidget* window, const QString& p
         return;
     }
     if (label.isEmpty()) {
-        Utilities::ShowMessage_title_isError(QLatin1String(settingsOf(kind).labelMissingMessage),
+        Utilities::ShowMessage_title_isError(QLatin1String(printerKindSettings(kind).labelMissingMessage),
                                              QStringLiteral("Invalid"), true);
         combos.label->setFocus();
         return;
     }
     switch (kind) {
-    case Kind::FNSKU:
+    case PrinterKind::FNSKU:
         PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(
-            false, label, printer, {sampleRecord("X004OUUOSV")}, window);
+            false, label, printer, {testPrintRecord("X004OUUOSV")}, window);
         break;
-    case Kind::ProductId:
+    case PrinterKind::ProductId:
         PrintProductIdUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(
-            false, label, printer, {sampleRecord("0974320625")}, window);
+            false, label, printer, {testPrintRecord("0974320625")}, window);
         break;
-    case Kind::BoxId:
+    case PrinterKind::BoxId:
         PrinBoxIdUtils::PrintBoxId_displayTemplateName_printerName_data_window(
             false, label, printer, {QStringLiteral("P1 / B1")}, window);
         break;
-    case Kind::Ticket:
+    case PrinterKind::Ticket:
         Utilities::ShowMessage_title_isError(ticketLabelsUnavailableMessage(), QStringLiteral("Not available"), true);
         break;
-    case Kind::BoxContent:
+    case PrinterKind::BoxContent:
         break;
     }
 }

@@ -16,7 +16,9 @@ QString PrintingSettings::fnskuLabel() { return readPrintingSetting("FNSKULabel"
 void PrintingSettings::setFNSKULabel(const QString& size) { writePrintingSetting("FNSKULabel", size); }
 
 QString PrintingSettings::productIDPrinter() { return readPrintingSetting("ProductIDPrinter"); }
-void PrintingSettings::setProductIDPrinter(const QString& printer) { writePrintingSetting("ProductIDPrinter", printer); }
+void PrintingSettings::setProductIDPrinter(const QString& printer) {
+    writePrintingSetting("ProductIDPrinter", printer);
+}
 QString PrintingSettings::productIDLabel() { return readPrintingSetting("ProductIDLabel"); }
 void PrintingSettings::setProductIDLabel(const QString& size) { writePrintingSetting("ProductIDLabel", size); }
 

@@ -31,7 +31,9 @@ TEST(Barcode, ASymbolHasTheMatrixSizeAskedForAndScansToItsText) {
         {Barcode::Symbology::Code128, "X004OUUOSV", {1400, 280}},
         {Barcode::Symbology::Code128, "0974320625", {500, 80}},
         {Barcode::Symbology::Code128, "9780974320625", {2000, 77}},
-        {Barcode::Symbology::PDF417, "AMZN,PO:FBA15ABCDEFG\nFNSKU:X004OUUOSV,QTY:12\nFNSKU:X00SBXT001,QTY:3", {1500, 1500}},
+        {Barcode::Symbology::PDF417,
+         "AMZN,PO:FBA15ABCDEFG\nFNSKU:X004OUUOSV,QTY:12\nFNSKU:X00SBXT001,QTY:3",
+         {1500, 1500}},
         {Barcode::Symbology::PDF417, "Gr\u00FC\u00DFe, 12 units", {2000, 2000}},
     };
     for (const Case& c : cases) {
@@ -74,7 +76,8 @@ TEST(Barcode, AMatrixTooSmallForTheSymbolGrowsToHoldIt) {
 }
 
 TEST(Barcode, PaintingAMatrixDrawsItsDarkModulesStretchedOverTheTarget) {
-    const Barcode::Result result = Barcode::encode(Barcode::Symbology::Code128, QStringLiteral("X004OUUOSV"), {500, 80});
+    const Barcode::Result result =
+        Barcode::encode(Barcode::Symbology::Code128, QStringLiteral("X004OUUOSV"), {500, 80});
     ASSERT_TRUE(result.ok());
     QImage canvas(1200, 300, QImage::Format_Grayscale8);
     canvas.fill(Qt::white);

@@ -23,7 +23,8 @@ struct Record {
 
 BarcodeData itemRecord(const char* barcode, const char* name, const char* condition, const char* warehouse) {
     return BarcodeData::InitWithData_productname_ProductCondition_warehouse(
-        QString::fromUtf8(barcode), QString::fromUtf8(name), QString::fromUtf8(condition), QString::fromUtf8(warehouse));
+        QString::fromUtf8(barcode), QString::fromUtf8(name), QString::fromUtf8(condition),
+        QString::fromUtf8(warehouse));
 }
 
 QList<Record> itemRecords() {
@@ -77,7 +78,8 @@ QRectF inkOf(const QImage& image, qreal labelHeight) {
     }
     if (right < 0) return QRectF();
     const qreal pt = 72.0 / kDpi;
-    return QRectF(QPointF(left * pt, labelHeight - (bottom + 1) * pt), QPointF((right + 1) * pt, labelHeight - top * pt));
+    return QRectF(QPointF(left * pt, labelHeight - (bottom + 1) * pt),
+                  QPointF((right + 1) * pt, labelHeight - top * pt));
 }
 
 // Draws each field of the record's label alone and checks where its ink falls.
@@ -95,7 +97,8 @@ void checkFieldsStayInTheirFrames(const QString& layoutName, const Record& recor
         }
         const QRectF ink = inkOf(LabelRenderer::image(*view, kDpi), layout.size.height());
         if (ink.isNull()) continue;  // an empty field
-        const QRectF allowed = field.covered().intersected(label).adjusted(-tolerance, -tolerance, tolerance, tolerance);
+        const QRectF allowed =
+            field.covered().intersected(label).adjusted(-tolerance, -tolerance, tolerance, tolerance);
         EXPECT_TRUE(allowed.contains(ink)) << "ink " << ink.left() << ".." << ink.right() << " x " << ink.top()
                                            << ".." << ink.bottom() << " outside " << allowed.left() << ".."
                                            << allowed.right() << " x " << allowed.top() << ".." << allowed.bottom();

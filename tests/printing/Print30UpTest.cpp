@@ -138,8 +138,10 @@ TEST_F(Sheet, ASheetThatCannotBeWrittenIsReportedAndWrittenNowhereElse) {
     documents.close();
     sheet.print();
     ASSERT_EQ(alerts.count(), 3u);
-    EXPECT_EQ(alerts.last().message,
-              QStringLiteral("Cannot write the label sheet 2025-05-17 14:03:12 +0000.pdf: the temporary folder could not be created"));
+    EXPECT_EQ(
+        alerts.last().message,
+        QStringLiteral(
+            "Cannot write the label sheet 2025-05-17 14:03:12 +0000.pdf: the temporary folder could not be created"));
     EXPECT_TRUE(browser.opened().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(workingFolder + QStringLiteral("/2025-05-17 14:03:12 +0000.pdf")));
 }

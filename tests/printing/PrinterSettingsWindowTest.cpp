@@ -52,7 +52,8 @@ TEST_F(PrinterSettingsWindow, LoadsTheStoredChoicesAndShowsWhatIsNotInTheLists) 
     EXPECT_EQ(control<QComboBox>(window, "cboFNSKULabel")->count(), 6);
     EXPECT_EQ(control<QComboBox>(window, "cbo2DLabel")->currentText(), "6 x 4 inch");
     EXPECT_EQ(control<QComboBox>(window, "cbo2DLabel")->count(), 2);
-    EXPECT_EQ(control<QComboBox>(window, "cboTicketLabel")->currentText(), SettingsRegistry::defaultValue("TKLabelSize"));
+    EXPECT_EQ(control<QComboBox>(window, "cboTicketLabel")->currentText(),
+              SettingsRegistry::defaultValue("TKLabelSize"));
     EXPECT_EQ(control<QComboBox>(window, "cboTicketLabel")->count(), 6);
     EXPECT_EQ(control<QComboBox>(window, "cboBoxIDLabel")->currentText(), "1 x 2 \u215B");
     EXPECT_EQ(control<QComboBox>(window, "cboFNSKUPrinter")->currentText(), "Orvanta_PDF");
