@@ -11,6 +11,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "startup/CatalogueLabelPrinter.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
 #endif
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
         auto window = std::make_unique<OVScanListController>();
+        window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
         delegate.applicationDidFinishLaunching();
         window->show();

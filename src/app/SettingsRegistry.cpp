@@ -144,6 +144,17 @@ std::vector<SettingEntry> buildTable() {
         {"expirydate", "", 5, false, "expiry date of the next scans, \"MM/dd/yyyy\""},
         {"", "", 5, false, "column order and widths of the scan-list grid (\"id:width;...\")"},
 
+        // ---- 6: label printing (printer names as CUPS lists them; label sizes as the catalogues name them)
+        {"LablePrinter", "", 6, false, "printer of FNSKU labels"},
+        {"FNSKULabel", "", 6, false, "label size of FNSKU labels (\"2 ¼ x 1 ¼\", ...)"},
+        {"ProductIDPrinter", "", 6, false, "printer of product-id labels"},
+        {"ProductIDLabel", "", 6, false, "label size of product-id labels"},
+        {"BoxPrinter", "", 6, false, "printer of two-dimensional box-content labels"},
+        {"BoxContentBoxLabel", "", 6, false, "label size of box-content labels (8.5 x 5.5\" or 4 x 6\")"},
+        {"TKPrinter", "", 6, false, "printer of ticket labels"},
+        {"BoxIDPrinter", "", 6, false, "printer of box-id labels"},
+        {"BoxIDLabel", "", 6, false, "label size of box-id labels"},
+
         // ---- 7: preferences
         {"firstLaunch", "", 7, false,
          "boolean: stored once the first launch seeded the conditions, condition notes and first settings"},

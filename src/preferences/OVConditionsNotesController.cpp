@@ -13,6 +13,7 @@
 #include "preferences/HintBackupPrice.h"
 #include "preferences/PreferencesCommands.h"
 #include "preferences/ShippingTemplateSource.h"
+#include "printing/BoxIDHint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,6 +159,7 @@ void OVConditionsNotesController::Save() {
                !handling.isEmpty() && NSString::intValue(handling) > 0 ? handling : QString());
     s.setValue(QStringLiteral("UseFBAMode"), oneOrZero(optUserScanLabelMode));
 
+    savePrinterSettingTab();
     saveExtended(s);
     saveBackupPrice();
 
@@ -240,6 +242,7 @@ void OVConditionsNotesController::loadShippingAddress() {
                               "ReplenishmentPrintFNSKU"};
     for (int i = 0; i < flags.size(); ++i) flags[i]->setChecked(replenishment && boolean(flagKeys[i]));
 
+    loadPrinterSettingTab();
     chkAllowEditConditionNote->setChecked(isOne("EnableEditConditionNote"));
     const bool markup = isOne("UseMarkupPercent");
     chkUsePercentage->setChecked(markup);
@@ -382,8 +385,13 @@ bool OVConditionsNotesController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OVConditionsNotesController::mouseEntered(const QString& id) {
-    // The box-ID hint comes with the label printing; only the backup-price
-    // hint is part of this window.
+    if (id == QLatin1String("boxid")) {
+        mouseExited();
+        auto* hint = new BoxIDHint(imgBoxHint);
+        hint->showAbove(imgBoxHint);
+        currentPopover.store(hint);
+        return;
+    }
     if (id != QLatin1String("backupprice")) return;
     mouseExited();
     auto* hint = new HintBackupPrice(imgBoxBackupPrice);

@@ -1,5 +1,6 @@
 #pragma once
 #include "preferences/OVConditionsController.h"
+#include "printing/PrinterSettingsForm.h"
 
 #include <QPointer>
 
@@ -32,9 +33,9 @@ class ShippingAddressSetting;
 // saving.
 //
 // Panes served by subsystems that are not part of this build (backup and
-// restore, printers, merchant-fulfilled tickets) are
-// laid out with their controls disabled until their command becomes
-// available (PreferencesCommands).
+// restore, merchant-fulfilled tickets) are laid out with their controls
+// disabled until their command becomes available (PreferencesCommands); so
+// is the ticket test print of the printer pane.
 class OVConditionsNotesController : public OVConditionsController {
     Q_OBJECT
 public:
@@ -128,6 +129,18 @@ public:
     QPushButton* cmdNoteUp = nullptr;
     QPushButton* cmdNoteDown = nullptr;
 
+    // ---- printers
+    QComboBox* cboFNSKUPrinter = nullptr;
+    QComboBox* cboFNSKULabel = nullptr;
+    QComboBox* cbo2DPrinter = nullptr;
+    QComboBox* cbo2DLabel = nullptr;
+    QComboBox* cboTicketPrinter = nullptr;
+    QComboBox* cboTicketLabel = nullptr;
+    QComboBox* cboBoxIDPrinter = nullptr;
+    QComboBox* cboBoxIDLabel = nullptr;
+    QComboBox* cboProductIDPrinter = nullptr;
+    QComboBox* cboProductIDLabel = nullptr;
+
     // ---- panes of other subsystems (laid out, disabled until available)
     QComboBox* cboBackupDestination = nullptr;
     QLineEdit* txtBackupFileName = nullptr;
@@ -215,6 +228,16 @@ public:
     // address may be kept.
     bool validateAddressOnGoogle();
 
+    // ---- printers: the printer and label size of each label kind, and the
+    // test prints (PrinterSettingsForm); the printer-missing message here is
+    // "Please select a printer to test".
+    void loadPrinterSettingTab();
+    void savePrinterSettingTab();
+    void TestPrintFNSKU();
+    void cmdTestProductIdClicked();
+    void testPrintBoxId();
+    void testPrintTicket();
+
     // ---- tickets (the simple controls; the ticket subsystem serves the rest)
     bool validateTicketSetting();
     void hasTicketNumberInSKU();
@@ -246,4 +269,5 @@ private:
     void loadBoundControls();
 
     QList<std::function<void()>> m_boundLoaders;
+    PrinterSettingsForm m_printerForm;
 };

@@ -7,6 +7,7 @@
 #include "preferences/OVConditionsNotesController.h"
 #include "preferences/PatternTable.h"
 #include "preferences/PreferencesCommands.h"
+#include "printing/PrintingCommands.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -491,29 +492,44 @@ QWidget* OVConditionsNotesController::buildSKUPage() {
 QWidget* OVConditionsNotesController::buildPrintersPage() {
     auto* page = named(new QWidget, "printers");
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(unavailableNote(page));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("Printer"), page), 0, 1);
     grid->addWidget(new QLabel(tr("Label"), page), 0, 2);
     struct Row {
         const char* title;
-        const char* printer;
-        const char* label;
+        QComboBox** printer;
+        const char* printerName;
+        QComboBox** label;
+        const char* labelName;
+        PrinterSettingsForm::Kind kind;
         const char* test;  // nullptr: no test print
+        void (OVConditionsNotesController::*action)();
     };
     const Row rows[] = {
-        {"FNSKU label", "cboFNSKUPrinter", "cboFNSKULabel", "cmdTestFNSKU"},
-        {"2D box-content label", "cbo2DPrinter", "cbo2DLabel", nullptr},
-        {"MF ticket", "cboTicketPrinter", "cboTicketLabel", "cmdTestTicket"},
-        {"Box ID label", "cboBoxIDPrinter", "cboBoxIDLabel", "cmdTestBoxId"},
-        {"Product ID label", "cboProductIDPrinter", "cboProductIDLabel", "cmdTestProductId"},
+        {"FNSKU label", &cboFNSKUPrinter, "cboFNSKUPrinter", &cboFNSKULabel, "cboFNSKULabel",
+         PrinterSettingsForm::Kind::FNSKU, "cmdTestFNSKU", &OVConditionsNotesController::TestPrintFNSKU},
+        {"2D box-content label", &cbo2DPrinter, "cbo2DPrinter", &cbo2DLabel, "cbo2DLabel",
+         PrinterSettingsForm::Kind::BoxContent, nullptr, nullptr},
+        {"MF ticket", &cboTicketPrinter, "cboTicketPrinter", &cboTicketLabel, "cboTicketLabel",
+         PrinterSettingsForm::Kind::Ticket, "cmdTestTicket", &OVConditionsNotesController::testPrintTicket},
+        {"Box ID label", &cboBoxIDPrinter, "cboBoxIDPrinter", &cboBoxIDLabel, "cboBoxIDLabel",
+         PrinterSettingsForm::Kind::BoxId, "cmdTestBoxId", &OVConditionsNotesController::testPrintBoxId},
+        {"Product ID label", &cboProductIDPrinter, "cboProductIDPrinter", &cboProductIDLabel, "cboProductIDLabel",
+         PrinterSettingsForm::Kind::ProductId, "cmdTestProductId", &OVConditionsNotesController::cmdTestProductIdClicked},
     };
     int r = 1;
     for (const Row& row : rows) {
         grid->addWidget(new QLabel(tr(row.title), page), r, 0);
-        grid->addWidget(comboBox(row.printer, page, false), r, 1);
-        grid->addWidget(comboBox(row.label, page, true), r, 2);
-        if (row.test) grid->addWidget(named(new QPushButton(tr("Test Print"), page), row.test), r, 3);
+        *row.printer = comboBox(row.printerName, page, false);
+        *row.label = comboBox(row.labelName, page, true);
+        grid->addWidget(*row.printer, r, 1);
+        grid->addWidget(*row.label, r, 2);
+        m_printerForm.setCombos(row.kind, *row.printer, *row.label);
+        if (row.test) {
+            auto* test = named(new QPushButton(tr("Test Print"), page), row.test);
+            grid->addWidget(test, r, 3);
+            QObject::connect(test, &QPushButton::clicked, this, [this, action = row.action] { (this->*action)(); });
+        }
         ++r;
     }
     imgBoxHint = hintImage("imgBoxHint", "boxid", page);
@@ -523,7 +539,9 @@ QWidget* OVConditionsNotesController::buildPrintersPage() {
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     layout->addStretch(1);
-    followCommand(page, PreferencesCommands::kPrinters);
+    // Ticket labels belong to the ticket subsystem.
+    auto* ticketTest = page->findChild<QPushButton*>(QStringLiteral("cmdTestTicket"));
+    followCommand(ticketTest, PrintingCommands::kTicketLabels);
     return page;
 }
 

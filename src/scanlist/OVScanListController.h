@@ -254,8 +254,9 @@ public:
     void cmdPrintFNSKULabel();
     void cmdPrintProductIdClicked();
     void didClickPrintLabelButton();
-    // The label printer; the main screen owns the default one.
-    LabelPrinter& labelPrinter();
+    // The label printer the program registered at start-up; null until then
+    // (the print commands then print nothing and write a log line).
+    LabelPrinter* labelPrinter() const { return m_labelPrinter.get(); }
     void setLabelPrinter(std::shared_ptr<LabelPrinter> printer);
 
     // ---------------------------------------------------------------- missing dimensions

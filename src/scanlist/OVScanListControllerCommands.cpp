@@ -13,6 +13,7 @@
 #include "catalog/OVProductDetails.h"
 #include "catalog/WarningNumericNumberEU.h"
 #include "platform/Browser.h"
+#include "platform/Log.h"
 #include "platform/Modal.h"
 #include "scanlist/DetailedListingSites.h"
 #include "scanlist/LabelPrinter.h"
@@ -66,6 +67,12 @@ ScanListObject* rowToPrint(const OVScanListController& screen) {
                                                                                                    : rows.last().row();
     StoreObject* object = screen.scanListArrayController->objectAt(row);
     return object ? object->as<ScanListObject>() : nullptr;
+}
+
+LabelPrinter* requireLabelPrinter(const OVScanListController& screen) {
+    LabelPrinter* printer = screen.labelPrinter();
+    if (!printer) Log::write(QStringLiteral("No label printer is registered with the main screen; nothing was printed"));
+    return printer;
 }
 
 void tellSelectAProduct() {
@@ -127,7 +134,9 @@ void OVScanListController::Print_printQty(ScanListObject* row, int count) {
     // A row without units has no label to print.
     if (labels.isEmpty()) return;
     // 3. One job, no preview.
-    labelPrinter().printFNSKULabels(false, labelSize, printer, labels, this);
+    if (LabelPrinter* labelPrinter = requireLabelPrinter(*this)) {
+        labelPrinter->printFNSKULabels(false, labelSize, printer, labels, this);
+    }
 }
 
 void OVScanListController::cmdPrintFNSKULabel() {
@@ -166,7 +175,9 @@ void OVScanListController::cmdPrintProductIdClicked() {
         // One label, whatever the row's quantity.
         const QList<BarcodeData> labels{BarcodeData::InitWithData_productname_ProductCondition_warehouse(
             row->productID(), row->title(), row->conditionMessage(), QString(QLatin1String("")))};
-        labelPrinter().printProductIdLabels(false, labelSize, printer, labels, this);
+        if (LabelPrinter* labelPrinter = requireLabelPrinter(*this)) {
+            labelPrinter->printProductIdLabels(false, labelSize, printer, labels, this);
+        }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
@@ -178,15 +189,10 @@ void OVScanListController::didClickPrintLabelButton() {
             Utilities::warningMWSAccount();
             return;
         }
-        labelPrinter().showPrintLabelsWindow(this);
+        if (LabelPrinter* labelPrinter = requireLabelPrinter(*this)) labelPrinter->showPrintLabelsWindow(this);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
-}
-
-LabelPrinter& OVScanListController::labelPrinter() {
-    if (!m_labelPrinter) m_labelPrinter = std::make_shared<UnavailableLabelPrinter>();
-    return *m_labelPrinter;
 }
 
 void OVScanListController::setLabelPrinter(std::shared_ptr<LabelPrinter> printer) {

@@ -92,7 +92,9 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
             if (saveLogged(context)) {
                 selectLastRow();
                 if (PrintTicketUtils::isAutoPrintTicket()) tellTicketNumbersUnavailable();
-                check2PrintFNSKU_printQty(row, product->qty);
+                // One label per unit of the new row: a relisted listing's row holds the
+                // quantity chosen for it, which may differ from the scanned one.
+                check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));
             }
         } else {
             // A row whose fill failed leaves the list again; it is never saved half-filled.

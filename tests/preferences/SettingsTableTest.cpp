@@ -2,6 +2,7 @@
 // itself: a load and a save with no change keep every value, the documented
 // rewrites, the order of the close-time checks, and the title bar's close.
 #include "PreferencesTestSupport.h"
+#include "support/QtPrinters.h"
 
 #include "catalog/ProcessOffers.h"
 #include "platform/Paths.h"
@@ -103,6 +104,17 @@ TEST_F(SettingsTable, LoadThenSaveWithNoChangeKeepsEveryValue) {
         {"ShipCompanyName", "Depot Books"},
         {"ShipPhone", "650-555-0100"},
         {"ShipEmail", "depot@example.com"},
+        // The printer pane: no printers are installed here, so only empty printer names come back as stored.
+        {"LablePrinter", ""},
+        {"FNSKULabel", "2 x 1"},
+        {"BoxPrinter", ""},
+        {"BoxContentBoxLabel", "4 x 6\""},
+        {"TKPrinter", ""},
+        {"TKLabelSize", "2 1/4\" x 1 1/4\""},
+        {"BoxIDPrinter", ""},
+        {"BoxIDLabel", "1 x 2 \u215B"},
+        {"ProductIDPrinter", ""},
+        {"ProductIDLabel", "2 \u215D x 1"},
     };
     store("firstLaunch", true);  // not a first launch: its seed would set prices of its own
     for (auto it = values.cbegin(); it != values.cend(); ++it) Settings::shared().setValue(it.key(), it.value());
@@ -396,7 +408,7 @@ TEST_F(SettingsTable, SettingsBoundToTheirControlsAreWrittenAsTheyAreEdited) {
 
 TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirCommandIsAvailable) {
     OVConditionsNotesController& w = window();
-    for (const char* name : {"printers", "ticket", "backup"}) {
+    for (const char* name : {"ticket", "backup"}) {
         QWidget* page = w.settingsWindow->findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(page, nullptr) << name;
         EXPECT_FALSE(page->isEnabled()) << name;
@@ -412,9 +424,9 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
     // The ticket number token is offered only with tickets.
     EXPECT_FALSE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
 
-    Commands::setAvailable(QLatin1String(PreferencesCommands::kPrinters), true);
+    // The printer pane is part of this build; its ticket test print waits for the ticket labels.
     EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("printers"))->isEnabled());
-    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("backup"))->isEnabled());
+    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdTestTicket"))->isEnabled());
     Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
     EXPECT_TRUE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
 }

@@ -374,7 +374,8 @@ TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured
     EXPECT_FALSE(printer->jobs[0].preview);
     EXPECT_EQ(printer->jobs[0].labelSize, "30 Up Labels");
     EXPECT_EQ(printer->jobs[0].printer, "Zebra");
-    const BarcodeData expected{"X00FNSKU01", "Title of B0SBX00001", "New", ""};
+    const BarcodeData expected =
+        BarcodeData::InitWithData_productname_ProductCondition_warehouse("X00FNSKU01", "Title of B0SBX00001", "New", "");
     EXPECT_EQ(printer->jobs[0].labels, (QList<BarcodeData>{expected, expected, expected}));
     // A merge prints the units just added.
     w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), &fba, "Bulk");

@@ -5,6 +5,7 @@
 
 #include "app/Utilities.h"
 #include "platform/Browser.h"
+#include "platform/Log.h"
 #include "scanlist/ScanListTable.h"
 #include "support/ScriptedModal.h"
 
@@ -172,7 +173,7 @@ TEST_F(PrintButtons, AReplenishmentRowPrintsOneFNSKULabelPerUnitInOneJob) {
     EXPECT_FALSE(job.preview);
     EXPECT_EQ(job.labelSize, "Avery 5160");
     EXPECT_EQ(job.printer, "Label Writer");
-    const BarcodeData label{"X00SBXT001", "TV", "New", ""};
+    const BarcodeData label = BarcodeData::InitWithData_productname_ProductCondition_warehouse("X00SBXT001", "TV", "New", "");
     EXPECT_EQ(job.labels, (QList<BarcodeData>{label, label, label}));
 
     // Several rows selected: the one selected last.
@@ -243,7 +244,7 @@ TEST_F(PrintButtons, TheProductIdButtonPrintsOneLabelWhateverTheQuantity) {
     EXPECT_FALSE(printer->jobs[0].preview);
     EXPECT_EQ(printer->jobs[0].labelSize, "2 x 1");
     EXPECT_EQ(printer->jobs[0].printer, "Zebra");
-    EXPECT_EQ(printer->jobs[0].labels, (QList<BarcodeData>{{"B0SBX00003", "Lantern", "New", ""}}));
+    EXPECT_EQ(printer->jobs[0].labels, (QList<BarcodeData>{BarcodeData::InitWithData_productname_ProductCondition_warehouse("B0SBX00003", "Lantern", "New", "")}));
 
     w.theTable->selectionModel()->clearSelection();
     w.cmdPrintProductIdClicked();
@@ -269,20 +270,15 @@ TEST_F(PrintButtons, PrintLabelsAsksForTheAccountFirst) {
     Utilities::setMWSReadyTest(nullptr);
 }
 
-TEST_F(PrintButtons, UntilLabelPrintingLandsTheSellerIsToldNothingWasPrinted) {
+TEST_F(PrintButtons, WithoutARegisteredLabelPrinterNothingIsPrintedAndPrintLabelsStaysUnavailable) {
     OVScanListController& w = openWithRows();
-    w.setLabelPrinter(nullptr);  // the screen's own printer
+    w.setLabelPrinter(nullptr);
     select(w, {1});
     w.cmdPrintFNSKULabel();
     w.cmdPrintProductIdClicked();
-    Utilities::setMWSReadyTest([] { return true; });
-    w.didClickPrintLabelButton();
-    Utilities::setMWSReadyTest(nullptr);
-    ASSERT_EQ(alerts.count(), 3u);
-    for (const ScriptedAlerts::Shown& shown : alerts.shown()) {
-        EXPECT_EQ(shown.request.message, UnavailableLabelPrinter::notAvailableMessage());
-        EXPECT_EQ(shown.request.windowTitle, "Not available");
-    }
+    EXPECT_TRUE(printer->jobs.empty());
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_TRUE(Log::capturedContains(QStringLiteral("No label printer is registered")));
     // The Print Labels button stays unavailable until its window lands.
     EXPECT_FALSE(w.cmdPrintLabel->isEnabled());
 }

@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit());
     qputenv("ORVANTA_DOCUMENTS_DIR", (root + "/Documents").toLocal8Bit());
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test reaches the printers of the machine: CUPS is pointed at a socket
+    // where nothing listens, unless a test attaches to the print tests' own
+    // daemon (support/print/CupsSandbox.h).
+    qputenv("CUPS_SERVER", (root + "/runtime/no-cups.sock").toLocal8Bit());
     QFile(root + "/runtime").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     Log::install(/*toSyslog=*/false);

@@ -1,0 +1,33 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSizeF>
+
+#include <functional>
+
+class LabelView;
+class QPainter;
+
+// Draws label views: the one renderer behind every label of the program, on
+// a PDF page, a printer page or an image.
+//
+// A label is drawn in points with its top-left corner at the painter's
+// origin; nothing is drawn outside the label's rectangle. Each text field
+// draws its text on one line, turned with its field and cut (or ended in an
+// ellipsis) at its frame; each picture field fits its picture into its frame
+// proportionally and centred, the symbol's bars drawn as vector rectangles.
+// The view is loaded first when it was not. GUI thread only.
+class LabelRenderer {
+public:
+    LabelRenderer() = delete;
+
+    static void draw(QPainter& painter, LabelView& view);
+
+    // The label as an image at `dpi` dots per inch, white where nothing is drawn.
+    static QImage image(LabelView& view, qreal dpi);
+
+    // Lays the labels out as one PDF document, one page per label, each page
+    // `pageSize` points: `fill(i)` readies the view for label i before it is
+    // drawn. Answers the document's bytes (empty for no labels).
+    static QByteArray pdf(LabelView& view, QSizeF pageSize, int count, const std::function<void(int)>& fill);
+};

@@ -1,0 +1,7 @@
+#pragma once
+// Commands of label printing (platform/Commands.h).
+namespace PrintingCommands {
+// Ticket labels: registered as available by the ticket subsystem when its
+// ticket labels land. Until then the ticket test prints are unavailable.
+inline constexpr const char* kTicketLabels = "TicketLabels";
+}  // namespace PrintingCommands

@@ -1,0 +1,61 @@
+#pragma once
+#include "app/UtilitiesMessages.h"
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+
+class LabelView;
+class QComboBox;
+class QPageLayout;
+class QWidget;
+
+// The way every label reaches a printer: the printer lists, a finished PDF
+// document sent straight to a named printer, and one label printed through
+// Qt's printer, with the print dialog when asked. GUI thread only.
+//
+// Orientation: 0 portrait, 1 landscape. A page size is the label's width and
+// height in points as the label is read. With the paper flag on, the job
+// carries the label's paper and orientation; with it off, it carries neither
+// and the printer uses its own paper and orientation.
+//
+// Neither print operation fails to its caller: a printer that is not
+// installed is reported as "PrinterNotFound" / "Selected Printer is not
+// found" in an "Error" alert (never sent to the crash reporter), and so is
+// any other failure; nothing is printed then.
+class PrintingUtils {
+public:
+    PrintingUtils() = delete;
+
+    // Fills the combo box with the installed printers, in CUPS's order, and
+    // selects `printerName` (when empty: the application's printer), compared
+    // without regard to letter case, the last match winning; with no match
+    // nothing is selected. Every printer is visible without scrolling.
+    static void LoadPrinters_printer(QComboBox* comboBox, const QString& printerName);
+
+    // Sends `pdf` to the printer as one job, without a dialog. A job that
+    // CUPS does not accept is shown as "The printer did not accept the job:
+    // <CUPS's reason>" (title "Error"), logged, and not crash-reported.
+    static void PrintPDF_pagesize_printerName_orientation_handlePaper(const QByteArray& pdf, QSizeF pagesize,
+                                                                      const QString& printerName, int orientation,
+                                                                      bool handlePaper);
+
+    // Prints one page of the label through Qt's printer; with `preview` the
+    // print dialog comes first (its Cancel prints nothing). The window, print
+    // settings and expected paper name are accepted and not used.
+    static void Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
+        LabelView& label, QSizeF pagesize, const QString& printerName, QWidget* window, bool preview,
+        int orientation, const QPageLayout* printInfo, const QString& expectedPaperName, bool handlePaper);
+
+    // The printer of the application's print settings: the system's default
+    // printer until a direct job went to another, then that printer.
+    static QString applicationPrinter();
+
+    // The failure of a printer that is not installed.
+    static ExceptionInfo printerNotFound();
+    // Logs and shows it (not sent to the crash reporter).
+    static void reportPrinterNotFound();
+
+    // Tests: forget the printer of the last direct job.
+    static void resetForTests();
+};
