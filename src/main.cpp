@@ -11,6 +11,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // The main screen opens the feed-status window of a workflow listing.
+        STAHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        STAHooks::uninstall();
         Preferences::uninstall();
     }
     CredentialVault::install(nullptr);
