@@ -44,6 +44,9 @@ bool onStaMainContext(const std::function<void(StoreContext*)>& work) {
 
 void logSaveError(const StoreError& error) { Log::write(QStringLiteral("Save error, %1").arg(error.toString())); }
 
+// Text results are never missing: nothing to give is the empty text.
+QString textOrEmpty(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
 void reportStoreError(const StoreError& error, bool show) { Utilities::LogError_showMsg(error.toString(), show); }
 
 // Saves with retry; a failure is reported as `show` says and gives false.
@@ -99,17 +102,17 @@ Batch* STAUtilities::getBatch(const QString& batchid) {
 
 QString STAUtilities::getSTAName(const QString& batchid) {
     const Batch* batch = getBatch(batchid);
-    return batch ? batch->name() : QString();
+    return textOrEmpty(batch ? batch->name() : QString());
 }
 
 QString STAUtilities::getSTAInboundPlanId(const QString& batchid) {
     const Batch* batch = getBatch(batchid);
-    return batch ? batch->inboundplanid() : QString();
+    return textOrEmpty(batch ? batch->inboundplanid() : QString());
 }
 
 QString STAUtilities::getPlacementOptionId(const QString& batchid) {
     const Batch* batch = getBatch(batchid);
-    return batch ? batch->placementoptionid() : QString();
+    return textOrEmpty(batch ? batch->placementoptionid() : QString());
 }
 
 bool STAUtilities::isBatchReady(const QString& batchid) {
@@ -189,7 +192,7 @@ Boxes* STAUtilities::getBox_box(const QString& packinggroupid, qint64 box) {
 
 QString STAUtilities::getTransportationOptionId_shipmentid(const QString& batchid, const QString& shipmentid) {
     StoreContext* context = staMainContext();
-    if (!context) return QString();
+    if (!context) return textOrEmpty(QString());
     StoreError error;
     const QList<Shipments*> rows = context->fetchObjects<Shipments>(
         Shipments::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
@@ -197,9 +200,9 @@ QString STAUtilities::getTransportationOptionId_shipmentid(const QString& batchi
         &error);
     if (!error.isNull()) {
         logSaveError(error);
-        return QString();
+        return textOrEmpty(QString());
     }
-    return rows.isEmpty() ? QString() : rows.first()->transportationoptionid();
+    return textOrEmpty(rows.isEmpty() ? QString() : rows.first()->transportationoptionid());
 }
 
 bool STAUtilities::hasAnyConfirmTransportation(const QString& batchid) {
