@@ -244,6 +244,7 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
             return false;
         }
         if (stored.isFinalStatus()) return false;
+        bool finalStatus = false;
         try {
             Log::write(QStringLiteral("Call Feed API"));
             FeedAPI api = FeedAPI::InitUsingDefaultAccount();
@@ -259,6 +260,11 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
                                .arg(shared->feedId));
             } else {
                 FeedUtils::Update_status_resultFeedDocumentId(shared->feedId, status, document);
+                FeedSnapshot written;
+                written.found = true;
+                written.status = status;
+                // A final status ends the poll now rather than at the next cycle's test.
+                if (written.isFinalStatus()) finalStatus = true;
                 if (!document.isEmpty()) {
                     const QString feedId = shared->feedId;
                     Dispatch::syncMain([feedId, document] {
@@ -271,7 +277,7 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
         } catch (const std::exception& e) {
             Log::write(QStringLiteral("loadStatus: %1").arg(QString::fromUtf8(e.what())));
         }
-        return !shared->isClosed.load() && !shared->feedGone.load();
+        return !finalStatus && !shared->isClosed.load() && !shared->feedGone.load();
     });
 }
 
