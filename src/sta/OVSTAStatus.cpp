@@ -58,6 +58,8 @@ OVSTAStatus::OVSTAStatus(QWidget* parent) : QWidget(parent, Qt::Window), m_share
     setObjectName(QStringLiteral("OVSTAStatus"));
     setWindowTitle(QStringLiteral("Listing Status"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Floating: above ordinary windows.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_shared->window = this;
 
     prProgress = new ProgressSpinner(this);
@@ -131,13 +133,11 @@ void OVSTAStatus::windowDidLoad() {
     m_shared->hasBeenDONE.store(false);
     m_shared->finish.store(false);
     m_shared->isClosed.store(false);
-    // Above ordinary windows, centred on its screen.
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Centred on its screen.
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         const QRect frame = screen->geometry();
         move(frame.x() + frame.width() / 2 - width() / 2, frame.y() + frame.height() / 2 - height() / 2);
     }
-    if (!isVisible()) show();
     lblSummary->setText(QString());
     lblMsg->setText(QString());
     prProgress->startAnimation();

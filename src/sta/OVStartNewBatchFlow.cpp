@@ -210,11 +210,11 @@ void OVStartNewBatch::finishNewWorkflow() {
     cmdCancel->hide();
     cmdPrint->hide();
     AdjustWindowWhenDONE();
-    OVStartNewBatch_DONE done(this);
-    done.setStaname(txtWorkflowName->text());
-    Modal::run(done);
+    OVStartNewBatch_DONE completion(this);
+    completion.setStaname(txtWorkflowName->text());
+    Modal::run(completion);
     runLoopSlice(100);
-    if (done.selectedAction() == 1) {
+    if (completion.selectedAction() == 1) {
         m_state.AllowContinue = false;
         m_state.openSTAInweb = true;
         SPAPIUtils::LogAPIUsage(QStringLiteral("continueInSCClicked"));
