@@ -33,7 +33,9 @@
 //   and the pre-signed document addresses those hand out (PUT and GET
 //   /feed-storage/{feedDocumentId}?X-Amz-...; no token, see FeedsService.cpp);
 //   Every marketplace request must carry a token the sandbox issued and has
-//   not expired (x-amz-access-token), an x-amz-date of the form
+//   not expired (x-amz-access-token; refused as the marketplace refuses it:
+//   403 "Unauthorized", "Access to requested resource is denied.", with the
+//   reason in details), an x-amz-date of the form
 //   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
 //   body's SHA-256 in lower-case hex;
 // - the approval page a restriction links to, under /sellercentral/<site>/hz/approvalrequest/;
@@ -74,7 +76,13 @@ struct SandboxFault {
         Throttle,       // 429 with the marketplace's quota error body
         ServerError,    // `status` (5xx) with the marketplace's error body
         Delay,          // waits `delayMs`, then answers normally
-        ExpiredToken,   // 403 "The security token included in the request is expired"
+        // 403 as the marketplace refuses an expired access token: code
+        // "Unauthorized", message "Access to requested resource is denied.",
+        // details "The access token you provided has expired."
+        ExpiredToken,
+        // 403 with the older wording in the message alone: "The security
+        // token included in the request is expired" (no details).
+        ExpiredTokenInMessage,
         MalformedBody,  // 200 with a body that is not JSON
         ScriptedReply,  // `status` with `body` (JSON) exactly as given: replies the real service may send
                         // but the simulation never does (a key missing, a page token that repeats)
@@ -212,6 +220,7 @@ public:
     void failNext(int count, int status = 500, const QString& pathPrefix = {});
     void delayNext(int count, int delayMs, const QString& pathPrefix = {});
     void expireTokenNext(int count, const QString& pathPrefix = {});
+    void expireTokenInMessageNext(int count, const QString& pathPrefix = {});
     void malformedNext(int count, const QString& pathPrefix = {});
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});

@@ -15,6 +15,11 @@
 #include "platform/Clock.h"
 
 namespace SandboxText {
+// The marketplace's refusal of an access token: the message, and the
+// details of an expired and of an unknown or revoked token.
+extern const QString kAccessDenied;
+extern const QString kTokenExpired;
+extern const QString kTokenInvalid;
 // Marketplace error body: {"errors":[{"code":..,"message":..,"details":..}]}
 std::string errorBody(const QString& code, const QString& message, const QString& details = {});
 void answerError(httplib::Response& res, int status, const QString& code, const QString& message,

@@ -57,6 +57,13 @@ public:
     // is swallowed (a modal window opened meanwhile still gets its input).
     static void pumpFor(int ms);
 
+    // A pause of `duration` on the clock. On the GUI thread a worker sleeps
+    // on the clock while the GUI thread waits for it as runWaiting() does
+    // (windows drawn, input swallowed); elsewhere the calling thread sleeps
+    // on the clock. A test clock therefore moves instead of waiting. Answers
+    // false when the pause was cut short because the program is exiting.
+    static bool sleepFor(std::chrono::milliseconds duration);
+
     // GUI thread: waits until `done()` answers true, pumping in slices with
     // input swallowed; elsewhere just waits. Gives up when the program exits.
     static void waitUntil(const std::function<bool()>& done);

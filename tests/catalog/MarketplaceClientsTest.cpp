@@ -149,12 +149,11 @@ TEST_F(MarketplaceClients, OfferErrorsAreAskedAgainOnceAndJoined) {
     EXPECT_TRUE(both.responses->isEmpty());
     EXPECT_EQ(both.error, missing.error + missing.error);
 
-    // A reply that is not JSON: a payload with empty fields and no error.
+    // A success that is not JSON is an error the caller shows, never offers of nothing.
     sb.malformedNext(1, "/products/pricing");
     const GetOffersResponse garbled = api.getItemOffers_ItemCondition("B0SBX00012", "New");
-    EXPECT_EQ(garbled.error, "");
-    ASSERT_TRUE(garbled.payload);
-    EXPECT_FALSE(garbled.payload->Offers);
+    EXPECT_EQ(garbled.error, SPAPIClient::unreadableReplyText());
+    EXPECT_FALSE(garbled.payload);
 }
 
 // ---------------------------------------------------------------- restrictions

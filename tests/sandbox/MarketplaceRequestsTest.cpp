@@ -36,14 +36,18 @@ TEST_F(MarketplaceRequests, AccessTokenMustBeKnownAndUnexpired) {
         QString token;
         int status;
         const char* message;
+        const char* details;
     };
+    // Refused as the marketplace refuses a token: the reason is in the details.
     const Case cases[] = {
-        {"issued", token, 200, nullptr},
-        {"none", QString(), 403, "Access to requested resource is denied."},
-        {"unknown", "Atza|never-issued", 403, "The security token included in the request is invalid"},
-        {"expired", expired, 403, "The security token included in the request is expired"},
-        {"issued already expired", sb.issueAccessToken(-5), 403,
-         "The security token included in the request is expired"},
+        {"issued", token, 200, nullptr, nullptr},
+        {"none", QString(), 403, "Access to requested resource is denied.", ""},
+        {"unknown", "Atza|never-issued", 403, "Access to requested resource is denied.",
+         "The access token you provided is revoked, malformed or invalid."},
+        {"expired", expired, 403, "Access to requested resource is denied.",
+         "The access token you provided has expired."},
+        {"issued already expired", sb.issueAccessToken(-5), 403, "Access to requested resource is denied.",
+         "The access token you provided has expired."},
     };
     for (const Case& c : cases) {
         httplib::Headers headers = SandboxClient::marketplaceHeaders(c.token);
@@ -56,6 +60,7 @@ TEST_F(MarketplaceRequests, AccessTokenMustBeKnownAndUnexpired) {
         EXPECT_EQ(error.keys(), (QStringList{"code", "details", "message"})) << c.what;
         EXPECT_EQ(error["code"].toString(), "Unauthorized") << c.what;
         EXPECT_EQ(error["message"].toString(), c.message) << c.what;
+        EXPECT_EQ(error["details"].toString(), c.details) << c.what;
     }
     EXPECT_TRUE(sb.isAccessTokenValid(stillFine));
     sb.expireAllAccessTokens();
@@ -156,6 +161,11 @@ TEST_F(MarketplaceRequests, FaultsTakeOverTheNextMatchingCalls) {
          "Service temporarily unavailable. Please try again."},
         {"expired token",
          {.kind = SandboxFault::Kind::ExpiredToken},
+         403,
+         "Unauthorized",
+         "Access to requested resource is denied."},
+        {"expired token, the older wording",
+         {.kind = SandboxFault::Kind::ExpiredTokenInMessage},
          403,
          "Unauthorized",
          "The security token included in the request is expired"},
