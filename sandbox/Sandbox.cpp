@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -270,6 +271,12 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
             }
         }
         if (limit.perSecond > 0) res.set_header("x-amzn-RateLimit-Limit", QByteArray::number(limit.perSecond).toStdString());
+        {
+            std::unique_lock lock(mutex);
+            if (replyLatencyMs > 0) {
+                wake.wait_for(lock, std::chrono::milliseconds(replyLatencyMs), [this] { return stopping; });
+            }
+        }
         // Recorded before the answer leaves, so a client that has its reply
         // always finds its request here.
         record.status = res.status;
@@ -343,6 +350,11 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             return true;
         case SandboxFault::Kind::ExpiredTokenInMessage:
             answerError(res, 403, "Unauthorized", "The security token included in the request is expired");
+            return true;
+        case SandboxFault::Kind::DropConnection:
+            res.status = 200;
+            res.set_content_provider(
+                4096, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return true;
         case SandboxFault::Kind::MalformedBody:
             res.status = 200;
@@ -447,13 +459,14 @@ void Sandbox::State::installControl() {
                                                                  {"expiredToken", SandboxFault::Kind::ExpiredToken},
                                                                  {"expiredTokenInMessage", SandboxFault::Kind::ExpiredTokenInMessage},
                                                                  {"malformedBody", SandboxFault::Kind::MalformedBody},
+                                                                 {"dropConnection", SandboxFault::Kind::DropConnection},
                                                                  {"scriptedReply", SandboxFault::Kind::ScriptedReply},
                                                                  {"repeatPageToken", SandboxFault::Kind::RepeatPageToken}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
                        {{"error", "kind must be throttle, serverError, delay, expiredToken, expiredTokenInMessage, "
-                                  "malformedBody, scriptedReply or repeatPageToken"}});
+                                  "malformedBody, dropConnection, scriptedReply or repeatPageToken"}});
             return;
         }
         SandboxFault fault;
@@ -753,6 +766,15 @@ void Sandbox::expireTokenNext(int count, const QString& pathPrefix) {
 
 void Sandbox::expireTokenInMessageNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::ExpiredTokenInMessage, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::setReplyLatency(int ms) {
+    std::lock_guard lock(d->mutex);
+    d->replyLatencyMs = std::max(0, ms);
+}
+
+void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::DropConnection, .count = count, .pathPrefix = pathPrefix});
 }
 
 void Sandbox::malformedNext(int count, const QString& pathPrefix) {

@@ -84,6 +84,9 @@ struct SandboxFault {
         // token included in the request is expired" (no details).
         ExpiredTokenInMessage,
         MalformedBody,  // 200 with a body that is not JSON
+        // The connection closes in the middle of the answer (its headers
+        // promise a body that never comes): a transport failure for the client.
+        DropConnection,
         ScriptedReply,  // `status` with `body` (JSON) exactly as given: replies the real service may send
                         // but the simulation never does (a key missing, a page token that repeats)
         // The normal answer to a request that carries a page token, but with
@@ -214,6 +217,11 @@ public:
     void setRateLimitsEnforced(bool enforced);
     bool rateLimitsEnforced() const;
 
+    // --- latency ---
+    // Every answer (control requests aside) leaves `ms` after its request
+    // was handled, as over a network with that round trip; 0: at once.
+    void setReplyLatency(int ms);
+
     // --- faults, taken in the order injected ---
     void injectFault(const SandboxFault& fault);
     void throttleNext(int count, const QString& pathPrefix = {});
@@ -222,6 +230,7 @@ public:
     void expireTokenNext(int count, const QString& pathPrefix = {});
     void expireTokenInMessageNext(int count, const QString& pathPrefix = {});
     void malformedNext(int count, const QString& pathPrefix = {});
+    void dropConnectionNext(int count, const QString& pathPrefix = {});
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});
     void clearFaults();

@@ -96,6 +96,7 @@ struct Sandbox::State {
     void saveTokens() const;   // call with the mutex held
 
     QList<SandboxFault> faults;
+    int replyLatencyMs = 0;
     QList<SandboxRequest> records;
     QList<QJsonObject> usageUploads;
     // One product: its catalog item and, for a product of the fixture format

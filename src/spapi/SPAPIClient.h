@@ -109,6 +109,9 @@ public:
     // "ERROR: The Amazon account has no seller id. Please connect Orvanta with
     // your Amazon account again in Settings -> Amazon Account."
     static QString noSellerIdText();
+    // "An unknown exception was raised": the error of an attempt that met an
+    // exception that is no std::exception.
+    static QString foreignExceptionText();
 
     // The status of the last attempt that sent a request (600 for a
     // transport failure or an exception); 0 before any was sent.
@@ -191,9 +194,6 @@ protected:
 
     // The gate, the request and the status mapping; never throws.
     SPAPIAttempt perform(const SPAPIOperation& op);
-
-    // The error text of an exception that is no std::exception.
-    static QString foreignExceptionText();
 
 private:
     int m_lastStatus = 0;

@@ -22,6 +22,18 @@ struct Tokens {
 // Tokens by marketplace id, as last read from or written to the vault.
 std::mutex g_cacheMutex;
 QHash<QString, Tokens> g_cache;
+const CredentialVault* g_cacheVault = nullptr;  // the vault the cached tokens belong to
+
+// The cache of the vault in use: a new vault (installed at start-up, or by a
+// test) starts it afresh. Call with g_cacheMutex held.
+QHash<QString, Tokens>& tokenCache() {
+    const CredentialVault* vault = &CredentialVault::instance();
+    if (vault != g_cacheVault) {
+        g_cacheVault = vault;
+        g_cache.clear();
+    }
+    return g_cache;
+}
 
 // The main context, or null (and a logged line) while there is none.
 StoreContext* mainContext() {
@@ -45,7 +57,7 @@ bool onMainContext(const std::function<void(StoreContext*)>& work) {
 Tokens vaultTokens(const QString& marketplaceId) {
     {
         std::lock_guard lock(g_cacheMutex);
-        auto it = g_cache.constFind(marketplaceId);
+        auto it = tokenCache().constFind(marketplaceId);
         if (it != g_cache.constEnd()) return *it;
     }
     CredentialVault& vault = CredentialVault::instance();
@@ -62,7 +74,7 @@ Tokens vaultTokens(const QString& marketplaceId) {
         return tokens;  // not kept: the next read asks the vault again
     }
     std::lock_guard lock(g_cacheMutex);
-    g_cache.insert(marketplaceId, tokens);
+    tokenCache().insert(marketplaceId, tokens);
     return tokens;
 }
 
@@ -172,7 +184,7 @@ bool SPAPIUpgrade::Save(const CredentialRef& credential, QString* keyringError) 
     // keeps them whatever the vault answers.
     {
         std::lock_guard lock(g_cacheMutex);
-        g_cache.insert(id, {orEmpty(credential->access_token), orEmpty(credential->refresh_token)});
+        tokenCache().insert(id, {orEmpty(credential->access_token), orEmpty(credential->refresh_token)});
     }
     VaultResult kept{true, {}};
     Dispatch::syncMain([&] {

@@ -290,3 +290,20 @@ TEST_F(MarketplaceClients, FeeEstimateStopsOnARefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+// One encoding for every value put into a path or query: a "%" that starts no
+// escape is itself encoded (never read as one), an already encoded value is
+// not encoded twice, and reserved characters never change the shape of the path.
+TEST(ClientPaths, EveryPathAndQueryValueIsEncodedOnce) {
+    EXPECT_EQ(PriceAPI::itemOffersPath("%G1"), "products/pricing/v0/items/%25G1/offers");
+    EXPECT_EQ(PriceAPI::itemOffersPath("B0/../X"), "products/pricing/v0/items/B0%2F..%2FX/offers");
+    EXPECT_EQ(PriceAPI::itemOffersQuery("ATVPDKIKX0DER", "New&x=1"),
+              "MarketplaceId=ATVPDKIKX0DER&ItemCondition=New%26x%3D1&CustomerType=Consumer");
+    EXPECT_EQ(ProductFeesAPI::feesEstimatePath("B0%20X"), "products/fees/v0/items/B0%20X/feesEstimate");
+    EXPECT_EQ(RestrictionAPI::restrictionsQuery("%G1", "UsedGood", "A1&sellerId=B2", "ATVPDKIKX0DER"),
+              "asin=%25G1&conditionType=used_good&sellerId=A1%26sellerId%3DB2&marketplaceIds=ATVPDKIKX0DER");
+}
+
+}  // namespace

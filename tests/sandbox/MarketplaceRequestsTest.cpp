@@ -390,3 +390,33 @@ TEST(SandboxTokenFile, TokensOutliveARestartOfTheSandbox) {
     // A token issued now does not take the number of one issued before.
     EXPECT_NE(second.issueAccessToken(), token);
 }
+
+namespace {
+
+// A connection closed in the middle of the answer is no answer at all; the
+// next request is served as usual.
+TEST_F(MarketplaceRequests, ADroppedConnectionLeavesTheClientWithoutAnAnswer) {
+    SandboxClient http(sb);
+    sb.dropConnectionNext(1, QStringLiteral("/catalog"));
+    const HttpReply dropped = http.get(kSearch, SandboxClient::marketplaceHeaders(token));
+    EXPECT_NE(dropped.status, 200);
+    EXPECT_TRUE(dropped.body.isEmpty());
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    EXPECT_EQ(sb.requestCount(QStringLiteral("/catalog")), 2);
+}
+
+// Every answer can be made to take a network's round trip.
+TEST_F(MarketplaceRequests, RepliesTakeTheLatencyAskedFor) {
+    SandboxClient http(sb);
+    sb.setReplyLatency(150);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    EXPECT_GE(timer.elapsed(), 150);
+    sb.setReplyLatency(0);
+    timer.restart();
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    EXPECT_LT(timer.elapsed(), 150);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
+#include "platform/Http.h"
 #include "platform/Log.h"
 #include "support/LocalServer.h"
 
@@ -307,6 +308,29 @@ TEST_F(Pipeline, AFailingStatusAlwaysCarriesAnErrorText) {
     }
     EXPECT_EQ(SPAPIUtils::errorTextOfReply(404, "Not here"), "Not here");
     EXPECT_EQ(SPAPIUtils::errorTextOfReply(599, ""), "Server Error (599)");
+}
+
+// An exception of any type, raised in the transfer or while the reply is
+// read, ends the attempt as status 600 with a text: it never escapes the call.
+TEST_F(Pipeline, AForeignExceptionBecomesStatus600NeverAnEscape) {
+    {
+        ScriptedHttpTransport transport;
+        transport.setHandler([](const HttpRequest&) -> HttpResponse { throw 42; });
+        CatalogSearchClient client = clientFor(connectedCredential(sb));
+        std::optional<SearchResults> result;
+        EXPECT_NO_THROW(result = client.searchCatalogItems_keywords({"blocks"}));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->errorText(), SPAPIClient::foreignExceptionText());
+        EXPECT_EQ(client.lastStatus(), 600);
+        EXPECT_EQ(transport.requests().size(), 2u);  // retried once, as a transport failure is
+    }
+    CatalogSearchClient client = clientFor(connectedCredential(sb));
+    client.parser = [](const QByteArray&) -> std::optional<SearchResults> { throw std::string("not a std::exception"); };
+    std::optional<SearchResults> result;
+    EXPECT_NO_THROW(result = client.searchCatalogItems_keywords({"blocks"}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->errorText(), SPAPIClient::foreignExceptionText());
+    EXPECT_EQ(usageCodes(fx.mainContext()).mid(2), (QList<qint64>{600, 600}));
 }
 
 TEST_F(Pipeline, AnErrorReplyIsRetriedOnceAndAnswersItsMessages) {
