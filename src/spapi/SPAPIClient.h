@@ -22,6 +22,7 @@
 //           op.usageName = "searchCatalogItems";
 //           op.path = "catalog/2022-04-01/items?keywords=" + SPAPIUtils::encodeValue(k) + ...;
 //           op.stopStatuses = {400, 401, 403, 404};
+//           op.rateOperation = "searchCatalogItems";  // its row in SPAPIUsagePlans.cpp paces it
 //           return runAttempt<ItemSearchResults>(op);
 //       }
 //   };

@@ -13,7 +13,8 @@
 // moves instead of waiting. Turns are handed out in the order asked, across
 // threads. A reply's x-amzn-RateLimit-Limit is the operation's rate from
 // then on, and a 429 (a limit shared with another program of the seller's)
-// empties the bucket.
+// empties the bucket. Installing another process clock (a test's) starts
+// every bucket afresh.
 class SPAPIRateLimiter {
 public:
     // Added to every wait and spent from the bucket with it, so that
