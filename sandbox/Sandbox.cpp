@@ -130,6 +130,11 @@ QStringList decodedList(const QByteArray& raw) {
 
 using namespace SandboxText;
 
+// How the marketplace words its refusal of an access token.
+const QString SandboxText::kAccessDenied = QStringLiteral("Access to requested resource is denied.");
+const QString SandboxText::kTokenExpired = QStringLiteral("The access token you provided has expired.");
+const QString SandboxText::kTokenInvalid = QStringLiteral("The access token you provided is revoked, malformed or invalid.");
+
 // --- recorded requests -------------------------------------------------------
 
 QByteArray SandboxRequest::header(const QByteArray& name) const {
@@ -276,6 +281,12 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
             res.set_content_provider(length, "application/json",
                                      [](size_t, size_t, httplib::DataSink&) { return false; });
         }
+        {
+            std::unique_lock lock(mutex);
+            if (replyLatencyMs > 0) {
+                wake.wait_for(lock, std::chrono::milliseconds(replyLatencyMs), [this] { return stopping; });
+            }
+        }
         // Recorded before the answer leaves, so a client that has its reply
         // always finds its request here.
         record.status = res.status;
@@ -346,6 +357,9 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             }
             return true;
         case SandboxFault::Kind::ExpiredToken:
+            answerError(res, 403, "Unauthorized", kAccessDenied, kTokenExpired);
+            return true;
+        case SandboxFault::Kind::ExpiredTokenInMessage:
             answerError(res, 403, "Unauthorized", "The security token included in the request is expired");
             return true;
         case SandboxFault::Kind::MalformedBody:
@@ -374,18 +388,18 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
 bool Sandbox::State::checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res) {
     const QString token = fromStd(req.get_header_value("x-amz-access-token"));
     if (token.isEmpty()) {
-        answerError(res, 403, "Unauthorized", "Access to requested resource is denied.");
+        answerError(res, 403, "Unauthorized", kAccessDenied);
         return false;
     }
     {
         std::lock_guard lock(mutex);
         const auto known = accessTokens.find(token);
         if (known == accessTokens.end()) {
-            answerError(res, 403, "Unauthorized", "The security token included in the request is invalid");
+            answerError(res, 403, "Unauthorized", kAccessDenied, kTokenInvalid);
             return false;
         }
         if (known->second.expiry <= Clock::instance().now()) {
-            answerError(res, 403, "Unauthorized", "The security token included in the request is expired");
+            answerError(res, 403, "Unauthorized", kAccessDenied, kTokenExpired);
             return false;
         }
     }
@@ -458,6 +472,7 @@ void Sandbox::State::installControl() {
                                                                  {"serverError", SandboxFault::Kind::ServerError},
                                                                  {"delay", SandboxFault::Kind::Delay},
                                                                  {"expiredToken", SandboxFault::Kind::ExpiredToken},
+                                                                 {"expiredTokenInMessage", SandboxFault::Kind::ExpiredTokenInMessage},
                                                                  {"malformedBody", SandboxFault::Kind::MalformedBody},
                                                                  {"scriptedReply", SandboxFault::Kind::ScriptedReply},
                                                                  {"repeatPageToken", SandboxFault::Kind::RepeatPageToken},
@@ -465,8 +480,8 @@ void Sandbox::State::installControl() {
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
-                       {{"error", "kind must be throttle, serverError, delay, expiredToken, malformedBody, "
-                                  "scriptedReply, repeatPageToken or dropConnection"}});
+                       {{"error", "kind must be throttle, serverError, delay, expiredToken, expiredTokenInMessage, "
+                                  "malformedBody, dropConnection, scriptedReply or repeatPageToken"}});
             return;
         }
         SandboxFault fault;
@@ -776,6 +791,15 @@ void Sandbox::delayNext(int count, int delayMs, const QString& pathPrefix) {
 
 void Sandbox::expireTokenNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::ExpiredToken, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::expireTokenInMessageNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::ExpiredTokenInMessage, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::setReplyLatency(int ms) {
+    std::lock_guard lock(d->mutex);
+    d->replyLatencyMs = std::max(0, ms);
 }
 
 void Sandbox::malformedNext(int count, const QString& pathPrefix) {

@@ -64,7 +64,9 @@
 //   and the label documents getLabels hands out (GET /label-storage/{id}.pdf?X-Amz-...;
 //   no token, valid 15 s);
 //   Every marketplace request must carry a token the sandbox issued and has
-//   not expired (x-amz-access-token), an x-amz-date of the form
+//   not expired (x-amz-access-token; refused as the marketplace refuses it:
+//   403 "Unauthorized", "Access to requested resource is denied.", with the
+//   reason in details), an x-amz-date of the form
 //   yyyyMMdd'T'HHmmss'Z' and, with a body, x-amz-content-sha256 equal to the
 //   body's SHA-256 in lower-case hex;
 // - the approval page a restriction links to, under /sellercentral/<site>/hz/approvalrequest/;
@@ -111,7 +113,13 @@ struct SandboxFault {
         Throttle,       // 429 with the marketplace's quota error body
         ServerError,    // `status` (5xx) with the marketplace's error body
         Delay,          // waits `delayMs`, then answers normally
-        ExpiredToken,   // 403 "The security token included in the request is expired"
+        // 403 as the marketplace refuses an expired access token: code
+        // "Unauthorized", message "Access to requested resource is denied.",
+        // details "The access token you provided has expired."
+        ExpiredToken,
+        // 403 with the older wording in the message alone: "The security
+        // token included in the request is expired" (no details).
+        ExpiredTokenInMessage,
         MalformedBody,  // 200 with a body that is not JSON
         ScriptedReply,  // `status` with `body` (JSON) exactly as given: replies the real service may send
                         // but the simulation never does (a key missing, a page token that repeats)
@@ -290,12 +298,18 @@ public:
     void setRateLimitsEnforced(bool enforced);
     bool rateLimitsEnforced() const;
 
+    // --- latency ---
+    // Every answer (control requests aside) leaves `ms` after its request
+    // was handled, as over a network with that round trip; 0: at once.
+    void setReplyLatency(int ms);
+
     // --- faults, taken in the order injected ---
     void injectFault(const SandboxFault& fault);
     void throttleNext(int count, const QString& pathPrefix = {});
     void failNext(int count, int status = 500, const QString& pathPrefix = {});
     void delayNext(int count, int delayMs, const QString& pathPrefix = {});
     void expireTokenNext(int count, const QString& pathPrefix = {});
+    void expireTokenInMessageNext(int count, const QString& pathPrefix = {});
     void malformedNext(int count, const QString& pathPrefix = {});
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});

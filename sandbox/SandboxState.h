@@ -17,6 +17,11 @@
 class InboundWorld;
 
 namespace SandboxText {
+// The marketplace's refusal of an access token: the message, and the
+// details of an expired and of an unknown or revoked token.
+extern const QString kAccessDenied;
+extern const QString kTokenExpired;
+extern const QString kTokenInvalid;
 // Marketplace error body: {"errors":[{"code":..,"message":..,"details":..}]}
 std::string errorBody(const QString& code, const QString& message, const QString& details = {});
 void answerError(httplib::Response& res, int status, const QString& code, const QString& message,
@@ -94,6 +99,7 @@ struct Sandbox::State {
     void saveTokens() const;   // call with the mutex held
 
     QList<SandboxFault> faults;
+    int replyLatencyMs = 0;
     QList<SandboxRequest> records;
     QList<QJsonObject> usageUploads;
     // One product: its catalog item and, for a product of the fixture format

@@ -77,6 +77,8 @@ void UtilitiesMessages::LogErrorText_showMsg(const QString* text, bool showMsg) 
         if (!shouldIgnoreErrorText(text)) OVApplication::reportException({QStringLiteral("Error"), *text});
     } catch (const std::exception& e) {
         Log::write(QStringLiteral("Failed to log exception: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        Log::write(QStringLiteral("Failed to log exception: %1").arg(*text));
     }
     if (showMsg) ShowMessage_title_isError(*text, QStringLiteral("Error"), true);
 }
@@ -98,6 +100,8 @@ void UtilitiesMessages::playSoundOK() {
         Sound::play(QStringLiteral("beep"));
     } catch (const std::exception& e) {
         Log::write(QString::fromUtf8(e.what()));
+    } catch (...) {
+        Log::write(QStringLiteral("The sound could not be played"));
     }
     Clock::instance().sleepFor(std::chrono::seconds(1));
 }

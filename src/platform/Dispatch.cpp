@@ -223,6 +223,12 @@ void Dispatch::waitForWake(const std::function<bool()>& done, const std::shared_
     wakeup->check = nullptr;
 }
 
+bool Dispatch::sleepFor(std::chrono::milliseconds duration) {
+    if (duration.count() <= 0) return !Lifecycle::isExiting();
+    if (!isMainThread() || !QCoreApplication::instance()) return Clock::instance().sleepFor(duration);
+    return runWaiting<bool>([duration] { return Clock::instance().sleepFor(duration); });
+}
+
 void Dispatch::runWaiting(const Job& work) {
     runWaiting<bool>([work] {
         work();

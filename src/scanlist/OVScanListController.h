@@ -209,7 +209,11 @@ public:
     void searchItemForText(const QString& code);
     // Catalog lookups in their fixed order; the item list of the last response
     // made (each a catalog item object), or none when there was no response.
-    std::optional<QList<QJsonObject>> SearchProduct_preferAsin(const QString& code, bool preferAsin);
+    // When the chain ended in an error that is not "nothing found" (the
+    // marketplace could not be reached, the account was refused, a reply
+    // could not be read), `error` (when given) gets the text to show.
+    std::optional<QList<QJsonObject>> SearchProduct_preferAsin(const QString& code, bool preferAsin,
+                                                               QString* error = nullptr);
     void assignDefaultValues(OVProductDetails& product);
     static QString productIdTypeForSelectedValue(const QString& type);
     void showListingDetail(const std::shared_ptr<OVProductDetails>& product);

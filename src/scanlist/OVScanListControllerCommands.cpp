@@ -9,7 +9,6 @@
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
-#include "catalog/IdentifierEncoding.h"
 #include "catalog/OVProductDetails.h"
 #include "catalog/WarningNumericNumberEU.h"
 #include "platform/Browser.h"
@@ -18,6 +17,7 @@
 #include "scanlist/DetailedListingSites.h"
 #include "scanlist/LabelPrinter.h"
 #include "scanlist/ScanListTable.h"
+#include "spapi/SPAPIUtils.h"
 
 #include <QItemSelectionModel>
 #include <QUrl>
@@ -48,7 +48,7 @@ void openOfferPage(const OVScanListController& screen, OfferPage page) {
                 ? QStringLiteral("/ref=olp_prime_all?ie=UTF8&shipPromoFilter=1")
                 : QStringLiteral("/ref=olp_page_1?ie=UTF8&f_new=true&f_used=true&f_usedAcceptable=true"
                                  "&f_usedGood=true&f_usedLikeNew=true&f_usedVeryGood=true&startIndex=1");
-        Browser::open(QUrl(site + QStringLiteral("/gp/offer-listing/") + encodeIdentifier(product->ASIN) + suffix,
+        Browser::open(QUrl(site + QStringLiteral("/gp/offer-listing/") + SPAPIUtils::encodeValue(product->ASIN) + suffix,
                            QUrl::StrictMode));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

@@ -105,6 +105,9 @@ void ScanRoad::priceProduct(OVScanListController& screen, OVProductDetails& prod
         screen.IAmBusy(QStringLiteral("Get Offers ...."));
         const GetItemOffersBatchResponse reply = PriceAPI::InitUsingDefaultAccount().getOffers(requests);
         summaries = ProcessOffers::ProcessPrices(reply.responses);
+        // The row is still priced by the rules, but never from missing offers
+        // without the seller being told.
+        if (!reply.error.isEmpty()) Utilities::ShowMessage_title_isError(reply.error, QStringLiteral("Error"), true);
     }
     // 5.
     screen.showExtendedPrice_product(requests.isEmpty() ? nullptr : &summaries, product);

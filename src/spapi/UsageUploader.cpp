@@ -1,4 +1,5 @@
 #include "spapi/UsageUploader.h"
+#include "app/ExceptionDelegate.h"
 
 #include "app/AppDelegate.h"
 #include "app/AppState.h"
@@ -113,6 +114,8 @@ void UsageUploader::submitAPIUsageData_mainContext(StoreContext* child, StoreCon
         if (!r.mainError.isNull()) Utilities::LogError_showMsg(r.mainError.toString(), false);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
     }
     (void)main;  // the child's parent is the main context
 }
@@ -169,6 +172,10 @@ void UsageUploader::uploadAPIUsage_internal() {
         Utilities::LogException_showMsg(e, false);
         finish();
         return;
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
+        finish();
+        return;
     }
 
     try {
@@ -203,6 +210,8 @@ void UsageUploader::uploadAPIUsage_internal() {
         if (deleted > 0) submitAPIUsageData_mainContext(child.get(), main);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
     }
     finish();
 }

@@ -362,6 +362,8 @@ TEST_F(SettingsTable, AnEmptyShippingTemplatePassesWithoutAnyLookup) {
 }
 
 TEST_F(SettingsTable, TheTemplateListIsSortedWithAnEmptyFirstItem) {
+    fx.selectMarketplace(QStringLiteral("AMAZON.COM"), sb.sellerId());
+    connectAccount(kUS);
     templates = {{QStringLiteral("a"), QStringLiteral("zeta")},
                  {QStringLiteral("b"), QStringLiteral("Alpha")},
                  {QStringLiteral("c"), QStringLiteral("beta")}};

@@ -182,6 +182,9 @@ TEST_F(MissingDimensionCheck, ReadyProductsAreMarkedAndToldInOneAlert) {
     OVScanListController& w = openWithoutLoop();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The loop's own interval (no job runs meanwhile): the catalog's rate
+        // allows every check at once.
+        clock->setNow(clock->now().addSecs(180));
         for (MissingDimension* r : context()->fetchObjects<MissingDimension>(MissingDimension::fetchRequest())) {
             context()->deleteObject(r);
         }
