@@ -114,10 +114,14 @@ BackgroundJob::BackgroundJob(Options options) : d(std::make_shared<State>()) { d
 BackgroundJob::~BackgroundJob() {
     // From here on nothing the cycles hand back runs.
     d->ownerAlive = false;
+    stopAndJoin(d->options.stopBoundMs);
+}
+
+bool BackgroundJob::stopAndJoin(int timeoutMs) {
     stop();
-    if (!join(d->options.stopBoundMs)) {
-        Log::write(QStringLiteral("The %1 did not end within %2 ms").arg(d->options.name).arg(d->options.stopBoundMs));
-    }
+    if (join(timeoutMs)) return true;
+    Log::write(QStringLiteral("The %1 did not end within %2 ms").arg(d->options.name).arg(timeoutMs));
+    return false;
 }
 
 bool BackgroundJob::start(Work work, Duration firstDelay) {

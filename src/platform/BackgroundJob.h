@@ -68,6 +68,9 @@ public:
     // runs any more. On the GUI thread the main queue keeps running (input
     // swallowed); elsewhere the thread just waits.
     bool join(int timeoutMs);
+    // stop(), then join(); a cycle still running after `timeoutMs` is left to
+    // end on its own, with the log line "The <name> did not end within <n> ms".
+    bool stopAndJoin(int timeoutMs);
 
     bool isRunning() const;  // a cycle is running
     bool isArmed() const;    // a cycle waits for its time

@@ -20,6 +20,10 @@
 #include "scanlist/ScanListCellPainter.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
+#include "platform/BackgroundJob.h"
+#include "scanlist/ListingStatusWatcher.h"
+#include "scanlist/ListingSubmitter.h"
+#include "scanlist/MissingDimensionLoop.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -90,26 +94,46 @@ MainScreenServices& MainScreenServices::shared() {
 
 // ============================================================================ construction
 
-OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent) {
+static_assert(OVScanListController::kWatcherInterval == ListingStatusWatcher::kInterval);
+static_assert(OVScanListController::kWatcherBatch == ListingStatusWatcher::kBatch);
+static_assert(OVScanListController::kWatcherRecheckSeconds == ListingStatusWatcher::kRecheckSeconds);
+static_assert(OVScanListController::kWatcherGiveUpSeconds == ListingStatusWatcher::kGiveUpSeconds);
+static_assert(OVScanListController::kMissingDimensionInterval == MissingDimensionLoop::kInterval);
+static_assert(OVScanListController::kMissingDimensionRecheckSeconds == MissingDimensionLoop::kRecheckSeconds);
+static_assert(OVScanListController::kMissingDimensionBatch == MissingDimensionLoop::kBatch);
+
+OVScanListController::OVScanListController(QWidget* parent)
+    : QMainWindow(parent),
+      m_startJobs(std::make_unique<BackgroundJob>(
+          BackgroundJob::Options{QStringLiteral("start of the periodic jobs"), std::chrono::milliseconds(0), 5000, {}})),
+      m_listing(std::make_unique<ListingSubmitter>(*this)) {
     setObjectName(QStringLiteral("mainscreen"));
     setProperty("identifier", QStringLiteral("mainscreen"));
     registerCommands();
     buildWindow();
     awakeFromNib();
+    // The loops work with the main context the start-up opened.
+    m_watcher = std::make_unique<ListingStatusWatcher>(mainContext, [] { return OVScanListController::shouldExit(); });
+    m_missingDimensionLoop = std::make_unique<MissingDimensionLoop>(
+        mainContext, isAllowCheckingMissingDimension, [] { return OVScanListController::shouldExit(); });
 }
 
 OVScanListController::~OVScanListController() {
-    // The background jobs that work with this screen end first.
+    // A listing in progress finishes first (its completion still reaches
+    // this screen); then every background job is stopped and joined, each
+    // within its bound, before anything of the screen goes.
     waitForListing(5000);
-    stopWatcher(5000);
-    stopMissingDimensionLoop();
+    m_startJobs.reset();
+    m_listing.reset();
+    m_watcher.reset();
+    m_missingDimensionLoop.reset();
+    m_usageUploader.reset();
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
     CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidBeginEditing), {});
     CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidEndEditing), {});
     if (mainContext) mainContext->setCommitEditingHook(nullptr);
-    // A background start that comes due after this point finds the screen gone.
     m_lifetime.reset();
 }
 
@@ -655,12 +679,15 @@ void OVScanListController::awakeFromNib() {
         g_euWarningAcknowledged.store(Utilities::getValue(QStringLiteral("NumericEUWarning")) == QLatin1String("1"));
         // 27. The merchant-fulfilled menu's entries report to this screen once
         //     their windows have landed; until then they stay disabled.
-        // 28. The periodic jobs start 10 s later.
-        std::weak_ptr<int> alive = m_lifetime;
-        Dispatch::after(std::chrono::seconds(10), [this, alive] {
-            if (alive.expired()) return;
-            callBackgroundThreads();
-        });
+        // 28. The periodic jobs start 10 s later (on the GUI thread, while the screen is there).
+        QPointer<OVScanListController> self(this);
+        m_startJobs->start(
+            [self](BackgroundJob::Cycle& cycle) {
+                cycle.toOwner([self] {
+                    if (self) self->callBackgroundThreads();
+                });
+            },
+            std::chrono::seconds(10));
         // 29.
         configHint();
         applyCommandAvailability();
@@ -692,13 +719,17 @@ void OVScanListController::equalizeButtonWidths() {
 // ============================================================================ periodic jobs
 
 void OVScanListController::callBackgroundThreads() {
+    if (!Dispatch::isMainThread()) {
+        QPointer<OVScanListController> self(this);
+        Dispatch::syncMain([self] {
+            if (self) self->callBackgroundThreads();
+        });
+        return;
+    }
     // Each start is guarded on its own: a failure is shown and the next still starts.
-    // The listing-status watcher, the ticket and shelf-counter uploads and the
-    // missing-dimension loop join this list as their subsystems land.
+    // The ticket and shelf-counter uploads join this list as their subsystem lands.
     try {
-        auto job = UsageUploader::start([] { return OVScanListController::shouldExit(); });
-        std::lock_guard lock(m_jobsMutex);
-        m_usageUploader = std::move(job);
+        if (!m_usageUploader) m_usageUploader = UsageUploader::start([] { return OVScanListController::shouldExit(); });
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
@@ -714,10 +745,7 @@ void OVScanListController::callBackgroundThreads() {
     }
 }
 
-std::shared_ptr<UsageUploader> OVScanListController::usageUploader() const {
-    std::lock_guard lock(m_jobsMutex);
-    return m_usageUploader;
-}
+UsageUploader* OVScanListController::usageUploader() const { return m_usageUploader.get(); }
 
 bool OVScanListController::isOkToSubmitChanges() { return !AppState::shared().isGridEditing(); }
 

@@ -2,7 +2,9 @@
 #include "app/SupplierObject.h"
 #include "catalog/MinMaxConfig.h"
 #include "catalog/PriceMode.h"
+#include "platform/SharedFlag.h"
 #include "scanlist/DetailedListingHost.h"
+#include "scanlist/ListingSubmitter.h"
 
 #include <QColor>
 #include <QHash>
@@ -22,6 +24,9 @@
 #include <utility>
 
 class AppDelegate;
+class BackgroundJob;
+class ListingStatusWatcher;
+class MissingDimensionLoop;
 class Condition;
 class Feed;
 class FeedSKU;
@@ -71,7 +76,7 @@ class QTableView;
 //
 // Commands whose subsystem has not landed are registered as unavailable
 // with the Commands registry and stay disabled whatever the busy state.
-class OVScanListController : public QMainWindow, public DetailedListingHost {
+class OVScanListController : public QMainWindow, public DetailedListingHost, public ListingSubmissionHost {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
@@ -85,10 +90,12 @@ public:
     static void resetStartupForTests();
 
     // Starts the periodic jobs that exist (each start guarded on its own).
-    // Runs on a background thread, 10 s after start-up.
+    // Runs 10 s after start-up, on the GUI thread (a synchronous hop when
+    // called from elsewhere), so that no start can race the screen's end.
     void callBackgroundThreads();
-    // The usage upload started by callBackgroundThreads(); null before.
-    std::shared_ptr<UsageUploader> usageUploader() const;
+    // The usage upload started by callBackgroundThreads(); null before. The
+    // screen owns it.
+    UsageUploader* usageUploader() const;
 
     // Applies the settings to the screen (start-up; the preferences window when it closes).
     void controlListFunctions();
@@ -102,7 +109,7 @@ public:
     void IAmBusyDeletate(const QString& text);
     void IAmFreeDelegate();
     void controlStatus(bool busy);
-    void showProgressMessage(const QString& text);
+    void showProgressMessage(const QString& text) override;
 
     // True unless a grid cell is being edited. Any thread.
     static bool isOkToSubmitChanges();
@@ -246,7 +253,7 @@ public:
     // ---------------------------------------------------------------- offer pages and small commands
     void cmdShowPrimeClick();
     void cmdShowAllOfferClick();
-    void showWarningEUNumberFormat();
+    void showWarningEUNumberFormat() override;
 
     // ---------------------------------------------------------------- label printing from the main screen
     bool isAutoPrintFNSKU() const;
@@ -357,7 +364,8 @@ public:
     QMenu* MFMenu = nullptr;
 
     std::atomic<bool> mScanLabelMode{false};  // FBA mode ("UseFBAMode" "1" at start-up)
-    std::atomic<bool> isAllowCheckingMissingDimension{false};
+    // Shared with the missing-dimension loop, which reads it at each cycle.
+    SharedFlag isAllowCheckingMissingDimension{false};
     std::atomic<bool> isStartedProcessMissingDimension{false};
 
     QLocale mLocaleUK;
@@ -523,15 +531,13 @@ public:
     // progress to end; false when it did not. The screen's destructor calls it.
     bool waitForListing(int timeoutMs);
     // Listings started so far by this screen (tests).
-    int listingsStarted() const { return m_listingsStarted.load(); }
+    int listingsStarted() const;
 
 private:
     // GUI thread: the completion of an accepted feed.
-    void completeListing(bool isFBA, bool isSTA, const QString& feedId);
+    void completeListing(bool isFBA, bool isSTA, const QString& feedId) override;
     // Ends the busy state of a listing (GUI thread).
-    void endListingBusyState();
-    std::atomic<bool> m_listingRunning{false};
-    std::atomic<int> m_listingsStarted{0};
+    void endListingBusyState() override;
 
 public:
 
@@ -572,9 +578,14 @@ private:
     bool m_adjustingCombos = false;
     bool m_layoutSettled = false;
     int m_lastViewportWidth = 0;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
-    mutable std::mutex m_jobsMutex;
-    std::shared_ptr<UsageUploader> m_usageUploader;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);  // the supplier table's guard
+    // The screen's background work: each is stopped and joined when its
+    // pointer goes (the destructor), none holds the screen.
+    std::unique_ptr<BackgroundJob> m_startJobs;  // the start of the periodic jobs, 10 s after start-up
+    std::unique_ptr<ListingSubmitter> m_listing;
+    std::unique_ptr<ListingStatusWatcher> m_watcher;
+    std::unique_ptr<MissingDimensionLoop> m_missingDimensionLoop;
+    std::unique_ptr<UsageUploader> m_usageUploader;
 
     // scan road
     // The position of the chosen catalog match by the setting "MiltiListingOption"
@@ -603,11 +614,6 @@ public:
     // Waits begun by the loop so far (each after one cycle); 0 before it starts.
     int missingDimensionLoopCycles() const;
 
-private:
-    struct MissingDimensionLoop;
-    void runMissingDimensionLoop(const std::shared_ptr<MissingDimensionLoop>& loop);
-    std::shared_ptr<MissingDimensionLoop> m_missingDimensionLoop;  // under m_jobsMutex
-    bool m_missingDimensionStopped = false;                         // under m_jobsMutex
 
     // ---------------------------------------------------------------- listing-status watcher
 public:
@@ -621,7 +627,7 @@ public:
 
     // Arms the watcher (its first pass 15 s later).
     void verifyIfProductIsListed();
-    // Arms one pass 15 s from now on a background thread, unless shouldExit().
+    // Arms the passes (the first 15 s from now) unless shouldExit(); once per run.
     void scheduleNext();
     // One pass, on the calling thread (not the GUI thread); arms the next.
     void verifyIfProductIsListed_internal();
@@ -648,10 +654,4 @@ public:
     int watcherPasses() const;
     // True once the watcher has stopped for good (it declined to re-arm).
     bool isWatcherStopped() const;
-
-private:
-    struct WatcherState;
-    // Ends the watcher and waits (bounded, the main queue running) for a pass in progress.
-    void stopWatcher(int timeoutMs);
-    std::shared_ptr<WatcherState> m_watcher;
 };
