@@ -7,6 +7,7 @@
 #include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignal.h"
 #include "preferences/Preferences.h"
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
         Preferences::install();
         auto window = std::make_unique<OVScanListController>();
         delegate.setWindow(window.get());
+        // SIGTERM and the session's end go through the window's quit decision.
+        delegate.installQuitRequests();
         delegate.applicationDidFinishLaunching();
         window->show();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&] { delegate.applicationWillTerminate(); });
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
         delegate.shutdownBackgroundWork(5000);
         window.reset();
         Preferences::uninstall();
+        TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);
     return status;

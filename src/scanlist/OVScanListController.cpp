@@ -116,6 +116,33 @@ OVScanListController::OVScanListController(QWidget* parent)
     m_watcher = std::make_unique<ListingStatusWatcher>(mainContext, [] { return OVScanListController::shouldExit(); });
     m_missingDimensionLoop = std::make_unique<MissingDimensionLoop>(
         mainContext, isAllowCheckingMissingDimension, [] { return OVScanListController::shouldExit(); });
+    // Every quit waits for a listing in flight, and stops the periodic jobs
+    // while the main queue still runs.
+    if (AppDelegate* delegate = AppDelegate::shared()) {
+        QPointer<OVScanListController> self(this);
+        delegate->setQuitSteps({[self] {
+                                    if (self) self->finishListingBeforeQuit();
+                                },
+                                [self] {
+                                    if (self) self->stopBackgroundJobs();
+                                }});
+    }
+}
+
+void OVScanListController::finishListingBeforeQuit() {
+    if (!m_listing->isRunning()) return;
+    Log::write(QStringLiteral("Quit asked while a listing is sent: waiting for it to finish"));
+    // The busy state stays shown until the listing's final step has run.
+    boxInprogress->show();
+    placeBusyPanel();
+    m_listing->waitForFinalStep(kQuitListingWaitMs);
+}
+
+void OVScanListController::stopBackgroundJobs() {
+    m_startJobs->stopAndJoin(BackgroundJob::Options{}.stopBoundMs);
+    if (m_usageUploader) m_usageUploader->stopAndJoin();
+    m_watcher->stop();
+    m_missingDimensionLoop->stop();
 }
 
 OVScanListController::~OVScanListController() {

@@ -530,6 +530,16 @@ public:
     // GUI thread: waits (drawing) up to `timeoutMs` for a listing in
     // progress to end; false when it did not. The screen's destructor calls it.
     bool waitForListing(int timeoutMs);
+    // The quit's first step: a listing in flight reaches its final step (feed
+    // recorded, FeedSKU rows, sent-list file, rows removed) while the busy
+    // state shows; the submission's own time-outs bound it.
+    void finishListingBeforeQuit();
+    // The quit's last step before the exit flag: every periodic job stops and
+    // is joined (bounded) while the main queue still runs.
+    void stopBackgroundJobs();
+    // A safety bound on the quit's wait for a listing, beyond the time-outs
+    // of the submission's own requests.
+    static constexpr int kQuitListingWaitMs = 30 * 60 * 1000;
     // Listings started so far by this screen (tests).
     int listingsStarted() const;
 
