@@ -103,11 +103,12 @@ void OVScanListController::listingButtonClick(int tag) {
         if (mIsProcessing.load()) return;
         if (!isValidToList()) return;
         if (!isAmazonTag(tag) && !validateShippingTemplate()) return;
-        // A condition the feed does not know stops the listing before anything is sent.
-        const QString unknownCondition =
-            ListingFeedUtils::unknownConditionError(ListingFeedRow::snapshot(productsToList()));
-        if (!unknownCondition.isEmpty()) {
-            Utilities::ShowMessage_title_isError(unknownCondition, QStringLiteral("Error"), true);
+        // A condition the feed does not know, or an amount that cannot be
+        // read, stops the listing before anything is sent.
+        const QList<ListingFeedRow> rows = ListingFeedRow::snapshot(productsToList());
+        for (const QString& stop : {ListingFeedUtils::unknownConditionError(rows), ListingFeedUtils::invalidPriceError(rows)}) {
+            if (stop.isEmpty()) continue;
+            Utilities::ShowMessage_title_isError(stop, QStringLiteral("Error"), true);
             return;
         }
         const ListingKind kind = kindOf(tag, mScanLabelMode.load());

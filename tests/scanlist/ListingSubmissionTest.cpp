@@ -687,6 +687,86 @@ TEST_F(ListingSubmission, AFeedNobodyPollsStillEndsAndMakesItsListingsTwoMinutes
     EXPECT_EQ(status(), "DONE");
 }
 
+// ---------------------------------------------------------------- typed prices, from the dialog to the feed
+
+TEST_F(ListingSubmission, APriceTypedIntoTheCorrectionDialogGoesOutAsTheAmountItShowed) {
+    struct Case {
+        const char* name;
+        const char* marketplace;  // "DE": a European marketplace
+        const char* typed;
+        std::optional<double> sent;  // none: refused, nothing sent
+        const char* total;           // what the dialog showed
+    };
+    const Case cases[] = {
+        {"a currency sign", "US", "$12.50", 12.5, "12.50"},
+        {"thousands separators", "US", "1,299.00", 1299.0, "1299.00"},
+        {"a comma on a European marketplace is a thousands separator", "DE", "12,50", 1250.0, "1250.00"},
+        {"no amount", "US", "abc", std::nullopt, "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.marketplace) == "DE") {
+            auto account = std::make_shared<CredentialData>();
+            account->sellerid = fx.sandbox.sellerId();
+            account->marketplaceid = QStringLiteral("A1PA6795UKMFR9");
+            account->refresh_token = fx.sandbox.issueRefreshToken();
+            account->access_token = fx.sandbox.issueAccessToken(3600);
+            account->totenExpireDateUTC = clock->now().addSecs(3600);
+            ASSERT_TRUE(SPAPIUpgrade::Save(account));
+            fx.selectMarketplace(QStringLiteral("AMAZON.DE"), fx.sandbox.sellerId());
+        } else {
+            connectAccount();
+        }
+        for (ScanListObject* row : rows()) context()->deleteObject(row);
+        // A price below the row's minimum: the dialog opens when the list is sent.
+        addRow(1, "SBX-PRICE", "New", "5.00", "10", "2000");
+        saveStore();
+        OVScanListController& w = screen ? *screen : openQuiet();
+        const int feedsBefore = feedsCreated();
+        QString shownTotal;
+        bool refused = false;
+        modal.then([&](QDialog& d) {
+            auto* price = d.findChild<QLineEdit*>(QStringLiteral("txtPrice"));
+            price->selectAll();
+            QTest::keyClicks(price, QString::fromLatin1(c.typed));
+            shownTotal = d.findChild<QLabel*>(QStringLiteral("txtTotal"))->text();
+            d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            refused = d.isVisible();
+            if (refused) d.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingEnded());
+        EXPECT_EQ(shownTotal, QString::fromLatin1(c.total));
+        if (!c.sent) {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(feedsCreated(), feedsBefore);
+            ASSERT_EQ(rows().size(), 1);
+            EXPECT_EQ(rows().first()->priceTotal(), "5.00");  // the row as it was
+            continue;
+        }
+        EXPECT_FALSE(refused);
+        ASSERT_EQ(feedsCreated(), feedsBefore + 1);
+        const QJsonObject offer = lastFeedMessages().first().toObject()["attributes"].toObject()["purchasable_offer"]
+                                      .toArray().first().toObject();
+        EXPECT_EQ(offer["our_price"].toArray().first().toObject()["schedule"].toArray().first().toObject()["value_with_tax"]
+                      .toDouble(),
+                  *c.sent);
+        EXPECT_TRUE(rows().isEmpty());
+    }
+}
+
+TEST_F(ListingSubmission, AStoredPriceThatCannotBeReadStopsTheListingWithItsSku) {
+    addRow(1, "SBX-GOOD");
+    addRow(2, "SBX-BAD", "New", "twelve");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    EXPECT_EQ(alertTexts(), QStringList{"Invalid price twelve for SKU SBX-BAD"});
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(nothingStarted());
+    EXPECT_EQ(rows().size(), 2);
+}
+
 // ---------------------------------------------------------------- quitting while a listing is sent
 
 namespace {
