@@ -258,6 +258,7 @@ QWidget* OVScanListController::buildEntryArea() {
     form->addWidget(cboConditionNote, 2, 3);
     cmdBuildNote = makeButton("cmdBuildNote", tr("Build Note"));
     form->addWidget(cmdBuildNote, 2, 4);
+    connect(cmdBuildNote, &QPushButton::clicked, this, &OVScanListController::cmdShowNote);
 
     // Supplier.
     form->addWidget(makeLabel("lblSupplier", tr("Supplier:"), area), 3, 0);
@@ -394,6 +395,17 @@ void OVScanListController::buildGrid() {
 
     cboCellCountryOfOrigin = new CountryOfOriginCell(this);
     cboCellCountryOfOrigin->setObjectName(QStringLiteral("cboCellCountryOfOrigin"));
+    // The supplier column edits through a combo of the suppliers, widened as it opens.
+    cboCellSupplier = new SupplierCell(this);
+    cboCellSupplier->setObjectName(QStringLiteral("cboCellSupplier"));
+    cboCellSupplier->setWillPopUp([this](QComboBox* combo) { comboBoxWillPopUp(combo); });
+    cboCellSupplier->setNames([this] {
+        QStringList names;
+        if (suppliers) {
+            for (const SupplierObject& s : *suppliers) names << s.suppliername;
+        }
+        return names;
+    });
     for (const ScanListColumn& c : scanListColumns()) m_columnIds.append(QString::fromLatin1(c.identifier));
     theTable->setReadOnlyColumns({int(m_columnIds.indexOf(QStringLiteral("colRowNo")))});
 }
@@ -419,6 +431,9 @@ QWidget* OVScanListController::buildBottomBar() {
     imgHintListingManager->setPixmap(badge(QLatin1Char('i'), QColor(37, 104, 215)));
     row->addWidget(imgHintListingManager);
     row->addStretch(1);
+    cmdHelp = makeButton("cmdHelp", tr("Help"));
+    cmdHelp->setParent(bar);
+    row->addWidget(cmdHelp);
     rows->addLayout(row);
 
     // The command buttons, pinned to the lower right corner.
@@ -457,6 +472,7 @@ QWidget* OVScanListController::buildBottomBar() {
     rows->addLayout(corner);
 
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdHelp, &QPushButton::clicked, this, &OVScanListController::cmdHelpClick);
     // The preferences window is served by its own subsystem, which registers
     // the command and its handler at start-up.
     connect(cmdSettings, &QPushButton::clicked, this,
@@ -536,6 +552,15 @@ void OVScanListController::registerCommands() {
     // The detailed listing window is part of this screen: its listing mode is available.
     OVDetailedListing::registerCommands();
     for (const QString& name : MainScreenCommands::servedHere()) Commands::setAvailable(name, true);
+    // The note builder and the support window are later subsystems' services:
+    // their buttons are available once the service is registered.
+    const MainScreenServices& services = MainScreenServices::shared();
+    if (!Commands::isRegistered(MainScreenCommands::BuildNote)) {
+        Commands::setAvailable(MainScreenCommands::BuildNote, bool(services.showNoteBuilder));
+    }
+    if (!Commands::isRegistered(MainScreenCommands::Help)) {
+        Commands::setAvailable(MainScreenCommands::Help, bool(services.openSupportTicket));
+    }
     QStringList others = MainScreenCommands::busyControls();
     others << MainScreenCommands::DetailedListing << MainScreenCommands::PrintProductId
            << MainScreenCommands::ListingMenuFBA << MainScreenCommands::InventoryMap << MainScreenCommands::PickList
@@ -577,6 +602,7 @@ void OVScanListController::applyCommandAvailability() {
         if (QWidget* control = controlForCommand(name)) Commands::controlStatus(control, name, busy);
     }
     Commands::controlStatus(cmdPrintProductId, MainScreenCommands::PrintProductId, false);
+    Commands::controlStatus(cmdHelp, MainScreenCommands::Help, false);
     Commands::controlStatus(mnuFBA, MainScreenCommands::ListingMenuFBA, false);
     Commands::controlStatus(mnuFBM, MainScreenCommands::ListingMenuFBM, false);
     for (QAction* action : MFMenu->actions()) Commands::controlStatus(action, action->objectName(), false);
@@ -621,6 +647,7 @@ void OVScanListController::awakeFromNib() {
         }
         theTable->setItemDelegateForColumn(int(m_columnIds.indexOf(QStringLiteral("colCountryOfOrigin"))),
                                            cboCellCountryOfOrigin);
+        theTable->setItemDelegateForColumn(int(m_columnIds.indexOf(QStringLiteral("colSupplier"))), cboCellSupplier);
 
         conditionArrayController = new StoreTableModel(
             mainContext,
@@ -799,7 +826,7 @@ void OVScanListController::controlListFunctions() {
     // 4.-6.
     cmdPrintLabel->setVisible(Utilities::getValue(QStringLiteral("ShowConertLabelOption")) == QLatin1String("1"));
     cmdPrintProductId->setVisible(Utilities::getValue(QStringLiteral("PrintProductId")) == QLatin1String("1"));
-    cmdPrintFNSKU->setVisible(Settings::shared().boolValue(QStringLiteral("Replenishment")));
+    cmdPrintFNSKU->setVisible(isUseReplishment());
     // 7.
     setupNewListingMenu();
     // 8.

@@ -34,6 +34,7 @@ class ListingAPI;
 class CredentialData;
 using CredentialRef = std::shared_ptr<CredentialData>;
 class CountryOfOriginCell;
+class SupplierCell;
 class LabelPrinter;
 class ListingItem;
 class OVDetailedListing;
@@ -254,6 +255,8 @@ public:
     void cmdShowPrimeClick();
     void cmdShowAllOfferClick();
     void showWarningEUNumberFormat() override;
+    // The help button: a new support-ticket window, run modally.
+    void cmdHelpClick();
 
     // ---------------------------------------------------------------- label printing from the main screen
     bool isAutoPrintFNSKU() const;
@@ -310,6 +313,7 @@ public:
     QComboBox* cboCondition = nullptr;
     QComboBox* cboConditionNote = nullptr;
     CountryOfOriginCell* cboCellCountryOfOrigin = nullptr;
+    SupplierCell* cboCellSupplier = nullptr;  // editor of the grid's supplier column (Suppliers part)
     QScrollArea* lstExtendedPrice = nullptr;
     bool mshouldShowExtendedData = false;
     QString mPRICE1, mPRICE2, mPRICE3;
@@ -358,6 +362,7 @@ public:
     QPushButton* cmdPrintFNSKU = nullptr;
     QPushButton* cmdPrintTicket = nullptr;
     QPushButton* cmdMFInventory = nullptr;
+    QPushButton* cmdHelp = nullptr;  // opens the support-ticket window once that subsystem has landed
 
     QMenu* mnuListing = nullptr;
     QAction* mnuFBA = nullptr;
