@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -953,6 +954,18 @@ bool OVScanListController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
             if (theTable && watched == theTable->viewport()) {
                 scaleColumnsUniformly(static_cast<QResizeEvent*>(event)->size().width());
+            }
+            break;
+        case QEvent::FocusIn:
+            // The barcode field, given the focus back by anything but a click
+            // (an alert closing, the window coming back), has its whole text
+            // selected: a wedge scanner's next code replaces a kept one.
+            if (watched == barCodeTextField &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+                QPointer<QLineEdit> field(barCodeTextField);
+                QTimer::singleShot(0, this, [field] {
+                    if (field && field->hasFocus()) field->selectAll();
+                });
             }
             break;
         case QEvent::Enter:

@@ -60,6 +60,36 @@ TEST_F(ScanRoadEntry, TheFieldShowsTheCleanedCodeAndABooksIsbn13IsSearchedAsItsI
     }
 }
 
+TEST_F(ScanRoadEntry, AfterARefusedScanTheNextScannedCodeReplacesTheKeptOne) {
+    open();
+    field()->setFocus();
+    field()->clear();
+    // An unknown code and then a known one, each typed with its Return as a
+    // wedge scanner does, nobody touching the field in between.
+    QTest::keyClicks(field(), QStringLiteral("042100005264"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(alerts.last().message, "Product information is not found on Amazon Store");
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(field()->text(), "042100005264");
+    EXPECT_EQ(field()->selectedText(), "042100005264");
+    fx.sandbox.clearRequests();
+    QTest::keyClicks(field(), QStringLiteral("9780306406157"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    settle();
+    ASSERT_FALSE(catalogCalls().isEmpty());
+    EXPECT_EQ(catalogCalls().first(), "keywords=0306406152");
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->productID(), "0306406152");
+
+    // The focus coming back by anything but a click selects a kept code too.
+    field()->setText(QStringLiteral("042100005264"));
+    screen->cboListingMode->setFocus();
+    field()->setFocus(Qt::ActiveWindowFocusReason);
+    settle();
+    EXPECT_EQ(field()->selectedText(), "042100005264");
+}
+
 TEST_F(ScanRoadEntry, ACodeThatMatchesNothingRunsTheWholeChainInOrderThenSaysSo) {
     open();
     scan(QStringLiteral("QQ7NOMATCH"));
