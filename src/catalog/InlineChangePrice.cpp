@@ -1,5 +1,7 @@
 #include "catalog/InlineChangePrice.h"
 
+#include "platform/Modal.h"
+
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
@@ -66,6 +68,9 @@ InlineChangePrice::InlineChangePrice(QWidget* parent) : QDialog(parent) {
     connect(m_txtMax, &QLineEdit::editingFinished, this, &InlineChangePrice::MaxChanged);
     connect(m_cmdOK, &QPushButton::clicked, this, &InlineChangePrice::cmdOKClicked);
     connect(m_cmdCancel, &QPushButton::clicked, this, &InlineChangePrice::cmdCancelClick);
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 void InlineChangePrice::showEvent(QShowEvent* event) {
