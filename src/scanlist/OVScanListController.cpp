@@ -24,6 +24,7 @@
 #include "scanlist/ListingStatusWatcher.h"
 #include "scanlist/ListingSubmitter.h"
 #include "scanlist/MissingDimensionLoop.h"
+#include "scanlist/ScannerBurstGuard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -113,6 +114,8 @@ OVScanListController::OVScanListController(QWidget* parent)
     registerCommands();
     buildWindow();
     awakeFromNib();
+    m_burstGuard = std::make_unique<ScannerBurstGuard>(
+        this, [this] { return boxInprogress && boxInprogress->isVisibleTo(centralWidget()); });
     // The loops work with the main context the start-up opened.
     m_watcher = std::make_unique<ListingStatusWatcher>(mainContext, [] { return OVScanListController::shouldExit(); });
     m_missingDimensionLoop = std::make_unique<MissingDimensionLoop>(
@@ -151,6 +154,7 @@ OVScanListController::~OVScanListController() {
     // this screen); then every background job is stopped and joined, each
     // within its bound, before anything of the screen goes.
     waitForListing(5000);
+    m_burstGuard.reset();
     m_startJobs.reset();
     m_listing.reset();
     m_watcher.reset();

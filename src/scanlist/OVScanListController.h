@@ -27,6 +27,7 @@ class AppDelegate;
 class BackgroundJob;
 class ListingStatusWatcher;
 class MissingDimensionLoop;
+class ScannerBurstGuard;
 class Condition;
 class Feed;
 class FeedSKU;
@@ -601,6 +602,8 @@ private:
     std::unique_ptr<ListingStatusWatcher> m_watcher;
     std::unique_ptr<MissingDimensionLoop> m_missingDimensionLoop;
     std::unique_ptr<UsageUploader> m_usageUploader;
+    // Drops the rest of a scanner burst that began while the screen was busy.
+    std::unique_ptr<ScannerBurstGuard> m_burstGuard;
 
     // scan road
     // The position of the chosen catalog match by the setting "MiltiListingOption"
