@@ -7,6 +7,7 @@
 #include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignal.h"
 #include "preferences/Preferences.h"
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
+        // SIGTERM and the session's end go through the window's quit decision.
+        delegate.installQuitRequests();
         delegate.applicationDidFinishLaunching();
         window->show();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&] { delegate.applicationWillTerminate(); });
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
         delegate.shutdownBackgroundWork(5000);
         window.reset();
         Preferences::uninstall();
+        TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);
     return status;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -281,6 +282,7 @@ namespace {
 class SwallowFilter : public QObject {
 public:
     int depth = 0;
+    InputSwallower::KeyObserver keyObserver;
     QList<QPointer<QWidget>> windowsAtStart;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -315,6 +317,7 @@ public:
             }
             if (!existedBefore) return false;
         }
+        if (event->type() == QEvent::KeyPress && keyObserver) keyObserver(*static_cast<QKeyEvent*>(event), widget);
         return true;  // swallowed, never deferred
     }
 };
@@ -344,3 +347,8 @@ InputSwallower::~InputSwallower() {
 }
 
 bool InputSwallower::isActive() { return g_filter && g_filter->depth > 0; }
+
+void InputSwallower::setSwallowedKeyObserver(KeyObserver observer) {
+    if (!g_filter) g_filter = new SwallowFilter;
+    g_filter->keyObserver = std::move(observer);
+}

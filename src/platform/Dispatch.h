@@ -6,8 +6,10 @@
 #include <mutex>
 #include <optional>
 
+class QKeyEvent;
 class QObject;
 class QString;
+class QWidget;
 
 // The main queue (the GUI thread) and the background queues.
 //
@@ -149,4 +151,9 @@ public:
     InputSwallower(const InputSwallower&) = delete;
     InputSwallower& operator=(const InputSwallower&) = delete;
     static bool isActive();
+
+    // Told of every key press swallowed (GUI thread), with the widget it was
+    // meant for: a scanner's keys that straddle a wait are followed across it.
+    using KeyObserver = std::function<void(const QKeyEvent& event, QWidget* target)>;
+    static void setSwallowedKeyObserver(KeyObserver observer);
 };

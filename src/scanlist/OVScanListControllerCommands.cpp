@@ -16,6 +16,7 @@
 #include "platform/Modal.h"
 #include "scanlist/DetailedListingSites.h"
 #include "scanlist/LabelPrinter.h"
+#include "scanlist/MainScreenServices.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/SPAPIUtils.h"
 
@@ -91,6 +92,20 @@ void OVScanListController::cmdShowAllOfferClick() { openOfferPage(*this, OfferPa
 // ============================================================================ replenishment switches
 
 bool OVScanListController::isUseReplishment() { return readsAsTrue("Replenishment"); }
+
+void OVScanListController::cmdHelpClick() {
+    try {
+        const auto& open = MainScreenServices::shared().openSupportTicket;
+        if (!open) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("The support window is not available in this version."),
+                                                 QStringLiteral("Not available"), false);
+            return;
+        }
+        open(*this);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
 
 bool OVScanListController::isUseReplishment_auto() const { return readsAsTrue("ReplenishmentAuto"); }
 

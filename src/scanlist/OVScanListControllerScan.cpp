@@ -231,6 +231,7 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     if (chosen < 0) {
         IAmFree();
         mAmazonDetails.reset();
+        focusBarcode();
         return;
     }
 
@@ -245,6 +246,7 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     const bool detailed = Utilities::isDetailedListing();
     if (!testSalesRank_product(detailed, *product)) {
         IAmFree();
+        focusBarcode();
         return;
     }
 
@@ -392,6 +394,9 @@ void OVScanListController::showImage_imgview(const QString& link, QLabel* imageV
 void OVScanListController::focusBarcode() {
     QPointer<QLineEdit> field(barCodeTextField);
     QTimer::singleShot(ScanRoadWaits::refocusDelayMs(), this, [field] {
-        if (field) field->setFocus(Qt::OtherFocusReason);
+        if (!field) return;
+        field->setFocus(Qt::OtherFocusReason);
+        // A code the scan kept is selected whole, so the next scan replaces it.
+        field->selectAll();
     });
 }

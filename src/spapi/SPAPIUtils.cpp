@@ -282,6 +282,9 @@ void insertUsageRow(const QString& sellerId, const QString& marketplaceId, const
         AppDelegate* delegate = AppDelegate::shared();
         if (!delegate) return;
         StoreContext* context = delegate->managedObjectContext();
+        // A store that did not open takes no rows: they could never be
+        // written, and would only pile up in memory.
+        if (!context->isOpen()) return;
         context->performAndWait([&] {
             APIUsage* row = context->insertNewObject<APIUsage>();
             row->setId(Utilities::getNewId());
