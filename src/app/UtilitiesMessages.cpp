@@ -4,6 +4,7 @@
 #include "app/OVApplication.h"
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
 #include "platform/Sound.h"
@@ -103,5 +104,5 @@ void UtilitiesMessages::playSoundOK() {
     } catch (...) {
         Log::write(QStringLiteral("The sound could not be played"));
     }
-    Clock::instance().sleepFor(std::chrono::seconds(1));
+    Dispatch::sleepFor(std::chrono::seconds(1));  // drawn, input swallowed on the GUI thread
 }
