@@ -160,6 +160,8 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
     }
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
     if (startsWith("/feed-storage/")) return SandboxSurface::Storage;
+    if (startsWith("/google/")) return SandboxSurface::Google;
+    if (startsWith("/helpdesk/")) return SandboxSurface::HelpDesk;
     return SandboxSurface::Marketplace;
 }
 
@@ -418,6 +420,15 @@ void Sandbox::State::installFallbacks() {
             case SandboxSurface::Marketplace:
                 answerError(res, 404, "NotFound", "Resource not found");
                 return;
+            case SandboxSurface::Google:
+                answerJson(res, 404,
+                           QJsonObject{{"error", QJsonObject{{"code", 404},
+                                                             {"message", "The requested URL was not found on this server."},
+                                                             {"status", "NOT_FOUND"}}}});
+                return;
+            case SandboxSurface::HelpDesk:
+                answerJson(res, 404, QJsonObject{{"error", "InvalidEndpoint"}, {"description", "Not found"}});
+                return;
             case SandboxSurface::Storage:
                 res.status = 404;
                 res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>NoSuchKey</Code>"
@@ -535,6 +546,9 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installProductTypeService();
     d->installKeepaService();
     d->installFeedsService();
+    d->installGoogleAccountsService();
+    d->installGoogleDriveService();
+    d->installHelpDeskService();
     d->installFallbacks();
 }
 

@@ -110,6 +110,11 @@ struct Sandbox::State {
     // The feeds API's documents and feeds (FeedsService.cpp); guarded by `mutex`.
     struct Feeds;
     std::shared_ptr<Feeds> feeds;
+    // Google's sign-in, token service and Drive (GoogleSandboxState.h), and the help desk (HelpDeskService.cpp).
+    struct Google;
+    std::shared_ptr<Google> google;
+    struct HelpDesk;
+    std::shared_ptr<HelpDesk> helpDesk;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -161,6 +166,9 @@ struct Sandbox::State {
     void installProductTypeService();
     void installKeepaService();
     void installFeedsService();
+    void installGoogleAccountsService();
+    void installGoogleDriveService();
+    void installHelpDeskService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
@@ -194,5 +202,7 @@ QString sandboxServedPictureLink(const QString& link, const QString& baseUrl);
 // Which part of the simulated world a path belongs to.
 // Storage: the pre-signed document addresses the feeds API hands out
 // (/feed-storage/...), which carry their own signature instead of a token.
-enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage };
+// Google: Google's APIs (/google/...), which take an API key instead of a token.
+// HelpDesk: the maker's help desk (/helpdesk/...), with its own account.
+enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google, HelpDesk };
 SandboxSurface sandboxSurfaceOf(const std::string& path);

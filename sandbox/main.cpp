@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
     std::printf("  marketplace API:  %s\n", qPrintable(sandbox.spApiEndpoint()));
     std::printf("  seller site (US): %s\n", qPrintable(sandbox.sellerCentralUrl()));
     std::printf("  redirect page:    %s\n", qPrintable(sandbox.redirectPageUrl()));
+    std::printf("  Google sign-in:   %s (client %s)\n", qPrintable(sandbox.googleAccountsUrl()),
+                qPrintable(sandbox.googleClientId()));
+    std::printf("  Google Drive:     %s\n", qPrintable(sandbox.googleApisUrl()));
+    std::printf("  help desk:        %s (account %s)\n", qPrintable(sandbox.helpDeskUrl()),
+                qPrintable(sandbox.helpDeskEmail()));
     std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
     std::fflush(stdout);
 
