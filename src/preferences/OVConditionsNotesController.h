@@ -22,6 +22,7 @@ class Settings;
 class MinMaxSetting;
 class PriceCombox;
 class ctrPriceItem;
+class BackupPane;
 
 // The preferences window: every setting that steers a scan, in panes of one
 // tab view. Created once at start-up and run modally from the main screen's
@@ -54,6 +55,7 @@ public:
     OVConditionsController* conditionController = nullptr;  // owns the pattern table
     MinMaxSetting* minMaxSetting = nullptr;
     ctrPriceItem* spBackupPrice = nullptr;
+    BackupPane* backupPane = nullptr;  // the backup pane's actions
     std::atomic<QWidget*> currentPopover{nullptr};
 
     // ---- general options
@@ -202,6 +204,15 @@ public:
     void loadMinMaxSetting(Settings& defaults);
     void saveMinMaxSetting(Settings& defaults);
     bool validateMinMaxSetting() const;
+
+    // ---- backup and restore (BackupPane)
+    void cboBackupDestinationChanged();
+    void SelectBackupFile();
+    void doBackUpClick();
+    void doBackupLocal();
+    void backupGoogleDrive();
+    void cmdSelectRestoreFile();
+    void cmdRestoreFileClick();
 
     // ---- tickets (the simple controls; the ticket subsystem serves the rest)
     bool validateTicketSetting();
