@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/ExceptionDelegate.h"
 #include "app/OVApplication.h"
+#include "importexport/BackupRestore.h"
 #include "platform/BuildInfo.h"
 #include "platform/CredentialVault.h"
 #include "platform/Dispatch.h"
@@ -11,6 +12,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
 #endif
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // Backup and restore serve its backup pane; support tickets the main screen's Help.
+        BackupRestore::install();
+        SupportTickets::install();
         auto window = std::make_unique<OVScanListController>();
         delegate.setWindow(window.get());
         delegate.applicationDidFinishLaunching();
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        SupportTickets::uninstall();
+        BackupRestore::uninstall();
         Preferences::uninstall();
     }
     CredentialVault::install(nullptr);

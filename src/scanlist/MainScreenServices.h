@@ -34,6 +34,7 @@ inline const QString ListingMenuFBM = QStringLiteral("mnuFBM");
 inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
 inline const QString PickList = QStringLiteral("menuPickup");
 inline const QString ScanSold = QStringLiteral("menuSold");
+inline const QString Help = QStringLiteral("cmdHelp");  // the support-ticket window
 
 // The commands the main screen serves itself.
 inline const QStringList& servedHere() {

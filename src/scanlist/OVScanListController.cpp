@@ -394,10 +394,11 @@ QWidget* OVScanListController::buildBottomBar() {
     cmdExport = makeButton("cmdExport", tr("Export"));
     cmdBatchListing = makeButton("cmdBatchListing", tr("Batch List"));
     cmdSettings = makeButton("cmdSettings", tr("Settings"));
+    cmdHelp = makeButton("cmdHelp", tr("Help"));
     cmdExit = makeButton("cmdExit", tr("Exit"));
     for (QPushButton* b : {cmdListProduct, cmdPrintLabel, cmdPrintProductId, cmdPrintFNSKU, cmdPrintTicket,
                            cmdMFInventory, cmdDeleteRow, cmdClearAll, cmdImport, cmdExport, cmdBatchListing,
-                           cmdSettings, cmdExit}) {
+                           cmdSettings, cmdHelp, cmdExit}) {
         b->setParent(pnButton);
         buttons->addWidget(b);
     }
@@ -410,6 +411,7 @@ QWidget* OVScanListController::buildBottomBar() {
     // the command and its handler at start-up.
     connect(cmdSettings, &QPushButton::clicked, this,
             [this] { CommandHandlers::trigger(QStringLiteral("cmdSettings"), this); });
+    connect(cmdHelp, &QPushButton::clicked, this, &OVScanListController::cmdHelpClick);
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
@@ -488,7 +490,7 @@ void OVScanListController::registerCommands() {
     QStringList others = MainScreenCommands::busyControls();
     others << MainScreenCommands::DetailedListing << MainScreenCommands::PrintProductId
            << MainScreenCommands::ListingMenuFBA << MainScreenCommands::InventoryMap << MainScreenCommands::PickList
-           << MainScreenCommands::ScanSold;
+           << MainScreenCommands::ScanSold << MainScreenCommands::Help;
     // A command that its subsystem registered already keeps its state.
     for (const QString& name : others) {
         if (!Commands::isRegistered(name)) Commands::setAvailable(name, false);
@@ -526,6 +528,7 @@ void OVScanListController::applyCommandAvailability() {
         if (QWidget* control = controlForCommand(name)) Commands::controlStatus(control, name, busy);
     }
     Commands::controlStatus(cmdPrintProductId, MainScreenCommands::PrintProductId, false);
+    Commands::controlStatus(cmdHelp, MainScreenCommands::Help, false);
     Commands::controlStatus(mnuFBA, MainScreenCommands::ListingMenuFBA, false);
     Commands::controlStatus(mnuFBM, MainScreenCommands::ListingMenuFBM, false);
     for (QAction* action : MFMenu->actions()) Commands::controlStatus(action, action->objectName(), false);

@@ -247,6 +247,8 @@ public:
     void cmdShowPrimeClick();
     void cmdShowAllOfferClick();
     void showWarningEUNumberFormat();
+    // The Help control: a new support-ticket window, run modally until it closes.
+    void cmdHelpClick();
 
     // ---------------------------------------------------------------- label printing from the main screen
     bool isAutoPrintFNSKU() const;
@@ -341,6 +343,7 @@ public:
     QPushButton* cmdDeleteRow = nullptr;
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdSettings = nullptr;
+    QPushButton* cmdHelp = nullptr;
     QPushButton* cmdShowPrime = nullptr;
     QPushButton* cmdShowAllOffer = nullptr;
     QPushButton* cmdBuildNote = nullptr;

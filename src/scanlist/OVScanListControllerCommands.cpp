@@ -6,6 +6,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Settings.h"
+#include "app/SupportTicketService.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
@@ -80,6 +81,11 @@ void tellSelectAProduct() {
 void OVScanListController::cmdShowPrimeClick() { openOfferPage(*this, OfferPage::Prime); }
 
 void OVScanListController::cmdShowAllOfferClick() { openOfferPage(*this, OfferPage::All); }
+
+// ============================================================================ help
+
+// The support-ticket window is served by its own subsystem, which registers it at start-up.
+void OVScanListController::cmdHelpClick() { SupportTicketService::open(this); }
 
 // ============================================================================ replenishment switches
 
