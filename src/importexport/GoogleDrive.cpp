@@ -13,12 +13,17 @@
 
 namespace {
 
-// The application comes to the front, all of its windows, when the sign-in in the browser ends.
+// The application comes to the front, all of its windows, when the sign-in
+// in the browser ends; a modal window (the preferences) stays on top of the rest.
 void bringApplicationToFront() {
+    QWidget* modal = QApplication::activeModalWidget();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible()) continue;
-        window->raise();
-        window->activateWindow();
+        if (window->isVisible() && window != modal) window->raise();
+    }
+    QWidget* front = modal ? modal : QApplication::activeWindow();
+    if (front) {
+        front->raise();
+        front->activateWindow();
     }
 }
 

@@ -49,6 +49,15 @@ GoogleSignIn::~GoogleSignIn() = default;
 
 GoogleSignIn* GoogleSignIn::current() { return g_current.data(); }
 
+QString GoogleSignIn::codeForExchange(const QString& fromFlow) {
+    // Google's codes hold "/" and never "%": what the flow hands over may
+    // already be encoded once or twice (depending on how the browser sent
+    // the redirect), and the form encodes it again.
+    QString code = fromFlow;
+    for (int i = 0; i < 3 && code.contains(QLatin1Char('%')); ++i) code = QUrl::fromPercentEncoding(code.toUtf8());
+    return code;
+}
+
 void GoogleSignIn::cancel() {
     if (!g_current) return;
     g_current->m_finished = nullptr;
@@ -108,6 +117,10 @@ void GoogleSignIn::begin() {
                 parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
             } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
                 parameters->insert(QStringLiteral("code_verifier"), verifier);
+                if (parameters->contains(QStringLiteral("code"))) {
+                    parameters->replace(QStringLiteral("code"),
+                                        codeForExchange(parameters->value(QStringLiteral("code")).toString()));
+                }
                 // The flow sends the secret as it is; a form value is encoded.
                 if (parameters->contains(QStringLiteral("client_secret"))) {
                     parameters->replace(QStringLiteral("client_secret"), QString::fromLatin1(QUrl::toPercentEncoding(secret)));

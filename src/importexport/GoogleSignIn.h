@@ -45,6 +45,12 @@ public:
     // Ends the sign-in under way without calling its handler (at exit).
     static void cancel();
 
+    // The authorization code as the exchange's form takes it: the flow's
+    // value with every layer of percent-encoding taken off (QtNetworkAuth 6.4
+    // passes a code that came encoded in the redirect on encoded, and then
+    // encodes it again).
+    static QString codeForExchange(const QString& fromFlow);
+
     ~GoogleSignIn() override;
 
 private:

@@ -615,6 +615,10 @@ QWidget* OVConditionsNotesController::buildBackupPage() {
     cboBackupDestination->addItems({tr("Archive on this computer"), tr("Google Drive")});
     txtBackupFileName = lineEdit("txtBackupFileName", backup);
     cmdSelectBackupFile = named(new QPushButton(tr("Choose..."), backup), "cmdSelectBackupFile");
+    // Hidden for Google Drive without moving the pane's other controls.
+    QSizePolicy keepPlace = cmdSelectBackupFile->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    cmdSelectBackupFile->setSizePolicy(keepPlace);
     auto* doBackup = named(new QPushButton(tr("Back Up Now"), backup), "cmdBackup");
     backupLayout->addWidget(new QLabel(tr("Destination:"), backup), 0, 0);
     backupLayout->addWidget(cboBackupDestination, 0, 1);

@@ -74,6 +74,8 @@ TEST_F(DriveBackup, TheFirstBackupSignsInThroughTheBrowserThenUploadsIntoANewFol
     const auto exchange = fx.sandbox.lastRequest(QStringLiteral("/google/oauth2/token"));
     ASSERT_TRUE(exchange);
     EXPECT_TRUE(exchange->body.contains("code_verifier="));
+    // The code goes back encoded once, as a form value.
+    EXPECT_FALSE(exchange->body.contains("%25")) << exchange->body.toStdString();
     EXPECT_FALSE(page.toString().contains(fx.sandbox.googleClientSecret()));
 
     // One folder, and the archive in it as it was written.
@@ -93,6 +95,13 @@ TEST_F(DriveBackup, TheFirstBackupSignsInThroughTheBrowserThenUploadsIntoANewFol
     EXPECT_EQ(kept->email, fx.sandbox.googleAccount());
     EXPECT_FALSE(kept->refreshToken.isEmpty());
     EXPECT_EQ(GoogleDrive::signedInUsername(), fx.sandbox.googleAccount());
+}
+
+TEST(GoogleSignIn, TheCodeGoesToTheExchangeWithEveryLayerOfEncodingTakenOff) {
+    // As the redirect brought it, as the flow encodes that once more, and already plain.
+    for (const char* fromFlow : {"4/0Asbx2-Ab_c", "4%2F0Asbx2-Ab_c", "4%252F0Asbx2-Ab_c"}) {
+        EXPECT_EQ(GoogleSignIn::codeForExchange(QLatin1String(fromFlow)), QStringLiteral("4/0Asbx2-Ab_c")) << fromFlow;
+    }
 }
 
 TEST_F(DriveBackup, AKeptAuthorizationOpensNoBrowserAndTheFolderIsFoundAgain) {

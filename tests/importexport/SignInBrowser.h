@@ -9,9 +9,13 @@
 
 #include <QRegularExpression>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -49,6 +53,28 @@ public:
     int redirectsDelivered() const { return m_delivered.load(); }
 
 private:
+    // One GET on 127.0.0.1:`port` written byte for byte as a browser sends it; the whole answer.
+    static std::string rawGet(int port, const std::string& target) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) return {};
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string answer;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                        "\r\nAccept: text/html\r\nConnection: close\r\n\r\n";
+            if (::send(fd, request.data(), request.size(), 0) == ssize_t(request.size())) {
+                char buffer[4096];
+                ssize_t n;
+                while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, size_t(n));
+            }
+        }
+        ::close(fd);
+        return answer;
+    }
+
     static std::string target(const QUrl& url) {
         QString t = url.path(QUrl::FullyEncoded);
         if (url.hasQuery()) t += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
@@ -70,18 +96,18 @@ private:
         press.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         const auto answer = google.Get(press.toStdString());
         if (!answer || answer->status != 302) return;
-        QUrl redirect(QString::fromStdString(answer->get_header_value("Location")));
+        // The redirect as a browser follows it: the address exactly as the page sent it.
+        std::string location = answer->get_header_value("Location");
         if (act == Act::ChangeState) {
-            QUrlQuery query(redirect);
-            const QString state = query.queryItemValue(QStringLiteral("state"));
-            query.removeQueryItem(QStringLiteral("state"));
-            query.addQueryItem(QStringLiteral("state"), state + QStringLiteral("x"));
-            redirect.setQuery(query);
+            const auto at = location.find("state=");
+            if (at != std::string::npos) location.insert(location.find_first_of("&", at) == std::string::npos
+                                                             ? location.size()
+                                                             : location.find_first_of("&", at),
+                                                         "x");
         }
-        httplib::Client orvanta(redirect.host().toStdString(), redirect.port());
-        orvanta.set_url_encode(false);
-        const auto delivered = orvanta.Get(target(redirect));
-        if (delivered && delivered->status == 200) ++m_delivered;
+        const QUrl redirect(QString::fromStdString(location));
+        const auto pathStart = location.find('/', location.find("://") + 3);
+        if (rawGet(redirect.port(), location.substr(pathStart)).rfind("HTTP/1.", 0) == 0) ++m_delivered;
     }
 
     std::atomic<Act> m_act;

@@ -6,6 +6,9 @@
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
 #include "app/SupportTicketService.h"
+#include "app/store/PersistentStore.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/Commands.h"
@@ -31,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <functional>
 
@@ -278,10 +282,24 @@ TEST_F(TicketWindow, OnlyA201CountsAndTheIdIsTakenAsANumberOrAText) {
 }
 
 TEST_F(TicketWindow, ASupportBackupIsSentWithoutSecretsAndRemovedAfterTheTicket) {
-    // Secrets the seller keeps, which must not travel.
-    const QString keepa = QStringLiteral("SECRET-KEEPA-4e61");
-    Settings::shared().setValue(QLatin1String(SettingKeys::KeepaAccessKey), keepa);
-    Settings::shared().setValue(QLatin1String(SettingKeys::MakerServerAPIKey), QStringLiteral("SECRET-MAKER-9d02"));
+    // Every secret the seller keeps, and tokens planted in a stored account: none may travel.
+    QStringList secrets;
+    for (const QString& key : SettingsRegistry::secretKeys()) {
+        const QString value = QStringLiteral("SECRET-%1-2b9e").arg(key);
+        Settings::shared().setValue(key, value);
+        secrets.append(value);
+    }
+    // The help desk's own token is sent as a credential, never inside the backup.
+    Settings::shared().setValue(QLatin1String(SettingKeys::HelpDeskAPIToken), fx.sandbox.helpDeskToken());
+    secrets.removeIf([](const QString& s) { return s.contains(QLatin1String(SettingKeys::HelpDeskAPIToken)); });
+    secrets.append(fx.sandbox.helpDeskToken());
+    auto* account = fx.mainContext()->insertNewObject<Amazon>();
+    account->setMarketplaceid(QStringLiteral("A1F83G8C2ARO7P"));
+    account->setAccess_token(QStringLiteral("Atza|PLANTED-IN-STORE-7c41"));
+    account->setRefresh_token(QStringLiteral("Atzr|PLANTED-IN-STORE-d0e3"));
+    ASSERT_TRUE(fx.mainContext()->save());
+    fx.app->persistentStoreCoordinator()->checkpoint();
+    secrets << QStringLiteral("Atza|PLANTED-IN-STORE-7c41") << QStringLiteral("Atzr|PLANTED-IN-STORE-d0e3");
 
     // Backups are named by the second: the clock moves on between the two.
     TestClock& clock = fx.useTestClock();
@@ -301,10 +319,32 @@ TEST_F(TicketWindow, ASupportBackupIsSentWithoutSecretsAndRemovedAfterTheTicket)
     const auto uploads = fx.sandbox.helpDeskUploads();
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_TRUE(uploads.last().fileName.startsWith(QStringLiteral("MAC_")));
-    EXPECT_TRUE(uploads.last().content.startsWith("PK"));
-    EXPECT_FALSE(uploads.last().content.contains(keepa.toUtf8()));
-    EXPECT_FALSE(uploads.last().content.contains("SECRET-MAKER-9d02"));
-    EXPECT_FALSE(uploads.last().content.contains(fx.sandbox.helpDeskToken().toUtf8()));
+
+    // What the help desk received, byte for byte and member by member once inflated.
+    const QString received = files.filePath(QStringLiteral("received.orvanta"));
+    writeBytes(received, uploads.last().content);
+    QList<QByteArray> haystacks{uploads.last().content};
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(received).constData(), ZIP_RDONLY, &code);
+    ASSERT_NE(archive, nullptr);
+    QStringList members;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        members.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        ASSERT_NE(file, nullptr);
+        QByteArray bytes;
+        char buffer[65536];
+        zip_int64_t n;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+        zip_fclose(file);
+        haystacks.append(bytes);
+    }
+    zip_discard(archive);
+    EXPECT_TRUE(members.contains(QStringLiteral("OSXCoreDataObjC.storedata")));
+    EXPECT_TRUE(members.contains(QStringLiteral("Orvanta.conf")));
+    for (const QString& secret : secrets) {
+        for (const QByteArray& bytes : haystacks) EXPECT_FALSE(bytes.contains(secret.toUtf8())) << secret.toStdString();
+    }
 }
 
 TEST_F(TicketWindow, WithoutAHelpDeskNothingIsMadeOrSent) {
