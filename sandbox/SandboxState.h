@@ -202,7 +202,7 @@ QString sandboxServedPictureLink(const QString& link, const QString& baseUrl);
 // Which part of the simulated world a path belongs to.
 // Storage: the pre-signed document addresses the feeds API hands out
 // (/feed-storage/...), which carry their own signature instead of a token.
-// Google: Google's APIs (/google/...), which take an API key instead of a token.
+// Google: Google's services (/google/...), with keys and tokens of their own.
 // HelpDesk: the maker's help desk (/helpdesk/...), with its own account.
 enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google, HelpDesk };
 SandboxSurface sandboxSurfaceOf(const std::string& path);
