@@ -167,6 +167,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
     if (startsWith("/feed-storage/") || startsWith("/label-storage/")) return SandboxSurface::Storage;
     if (startsWith("/google/")) return SandboxSurface::Google;
+    if (startsWith("/helpdesk/")) return SandboxSurface::HelpDesk;
     return SandboxSurface::Marketplace;
 }
 
@@ -453,6 +454,9 @@ void Sandbox::State::installFallbacks() {
                                                              {"message", "The requested URL was not found on this server."},
                                                              {"status", "NOT_FOUND"}}}});
                 return;
+            case SandboxSurface::HelpDesk:
+                answerJson(res, 404, QJsonObject{{"error", "InvalidEndpoint"}, {"description", "Not found"}});
+                return;
             case SandboxSurface::Storage:
                 res.status = 404;
                 res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>NoSuchKey</Code>"
@@ -574,6 +578,9 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installFeedsService();
     d->installGoogleService();
     d->installInboundService();
+    d->installGoogleAccountsService();
+    d->installGoogleDriveService();
+    d->installHelpDeskService();
     d->installFallbacks();
 }
 

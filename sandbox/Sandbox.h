@@ -75,6 +75,11 @@
 // - Google's Address Validation API under /google/addressvalidation:
 //   POST /google/addressvalidation/v1:validateAddress (checks the API key;
 //   GoogleService.cpp lists its fixtures);
+// - Google's sign-in page and token service under /google/accounts and
+//   /google/oauth2, and the Drive API under /google/apis
+//   (GoogleAccountsService.cpp and GoogleDriveService.cpp list what they take);
+// - the maker's help desk (a Zendesk API v2 account) under /helpdesk
+//   (HelpDeskService.cpp);
 // - /_sandbox/...: fault injection, access tokens and the request record for a standalone run.
 //
 // Token expiry is read from the process clock (Clock::instance()), so a test
@@ -185,6 +190,51 @@ public:
     // The API key the Google services accept.
     void setGoogleApiKey(const QString& key);
     QString googleApiKey() const;
+    // --- Google's sign-in, token service and Drive ---
+    // The application's Google registration the sandbox knows, and the account that signs in.
+    static constexpr const char* kDefaultGoogleClientId = "100000000001-sandbox.apps.googleusercontent.com";
+    static constexpr const char* kDefaultGoogleClientSecret = "GOCSPX-sandbox-client-secret-0001";
+    static constexpr const char* kDefaultGoogleAccount = "demo.seller@sandbox.example";
+    QString googleAccountsUrl() const;  // baseUrl + "/google/accounts" (the sign-in page's host)
+    QString googleOAuthUrl() const;     // baseUrl + "/google/oauth2" (the token service)
+    QString googleApisUrl() const;      // baseUrl + "/google/apis" (Drive)
+    void setGoogleClient(const QString& clientId, const QString& clientSecret);
+    QString googleClientId() const;
+    QString googleClientSecret() const;
+    QString googleAccount() const;
+    // One file of the Drive, a folder included.
+    struct DriveFile {
+        QString id;
+        QString name;
+        QString mimeType;
+        QStringList parents;
+        QByteArray content;
+        QString uploadType;  // "multipart", "resumable" or "media"; empty for a metadata-only file
+    };
+    // The Drive's files in the order they were made.
+    QList<DriveFile> driveFiles() const;
+    // A folder made as if by the app (answers its id).
+    QString addDriveFolder(const QString& name);
+    // The account takes back every access it gave: every token issued so far is refused.
+    void revokeGoogleAccess();
+
+    // --- the maker's help desk ---
+    static constexpr const char* kDefaultHelpDeskEmail = "orvanta-app@sandbox.example";
+    static constexpr const char* kDefaultHelpDeskToken = "sbxHelpDeskToken0000000000000000000beef";
+    QString helpDeskUrl() const;  // baseUrl + "/helpdesk"
+    void setHelpDeskCredentials(const QString& email, const QString& token);
+    QString helpDeskEmail() const;
+    QString helpDeskToken() const;
+    // One upload as the help desk kept it.
+    struct HelpDeskUpload {
+        QString fileName;
+        QString token;
+        QString contentType;
+        QByteArray content;
+    };
+    QList<HelpDeskUpload> helpDeskUploads() const;
+    // The bodies of the tickets created, as received, in order.
+    QList<QByteArray> helpDeskTicketBodies() const;
 
     // --- the maker's server ---
     void setMakerApiKey(const QString& key);

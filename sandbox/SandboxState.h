@@ -128,6 +128,11 @@ struct Sandbox::State {
     QString stateFile;
     void loadState();
     void saveState() const;
+    // Google's sign-in, token service and Drive (GoogleSandboxState.h), and the help desk (HelpDeskService.cpp).
+    struct Google;
+    std::shared_ptr<Google> google;
+    struct HelpDesk;
+    std::shared_ptr<HelpDesk> helpDesk;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -181,6 +186,9 @@ struct Sandbox::State {
     void installFeedsService();
     void installGoogleService();
     void installInboundService();
+    void installGoogleAccountsService();
+    void installGoogleDriveService();
+    void installHelpDeskService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
@@ -216,6 +224,7 @@ QString sandboxServedPictureLink(const QString& link, const QString& baseUrl);
 // Storage: the pre-signed document addresses the feeds API hands out
 // (/feed-storage/...), which carry their own signature instead of a token.
 // Storage also holds the label documents of the inbound API (/label-storage/...).
-// Google: Google's APIs (/google/...), which take an API key instead of a token.
-enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google };
+// Google: Google's services (/google/...), with keys and tokens of their own.
+// HelpDesk: the maker's help desk (/helpdesk/...), with its own account.
+enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google, HelpDesk };
 SandboxSurface sandboxSurfaceOf(const std::string& path);

@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
     std::printf("  redirect page:    %s\n", qPrintable(sandbox.redirectPageUrl()));
     std::printf("  address check:    %s (Google API key %s)\n", qPrintable(sandbox.googleAddressValidationUrl()),
                 qPrintable(sandbox.googleApiKey()));
+    std::printf("  Google sign-in:   %s (client %s)\n", qPrintable(sandbox.googleAccountsUrl()),
+                qPrintable(sandbox.googleClientId()));
+    std::printf("  Google Drive:     %s\n", qPrintable(sandbox.googleApisUrl()));
+    std::printf("  help desk:        %s (account %s)\n", qPrintable(sandbox.helpDeskUrl()),
+                qPrintable(sandbox.helpDeskEmail()));
     std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
     std::fflush(stdout);
 
