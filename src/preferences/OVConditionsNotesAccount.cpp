@@ -139,8 +139,7 @@ void OVConditionsNotesController::ConnectMode(bool reconnect) {
     s.sync();
     controlStatus();
     changePoundCaption(selectedMarketPlace());
-    // The rebuild of an empty ship-from address book from the shipped inbound
-    // plans joins here together with the inbound-plan client.
+    rebuildAddress();
 }
 
 void OVConditionsNotesController::TestMode() {
