@@ -180,10 +180,13 @@ TEST_F(ShipFromRefresh, TheQuestionWarnsOfTheRemovalAndNoChangesNothing) {
     sb.addFixtureInboundPlans();
     alerts.answer(kAlertSecondButton);
 
-    refresh([&] {
+    open([&](QDialog& dialog) {
+        control<QLineEdit>("txtAddressName")->setText(QStringLiteral("Typed"));
+        control<QPushButton>("cmdRefreshAddress")->click();
         // No settings address: the combo was filled again and the fields took the first entry.
         EXPECT_EQ(control<QLineEdit>("txtAddressName")->text(), QStringLiteral("North"));
         EXPECT_EQ(comboItems(), (QStringList{QStringLiteral("North - 1 Pole Rd"), QStringLiteral("South - 2 Key St")}));
+        dialog.reject();
     });
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message, kPopulateQuestion + kRemovalLine);
