@@ -334,6 +334,16 @@ public:
     QStringList inboundPlanIds() const;
     // Moves a created plan to another status (SHIPPED, ...); false for an unknown plan.
     bool setInboundPlanStatus(const QString& planId, const QString& status);
+    // A plan of the configured seller given whole, as listInboundPlans
+    // answers it (the model's InboundPlanSummary: "inboundPlanId" made when
+    // absent, "name", "status" (SHIPPED when absent), "marketplaceIds",
+    // "sourceAddress", "createdAt", "lastUpdatedAt"), with "items" as
+    // listInboundPlanItems answers them. Kept in the state file; a plan whose
+    // id is already held stays as it is. Answers its id.
+    QString addInboundPlan(const QJsonObject& plan);
+    // The plans of sandbox/data/inboundPlans.json (the seller's shipped
+    // plans) for the configured seller; orvanta-sandbox adds them at start.
+    void addFixtureInboundPlans();
 
     // --- the state file ---
     // Keeps the inbound plans and operations and the listings accepted feeds

@@ -2,7 +2,9 @@
 //   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--state-file PATH]
 //                   [--rate-limits]
 // --state-file keeps the inbound plans and the listings accepted feeds made
-// across restarts. Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
+// across restarts; the seller's shipped plans of data/inboundPlans.json are
+// there from the start. Prints its base address and serves until it is
+// stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
     if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
     if (!stateFile.isEmpty()) sandbox.setStateFile(stateFile);
+    // The seller's shipped plans (kept as they are when the state file holds them).
+    sandbox.addFixtureInboundPlans();
     sandbox.setRateLimitsEnforced(rateLimits);
     // The program's data folder outlives this process: feed ids of one run
     // must not come back in the next (a hundred a second from the start time).

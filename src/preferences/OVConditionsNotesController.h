@@ -229,6 +229,8 @@ public:
     // The address check against the validation service: true when the
     // address may be kept.
     bool validateAddressOnGoogle();
+    // After a successful connection: the silent refresh of an empty address book.
+    void rebuildAddress();
 
     // ---- printers: the printer and label size of each label kind, and the
     // test prints (PrinterSettingsForm); the printer-missing message here is
