@@ -537,6 +537,7 @@ void Sandbox::State::installControl() {
 Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->catalog = State::catalogFixtures();
     d->listings = State::listingFixtures();
+    d->shipments = State::shipmentFixtures();
     // Each connection serves one request: no worker lingers on an idle
     // keep-alive connection when the sandbox stops.
     d->server.set_keep_alive_max_count(1);
@@ -559,6 +560,8 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installFeedsService();
     d->installGoogleService();
     d->installInboundService();
+    d->installShipmentItemsService();
+    d->installLabelExtraction();
     d->installFallbacks();
 }
 
