@@ -38,7 +38,14 @@ PrintLabel::PrintLabel(QWidget* parent) : QWidget(parent, Qt::Window) {
     windowDidLoad();
 }
 
-PrintLabel::~PrintLabel() = default;
+PrintLabel::~PrintLabel() {
+    // The table and its model go while the rows they show are still here: an
+    // editor left open would otherwise commit into them as the window closes.
+    m_model->setEditHandler({});
+    m_model->setSortHandler({});
+    delete tbProduct;
+    delete m_model;
+}
 
 void PrintLabel::buildWindow() {
     resize(1000, 620);

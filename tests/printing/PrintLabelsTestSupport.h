@@ -8,6 +8,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/FileDialogs.h"
 #include "printing/PrintLabel.h"
 #include "spapi/SPAPIUpgrade.h"
@@ -78,6 +79,7 @@ protected:
     }
     PrintLabel& open() {
         window = std::make_unique<PrintLabel>();
+        window->show();
         return *window;
     }
     template <class T>
@@ -110,6 +112,8 @@ protected:
     void settle() {
         for (int i = 0; i < 4; ++i) {
             clock->advance(std::chrono::milliseconds(500));
+            // A due job hops through a background queue to the GUI thread.
+            Dispatch::waitForBackground(5000);
             QApplication::processEvents();
         }
     }
@@ -120,13 +124,14 @@ protected:
         const QModelIndex index = t->model()->index(row, column("coldprintqty"));
         t->setCurrentIndex(index);
         t->edit(index);
-        auto* editor = t->viewport()->findChild<QLineEdit*>();
+        auto* editor = qobject_cast<QLineEdit*>(t->indexWidget(index));
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         editor->insert(text);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(editor, &press);
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void selectRows(const QList<int>& rows) {
         QTableView* t = table();
