@@ -297,9 +297,10 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
 }
 
 namespace {
-// The page token a request carries (pageToken, or nextToken in the FBA inventory API).
+// The page token a request carries (pageToken, nextToken in the FBA inventory
+// API, NextToken in the v0 inbound API).
 std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
-    for (const char* key : {"pageToken", "nextToken"}) {
+    for (const char* key : {"pageToken", "nextToken", "NextToken"}) {
         const auto raw = rawQueryValue(req.target, QLatin1String(key));
         if (raw && !raw->isEmpty()) return raw;
     }
@@ -310,6 +311,13 @@ std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
 void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib::Response& res) {
     const auto token = requestPageToken(req);
     QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(res.body)).object();
+    if (token && res.status == 200 && body.value("payload").toObject().contains("NextToken")) {
+        QJsonObject payload = body.value("payload").toObject();
+        payload["NextToken"] = decoded(*token);
+        body["payload"] = payload;
+        answerJson(res, res.status, body);
+        return;
+    }
     if (!token || res.status != 200 || !body.contains("pagination")) return;
     QJsonObject pagination = body.value("pagination").toObject();
     pagination["nextToken"] = decoded(*token);

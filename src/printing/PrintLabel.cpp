@@ -136,7 +136,6 @@ void PrintLabel::buildWindow() {
     layout->addLayout(bottom);
 
     connect(cmdShowProduct, &QPushButton::clicked, this, &PrintLabel::cmdShowProductClick);
-    connect(txtShipmentID, &QLineEdit::returnPressed, this, &PrintLabel::cmdShowProductClick);
     connect(cmdLoadFromFile, &QPushButton::clicked, this, &PrintLabel::cmdImportPDF);
     connect(txtSearchText, &QLineEdit::textChanged, this, &PrintLabel::searchFieldChanged);
     connect(cmdPrint, &QPushButton::clicked, this, &PrintLabel::cmdPrintLabel_Click);

@@ -1,9 +1,8 @@
 #pragma once
+#include "printing/PrintLabel.h"
 #include "scanlist/LabelPrinter.h"
 
 #include <QPointer>
-
-class PrintLabel;
 
 // The main screen's label printer: FNSKU labels through the FNSKU label
 // catalogue and product-id labels through the product-id catalogue, which

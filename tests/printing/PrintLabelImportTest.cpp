@@ -116,7 +116,9 @@ TEST_F(PrintLabelImport, AFailedExtractionSaysWhyAndLeavesTheListEmpty) {
         importFile(sheet);
         ASSERT_EQ(alerts.count(), before + 1);
         EXPECT_EQ(alerts.last().windowTitle, "Error");
-        if (!c.alert.isEmpty()) EXPECT_EQ("Error: " + alerts.last().message, c.alert);
+        if (!c.alert.isEmpty()) {
+            EXPECT_EQ("Error: " + alerts.last().message, c.alert);
+        }
         EXPECT_FALSE(alerts.last().message.isEmpty());
         EXPECT_EQ(table()->model()->rowCount(), 0);
         EXPECT_EQ(rowCountText(), "Row count = 0");

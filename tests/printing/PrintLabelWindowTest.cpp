@@ -57,7 +57,9 @@ TEST_F(PrintLabelWindow, OpeningWarnsOnceWhenThePrinterOrTheLabelSizeIsMissing) 
         const size_t before = alerts.count();
         open();
         EXPECT_EQ(alerts.count() - before, c.ready ? 0u : 1u);
-        if (!c.ready) EXPECT_EQ(alerts.last().windowTitle, "Not ready");
+        if (!c.ready) {
+            EXPECT_EQ(alerts.last().windowTitle, "Not ready");
+        }
         EXPECT_EQ(control<QPushButton>("cmdPrint")->isEnabled(), c.ready);
         EXPECT_EQ(control<QPushButton>("cmdPrintSelectedRow")->isEnabled(), c.ready);
         EXPECT_EQ(rowCountText(), "0");
@@ -183,6 +185,17 @@ TEST_F(PrintLabelWindow, AFailedThirdPageKeepsTheFirstTwoAndStillLooksThemUp) {
     EXPECT_EQ(inventoryBatches(), (QList<int>{50, 50}));
     EXPECT_EQ(namedRows().size(), 100);
     EXPECT_EQ(sleepsMs(), (std::vector<qint64>{1000, 1000}));
+}
+
+TEST_F(PrintLabelWindow, APageTokenThatComesBackEndsThePaging) {
+    sb.addShipmentListings();
+    sb.repeatPageTokenNext(1, kWindowTokenPage);  // page 2 names itself as the next page
+    open();
+    loadShipment(QStringLiteral("FBA15SBXBULK"));
+    EXPECT_EQ(rowCountText(), "Row count = 100");
+    EXPECT_EQ(sb.requestCount(kWindowTokenPage), 1);
+    EXPECT_EQ(inventoryBatches(), (QList<int>{50, 50}));
+    EXPECT_EQ(alerts.count(), 0u);
 }
 
 TEST_F(PrintLabelWindow, AFailedFirstPageShowsWhyAndLooksNothingUp) {

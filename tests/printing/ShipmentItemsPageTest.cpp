@@ -29,7 +29,9 @@ TEST(ShipmentItemsPage, RepliesOfEveryShape) {
         if (!page) continue;
         EXPECT_EQ(page->ItemData ? int(page->ItemData->size()) : -1, c.items);
         EXPECT_EQ(page->NextToken.has_value(), c.nextToken != nullptr);
-        if (c.nextToken) EXPECT_EQ(*page->NextToken, QLatin1String(c.nextToken));
+        if (c.nextToken) {
+            EXPECT_EQ(*page->NextToken, QLatin1String(c.nextToken));
+        }
     }
 }
 

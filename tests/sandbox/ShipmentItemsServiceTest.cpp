@@ -129,7 +129,9 @@ TEST_F(ShipmentItemsService, RefusedRequests) {
         const HttpReply r = http.get(c.target, SandboxClient::marketplaceHeaders(token));
         EXPECT_EQ(r.status, c.status) << r.body.toStdString();
         EXPECT_FALSE(r.firstError()["code"].toString().isEmpty());
-        if (c.message) EXPECT_EQ(r.firstError()["message"].toString(), c.message);
+        if (c.message) {
+            EXPECT_EQ(r.firstError()["message"].toString(), c.message);
+        }
     }
     // Without an access token nothing is answered.
     EXPECT_EQ(http.get("/fba/inbound/v0/shipments/FBA15SBXSMALL/items").status, 403);
