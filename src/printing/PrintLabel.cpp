@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSizePolicy>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -109,6 +110,10 @@ void PrintLabel::buildWindow() {
     waitLayout->setContentsMargins(0, 0, 0, 0);
     waitLayout->addWidget(progressBar);
     waitLayout->addWidget(new QLabel(tr("Please wait..."), boxWait));
+    // Hidden, it keeps its place: the buttons do not move as a load starts and ends.
+    QSizePolicy keepPlace = boxWait->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    boxWait->setSizePolicy(keepPlace);
 
     cmdNumberPrintEqualUnit = printLabelButton(tr("# to Print = Units"), "cmdNumberPrintEqualUnit", this);
     cmdRsetLabels = printLabelButton(tr("Reset # to Print"), "cmdRsetLabels", this);
