@@ -49,7 +49,7 @@ std::optional<std::pair<QString, int>> shipmentItemsTokenState(const QString& to
 }
 
 // A query value as a form field reads it: "+" is a blank, then percent-decoded.
-QString formValue(const QByteArray& raw) {
+QString shipmentItemsFormValue(const QByteArray& raw) {
     QByteArray plus = raw;
     plus.replace('+', ' ');
     return QUrl::fromPercentEncoding(plus);
@@ -133,7 +133,7 @@ void Sandbox::State::installShipmentItemsService() {
     };
     auto queryOf = [](const httplib::Request& req) {
         QList<QPair<QString, QString>> query;
-        for (const auto& [key, raw] : rawQueryItems(req.target)) query.append({key, formValue(raw)});
+        for (const auto& [key, raw] : rawQueryItems(req.target)) query.append({key, shipmentItemsFormValue(raw)});
         return query;
     };
     auto valueOf = [](const QList<QPair<QString, QString>>& query, const char* key) -> std::optional<QString> {

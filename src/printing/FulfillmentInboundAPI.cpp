@@ -8,7 +8,7 @@ const QString kTokenRetryName = QStringLiteral("getShipmentItemsByNextToken");
 const QString kShipmentUsageName = QStringLiteral("getShipmentItemsByShipmentId");
 const QString kTokenUsageName = QStringLiteral("getShipmentItems");
 
-QString marketplaceOf(const CredentialRef& credential) { return credential ? credential->marketplaceid : QString(); }
+QString shipmentItemsMarketplace(const CredentialRef& credential) { return credential ? credential->marketplaceid : QString(); }
 }  // namespace
 
 FulfillmentInboundAPI FulfillmentInboundAPI::InitUsingDefaultAccount() {
@@ -46,25 +46,19 @@ GetShipmentItemsResponse FulfillmentInboundAPI::getShipmentItemsByShipmentId_int
         refused.error = notAShipmentIdText(shipmentId);
         return refused;
     }
-    return attempt(kShipmentUsageName, shipmentItemsPath(shipmentId, marketplaceOf(credential)));
+    return attempt(kShipmentUsageName, shipmentItemsPath(shipmentId, shipmentItemsMarketplace(credential)));
 }
 
 GetShipmentItemsResponse FulfillmentInboundAPI::getShipmentItemsByNextToken_internal(const QString& nextToken) {
-    return attempt(kTokenUsageName, nextTokenPath(nextToken, marketplaceOf(credential)));
+    return attempt(kTokenUsageName, nextTokenPath(nextToken, shipmentItemsMarketplace(credential)));
 }
 
 GetShipmentItemsResponse FulfillmentInboundAPI::withRetry(const QString& retryName,
                                                           const std::function<GetShipmentItemsResponse()>& once) {
-    std::int32_t rateRetry = kRateRetries;
-    std::int32_t retryOtherError = kOtherErrorRetries;
-    std::int32_t backoffMs = kBackoffMs;
-    std::int32_t tokenRetry = kTokenRetries;
-    GetShipmentItemsResponse response;
-    do {
-        response = once();
-    } while (SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
-        response.errorText(), credential, rateRetry, retryOtherError, backoffMs, tokenRetry, retryName));
-    return response;
+    // The pipeline's policy: 3 rate-limit retries, 1 other, back-off from 2000 ms, 2 token retries.
+    const std::optional<GetShipmentItemsResponse> last = runWithRetry<GetShipmentItemsResponse>(
+        retryName, [&]() -> std::optional<GetShipmentItemsResponse> { return once(); });
+    return last.value_or(GetShipmentItemsResponse());
 }
 
 GetShipmentItemsResponse FulfillmentInboundAPI::attempt(const QString& usageName, const QString& path) {

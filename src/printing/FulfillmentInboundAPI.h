@@ -53,11 +53,6 @@ public:
     // 'ERROR: "<id>" is not a shipment id' (final).
     static QString notAShipmentIdText(const QString& shipmentId);
 
-    static constexpr int kRateRetries = 3;
-    static constexpr int kOtherErrorRetries = 1;
-    static constexpr int kBackoffMs = 2000;
-    static constexpr int kTokenRetries = 2;
-
 private:
     GetShipmentItemsResponse withRetry(const QString& retryName,
                                        const std::function<GetShipmentItemsResponse()>& attempt);

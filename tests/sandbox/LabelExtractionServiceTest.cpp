@@ -38,7 +38,7 @@ QByteArray labelPdf(const QList<QStringList>& pages) {
     return buffer.data();
 }
 
-std::string body(const QByteArray& pdf) {
+std::string extractionBody(const QByteArray& pdf) {
     return QJsonDocument(QJsonObject{{"based64data", QString::fromLatin1(pdf.toBase64())}})
         .toJson(QJsonDocument::Compact)
         .toStdString();
@@ -84,14 +84,14 @@ TEST_F(LabelExtraction, ReadsEveryPageAndNamesTheSellersFNSKUs) {
 
 TEST_F(LabelExtraction, APDFWithoutLabelsHasNoProducts) {
     SandboxClient http(sb);
-    const HttpReply r = http.post(kExtract + "/", body(labelPdf({{}})), pdfHeaders(sb.makerApiKey()));
+    const HttpReply r = http.post(kExtract + "/", extractionBody(labelPdf({{}})), pdfHeaders(sb.makerApiKey()));
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.json(), (QJsonObject{{"status", "OK"}, {"products", QJsonArray()}, {"invalidfnskus", QJsonArray()}}));
 }
 
 TEST_F(LabelExtraction, RefusedRequests) {
     SandboxClient http(sb);
-    const std::string good = body(labelPdf({{"X00SBXB001"}}));
+    const std::string good = extractionBody(labelPdf({{"X00SBXB001"}}));
     struct Case {
         const char* what;
         std::string body;
@@ -105,7 +105,7 @@ TEST_F(LabelExtraction, RefusedRequests) {
              {"a form", good, pdfHeaders(sb.makerApiKey()), "application/x-www-form-urlencoded", 415},
              {"no based64data", R"({"pdf": "JVBERi0="})", pdfHeaders(sb.makerApiKey()), "application/json", 400},
              {"not Base64", R"({"based64data": "JVBER*i0="})", pdfHeaders(sb.makerApiKey()), "application/json", 400},
-             {"no PDF", body("plain text, not a PDF"), pdfHeaders(sb.makerApiKey()), "application/json", 400},
+             {"no PDF", extractionBody("plain text, not a PDF"), pdfHeaders(sb.makerApiKey()), "application/json", 400},
          }) {
         SCOPED_TRACE(c.what);
         const HttpReply r = http.post(kExtract, c.body, c.headers, c.contentType);
