@@ -11,7 +11,9 @@
 //
 // Surfaces served:
 // - the maker's server under /OrvantaClientAPI: token exchange and refresh,
-//   usage upload (checks the api_key header);
+//   usage upload, and the label-PDF extraction /PDF/ExtractProducts, which
+//   reads the PDF's barcodes (LabelExtractionService.cpp); each checks the
+//   api_key header;
 // - the marketplace's consent page under /sellercentral/<site>/apps/authorize/consent
 //   and the maker's redirect page /authorize/accept;
 // - the Selling Partner API over the fixture catalog (sandbox/data/catalog.json):
@@ -61,6 +63,9 @@
 //     POST .../shipments/{shipment}/deliveryWindowOptions/{option}/confirmation  confirmDeliveryWindowOptions
 //     GET  /inbound/fba/2024-03-20/operations/{operationId}                      getInboundOperationStatus
 //     GET  /fba/inbound/v0/shipments/{shipmentConfirmationId}/labels             getLabels
+//     GET  /fba/inbound/v0/shipments/{shipmentId}/items                          getShipmentItemsByShipmentId
+//     GET  /fba/inbound/v0/shipmentItems?QueryType=NEXT_TOKEN                    getShipmentItems
+//     (the v0 shipment items over sandbox/data/shipments.json: ShipmentItemsService.cpp)
 //   and the label documents getLabels hands out (GET /label-storage/{id}.pdf?X-Amz-...;
 //   no token, valid 15 s);
 //   Every marketplace request must carry a token the sandbox issued and has
@@ -283,6 +288,16 @@ public:
     // sandbox/data/README.md), added after the fixture listings.
     void addListing(const QJsonObject& listing);
     void clearListings();
+    // --- the seller's inbound shipments (v0 shipment items; sandbox/data/shipments.json) ---
+    // A shipment in the format of the fixture file's "shipments" entries,
+    // added after the fixture shipments.
+    void addShipment(const QJsonObject& shipment);
+    // Adds an FBA listing for every shipment line that names an "asin" and
+    // whose SKU is not a listing yet (the shipment's own products: the
+    // 120-line fixture shipment's), so the FBA inventory knows them; answers
+    // how many were added. The fixture listings alone leave them out, so
+    // the inventory's pages stay as listings.json makes them.
+    int addShipmentListings();
     // --- product-type definitions (the seller's shipping templates) ---
     // The shipping templates (id, name) that the PRODUCT schema of a
     // marketplace lists for the seller, replacing the fixture ones; an empty

@@ -113,6 +113,9 @@ struct Sandbox::State {
     QList<CatalogEntry> catalog;
     // The seller's listings, in the fixture format of sandbox/data/listings.json.
     QList<QJsonObject> listings;
+    // The seller's inbound shipments for the v0 shipment items, in the fixture
+    // format of sandbox/data/shipments.json.
+    QList<QJsonObject> shipments;
     // Product-type definitions and the schema documents handed out (ProductTypeService.cpp).
     struct ProductTypeData;
     std::shared_ptr<ProductTypeData> productTypes;
@@ -189,6 +192,8 @@ struct Sandbox::State {
     void installGoogleAccountsService();
     void installGoogleDriveService();
     void installHelpDeskService();
+    void installShipmentItemsService();
+    void installLabelExtraction();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
@@ -196,6 +201,8 @@ struct Sandbox::State {
     static CatalogEntry entryOfProduct(const QJsonObject& product);
     // The listings of the compiled-in sandbox/data/listings.json.
     static QList<QJsonObject> listingFixtures();
+    // The shipments of the compiled-in sandbox/data/shipments.json.
+    static QList<QJsonObject> shipmentFixtures();
     QList<QJsonObject> listingsCopy() const;  // locks `mutex`
     // Counts down a listing that a feed made and answers whether it shows (ListingsService.cpp); locks `mutex`.
     bool listingAppearsNow(const QString& sku);

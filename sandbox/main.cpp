@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     // The seller's shipped plans (kept as they are when the state file holds them).
     sandbox.addFixtureInboundPlans();
     sandbox.setRateLimitsEnforced(rateLimits);
+    // The fixture shipments' own products are listings of this seller, so a
+    // shipment loaded for its labels finds every line in the FBA inventory.
+    sandbox.addShipmentListings();
     // The program's data folder outlives this process: feed ids of one run
     // must not come back in the next (a hundred a second from the start time).
     sandbox.setFirstFeedId(50012000001 + (QDateTime::currentSecsSinceEpoch() - 1700000000) * 100);
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
     std::printf("  help desk:        %s (account %s)\n", qPrintable(sandbox.helpDeskUrl()),
                 qPrintable(sandbox.helpDeskEmail()));
     std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
+    std::printf("  inbound shipments (Print Labels): FBA15SBXSMALL, FBA15SBXSINGLE, FBA15SBXBULK\n");
     std::fflush(stdout);
 
     int received = 0;
