@@ -1,18 +1,21 @@
 #include "app/AppDelegate.h"
 #include "app/ExceptionDelegate.h"
 #include "app/OVApplication.h"
+#include "importexport/BackupRestore.h"
 #include "platform/BuildInfo.h"
 #include "platform/CredentialVault.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignal.h"
 #include "preferences/Preferences.h"
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
 #endif
@@ -50,9 +53,14 @@ int main(int argc, char** argv) {
         Preferences::install();
         // The main screen opens the feed-status window of a workflow listing.
         STAHooks::install();
+        // Backup and restore serve its backup pane; support tickets the main screen's Help.
+        BackupRestore::install();
+        SupportTickets::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
+        // SIGTERM and the session's end go through the window's quit decision.
+        delegate.installQuitRequests();
         delegate.applicationDidFinishLaunching();
         window->show();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&] { delegate.applicationWillTerminate(); });
@@ -61,7 +69,10 @@ int main(int argc, char** argv) {
         delegate.shutdownBackgroundWork(5000);
         window.reset();
         STAHooks::uninstall();
+        SupportTickets::uninstall();
+        BackupRestore::uninstall();
         Preferences::uninstall();
+        TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);
     return status;
