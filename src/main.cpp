@@ -13,6 +13,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
 #include "support/SupportTickets.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
         Preferences::install();
         // The main screen opens the feed-status window of a workflow listing.
         STAHooks::install();
+        // The listing manager and its hand-off to the main screen.
+        ListingManagerHooks::install();
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        ListingManagerHooks::uninstall();
         STAHooks::uninstall();
         SupportTickets::uninstall();
         BackupRestore::uninstall();

@@ -1,0 +1,13 @@
+#pragma once
+
+// The settings the listing manager reads, spelled as they are stored.
+//
+// Read rule: the stored text; a missing key reads as its registry default
+// ("1" for UseFBAMode).
+class ListingManagerSettings {
+public:
+    ListingManagerSettings() = delete;
+
+    // FBA scan-label mode: the setting "UseFBAMode" equals "1".
+    static bool useFBAMode();
+};
