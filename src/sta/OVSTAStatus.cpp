@@ -265,13 +265,10 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
                 written.status = status;
                 // A final status ends the poll now rather than at the next cycle's test.
                 if (written.isFinalStatus()) finalStatus = true;
+                // The report is fetched here, on the poll's worker: the GUI
+                // thread never waits for it (the seller may be scanning).
                 if (!document.isEmpty()) {
-                    const QString feedId = shared->feedId;
-                    Dispatch::syncMain([feedId, document] {
-                        if (Feed* feed = FeedUtils::getFeed(feedId)) {
-                            FeedUtils::getProcessingReport_resultFeedDocumentId_openFile(feed, document, false);
-                        }
-                    });
+                    FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(shared->feedId, document, false);
                 }
             }
         } catch (const std::exception& e) {
