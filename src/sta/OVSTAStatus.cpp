@@ -8,6 +8,7 @@
 #include "feeds/FeedUtils.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
 #include "platform/Log.h"
 #include "platform/ProgressSpinner.h"
 #include "spapi/SPAPIClient.h"
@@ -214,7 +215,8 @@ void OVSTAStatus::showStatus() {
 }
 
 void OVSTAStatus::scheduleRepeatingFunction() {
-    if (m_shared->isClosed.load()) return;
+    // Closed, or the program exits: the refresh ends.
+    if (m_shared->isClosed.load() || Lifecycle::isExiting()) return;
     std::shared_ptr<Shared> shared = m_shared;
     Dispatch::asyncMain([shared] {
         OVSTAStatus* window = shared->window.data();
