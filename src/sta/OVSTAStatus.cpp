@@ -8,6 +8,7 @@
 #include "feeds/FeedUtils.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
 #include "platform/Log.h"
 #include "platform/ProgressSpinner.h"
 #include "spapi/SPAPIClient.h"
@@ -214,7 +215,8 @@ void OVSTAStatus::showStatus() {
 }
 
 void OVSTAStatus::scheduleRepeatingFunction() {
-    if (m_shared->isClosed.load()) return;
+    // Closed, or the program exits: the refresh ends.
+    if (m_shared->isClosed.load() || Lifecycle::isExiting()) return;
     std::shared_ptr<Shared> shared = m_shared;
     Dispatch::asyncMain([shared] {
         OVSTAStatus* window = shared->window.data();
@@ -265,13 +267,10 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
                 written.status = status;
                 // A final status ends the poll now rather than at the next cycle's test.
                 if (written.isFinalStatus()) finalStatus = true;
+                // The report is fetched here, on the poll's worker: the GUI
+                // thread never waits for it (the seller may be scanning).
                 if (!document.isEmpty()) {
-                    const QString feedId = shared->feedId;
-                    Dispatch::syncMain([feedId, document] {
-                        if (Feed* feed = FeedUtils::getFeed(feedId)) {
-                            FeedUtils::getProcessingReport_resultFeedDocumentId_openFile(feed, document, false);
-                        }
-                    });
+                    FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(shared->feedId, document, false);
                 }
             }
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "STATestSupport.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
 #include "sta/FeedStatusMessage.h"
 #include "sta/FeedStatusPoll.h"
 #include "sta/OVSTAStatus.h"
@@ -257,5 +258,28 @@ TEST_F(FeedStatus, CancelStopsThePollsWithinOneMoreCallAndTellsTheScreenOnly) {
     pass(30);
     EXPECT_LE(feedCalls(), before + 1);
     EXPECT_EQ(delegate->calls, QStringList{"exit"});
+    sb.clearFaults();
+}
+
+TEST_F(FeedStatus, AtTheProgramsExitTheRefreshAndBothPollsStop) {
+    addFeed(QStringLiteral("IN_QUEUE"), 1, 0);
+    sb.answerNext(20, 200, R"({"feedId":"50012000077","processingStatus":"IN_QUEUE"})", kFeedPath);
+    open();
+    settle();
+    pass(3);
+    const int calls = feedCalls();
+    Lifecycle::beginExit();
+    pass(30);
+    const int refreshes = window->refreshes();
+    pass(30);
+    EXPECT_LE(feedCalls(), calls + 1);
+    EXPECT_TRUE(window->marketplacePoll()->isStopped());
+    EXPECT_TRUE(window->storedFeedPoll()->isStopped());
+    EXPECT_FALSE(window->marketplacePoll()->isRunning());
+    EXPECT_FALSE(window->storedFeedPoll()->isRunning());
+    EXPECT_EQ(window->refreshes(), refreshes);
+    // The window goes with the screen, its polls already ended.
+    delete window.data();
+    Lifecycle::resetForTests();
     sb.clearFaults();
 }
