@@ -13,6 +13,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "boxpacking/BoxPackingHooks.h"
 #include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         STAHooks::install();
         // The listing manager and its hand-off to the main screen.
         ListingManagerHooks::install();
+        // Box packing, opened by the main screen's hand-off for a feed.
+        BoxPackingHooks::install();
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        BoxPackingHooks::uninstall();
         ListingManagerHooks::uninstall();
         STAHooks::uninstall();
         SupportTickets::uninstall();
