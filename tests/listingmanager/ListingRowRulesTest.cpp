@@ -1,6 +1,7 @@
 // The listing session row: its stage track and next-step button as pure
 // rules, and the cell that draws them.
 #include "ListingManagerTestSupport.h"
+#include "listingmanager/HintListingManager.h"
 #include "listingmanager/ListingManagerCell.h"
 #include "listingmanager/ListingStageRules.h"
 
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 
 using namespace lmtest;
 
@@ -210,4 +212,22 @@ TEST(ListingManagerCell, ShowsTheRowAndSendsItsKeys) {
     EXPECT_EQ(cell.lblName->text(), "");
     EXPECT_EQ(cell.lblSKUCount->text(), "0");
     EXPECT_FALSE(cell.cmdExport->isEnabled());
+}
+
+TEST(HintListingManager, BoldNamesAndOneLinkThatOpensAndCloses) {
+    RecordingBrowser browser;
+    QWidget popover;
+    auto* hint = new HintListingManager(&popover);
+    popover.show();
+    const QString html = hint->textView->text();
+    EXPECT_TRUE(html.contains("<b>Feeds</b>"));
+    EXPECT_TRUE(html.contains("<b>Recent Uploads</b>"));
+    EXPECT_EQ(html.count("<a "), 1);
+    EXPECT_TRUE(html.contains("https://www.nimbrel.com/listingmanager\""));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(html).toPlainText(), HintListingManager::hintText());
+
+    emit hint->textView->linkActivated("https://www.nimbrel.com/listingmanager");
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_EQ(browser.opened().first().toString(), "https://www.nimbrel.com/listingmanager");
+    EXPECT_FALSE(popover.isVisible());
 }
