@@ -96,7 +96,8 @@ bool FeedStatusPoll::stopAndJoin(int timeoutMs) {
 
 bool FeedStatusPoll::isStopped() const {
     std::lock_guard lock(d->mutex);
-    return d->stopped;
+    // The exit drops an armed cycle: the poll has ended then as well.
+    return d->stopped || Lifecycle::isExiting();
 }
 
 bool FeedStatusPoll::isRunning() const {

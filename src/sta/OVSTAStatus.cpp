@@ -8,6 +8,7 @@
 #include "feeds/FeedUtils.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
 #include "platform/Log.h"
 #include "platform/ProgressSpinner.h"
 #include "spapi/SPAPIClient.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -207,14 +209,27 @@ void OVSTAStatus::showStatus() {
         }
         if (view.finish) m_shared->finish.store(true);
         if (view.markDone) m_shared->hasBeenDONE.store(true);
-        if (!view.html.isEmpty()) lblMsg->setText(view.html);
+        if (!view.html.isEmpty()) {
+            lblMsg->setText(view.html);
+            fitMessage();
+        }
     } catch (const std::exception& e) {
         Log::write(QString::fromUtf8(e.what()));
     }
 }
 
+void OVSTAStatus::fitMessage() {
+    // The longer messages wrap onto more lines than the first one: the
+    // window grows to show them whole (it never shrinks, so it does not jump).
+    if (QLayout* box = layout()) {
+        const int needed = box->totalHeightForWidth(width());
+        if (needed > height()) resize(width(), needed);
+    }
+}
+
 void OVSTAStatus::scheduleRepeatingFunction() {
-    if (m_shared->isClosed.load()) return;
+    // Closed, or the program exits: the refresh ends.
+    if (m_shared->isClosed.load() || Lifecycle::isExiting()) return;
     std::shared_ptr<Shared> shared = m_shared;
     Dispatch::asyncMain([shared] {
         OVSTAStatus* window = shared->window.data();
@@ -265,13 +280,10 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
                 written.status = status;
                 // A final status ends the poll now rather than at the next cycle's test.
                 if (written.isFinalStatus()) finalStatus = true;
+                // The report is fetched here, on the poll's worker: the GUI
+                // thread never waits for it (the seller may be scanning).
                 if (!document.isEmpty()) {
-                    const QString feedId = shared->feedId;
-                    Dispatch::syncMain([feedId, document] {
-                        if (Feed* feed = FeedUtils::getFeed(feedId)) {
-                            FeedUtils::getProcessingReport_resultFeedDocumentId_openFile(feed, document, false);
-                        }
-                    });
+                    FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(shared->feedId, document, false);
                 }
             }
         } catch (const std::exception& e) {

@@ -117,8 +117,28 @@ QString STAUtilities::getPlacementOptionId(const QString& batchid) {
 
 bool STAUtilities::isBatchReady(const QString& batchid) {
     const Batch* batch = getBatch(batchid);
-    // The flag is stored as 0 or 1; no value reads as 0.
-    return batch && !batch->isNull(QStringLiteral("isready")) && batch->isready();
+    if (!batch || batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
+    // Only the integer 1 counts: a row whose flag holds another number (an
+    // older or foreign file may hold 2) reads as set in memory, so the store
+    // is asked for the same row with the value 1 itself. A change not saved
+    // yet is answered from memory.
+    bool exactlyOne = false;
+    const StoreObjectId id = batch->objectID();
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Batch*> rows = context->fetchObjects<Batch>(
+            Batch::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
+                                        Predicate::equal(QStringLiteral("isready"), 1)),
+            &error);
+        if (!error.isNull()) {
+            Log::write(error.toString());
+            return;
+        }
+        for (const Batch* row : rows) {
+            if (row->objectID() == id) exactlyOne = true;
+        }
+    });
+    return exactlyOne;
 }
 
 QList<PackingGroups*> STAUtilities::getPackgroups(const QString& batchid) {

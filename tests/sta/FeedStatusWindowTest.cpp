@@ -4,12 +4,14 @@
 #include "STATestSupport.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
 #include "sta/FeedStatusMessage.h"
 #include "sta/FeedStatusPoll.h"
 #include "sta/OVSTAStatus.h"
 #include "sta/OVSTAStatusDelegate.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 using namespace statest;
@@ -179,6 +181,8 @@ TEST_F(FeedStatus, TheFeedIsFollowedUntilItsSkusAreReadyAndContinueAsksTheScreen
     EXPECT_TRUE(window->marketplacePoll()->isStopped());
     pass(5);
     EXPECT_TRUE(message().contains("Amazon is processing these listings for FBA"));
+    // The longest message is shown whole: the window is as high as it needs.
+    EXPECT_GE(window->height(), window->layout()->totalHeightForWidth(window->width()));
 
     // The watcher marks one SKU ready, then the other.
     feed->setReadycount(1);
@@ -257,5 +261,28 @@ TEST_F(FeedStatus, CancelStopsThePollsWithinOneMoreCallAndTellsTheScreenOnly) {
     pass(30);
     EXPECT_LE(feedCalls(), before + 1);
     EXPECT_EQ(delegate->calls, QStringList{"exit"});
+    sb.clearFaults();
+}
+
+TEST_F(FeedStatus, AtTheProgramsExitTheRefreshAndBothPollsStop) {
+    addFeed(QStringLiteral("IN_QUEUE"), 1, 0);
+    sb.answerNext(20, 200, R"({"feedId":"50012000077","processingStatus":"IN_QUEUE"})", kFeedPath);
+    open();
+    settle();
+    pass(3);
+    const int calls = feedCalls();
+    Lifecycle::beginExit();
+    pass(30);
+    const int refreshes = window->refreshes();
+    pass(30);
+    EXPECT_LE(feedCalls(), calls + 1);
+    EXPECT_TRUE(window->marketplacePoll()->isStopped());
+    EXPECT_TRUE(window->storedFeedPoll()->isStopped());
+    EXPECT_FALSE(window->marketplacePoll()->isRunning());
+    EXPECT_FALSE(window->storedFeedPoll()->isRunning());
+    EXPECT_EQ(window->refreshes(), refreshes);
+    // The window goes with the screen, its polls already ended.
+    delete window.data();
+    Lifecycle::resetForTests();
     sb.clearFaults();
 }

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace statest {
@@ -45,12 +46,17 @@ inline const QString kCollectible = QStringLiteral("SBX-BIRDS-CVG");  // X00SBXB
 inline const QString kSpeaker = QStringLiteral("SBX-SPEAKER-BLK");  // X00SBXS001; FC_PROVIDED
 inline const QString kLantern = QStringLiteral("SBX-LANTERN-01");  // X00SBXL001; no prep details yet
 
-// One SKU line to store.
+// One SKU line to store (a null expiry or FNSKU is left without value).
 struct Line {
+    Line(QString sku_ = QString(), qint64 qty_ = 1, bool active_ = true, QString name_ = QStringLiteral("Warehouse Birds"),
+         QString labelowner_ = QString(), QString prepowner_ = QString(), QString exp_ = QString(),
+         QString fnsku_ = QString())
+        : sku(std::move(sku_)), qty(qty_), active(active_), name(std::move(name_)), labelowner(std::move(labelowner_)),
+          prepowner(std::move(prepowner_)), exp(std::move(exp_)), fnsku(std::move(fnsku_)) {}
     QString sku;
     qint64 qty = 1;
     bool active = true;
-    QString name = QStringLiteral("Warehouse Birds");
+    QString name;
     QString labelowner;
     QString prepowner;
     QString exp;

@@ -3,9 +3,14 @@
 // three shipments, one of them without a shipment id.
 #include "STATestSupport.h"
 
+#include "platform/Paths.h"
 #include "sta/STAUtilities.h"
 
 #include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <utility>
 
 using namespace statest;
 
@@ -194,6 +199,28 @@ TEST_F(BatchStore, OnlyAReadyFlagOfOneMakesABatchReady) {
     EXPECT_TRUE(STAUtilities::isBatchReady("B2"));
     EXPECT_TRUE(STAUtilities::isBatchReady("B1"));
     EXPECT_FALSE(STAUtilities::isBatchReady("NOPE"));
+
+    // A file whose flag holds another number than 1 (2 here, written straight
+    // into the store) does not make the batch ready; 1 written so does.
+    saveAll();
+    for (const auto& [stored, ready] : {std::pair{2, false}, std::pair{1, true}, std::pair{0, false}}) {
+        SCOPED_TRACE(stored);
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open_v2((Paths::dataFolder() + QStringLiteral("/OSXCoreDataObjC.storedata")).toUtf8().constData(),
+                                      &db, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            sqlite3_busy_timeout(db, 2000);
+            const QByteArray sql = QStringLiteral("UPDATE \"Batch\" SET \"isready\" = %1, \"Z_OPT\" = \"Z_OPT\" + 1 "
+                                                  "WHERE \"batchid\" = 'B2'")
+                                       .arg(stored)
+                                       .toUtf8();
+            EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close_v2(db);
+        }
+        context()->reset();
+        EXPECT_EQ(STAUtilities::isBatchReady("B2"), ready);
+    }
 }
 
 TEST_F(BatchStore, ShipmentsWithoutAnIdAreDeletedAndSavedOnlyWhenThereAreAny) {
