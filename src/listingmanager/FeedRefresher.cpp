@@ -86,8 +86,7 @@ void FeedRefresher::apply(const FeedManagerRowPtr& row, const std::optional<GetF
     if (!documentId.isEmpty()) {
         // A report on disk is read at once; one still to download shows its
         // counts in a later pass.
-        Feed* feed = Dispatch::syncMainValue<Feed*>([&] { return FeedUtils::getFeed(feedId); }, nullptr);
-        if (feed) FeedUtils::getProcessingReport_resultFeedDocumentId_openFile(feed, documentId, false);
+        FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(feedId, documentId, false);
         Dispatch::syncMain([&] {
             if (Feed* stored = FeedUtils::getFeed(feedId)) {
                 row->haserror = stored->haserror();
