@@ -3,7 +3,8 @@
 // painted (target under 1 s); and the GUI thread's share of one refresh
 // pass, the marketplace's answers given (target under 50 ms): the stored
 // counts of the 51 newest rows copied and limited, the answers of the 50
-// incomplete feeds applied and stored, and the rows redrawn. Offscreen.
+// incomplete feeds applied, the rows redrawn and the statuses stored in the
+// pass's one save. Offscreen.
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
@@ -88,14 +89,16 @@ void BM_RefreshPassGuiThread(benchmark::State& state) {
     for (auto _ : state) {
         asked = 0;
         const QList<FeedManagerRowPtr> pass = tab->data().mid(0, FeedRefresher::kRowsPerPass);
+        QList<FeedRefresher::StatusChange> changes;
         for (const FeedManagerRowPtr& row : pass) {
             if (FeedRefresher::prepare(*row)) {
                 ++asked;
-                FeedRefresher::apply(row, answer);
+                FeedRefresher::apply(row, answer, &changes);
             }
             const qsizetype index = tab->filteredData().indexOf(row);
             if (index >= 0) tab->reloadRow(index);
         }
+        FeedRefresher::storeStatuses(changes);
     }
     if (asked != kIncomplete) state.SkipWithError("the pass did not ask the 50 incomplete feeds");
     state.counters["asked"] = asked;
