@@ -1,7 +1,7 @@
 // One scan from the Return key in the barcode field to the saved row,
-// against the in-process sandbox (no added latency), with the scan's waits
-// (progress slices, refocus delay) set to zero through their seam and the
-// sound holds taken by a test clock. Reported per scan: the wall time and
+// against the in-process sandbox. First with no added latency, the scan's
+// waits (progress slices, refocus delay) set to zero through their seam and
+// the sound holds taken by a test clock. Reported per scan: the wall time and
 // the GUI thread's CPU time (the transfers run on workers; the GUI thread
 // only waits for them) and the part of it spent in the kernel, with 0 and
 // with 10,000 rows in the list; and the same for the busy state alone, the
@@ -9,6 +9,12 @@
 // then 1,000 times with merging on (one row) and reports the peak memory
 // after each, and the heap in use (a peak is the whole process's, so run
 // that benchmark alone to compare).
+//
+// Then in real time: an ISBN and a UPC scanned with 250 ms of latency on
+// every answer (the calls made one after the other, and the program's own
+// time on top of them), a UPC scanned against the marketplace's published
+// rate limits, and twenty books scanned one after the other under them
+// (their floor is the offers' bucket: 38 s).
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
@@ -88,23 +94,57 @@ long peakKilobytes() {
 // arena: tells what is kept from what the allocator holds on to.
 long heapInUseKilobytes() { return long(mallinfo2().uordblks / 1024); }
 
+// The wall clock, except that a hold on the GUI thread (the beep's and the
+// reject sound's second, which the scan's steps prescribe) takes no time: the
+// figures are those of the calls and of the program's own work. Waits of
+// workers (a transfer, the wait for a marketplace's rate) are real.
+class HoldFreeClock : public SystemClock {
+public:
+    bool sleepFor(Duration duration) override {
+        if (Dispatch::isMainThread()) return true;
+        return SystemClock::sleepFor(duration);
+    }
+};
+
+// How a world runs: on a test clock with the scan's own pauses at zero (the
+// program's work alone), or in real time with every pause the scan's steps
+// prescribe, the sandbox answering after `latencyMs` and, when asked,
+// enforcing the marketplace's published rate limits.
+struct WorldOptions {
+    bool realTime = false;
+    int latencyMs = 0;
+    bool rateLimits = false;
+    // The price panel without a used-offer column: one offers call a scan
+    // (new offers), not two. The item-offers rate (one request every 2 s)
+    // would otherwise hold the second call of each scan for 2 s.
+    bool newOffersOnly = false;
+};
+
 // The sandbox, the settings pointed at it, an account, the store and the screen.
 struct ScanWorld {
     Sandbox sandbox;
     InMemoryCredentialVault vault;
     TestClock clock{QDateTime::currentDateTimeUtc()};
+    HoldFreeClock wallClock;
     CountingAlerts alerts;
     QuietSound sound;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<OVScanListController> screen;
 
-    explicit ScanWorld(int storedRows) {
+    explicit ScanWorld(int storedRows, WorldOptions options = {}) {
         if (!sandbox.start()) qFatal("the sandbox could not start");
-        Clock::install(&clock);
+        if (options.realTime) {
+            Clock::install(&wallClock);
+            ScanRoadWaits::reset();
+        } else {
+            Clock::install(&clock);
+            ScanRoadWaits::set(0, 0);
+        }
+        sandbox.setReplyLatency(options.latencyMs);
+        sandbox.setRateLimitsEnforced(options.rateLimits);
         Alerts::install(&alerts);
         Sound::install(&sound);
         CredentialVault::install(&vault);
-        ScanRoadWaits::set(0, 0);
         ReplishmentSKU::setRelistPauseMs(0);
         Settings& s = Settings::shared();
         for (const char* key :
@@ -124,6 +164,7 @@ struct ScanWorld {
             s.setValue(QLatin1String(key), QLatin1String(value));
         }
         s.setValue(QStringLiteral("sellerID"), sandbox.sellerId());
+        if (options.newOffersOnly) s.setValue(QStringLiteral("ExtendedData2"), QStringLiteral("NEW - Buy Box"));
         SPAPIUtils::installApplicationHooks();
 
         delegate = std::make_unique<AppDelegate>();
@@ -132,14 +173,14 @@ struct ScanWorld {
         account->marketplaceid = QStringLiteral("ATVPDKIKX0DER");
         account->refresh_token = sandbox.issueRefreshToken();
         account->access_token = sandbox.issueAccessToken(24 * 3600);
-        account->totenExpireDateUTC = clock.now().addSecs(24 * 3600);
+        account->totenExpireDateUTC = Clock::instance().now().addSecs(24 * 3600);
         if (!SPAPIUpgrade::Save(account)) qFatal("the account could not be saved");
 
         StoreContext* ctx = delegate->managedObjectContext();
         auto* condition = ctx->insertNewObject<Condition>();
         condition->setMessage(QStringLiteral("New"));
         condition->setIndex(0);
-        condition->setCreationDate(clock.now());
+        condition->setCreationDate(Clock::instance().now());
         for (int i = 1; i <= storedRows; ++i) {
             auto* row = ctx->insertNewObject<ScanListObject>();
             row->setRowno(quint32(i));
@@ -188,14 +229,16 @@ struct ScanWorld {
 
     // One scan: the code typed, Return pressed, the queued row saved and
     // shown. Answers false when the scan ended without its row.
-    bool scanOnce(qsizetype rowsBefore, bool merging) {
+    bool scanOnce(qsizetype rowsBefore, bool merging, const char* code = kCode) {
         QLineEdit* field = screen->barCodeTextField;
-        field->setText(QString::fromLatin1(kCode));
+        field->setText(QString::fromLatin1(code));
         const int quantityBefore = quantityOfFirstRow();
         QTest::keyClick(field, Qt::Key_Return);
         bool saved = false;
-        for (int i = 0; i < 1000 && !saved; ++i) {
-            QCoreApplication::processEvents();
+        QElapsedTimer patience;
+        patience.start();
+        while (!saved && patience.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             saved = merging ? quantityOfFirstRow() > quantityBefore : rowCount() > rowsBefore;
         }
         if (!saved) return false;
@@ -285,5 +328,110 @@ void BM_OneCodeScannedManyTimesMergesIntoOneRow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneCodeScannedManyTimesMergesIntoOneRow)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---------------------------------------------------------------- calls over a network
+
+// The marketplace requests a scan made (the catalog, restriction, offers and
+// fees calls, one after the other), as the sandbox saw them.
+int marketplaceCalls(const Sandbox& sandbox) {
+    int n = 0;
+    for (const SandboxRequest& r : sandbox.requests()) {
+        if (r.path.startsWith(QStringLiteral("/images/")) || r.path.startsWith(QStringLiteral("/OrvantaClientAPI/"))) {
+            continue;
+        }
+        ++n;
+    }
+    return n;
+}
+
+int throttledCalls(const Sandbox& sandbox) {
+    int n = 0;
+    for (const SandboxRequest& r : sandbox.requests()) n += r.status == 429 ? 1 : 0;
+    return n;
+}
+
+constexpr int kLatencyMs = 250;
+// A book scanned by its ISBN-13, and a toy by its UPC, which the
+// marketplace's keyword search does not find: keywords, ISBN, EAN, then UPC.
+constexpr const char* kIsbn = "9780306406157";
+constexpr const char* kUpc = "084215002332";
+
+// Return to row, in real time, with 250 ms for every answer of the sandbox
+// and every pause the scan's steps prescribe (the progress texts' half
+// seconds; the sound holds aside): the calls made one after the other, and
+// the program's own time on top of them. Arg 0: an ISBN, 1: a UPC.
+void BM_ScanOverANetworkWithLatency(benchmark::State& state) {
+    const bool upc = state.range(0) == 1;
+    ScanWorld world(0, {.realTime = true, .latencyMs = kLatencyMs, .newOffersOnly = true});
+    double wallMs = 0;
+    double calls = 0;
+    for (auto _ : state) {
+        // As a seller's scans come: the offers' bucket (2 s a request) full
+        // again, so that no scan waits for the one before it.
+        QTest::qWait(2500);
+        world.sandbox.clearRequests();
+        if (upc) {
+            world.sandbox.answerNext(1, 200, R"({"numberOfResults":0,"items":[]})", QStringLiteral("/catalog/"));
+        }
+        QElapsedTimer wall;
+        wall.start();
+        const bool ok = world.scanOnce(world.rowCount(), false, upc ? kUpc : kIsbn);
+        wallMs += double(wall.nsecsElapsed()) / 1e6;
+        calls += marketplaceCalls(world.sandbox);
+        if (!ok || world.alerts.shown > 0) {
+            state.SkipWithError("the scan ended without its row");
+            break;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["return_to_row_ms"] = wallMs / n;
+    state.counters["sequential_calls"] = calls / n;
+    state.counters["latency_ms"] = kLatencyMs;
+    state.counters["own_ms_on_top"] = (wallMs - calls * kLatencyMs) / n;
+}
+BENCHMARK(BM_ScanOverANetworkWithLatency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One UPC scan against the sandbox's published rate limits (no latency):
+// the four catalog searches wait for the catalog's burst of 2 instead of
+// drawing a 429 and its back-off.
+void BM_UpcScanUnderThePublishedLimits(benchmark::State& state) {
+    for (auto _ : state) {
+        ScanWorld world(0, {.realTime = true, .rateLimits = true, .newOffersOnly = true});
+        world.sandbox.answerNext(1, 200, R"({"numberOfResults":0,"items":[]})", QStringLiteral("/catalog/"));
+        QElapsedTimer wall;
+        wall.start();
+        const bool ok = world.scanOnce(0, false, kUpc);
+        state.counters["return_to_row_ms"] = double(wall.nsecsElapsed()) / 1e6;
+        state.counters["calls"] = marketplaceCalls(world.sandbox);
+        state.counters["throttled"] = throttledCalls(world.sandbox);
+        if (!ok || world.alerts.shown > 0) state.SkipWithError("the scan ended without its row");
+    }
+}
+BENCHMARK(BM_UpcScanUnderThePublishedLimits)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Twenty books scanned one after the other as fast as the screen takes them,
+// against the sandbox's published rate limits, in real time. One offers
+// call per book: the offers' bucket (one request every 2 s) sets the floor
+// at 19 x 2 s = 38 s.
+void BM_TwentyPacedScansUnderThePublishedLimits(benchmark::State& state) {
+    constexpr double kFloorSeconds = 38.0;
+    for (auto _ : state) {
+        ScanWorld world(0, {.realTime = true, .rateLimits = true, .newOffersOnly = true});
+
+        QElapsedTimer wall;
+        wall.start();
+        bool ok = true;
+        for (int i = 0; i < 20 && ok; ++i) ok = world.scanOnce(world.rowCount(), false, kIsbn);
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        state.counters["wall_s"] = seconds;
+        state.counters["floor_s"] = kFloorSeconds;
+        state.counters["over_floor_pct"] = 100.0 * (seconds - kFloorSeconds) / kFloorSeconds;
+        state.counters["rows"] = double(world.rowCount());
+        state.counters["offers_calls"] = world.sandbox.requestCount(QStringLiteral("/products/pricing/"));
+        state.counters["throttled"] = throttledCalls(world.sandbox);
+        if (!ok || world.alerts.shown > 0) state.SkipWithError("a scan ended without its row");
+    }
+}
+BENCHMARK(BM_TwentyPacedScansUnderThePublishedLimits)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

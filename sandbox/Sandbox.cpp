@@ -130,6 +130,11 @@ QStringList decodedList(const QByteArray& raw) {
 
 using namespace SandboxText;
 
+// How the marketplace words its refusal of an access token.
+const QString SandboxText::kAccessDenied = QStringLiteral("Access to requested resource is denied.");
+const QString SandboxText::kTokenExpired = QStringLiteral("The access token you provided has expired.");
+const QString SandboxText::kTokenInvalid = QStringLiteral("The access token you provided is revoked, malformed or invalid.");
+
 // --- recorded requests -------------------------------------------------------
 
 QByteArray SandboxRequest::header(const QByteArray& name) const {
@@ -162,6 +167,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
     if (startsWith("/feed-storage/") || startsWith("/label-storage/")) return SandboxSurface::Storage;
     if (startsWith("/google/")) return SandboxSurface::Google;
+    if (startsWith("/helpdesk/")) return SandboxSurface::HelpDesk;
     return SandboxSurface::Marketplace;
 }
 
@@ -276,6 +282,12 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
             res.set_content_provider(length, "application/json",
                                      [](size_t, size_t, httplib::DataSink&) { return false; });
         }
+        {
+            std::unique_lock lock(mutex);
+            if (replyLatencyMs > 0) {
+                wake.wait_for(lock, std::chrono::milliseconds(replyLatencyMs), [this] { return stopping; });
+            }
+        }
         // Recorded before the answer leaves, so a client that has its reply
         // always finds its request here.
         record.status = res.status;
@@ -297,9 +309,10 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
 }
 
 namespace {
-// The page token a request carries (pageToken, or nextToken in the FBA inventory API).
+// The page token a request carries (pageToken; nextToken in the FBA inventory
+// API; paginationToken in the inbound-plan API; NextToken in the v0 inbound API).
 std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
-    for (const char* key : {"pageToken", "nextToken"}) {
+    for (const char* key : {"pageToken", "nextToken", "paginationToken", "NextToken"}) {
         const auto raw = rawQueryValue(req.target, QLatin1String(key));
         if (raw && !raw->isEmpty()) return raw;
     }
@@ -310,6 +323,13 @@ std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
 void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib::Response& res) {
     const auto token = requestPageToken(req);
     QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(res.body)).object();
+    if (token && res.status == 200 && body.value("payload").toObject().contains("NextToken")) {
+        QJsonObject payload = body.value("payload").toObject();
+        payload["NextToken"] = decoded(*token);
+        body["payload"] = payload;
+        answerJson(res, res.status, body);
+        return;
+    }
     if (!token || res.status != 200 || !body.contains("pagination")) return;
     QJsonObject pagination = body.value("pagination").toObject();
     pagination["nextToken"] = decoded(*token);
@@ -346,6 +366,9 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             }
             return true;
         case SandboxFault::Kind::ExpiredToken:
+            answerError(res, 403, "Unauthorized", kAccessDenied, kTokenExpired);
+            return true;
+        case SandboxFault::Kind::ExpiredTokenInMessage:
             answerError(res, 403, "Unauthorized", "The security token included in the request is expired");
             return true;
         case SandboxFault::Kind::MalformedBody:
@@ -374,18 +397,18 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
 bool Sandbox::State::checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res) {
     const QString token = fromStd(req.get_header_value("x-amz-access-token"));
     if (token.isEmpty()) {
-        answerError(res, 403, "Unauthorized", "Access to requested resource is denied.");
+        answerError(res, 403, "Unauthorized", kAccessDenied);
         return false;
     }
     {
         std::lock_guard lock(mutex);
         const auto known = accessTokens.find(token);
         if (known == accessTokens.end()) {
-            answerError(res, 403, "Unauthorized", "The security token included in the request is invalid");
+            answerError(res, 403, "Unauthorized", kAccessDenied, kTokenInvalid);
             return false;
         }
         if (known->second.expiry <= Clock::instance().now()) {
-            answerError(res, 403, "Unauthorized", "The security token included in the request is expired");
+            answerError(res, 403, "Unauthorized", kAccessDenied, kTokenExpired);
             return false;
         }
     }
@@ -439,6 +462,9 @@ void Sandbox::State::installFallbacks() {
                                                              {"message", "The requested URL was not found on this server."},
                                                              {"status", "NOT_FOUND"}}}});
                 return;
+            case SandboxSurface::HelpDesk:
+                answerJson(res, 404, QJsonObject{{"error", "InvalidEndpoint"}, {"description", "Not found"}});
+                return;
             case SandboxSurface::Storage:
                 res.status = 404;
                 res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>NoSuchKey</Code>"
@@ -458,6 +484,7 @@ void Sandbox::State::installControl() {
                                                                  {"serverError", SandboxFault::Kind::ServerError},
                                                                  {"delay", SandboxFault::Kind::Delay},
                                                                  {"expiredToken", SandboxFault::Kind::ExpiredToken},
+                                                                 {"expiredTokenInMessage", SandboxFault::Kind::ExpiredTokenInMessage},
                                                                  {"malformedBody", SandboxFault::Kind::MalformedBody},
                                                                  {"scriptedReply", SandboxFault::Kind::ScriptedReply},
                                                                  {"repeatPageToken", SandboxFault::Kind::RepeatPageToken},
@@ -465,8 +492,8 @@ void Sandbox::State::installControl() {
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
-                       {{"error", "kind must be throttle, serverError, delay, expiredToken, malformedBody, "
-                                  "scriptedReply, repeatPageToken or dropConnection"}});
+                       {{"error", "kind must be throttle, serverError, delay, expiredToken, expiredTokenInMessage, "
+                                  "malformedBody, dropConnection, scriptedReply or repeatPageToken"}});
             return;
         }
         SandboxFault fault;
@@ -537,6 +564,7 @@ void Sandbox::State::installControl() {
 Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->catalog = State::catalogFixtures();
     d->listings = State::listingFixtures();
+    d->shipments = State::shipmentFixtures();
     // Each connection serves one request: no worker lingers on an idle
     // keep-alive connection when the sandbox stops.
     d->server.set_keep_alive_max_count(1);
@@ -559,6 +587,11 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installFeedsService();
     d->installGoogleService();
     d->installInboundService();
+    d->installGoogleAccountsService();
+    d->installGoogleDriveService();
+    d->installHelpDeskService();
+    d->installShipmentItemsService();
+    d->installLabelExtraction();
     d->installFallbacks();
 }
 
@@ -776,6 +809,15 @@ void Sandbox::delayNext(int count, int delayMs, const QString& pathPrefix) {
 
 void Sandbox::expireTokenNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::ExpiredToken, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::expireTokenInMessageNext(int count, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::ExpiredTokenInMessage, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::setReplyLatency(int ms) {
+    std::lock_guard lock(d->mutex);
+    d->replyLatencyMs = std::max(0, ms);
 }
 
 void Sandbox::malformedNext(int count, const QString& pathPrefix) {

@@ -1,18 +1,21 @@
 #include "app/AppDelegate.h"
 #include "app/ExceptionDelegate.h"
 #include "app/OVApplication.h"
+#include "importexport/BackupRestore.h"
 #include "platform/BuildInfo.h"
 #include "platform/CredentialVault.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignal.h"
 #include "preferences/Preferences.h"
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
 #endif
@@ -48,11 +51,16 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // Backup and restore serve its backup pane; support tickets the main screen's Help.
+        BackupRestore::install();
+        SupportTickets::install();
         // The main screen opens the feed-status window of a workflow listing.
         STAHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
+        // SIGTERM and the session's end go through the window's quit decision.
+        delegate.installQuitRequests();
         delegate.applicationDidFinishLaunching();
         window->show();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&] { delegate.applicationWillTerminate(); });
@@ -60,8 +68,11 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        SupportTickets::uninstall();
+        BackupRestore::uninstall();
         STAHooks::uninstall();
         Preferences::uninstall();
+        TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);
     return status;

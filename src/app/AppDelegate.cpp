@@ -14,6 +14,7 @@
 #include "platform/Lifecycle.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignal.h"
 #include "platform/UpdateChecker.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -62,6 +64,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 1. The software-update client, held for the life of the process.
     m_updater = std::make_unique<UpdateChecker>(QUrl(Settings::shared().endpoint(SettingKeys::UpdateFeedURL)),
                                                 Utilities::appVersion());
+    // Scheduled checks run once a day when the build names an update feed.
+    if (!m_updater->feedURL().isEmpty()) m_updater->startScheduledChecks(kUpdateCheckInterval);
 
     // 2. The crash reporter, with its key from the settings and the release label.
     CrashReporterConfig config;
@@ -95,6 +99,13 @@ bool AppDelegate::hasOpenContext() const { return m_store && m_store->isOpen(); 
 QString AppDelegate::applicationDocumentsDirectory() const { return Paths::dataFolder(); }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    // A listing in flight reaches its final step first (the screen shows it
+    // is busy meanwhile); only then is the store saved.
+    if (m_quitSteps.finishBeforeQuit) {
+        m_deciding = true;
+        m_quitSteps.finishBeforeQuit();
+        m_deciding = false;
+    }
     // 1. A restore is running, or there is no store: quit without saving.
     if (AppState::shared().isInRestoreMode() || !hasOpenContext()) return TerminateNow;
     StoreContext* context = managedObjectContext();
@@ -136,7 +147,42 @@ bool AppDelegate::presentError(const QString& description, const QString& reason
 
 void AppDelegate::applicationWillTerminate() {
     Log::write(QStringLiteral("App exit ..."));
+    // The periodic jobs end while their hops to the main queue still run, so
+    // that what they did (a usage upload's deletions) is saved, not refused.
+    if (m_quitSteps.stopBeforeExit) m_quitSteps.stopBeforeExit();
     AppState::shared().setIsAppExiting(true);
+}
+
+void AppDelegate::requestQuit() {
+    if (m_deciding || m_terminating) return;
+    if (m_window) {
+        // The window's close runs the quit decision (eventFilter).
+        m_window->close();
+        return;
+    }
+    if (applicationShouldTerminate() == TerminateNow) {
+        m_terminating = true;
+        QCoreApplication::quit();
+    }
+}
+
+void AppDelegate::installQuitRequests() {
+    QPointer<AppDelegate> self(this);
+    TerminationSignal::install([self] {
+        if (self) self->requestQuit();
+    });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            // The session ends: the same decision as the window's, saves included.
+            if (m_terminating) return;
+            if (applicationShouldTerminate() == TerminateCancel) {
+                if (manager.allowsInteraction()) manager.cancel();
+                return;
+            }
+            m_terminating = true;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    }
 }
 
 bool AppDelegate::shutdownBackgroundWork(int timeoutMs) {
@@ -147,7 +193,14 @@ bool AppDelegate::shutdownBackgroundWork(int timeoutMs) {
 }
 
 void AppDelegate::doCheckForUpdates() {
-    if (!m_updater) return;
+    if (!m_updater || m_updater->feedURL().isEmpty()) {
+        AlertRequest alert;
+        alert.message = QStringLiteral("Updates are not configured in this build.");
+        alert.informative = QStringLiteral("This build of Orvanta names no update feed, so it cannot look for a newer version.");
+        alert.windowTitle = QStringLiteral("Software Update");
+        Alerts::run(alert);
+        return;
+    }
     Log::write(QStringLiteral("Update URL %1").arg(m_updater->feedURL().toString()));
     m_updater->checkForUpdates(true);
 }
@@ -190,7 +243,12 @@ void AppDelegate::exitRestoreMode() { AppState::shared().setIsInRestoreMode(fals
 QStringList AppDelegate::mySortDescriptor() { return {QStringLiteral("rowno")}; }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-    // Closing the main window is a quit request.
+    // Closing the main window is a quit request; one at a time (a decision
+    // that waits for a listing ignores further requests meanwhile).
+    if (watched == m_window && event->type() == QEvent::Close && m_deciding) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_window && event->type() == QEvent::Close && !m_terminating) {
         if (applicationShouldTerminate() == TerminateCancel) {
             event->ignore();

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
+
+#include <functional>
 #include <memory>
 
 class PersistentStore;
@@ -32,11 +35,37 @@ public:
     static QString getVersion();
 
     void applicationDidFinishLaunching();
+    // The quit decision. First the work that must end before any quit (a
+    // listing in flight) finishes, then the store is committed and saved.
     TerminateReply applicationShouldTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    // Stops the background jobs that must end while the main queue still runs
+    // (their last saves included), then marks the process as exiting.
     void applicationWillTerminate();
 
+    // What the main screen asks of every quit: work to finish before the quit
+    // decision (GUI thread; it may wait, drawing), and background jobs to stop
+    // and join before the exit flag is set. Either may be empty.
+    struct QuitSteps {
+        std::function<void()> finishBeforeQuit;
+        std::function<void()> stopBeforeExit;
+    };
+    void setQuitSteps(QuitSteps steps) { m_quitSteps = std::move(steps); }
+
+    // A quit asked from outside the window (SIGTERM, the desktop session's
+    // end): the same as closing the main window, through the same decision.
+    void requestQuit();
+    // Routes SIGTERM and the session manager's end of session to the quit
+    // decision (GUI thread, once, after the application object exists).
+    void installQuitRequests();
+
+    // Checks for updates with the user interface; without a feed address the
+    // seller is told that updates are not configured in this build.
     void doCheckForUpdates();
+    // The update client (null before launch).
+    UpdateChecker* updater() const { return m_updater.get(); }
+    // Scheduled update checks, once a day, when a feed address is set.
+    static constexpr std::chrono::hours kUpdateCheckInterval{24};
     void openAboutWindow();
     void saveAction();
 
@@ -84,4 +113,6 @@ private:
     std::unique_ptr<PersistentStore> m_store;
     QPointer<QWidget> m_window;
     bool m_terminating = false;
+    bool m_deciding = false;  // a quit decision is running (it may wait)
+    QuitSteps m_quitSteps;
 };

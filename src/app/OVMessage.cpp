@@ -1,5 +1,7 @@
 #include "app/OVMessage.h"
 
+#include "platform/Modal.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +43,9 @@ OVMessage::OVMessage(QWidget* parent) : QDialog(parent) {
 
     connect(m_cmdOK, &QPushButton::clicked, this, &OVMessage::cmdOKClicked);
     connect(m_cmdGoBack, &QPushButton::clicked, this, &OVMessage::cmdGoBack);
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 void OVMessage::showEvent(QShowEvent* event) {

@@ -39,6 +39,12 @@ QString UtilitiesMarketplace::getSelectedSellerID() {
     return Settings::shared().stringValue(QStringLiteral("sellerID"));
 }
 
+void UtilitiesMarketplace::setSelectedSellerID(const QString& sellerId) {
+    Settings& s = Settings::shared();
+    s.setValue(QStringLiteral("sellerID"), sellerId.trimmed());
+    s.sync();
+}
+
 bool UtilitiesMarketplace::isEU() { return selectedRow().eu; }
 bool UtilitiesMarketplace::isEU(const QString& marketplaceName) { return Marketplaces::rowForName(marketplaceName).eu; }
 bool UtilitiesMarketplace::isEUMetric() { return selectedRow().euMetric; }

@@ -18,6 +18,8 @@ public:
     static QString getSelectedMarketplaceNameByID(const QString& marketplaceId);
     // The setting `sellerID`; "" when missing.
     static QString getSelectedSellerID();
+    // Writes the setting `sellerID` (trimmed) and writes the settings through.
+    static void setSelectedSellerID(const QString& sellerId);
     static bool isEU();
     static bool isEU(const QString& marketplaceName);
     static bool isEUMetric();

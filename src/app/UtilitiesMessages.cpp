@@ -4,6 +4,7 @@
 #include "app/OVApplication.h"
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
 #include "platform/Sound.h"
@@ -77,6 +78,8 @@ void UtilitiesMessages::LogErrorText_showMsg(const QString* text, bool showMsg) 
         if (!shouldIgnoreErrorText(text)) OVApplication::reportException({QStringLiteral("Error"), *text});
     } catch (const std::exception& e) {
         Log::write(QStringLiteral("Failed to log exception: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        Log::write(QStringLiteral("Failed to log exception: %1").arg(*text));
     }
     if (showMsg) ShowMessage_title_isError(*text, QStringLiteral("Error"), true);
 }
@@ -98,6 +101,8 @@ void UtilitiesMessages::playSoundOK() {
         Sound::play(QStringLiteral("beep"));
     } catch (const std::exception& e) {
         Log::write(QString::fromUtf8(e.what()));
+    } catch (...) {
+        Log::write(QStringLiteral("The sound could not be played"));
     }
-    Clock::instance().sleepFor(std::chrono::seconds(1));
+    Dispatch::sleepFor(std::chrono::seconds(1));  // drawn, input swallowed on the GUI thread
 }

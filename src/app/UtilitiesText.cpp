@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <array>
@@ -71,6 +72,20 @@ float UtilitiesText::currency2Float(const QString& text) {
     removeAll(cleaned, QLocale().currencySymbol(QLocale::CurrencySymbol));
     return NSString::floatValue(cleaned);
 }
+
+float UtilitiesText::currency2Float(const QString& text, bool* ok) {
+    if (ok) {
+        QString cleaned = text;
+        for (const char* symbol : {"$", "£", "€", ","}) removeAll(cleaned, QString::fromUtf8(symbol));
+        removeAll(cleaned, QLocale().currencySymbol(QLocale::CurrencySymbol));
+        cleaned = cleaned.trimmed();
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+        *ok = cleaned.isEmpty() || number.match(cleaned).hasMatch();
+    }
+    return currency2Float(text);
+}
+
+QString UtilitiesText::moneyStoredText(float amount) { return Numbers::fixed(double(amount), 2); }
 
 float UtilitiesText::convert2Pound_v(const QString& unit, float value) {
     if (value == 0.0f) return value;

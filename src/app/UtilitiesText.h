@@ -25,6 +25,13 @@ public:
     // symbol removed and the leading decimal number read. A comma is always a
     // thousands separator here: "€12,50" reads as 1250.
     static float currency2Float(const QString& text);
+    // The one reader of money a person typed (and of the amounts stored from
+    // it): currency2Float(text), and `ok` says whether the text, once the
+    // signs and separators are removed, is a number as a whole ("12.50",
+    // "$1,299.00", "-3", "" all are; "abc" and "12.50 USD" are not).
+    static float currency2Float(const QString& text, bool* ok);
+    // The stored form of an accepted amount: "%.2f" in the C locale.
+    static QString moneyStoredText(float amount);
     // Weight in pounds by the unit name (letter case ignored); a value of 0
     // and unknown units are answered as given.
     static float convert2Pound_v(const QString& unit, float value);

@@ -50,6 +50,8 @@ SPAPIOperation CatalogAPI::operation(const char* logName, const QString& path) c
     op.usageName = QString::fromLatin1(kUsageName);
     op.path = path;
     op.stopStatuses = kStopStatuses;
+    op.rateOperation = QString::fromLatin1(QByteArrayView(logName) == "getCatalogItem" ? "getCatalogItem"
+                                                                                      : "searchCatalogItems");
     // A success that cannot be read is an error the caller sees, never an
     // empty page that would pass for "nothing found".
     op.unreadable = SPAPIOperation::Unreadable::FinalError;
@@ -61,7 +63,7 @@ SPAPIOperation CatalogAPI::operation(const char* logName, const QString& path) c
 QString CatalogAPI::keywordSearchPath(const QString& marketplaceId, const QStringList& keywords,
                                       const QString& pageToken) {
     const QString path = QString::fromLatin1(kPathPrefix) + QStringLiteral("/items?") +
-                         query({{"marketplaceIds", marketplaceId},
+                         query({{"marketplaceIds", SPAPIUtils::encodeValue(marketplaceId)},
                                 {"keywords", SPAPIUtils::encodeList(keywords)},
                                 {"includedData", QString::fromLatin1(kIncludedData)},
                                 {"pageSize", QString::number(kPageSize)}});
@@ -71,7 +73,7 @@ QString CatalogAPI::keywordSearchPath(const QString& marketplaceId, const QStrin
 QString CatalogAPI::identifierSearchPath(const QString& marketplaceId, const QStringList& identifiers,
                                          const QString& identifiersType, const QString& pageToken) {
     const QString path = QString::fromLatin1(kPathPrefix) + QStringLiteral("/items?") +
-                         query({{"marketplaceIds", marketplaceId},
+                         query({{"marketplaceIds", SPAPIUtils::encodeValue(marketplaceId)},
                                 {"identifiers", SPAPIUtils::encodeList(identifiers)},
                                 {"includedData", QString::fromLatin1(kIncludedData)},
                                 {"identifiersType", SPAPIUtils::encodeValue(identifiersType)},
@@ -82,7 +84,7 @@ QString CatalogAPI::identifierSearchPath(const QString& marketplaceId, const QSt
 QString CatalogAPI::itemPath(const QString& marketplaceId, const QString& asin) {
     return QString::fromLatin1(kPathPrefix) + QStringLiteral("/items/") + SPAPIUtils::encodeValue(asin) +
            QLatin1Char('?') +
-           query({{"marketplaceIds", marketplaceId}, {"includedData", QString::fromLatin1(kIncludedData)}});
+           query({{"marketplaceIds", SPAPIUtils::encodeValue(marketplaceId)}, {"includedData", QString::fromLatin1(kIncludedData)}});
 }
 
 // ---------------------------------------------------------------- replies
@@ -149,8 +151,10 @@ std::optional<searchCatalogItemsResults> CatalogAPI::getCatalogItem_internal(con
 std::optional<Item> CatalogAPI::testConnection() {
     SPAPIOperation op;
     op.logName = QStringLiteral("testConnection");
+    op.rateOperation = QStringLiteral("getCatalogItem");
     op.path = QString::fromLatin1(kPathPrefix) + QStringLiteral("/items/") +
-              QString::fromLatin1(kConnectionTestAsin) + QStringLiteral("?marketplaceIds=") + marketplaceId();
+              QString::fromLatin1(kConnectionTestAsin) + QStringLiteral("?marketplaceIds=") +
+              SPAPIUtils::encodeValue(marketplaceId());
     const SPAPIAttempt a = perform(op);
     if (a.success && a.status == 200) return std::nullopt;
     Item failed;

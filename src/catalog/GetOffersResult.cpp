@@ -4,6 +4,10 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Lookups by Latin-1 key straight on the object: a whole reply holds
@@ -33,9 +37,16 @@ std::optional<MoneyType> moneyAt(const QJsonObject& object, const char* key) {
     return MoneyType::fromObject(value.toObject());
 }
 
-qint64 wholeValue(const QJsonValue& value) {
-    if (const std::optional<qint64> whole = JsonWalk::integer(value)) return *whole;
-    return qint64(value.toDouble());
+// A count of offers: a whole number clamped into 0 to 2^31 - 1 (a count the
+// marketplace cannot mean, a fraction or a text read as 0 or the nearest
+// bound), so that no sum of counts can overflow.
+qint64 offerCount(const QJsonValue& value) {
+    constexpr qint64 kMaxCount = std::numeric_limits<qint32>::max();
+    if (const std::optional<qint64> whole = JsonWalk::integer(value)) return std::clamp<qint64>(*whole, 0, kMaxCount);
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d <= 0) return 0;
+    if (d >= double(kMaxCount)) return kMaxCount;
+    return qint64(d);
 }
 
 // A list part: one record per element of a list, one for a single value;
@@ -98,7 +109,7 @@ void GetOffersResult::parseListPrice_offerSummary(const QJsonObject& summary, Of
 
 void GetOffersResult::parseTotalOfferCount_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
     if (!has(summary, "TotalOfferCount")) return;
-    offerSummary.TotalOfferCount = qint32(wholeValue(summary.value(QLatin1StringView("TotalOfferCount"))));
+    offerSummary.TotalOfferCount = offerCount(summary.value(QLatin1StringView("TotalOfferCount")));
 }
 
 void GetOffersResult::parseLowestPrices_offerSummary(const QJsonObject& summary, OfferSummary& offerSummary) {
@@ -129,7 +140,7 @@ void GetOffersResult::parseNumberOfOffers_offerSummary(const QJsonObject& summar
         OfferCountType entry;
         entry.condition = stringAt(o, "condition");
         entry.fulfillmentChannel = stringAt(o, "fulfillmentChannel");
-        entry.OfferCount = wholeValue(o.value(QLatin1StringView("OfferCount")));
+        entry.OfferCount = offerCount(o.value(QLatin1StringView("OfferCount")));
         return entry;
     });
 }

@@ -1,5 +1,7 @@
 #include "catalog/InlineChangePrice.h"
 
+#include "platform/Modal.h"
+
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
@@ -66,6 +68,9 @@ InlineChangePrice::InlineChangePrice(QWidget* parent) : QDialog(parent) {
     connect(m_txtMax, &QLineEdit::editingFinished, this, &InlineChangePrice::MaxChanged);
     connect(m_cmdOK, &QPushButton::clicked, this, &InlineChangePrice::cmdOKClicked);
     connect(m_cmdCancel, &QPushButton::clicked, this, &InlineChangePrice::cmdCancelClick);
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 void InlineChangePrice::showEvent(QShowEvent* event) {
@@ -94,13 +99,23 @@ void InlineChangePrice::windowDidLoad() {
 void InlineChangePrice::controlTextDidChange() { testPrice(); }
 
 bool InlineChangePrice::testPrice() {
-    const float price = Utilities::currency2Float(m_txtPrice->text());
-    const float markup = Utilities::currency2Float(m_txtMarkup->text());
-    const float lo = Utilities::currency2Float(m_txtMin->text());
-    const float hi = Utilities::currency2Float(m_txtMax->text());
+    // Every field through the one money reader; a text that is not an amount
+    // is never taken as 0.
+    bool readable[4] = {true, true, true, true};
+    const float price = Utilities::currency2Float(m_txtPrice->text(), &readable[0]);
+    const float markup = Utilities::currency2Float(m_txtMarkup->text(), &readable[1]);
+    const float lo = Utilities::currency2Float(m_txtMin->text(), &readable[2]);
+    const float hi = Utilities::currency2Float(m_txtMax->text(), &readable[3]);
     const float total = price + markup;
     m_txtTotal->setText(moneyText(total));
-    if (lo > hi) {
+    const QLineEdit* fields[4] = {m_txtPrice, m_txtMarkup, m_txtMin, m_txtMax};
+    for (int i = 0; i < 4; ++i) {
+        if (readable[i]) continue;
+        m_lblMsg->setText(QStringLiteral("%1 is not an amount").arg(fields[i]->text()));
+        return false;
+    }
+    // A maximum of 0 or below sets no upper limit.
+    if (hi > 0 && lo > hi) {
         m_lblMsg->setText(QStringLiteral("Max price %1 must be greater than or equal to Min Price %2")
                               .arg(moneyText(hi), moneyText(lo)));
         return false;
@@ -122,10 +137,11 @@ void InlineChangePrice::cmdOKClicked() {
         product->maxprice = Utilities::currency2Float(m_txtMax->text());
         product->markup = Utilities::currency2Float(m_txtMarkup->text());
     } else if (product1) {
-        product1->setPriceTotal(m_txtPrice->text());
-        product1->setMin(m_txtMin->text());
-        product1->setMax(m_txtMax->text());
-        product1->setMarkup(m_txtMarkup->text());
+        // The row keeps the amounts the check accepted, in their stored form.
+        product1->setPriceTotal(Utilities::moneyStoredText(Utilities::currency2Float(m_txtPrice->text())));
+        product1->setMin(Utilities::moneyStoredText(Utilities::currency2Float(m_txtMin->text())));
+        product1->setMax(Utilities::moneyStoredText(Utilities::currency2Float(m_txtMax->text())));
+        product1->setMarkup(Utilities::moneyStoredText(Utilities::currency2Float(m_txtMarkup->text())));
     }
     m_isOK = true;
     accept();

@@ -21,7 +21,11 @@ OVProductDetails OVProductDetails::initWithItem(const Item& item) {
     if (p.productLargeImagePath.isNull()) p.productLargeImagePath = QStringLiteral("");
     const qint32 rank = item.SalesRank();
     p.saleRank = QString::number(rank);
-    p.saleRankformated = QLocale().toString(rank);
+    // The rank as the current locale writes an integer, digits only: no
+    // grouping in any locale ("1234567", never "1,234,567" or "1.234.567").
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    p.saleRankformated = locale.toString(rank);
     p.EAN = item.EAN();
     p.ISBN = item.ISBN();
     p.UPC = item.UPC();

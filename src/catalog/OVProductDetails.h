@@ -20,7 +20,7 @@ struct OVProductDetails {
     QString saleRank;               // decimal digits; "0" when the item has none
     QString productLargeImagePath;  // "" when none
     QString weight;                 // pounds, two decimals (of pkweight)
-    QString saleRankformated;       // the rank as the current locale writes an integer
+    QString saleRankformated;       // the rank as the current locale writes an integer, digits only
     QString ASIN;
     QString EAN;
     QString UPC;

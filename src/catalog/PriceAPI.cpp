@@ -1,16 +1,22 @@
 #include "catalog/PriceAPI.h"
 
-#include "catalog/IdentifierEncoding.h"
+#include "spapi/SPAPIUtils.h"
 
+#include <QJsonDocument>
 #include <QSet>
 
+namespace {
+bool isJsonObject(const QByteArray& body) { return QJsonDocument::fromJson(body).isObject(); }
+}  // namespace
+
 QString PriceAPI::itemOffersPath(const QString& asin) {
-    return QStringLiteral("products/pricing/v0/items/") + encodeIdentifier(asin) + QStringLiteral("/offers");
+    return QStringLiteral("products/pricing/v0/items/") + SPAPIUtils::encodeValue(asin) +
+           QStringLiteral("/offers");
 }
 
 QString PriceAPI::itemOffersQuery(const QString& marketplaceId, const QString& condition) {
-    return QStringLiteral("MarketplaceId=") + marketplaceId + QStringLiteral("&ItemCondition=") + condition +
-           QStringLiteral("&CustomerType=Consumer");
+    return QStringLiteral("MarketplaceId=") + SPAPIUtils::encodeValue(marketplaceId) + QStringLiteral("&ItemCondition=") +
+           SPAPIUtils::encodeValue(condition) + QStringLiteral("&CustomerType=Consumer");
 }
 
 QString PriceAPI::itemOffersBatchPath() { return QStringLiteral("batches/products/pricing/v0/itemOffers"); }
@@ -106,9 +112,17 @@ GetOffersResponse PriceAPI::getItemOffers_internal_ItemCondition(const QString& 
     SPAPIOperation op;
     op.logName = QStringLiteral("getItemOffers");
     op.usageName = QStringLiteral("getItemOffers");
+    op.rateOperation = QStringLiteral("getItemOffers");
     op.path = itemOffersPath(asin) + QLatin1Char('?') +
               itemOffersQuery(credential ? credential->marketplaceid : QString(), condition);
-    return runAttempt<GetOffersResponse>(op).value_or(GetOffersResponse{});
+    // A success that is not JSON (a page of a proxy, a reply cut short) is
+    // an error the seller sees, never offers of nothing.
+    op.unreadable = SPAPIOperation::Unreadable::FinalError;
+    return runAttempt<GetOffersResponse>(op, [](const QByteArray& body) -> std::optional<GetOffersResponse> {
+               if (!isJsonObject(body)) return std::nullopt;
+               return readItemOffersReply(body);
+           })
+        .value_or(GetOffersResponse{});
 }
 
 GetItemOffersBatchResponse PriceAPI::getItemOffersBatch(const QList<ItemOfferRequest>& requests) {
@@ -125,5 +139,13 @@ GetItemOffersBatchResponse PriceAPI::getItemOffersBatch_internal(const QList<Ite
     op.method = "POST";
     op.path = itemOffersBatchPath();
     op.body = buildItemOffersBatchRequest(requests, credential ? credential->marketplaceid : QString()).toJsonText();
-    return runAttempt<GetItemOffersBatchResponse>(op).value_or(GetItemOffersBatchResponse{});
+    op.rateOperation = QStringLiteral("getItemOffersBatch");
+    op.unreadable = SPAPIOperation::Unreadable::FinalError;
+    return runAttempt<GetItemOffersBatchResponse>(
+               op,
+               [](const QByteArray& body) -> std::optional<GetItemOffersBatchResponse> {
+                   if (!isJsonObject(body)) return std::nullopt;
+                   return readItemOffersBatchReply(body);
+               })
+        .value_or(GetItemOffersBatchResponse{});
 }

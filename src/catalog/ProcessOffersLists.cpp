@@ -2,6 +2,7 @@
 #include "catalog/ProcessOffers.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -116,15 +117,24 @@ OVMyPrice ProcessOffers::countOffers_usedOffers(const GetOffersResult* newResult
         counts = &*usedResult->Summary->NumberOfOffers;
     }
     if (!counts) return totals;
+    // Summed in 64 bits; a total beyond what the counters hold stays at their largest value.
+    qint64 used = 0;
+    qint64 fba = 0;
+    qint64 merchantNew = 0;
     for (const OfferCountType& count : *counts) {
+        const qint64 n = std::clamp<qint64>(count.OfferCount, 0, std::numeric_limits<qint32>::max());
         if (!isNew(count.condition)) {
-            totals.totalUsed += qint32(count.OfferCount);
+            used += n;
         } else if (count.fulfillmentChannel.compare(QLatin1StringView("Amazon"), Qt::CaseInsensitive) == 0) {
-            totals.totalFBA += qint32(count.OfferCount);
+            fba += n;
         } else {
-            totals.totalNew += qint32(count.OfferCount);
+            merchantNew += n;
         }
     }
+    const auto held = [](qint64 total) { return qint32(std::min<qint64>(total, std::numeric_limits<qint32>::max())); };
+    totals.totalUsed = held(used);
+    totals.totalFBA = held(fba);
+    totals.totalNew = held(merchantNew);
     return totals;
 }
 

@@ -63,22 +63,24 @@ void ProcessOffers::processFutherMinMax_minmode_maxmode(OVProductDetails& produc
 
 void ProcessOffers::processFutherMinMax1_minmode_maxmode(ScanListObject& row, const MinMaxConfig& minRule,
                                                          const MinMaxConfig& maxRule) {
-    const float price = NSString::floatValue(row.priceTotal());
-    const float cpu = NSString::floatValue(row.pricePerUnit());
-    const float fbafee = NSString::floatValue(row.fbafee());
-    const float mffee = NSString::floatValue(row.mffee());
+    // Money the seller typed is read by the one money reader.
+    const float price = Utilities::currency2Float(row.priceTotal());
+    const float cpu = Utilities::currency2Float(row.pricePerUnit());
+    const float fbafee = Utilities::currency2Float(row.fbafee());
+    const float mffee = Utilities::currency2Float(row.mffee());
     const float min = processFutherMinMax_internal_cpu_fbafee_mffee_unhandleprice_cf(
-        price, cpu, fbafee, mffee, NSString::floatValue(row.min()), minRule);
+        price, cpu, fbafee, mffee, Utilities::currency2Float(row.min()), minRule);
     const float max = processFutherMinMax_internal_cpu_fbafee_mffee_unhandleprice_cf(
-        price, cpu, fbafee, mffee, NSString::floatValue(row.max()), maxRule);
+        price, cpu, fbafee, mffee, Utilities::currency2Float(row.max()), maxRule);
     row.setMin(Numbers::fixed(double(min), 2));
     row.setMax(Numbers::fixed(double(max), 2));
 }
 
+// A maximum of 0 or below sets no upper limit.
 bool ProcessOffers::isPriceOK(OVProductDetails& product) {
     if (!(product.minprice > 0) && !(product.maxprice > 0)) return true;
     const float total = product.price + product.markup;
-    if (!(total < product.minprice) && !(total > product.maxprice)) return true;
+    if (!(total < product.minprice) && !(product.maxprice > 0 && total > product.maxprice)) return true;
     return runCorrection(&product, nullptr);
 }
 
@@ -88,6 +90,6 @@ bool ProcessOffers::isPriceOK1(ScanListObject& row) {
     const float max = Utilities::currency2Float(row.max());
     if (!(min > 0) && !(max > 0)) return true;
     const float total = Utilities::currency2Float(row.priceTotal()) + Utilities::currency2Float(row.markup());
-    if (!(total < min) && !(total > max)) return true;
+    if (!(total < min) && !(max > 0 && total > max)) return true;
     return runCorrection(nullptr, &row);
 }

@@ -1,10 +1,11 @@
 #include "catalog/ProductFeesAPI.h"
 
-#include "catalog/IdentifierEncoding.h"
 #include "catalog/ProcessOffers.h"
+#include "spapi/SPAPIUtils.h"
 
 QString ProductFeesAPI::feesEstimatePath(const QString& asin) {
-    return QStringLiteral("products/fees/v0/items/") + encodeIdentifier(asin) + QStringLiteral("/feesEstimate");
+    return QStringLiteral("products/fees/v0/items/") + SPAPIUtils::encodeValue(asin) +
+           QStringLiteral("/feesEstimate");
 }
 
 QByteArray ProductFeesAPI::feesEstimateBody(const FeesEstimateRequest& request) {
@@ -37,6 +38,7 @@ std::optional<GetMyFeesEstimateResponse> ProductFeesAPI::getMyFeesEstimateForASI
     op.path = feesEstimatePath(asin);
     op.body = feesEstimateBody(request);
     op.stopStatuses = stopStatuses();
+    op.rateOperation = QStringLiteral("getMyFeesEstimateForASIN");
     return runAttempt<GetMyFeesEstimateResponse>(op, &ProductFeesAPI::readFeesEstimateReply);
 }
 

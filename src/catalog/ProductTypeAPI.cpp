@@ -37,8 +37,11 @@ ProductTypeDefinition ProductTypeAPI::GetProductTypeDefinition_internal() {
     SPAPIOperation op;
     op.logName = QStringLiteral("getDefinitionsProductType");
     op.usageName = QStringLiteral("getDefinitionsProductType");
-    op.path = definitionPath(credential ? credential->marketplaceid : QString(),
-                             credential ? credential->sellerid : QString());
+    // Made after the token gate: the seller id is the one of the account the
+    // gate passed, also when the connection window has just filled it in.
+    op.makePath = [](const CredentialData& account) { return definitionPath(account.marketplaceid, account.sellerid); };
+    op.needsSellerId = true;
+    op.rateOperation = QStringLiteral("getDefinitionsProductType");
     // A success whose body is not an object is a definition without a schema
     // link: the lookup then finds no templates.
     op.unreadable = SPAPIOperation::Unreadable::EmptyModel;
@@ -48,23 +51,38 @@ ProductTypeDefinition ProductTypeAPI::GetProductTypeDefinition_internal() {
 ProductTypeDefinition ProductTypeAPI::GetProductTypeDefinition() {
     ProductTypeDefinition reply;
     int attempts = 0;
+    bool renewedRefusedToken = false;
     for (;;) {
         reply = GetProductTypeDefinition_internal();
         if (!reply.hasError()) break;
-        if (saysTokenExpired(*reply.error)) {
-            reply.error = QString();
-            if (credential) {
-                credential->access_token.clear();
-                credential->totenExpireDateUTC.reset();
+        if (SPAPIUtils::isTokenRefusal(*reply.error)) {
+            // A token the marketplace refuses is renewed once; refused again,
+            // it is the account's error.
+            if (renewedRefusedToken) {
+                reply.error = SPAPIUtils::finishCall(*reply.error);
+                break;
             }
+            renewedRefusedToken = true;
+            forgetAccessToken();
+        } else if (saysTokenExpired(*reply.error)) {
+            reply.error = QString();
+            forgetAccessToken();
         } else if (!reply.error->contains(QLatin1String("RETRY"))) {
             break;
         }
         ++attempts;
-        const bool slept = Clock::instance().sleepFor(kRetryPause);
+        // On the GUI thread the window stays drawn and input is swallowed.
+        const bool slept = Dispatch::sleepFor(kRetryPause);
         if (attempts >= kMaxAttempts || !slept) break;
     }
+    if (reply.hasError()) reply.error = SPAPIUtils::finishCall(*reply.error);
     return reply;
+}
+
+void ProductTypeAPI::forgetAccessToken() {
+    if (!credential) return;
+    credential->access_token.clear();
+    credential->totenExpireDateUTC.reset();
 }
 
 std::optional<ShippingTemplates> ProductTypeAPI::getShippingGroup() {
@@ -92,6 +110,9 @@ std::optional<ShippingTemplates> ProductTypeAPI::getShippingGroup() {
         return schema->shippingTemplates();
     } catch (const std::exception& e) {
         Log::write(QStringLiteral("getShippingGroup: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    } catch (...) {
+        Log::write(QStringLiteral("getShippingGroup: an unknown exception was raised"));
         return std::nullopt;
     }
 }
@@ -121,6 +142,8 @@ void ProductTypeAPI::saveNewGroup(const std::optional<ShippingTemplates>& pairs)
         file.commit();
     } catch (const std::exception& e) {
         Log::write(QStringLiteral("saveNewGroup: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        Log::write(QStringLiteral("saveNewGroup: an unknown exception was raised"));
     }
 }
 
@@ -144,6 +167,9 @@ std::optional<ShippingTemplates> ProductTypeAPI::loadExistingShipping() {
         return pairs;
     } catch (const std::exception& e) {
         Log::write(QStringLiteral("loadExistingShipping: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    } catch (...) {
+        Log::write(QStringLiteral("loadExistingShipping: an unknown exception was raised"));
         return std::nullopt;
     }
 }

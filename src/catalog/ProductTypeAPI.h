@@ -28,8 +28,10 @@ public:
     // The definition of PRODUCT for the credential's seller and marketplace,
     // with this client's own retries: up to six attempts, 1.0 s apart, while
     // the reply says "RETRY" or that the token expired (the token is then
-    // dropped so that the next attempt renews it). The error is empty on
-    // success; the last attempt's reply otherwise.
+    // dropped so that the next attempt renews it; a token the marketplace
+    // refuses is renewed once, and refused again ends the call with the
+    // account's error). The pauses keep the window drawn on the GUI thread.
+    // The error is empty on success; the last attempt's reply otherwise.
     ProductTypeDefinition GetProductTypeDefinition();
     // One attempt (usage rows "getDefinitionsProductType").
     ProductTypeDefinition GetProductTypeDefinition_internal();
@@ -59,4 +61,9 @@ public:
 
     // "definitions/2020-09-01/productTypes/PRODUCT?marketplaceIds=..&requirements=LISTING&sellerId=.."
     static QString definitionPath(const QString& marketplaceId, const QString& sellerId);
+
+private:
+    // Drops the credential's access token and its expiry: the next attempt's
+    // token gate renews it.
+    void forgetAccessToken();
 };

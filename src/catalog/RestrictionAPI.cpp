@@ -1,6 +1,6 @@
 #include "catalog/RestrictionAPI.h"
 
-#include "catalog/IdentifierEncoding.h"
+#include "spapi/SPAPIUtils.h"
 
 QString RestrictionAPI::mapCondition(const QString& conditionCode) {
     static const struct {
@@ -30,9 +30,9 @@ QString RestrictionAPI::restrictionsPath() { return QStringLiteral("listings/202
 
 QString RestrictionAPI::restrictionsQuery(const QString& asin, const QString& conditionCode, const QString& sellerId,
                                           const QString& marketplaceId) {
-    return QStringLiteral("asin=") + encodeIdentifier(asin) + QStringLiteral("&conditionType=") +
-           mapCondition(conditionCode) + QStringLiteral("&sellerId=") + encodeIdentifier(sellerId) +
-           QStringLiteral("&marketplaceIds=") + marketplaceId;
+    return QStringLiteral("asin=") + SPAPIUtils::encodeValue(asin) + QStringLiteral("&conditionType=") +
+           SPAPIUtils::encodeValue(mapCondition(conditionCode)) + QStringLiteral("&sellerId=") +
+           SPAPIUtils::encodeValue(sellerId) + QStringLiteral("&marketplaceIds=") + SPAPIUtils::encodeValue(marketplaceId);
 }
 
 RestrictionResult RestrictionAPI::readRestrictionsReply(const QByteArray& body) {
@@ -66,6 +66,8 @@ RestrictionResult RestrictionAPI::getListingsRestrictions_internal_ListCondition
         return restrictionsPath() + QLatin1Char('?') +
                restrictionsQuery(asin, conditionCode, account.sellerid, account.marketplaceid);
     };
+    op.needsSellerId = true;
+    op.rateOperation = QStringLiteral("getListingsRestrictions");
     // A success that cannot be read never lets the item pass as free to list.
     op.unreadable = SPAPIOperation::Unreadable::FinalError;
     return runAttempt<RestrictionResult>(op).value_or(RestrictionResult{});

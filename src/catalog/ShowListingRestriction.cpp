@@ -1,5 +1,7 @@
 #include "catalog/ShowListingRestriction.h"
 
+#include "platform/Modal.h"
+
 #include "catalog/CenterWindow.h"
 #include "platform/Browser.h"
 #include "platform/Log.h"
@@ -53,6 +55,9 @@ ShowListingRestriction::ShowListingRestriction(QWidget* parent) : QDialog(parent
     connect(m_cmdStop, &QPushButton::clicked, this, &ShowListingRestriction::StopClicked);
     connect(m_cmdContinue, &QPushButton::clicked, this, &ShowListingRestriction::ContinueClicked);
     connect(m_cmdRequest, &QPushButton::clicked, this, &ShowListingRestriction::RequestClicked);
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 void ShowListingRestriction::showEvent(QShowEvent* event) {

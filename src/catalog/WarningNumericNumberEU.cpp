@@ -1,5 +1,7 @@
 #include "catalog/WarningNumericNumberEU.h"
 
+#include "platform/Modal.h"
+
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
 #include "app/Utilities.h"
@@ -44,6 +46,9 @@ WarningNumericNumberEU::WarningNumericNumberEU(QWidget* parent) : QDialog(parent
 
     connect(m_cmdOK, &QPushButton::clicked, this, &WarningNumericNumberEU::OkClicked);
     connect(m_cmdShowInstruction, &QPushButton::clicked, this, &WarningNumericNumberEU::ShowInstructionClicked);
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 void WarningNumericNumberEU::showEvent(QShowEvent* event) {

@@ -1,5 +1,10 @@
 #include "feeds/FBAInventoryAPI.h"
 
+#include "platform/Log.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
 QString GetInventorySummariesResponse::nextToken() const {
     return pagination && pagination->nextToken ? *pagination->nextToken : QString();
 }
@@ -30,5 +35,41 @@ std::optional<GetInventorySummariesResponse> FBAInventoryAPI::getInventorySummar
     op.logName = QStringLiteral("getInventorySummaries");
     op.usageName = QStringLiteral("getInventorySummaries");
     op.path = summariesPath(sellerSkus, nextToken);
-    return runAttempt<GetInventorySummariesResponse>(op);
+    op.rateOperation = QStringLiteral("getInventorySummaries");
+    return runAttempt<GetInventorySummariesResponse>(op, &FBAInventoryAPI::readSummariesReply);
+}
+
+std::optional<GetInventorySummariesResponse> FBAInventoryAPI::readSummariesReply(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) return std::nullopt;
+    const QJsonObject root = document.object();
+
+    GetInventorySummariesResponse reply;
+    const QJsonValue pagination = root.value(QLatin1String("pagination"));
+    if (!pagination.isUndefined() && !pagination.isNull()) {
+        std::optional<Pagination> read = JsonMapper::read<Pagination>(pagination);
+        if (!read) return std::nullopt;
+        reply.pagination = std::move(read);
+    }
+    const QJsonValue payload = root.value(QLatin1String("payload"));
+    if (payload.isUndefined() || payload.isNull()) return reply;
+    if (!payload.isObject()) return std::nullopt;
+    const QJsonValue summaries = payload.toObject().value(QLatin1String("inventorySummaries"));
+    if (!summaries.isArray()) return std::nullopt;
+
+    GetInventorySummariesResult result;
+    const QJsonArray list = summaries.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QString why;
+        std::optional<InventorySummary> summary =
+            list.at(i).isObject() ? InventorySummary::fromJson(list.at(i).toObject(), &why) : std::nullopt;
+        if (!summary) {
+            if (why.isEmpty()) why = QStringLiteral("it is not an object");
+            Log::write(QStringLiteral("FBA inventory: summary %1 of the page was left out: %2").arg(i).arg(why));
+            continue;
+        }
+        result.inventorySummaries.append(std::move(*summary));
+    }
+    reply.payload = std::move(result);
+    return reply;
 }

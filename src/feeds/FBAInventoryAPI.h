@@ -70,4 +70,10 @@ public:
 
     // The request path (relative to the regional base address).
     QString summariesPath(const QString& sellerSkus, const QString& nextToken) const;
+
+    // A 200 reply: nothing when it is not a JSON object, or its payload
+    // lacks "inventorySummaries" or holds no list there. A summary that
+    // lacks one of its six keys (the published model requires none of
+    // them) is left out with a log line; the rest of the page is kept.
+    static std::optional<GetInventorySummariesResponse> readSummariesReply(const QByteArray& body);
 };

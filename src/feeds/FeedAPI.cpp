@@ -57,6 +57,7 @@ std::optional<CreateFeedDocumentResponse> FeedAPI::createFeedDocument_internal(c
     SPAPIOperation op;
     op.logName = QStringLiteral("createFeedDocument");
     op.usageName = QStringLiteral("createFeedDocument");
+    op.rateOperation = QStringLiteral("createFeedDocument");
     op.method = "POST";
     op.path = API_ENDPOINT + QStringLiteral("documents");
     op.body = spec.toJsonText();
@@ -117,7 +118,7 @@ UploadFeedResponse FeedAPI::uploadFeed_internal_data_CONTENT_TYPE(const CreateFe
     } else if (reply.status == 429) {
         result.error = kRetry;
     } else {
-        result.error = SPAPIUtils::createError(reply.body);
+        result.error = SPAPIUtils::errorTextOfReply(reply.status, reply.body);
     }
     return result;
 }
@@ -144,6 +145,7 @@ std::optional<CreateFeedResponse> FeedAPI::createFeed_internal_inputFeedDocument
     SPAPIOperation op;
     op.logName = QStringLiteral("createFeed");
     op.usageName = mytype.isEmpty() ? QStringLiteral("createFeed") : QStringLiteral("createFeed_") + mytype;
+    op.rateOperation = QStringLiteral("createFeed");
     op.method = "POST";
     op.path = API_ENDPOINT + QStringLiteral("feeds");
     op.body = spec.toJsonText();
@@ -165,12 +167,13 @@ std::optional<GetFeedResponse> FeedAPI::getFeed_internal(const QString& feedId) 
     SPAPIOperation op;
     op.logName = QStringLiteral("getFeed");
     op.usageName = QStringLiteral("getFeed");
+    op.rateOperation = QStringLiteral("getFeed");
     op.path = API_ENDPOINT + QStringLiteral("feeds/") + SPAPIUtils::encodeValue(feedId);
     op.unreadable = SPAPIOperation::Unreadable::FinalError;
     std::optional<GetFeedResponse> reply = runAttempt<GetFeedResponse>(op);
     // A failed call says so in its status, where the status windows look.
     // (A rate limit is left as it is: the retry decision reads its "RETRY".)
-    if (reply && reply->hasError() && reply->errorText() != kRetry) {
+    if (reply && reply->hasError() && reply->errorText() != kRetry && !SPAPIUtils::isTokenRefusal(reply->errorText())) {
         const QString text = reply->errorText();
         reply->feedId = QStringLiteral("");
         reply->feedType = QStringLiteral("");
@@ -190,6 +193,7 @@ std::optional<getFeedDocumentResponse> FeedAPI::getFeedDocument_internal(const Q
     SPAPIOperation op;
     op.logName = QStringLiteral("getFeedDocument");
     op.usageName = QStringLiteral("getFeedDocument");
+    op.rateOperation = QStringLiteral("getFeedDocument");
     op.path = API_ENDPOINT + QStringLiteral("documents/") + SPAPIUtils::encodeValue(documentId);
     op.unreadable = SPAPIOperation::Unreadable::FinalError;
     return runAttempt<getFeedDocumentResponse>(op);
@@ -282,6 +286,9 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
     } catch (const std::exception& e) {
         const ExceptionInfo info = ExceptionDelegate::describe(e);
         CrashReporter::notifyException(info.name, info.reason);
+    } catch (...) {
+        const ExceptionInfo info = ExceptionDelegate::describeCurrent();
+        CrashReporter::notifyException(info.name, info.reason);
     }
     return result;
 }
@@ -293,6 +300,10 @@ void FeedAPI::saveFeed_feedtype_status_skucount_items(const QString& feedId, con
         FeedUtils::Add_feedtype_status_skucount_items(feedId, feedtype, status, skucount, items);
     } catch (const std::exception& e) {
         const ExceptionInfo info = ExceptionDelegate::describe(e);
+        Log::write(QStringLiteral("%1 %2").arg(info.name, info.reason));
+        CrashReporter::notifyException(info.name, info.reason);
+    } catch (...) {
+        const ExceptionInfo info = ExceptionDelegate::describeCurrent();
         Log::write(QStringLiteral("%1 %2").arg(info.name, info.reason));
         CrashReporter::notifyException(info.name, info.reason);
     }

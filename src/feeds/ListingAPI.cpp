@@ -17,7 +17,8 @@ QString ListingAPI::searchPath(const QString& identifiers, const QString& pageTo
     // The identifiers keep their literal separators; each one is encoded.
     QString path = QStringLiteral("listings/2021-08-01/items/") + SPAPIUtils::encodeValue(sellerId) +
                    QStringLiteral("?marketplaceIds=") + SPAPIUtils::encodeValue(marketplaceId) +
-                   QStringLiteral("&includedData=") + included + QStringLiteral("&identifiers=") +
+                   QStringLiteral("&includedData=") + SPAPIUtils::encodeList(included.split(QLatin1Char(','))) +
+                   QStringLiteral("&identifiers=") +
                    SPAPIUtils::encodeList(identifiers.split(QLatin1Char(','))) + QStringLiteral("&identifiersType=") +
                    SPAPIUtils::encodeValue(identifierType) + QStringLiteral("&pageSize=20");
     if (!pageToken.isEmpty()) path += QStringLiteral("&pageToken=") + SPAPIUtils::encodeValue(pageToken);
@@ -40,6 +41,11 @@ ListingAPI::searchListingsItemByIdentifier_internal_nextToken_Idenditifer_isStoc
     SPAPIOperation op;
     op.logName = QStringLiteral("searchListingsItemByIdentifier");
     op.usageName = QStringLiteral("searchListingsItems");
-    op.path = searchPath(identifiers, pageToken, identifierType, isStock);
+    // Made after the token gate, from the account it passed (its seller id included).
+    op.makePath = [this, identifiers, pageToken, identifierType, isStock](const CredentialData&) {
+        return searchPath(identifiers, pageToken, identifierType, isStock);
+    };
+    op.needsSellerId = true;
+    op.rateOperation = QStringLiteral("searchListingsItems");
     return runAttempt<SearchListingsItemsResults>(op);
 }

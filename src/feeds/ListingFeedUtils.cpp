@@ -53,6 +53,26 @@ QString unknownConditionText(const ListingFeedRow& row) {
     return QStringLiteral("Unknown condition %1 for SKU %2").arg(row.conditionMessage, row.mSKU);
 }
 
+// An amount of a row as the feed sends it: read by the money reader.
+float feedMoney(const QString& text) { return Utilities::currency2Float(text); }
+
+bool isReplenishmentRow(const ListingFeedRow& row) { return row.isreplist || !row.fnsku.isEmpty(); }
+
+// The first amount of the row that would be sent and cannot be read.
+std::optional<QString> unreadableAmount(const ListingFeedRow& row, bool replenishmentNotSendPrice) {
+    if (isReplenishmentRow(row) && replenishmentNotSendPrice) return std::nullopt;
+    for (const QString* text : {&row.priceTotal, &row.markup, &row.min, &row.max, &row.listprice}) {
+        bool ok = true;
+        Utilities::currency2Float(*text, &ok);
+        if (!ok) return *text;
+    }
+    return std::nullopt;
+}
+
+QString invalidPriceText(const QString& amount, const ListingFeedRow& row) {
+    return QStringLiteral("Invalid price %1 for SKU %2").arg(amount, row.mSKU);
+}
+
 ListingFeedHeader feedHeader() {
     ListingFeedHeader header;
     header.sellerId = Utilities::getValue(QStringLiteral("sellerID"));
@@ -152,6 +172,14 @@ QString ListingFeedUtils::unknownConditionError(const QList<ListingFeedRow>& row
         if (!mapCondition(row)) {
             return unknownConditionText(row);
         }
+    }
+    return QString();
+}
+
+QString ListingFeedUtils::invalidPriceError(const QList<ListingFeedRow>& rows) {
+    const bool notSendPrice = NSString::boolValue(Utilities::getValue(QStringLiteral("ReplenishmentNotSendPrice")));
+    for (const ListingFeedRow& row : rows) {
+        if (const std::optional<QString> amount = unreadableAmount(row, notSendPrice)) return invalidPriceText(*amount, row);
     }
     return QString();
 }
@@ -267,6 +295,14 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
         }
         conditions.append(std::move(*condition));
     }
+    // An amount that cannot be read stops the feed as well: nothing is sent as 0.
+    const QString invalidPrice = invalidPriceError(data);
+    if (!invalidPrice.isEmpty()) {
+        result.error = invalidPrice;
+        Log::write(result.error);
+        Utilities::ShowMessage_title_isError(result.error, QStringLiteral("Error"), true);
+        return result;
+    }
 
     // Settings and marketplace values, once per call.
     const qint32 handlingDay = NSString::intValue(Utilities::getValue(QStringLiteral("HandlingDay")));
@@ -313,7 +349,7 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
 
     for (qsizetype index = 0; index < data.size(); ++index) {
         const ListingFeedRow& row = data[index];
-        const bool replenishment = row.isreplist || !row.fnsku.isEmpty();
+        const bool replenishment = isReplenishmentRow(row);
         const QString& channel = row.fnsku.isEmpty() ? fulfillby : fbaChannel;
         const bool merchantFulfilled = isDefaultChannel(channel);
         const qint32 quantity = NSString::intValue(row.quantity);
@@ -343,15 +379,15 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
         if (!replenishment || !replenishmentNotSendPrice) {
             ListingPurchasableOffer offer;
             offer.currency = currency;
-            float price = NSString::floatValue(row.priceTotal);
-            if (!row.markup.isEmpty()) price += NSString::floatValue(row.markup);
+            float price = feedMoney(row.priceTotal);
+            if (!row.markup.isEmpty()) price += feedMoney(row.markup);
             offer.our_price = buildPriceArray(price);
-            const float min = NSString::floatValue(row.min);
+            const float min = feedMoney(row.min);
             if (min > 0) offer.minimum_seller_allowed_price = buildPriceArray(min);
-            const float max = NSString::floatValue(row.max);
+            const float max = feedMoney(row.max);
             if (max > 0) offer.maximum_seller_allowed_price = buildPriceArray(max);
             a.purchasable_offer = QList<ListingPurchasableOffer>{offer};
-            a.list_price = buildListPrice_currency_mk(NSString::floatValue(row.listprice), currency, mk);
+            a.list_price = buildListPrice_currency_mk(feedMoney(row.listprice), currency, mk);
         }
 
         if (!replenishment) {

@@ -100,6 +100,13 @@ public:
     // condition the feed does not know; empty when every row's is known.
     static QString unknownConditionError(const QList<ListingFeedRow>& rows);
 
+    // ---- the pre-send check of the amounts
+    // "Invalid price <text> for SKU <sku>" for the first row with an amount
+    // that would be sent (price, markup, minimum, maximum, list price) and
+    // that the money reader cannot read; empty when every one reads. Such a
+    // row is never sent with 0.
+    static QString invalidPriceError(const QList<ListingFeedRow>& rows);
+
     // ---- building blocks (each array holds one element)
     // The condition_type value of a condition code (letter case ignored):
     // "new_new" for "New", "NewItem" and the empty text; nothing for a code

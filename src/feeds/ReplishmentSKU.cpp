@@ -1,5 +1,7 @@
 #include "feeds/ReplishmentSKU.h"
 
+#include "platform/Modal.h"
+
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "platform/Dispatch.h"
@@ -110,6 +112,9 @@ ReplishmentSKU::ReplishmentSKU(QWidget* parent) : QDialog(parent) {
     connect(m_cmdTurnOff, &QPushButton::clicked, this, &ReplishmentSKU::cmdTurnOff);
     // The end of editing a cell (the relist quantity is the only editable one).
     connect(m_tbProducts, &QTableWidget::itemChanged, this, &ReplishmentSKU::cellEdited);
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 void ReplishmentSKU::showEvent(QShowEvent* event) {

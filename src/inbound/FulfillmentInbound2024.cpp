@@ -14,6 +14,7 @@ SPAPIOperation FulfillmentInbound2024::operation(const QString& apiName, const c
     SPAPIOperation op;
     op.logName = apiName;
     op.usageName = apiName;
+    op.rateOperation = apiName;  // paced by its row in SPAPIUsagePlans.cpp
     op.method = method;
     op.path = path;
     op.successStatuses = {200, 202};

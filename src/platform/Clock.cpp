@@ -21,6 +21,29 @@ void Clock::install(Clock* clock) {
     g_installed = clock;
 }
 
+// ---------------------------------------------------------------- SleepGate
+
+struct SleepGate::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool open = false;
+};
+
+SleepGate::SleepGate() : d(std::make_shared<Shared>()) {}
+
+void SleepGate::open() {
+    {
+        std::lock_guard lock(d->mutex);
+        d->open = true;
+    }
+    d->wake.notify_all();
+}
+
+bool SleepGate::isOpen() const {
+    std::lock_guard lock(d->mutex);
+    return d->open;
+}
+
 // ---------------------------------------------------------------- SystemClock
 
 struct SystemClock::Impl {
@@ -76,6 +99,22 @@ bool SystemClock::sleepFor(Duration duration) {
     return !Lifecycle::sleepUnlessExiting(duration);
 }
 
+bool SystemClock::sleepFor(Duration duration, const SleepGate& gate) {
+    std::shared_ptr<SleepGate::Shared> shared = gate.d;
+    // The exit rings the gate's bell (not opening it) so that the wait looks again.
+    const int hook = Lifecycle::addExitHook([shared] {
+        std::lock_guard lock(shared->mutex);
+        shared->wake.notify_all();
+    });
+    bool woke = false;
+    {
+        std::unique_lock lock(shared->mutex);
+        woke = shared->wake.wait_for(lock, duration, [&] { return shared->open || Lifecycle::isExiting(); });
+    }
+    Lifecycle::removeExitHook(hook);
+    return !woke;
+}
+
 int SystemClock::schedule(Duration delay, Job job) {
     std::lock_guard lock(d->mutex);
     if (!d->thread.joinable()) d->thread = std::thread([this] { d->run(); });
@@ -109,6 +148,11 @@ bool TestClock::sleepFor(Duration duration) {
     m_sleeps.push_back(duration);
     m_now = m_now.addMSecs(duration.count());
     return !Lifecycle::isExiting();
+}
+
+bool TestClock::sleepFor(Duration duration, const SleepGate& gate) {
+    if (gate.isOpen()) return false;
+    return sleepFor(duration);
 }
 
 int TestClock::schedule(Duration delay, Job job) {

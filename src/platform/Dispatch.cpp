@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -223,6 +224,12 @@ void Dispatch::waitForWake(const std::function<bool()>& done, const std::shared_
     wakeup->check = nullptr;
 }
 
+bool Dispatch::sleepFor(std::chrono::milliseconds duration) {
+    if (duration.count() <= 0) return !Lifecycle::isExiting();
+    if (!isMainThread() || !QCoreApplication::instance()) return Clock::instance().sleepFor(duration);
+    return runWaiting<bool>([duration] { return Clock::instance().sleepFor(duration); });
+}
+
 void Dispatch::runWaiting(const Job& work) {
     runWaiting<bool>([work] {
         work();
@@ -275,6 +282,7 @@ namespace {
 class SwallowFilter : public QObject {
 public:
     int depth = 0;
+    InputSwallower::KeyObserver keyObserver;
     QList<QPointer<QWidget>> windowsAtStart;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -309,6 +317,7 @@ public:
             }
             if (!existedBefore) return false;
         }
+        if (event->type() == QEvent::KeyPress && keyObserver) keyObserver(*static_cast<QKeyEvent*>(event), widget);
         return true;  // swallowed, never deferred
     }
 };
@@ -338,3 +347,8 @@ InputSwallower::~InputSwallower() {
 }
 
 bool InputSwallower::isActive() { return g_filter && g_filter->depth > 0; }
+
+void InputSwallower::setSwallowedKeyObserver(KeyObserver observer) {
+    if (!g_filter) g_filter = new SwallowFilter;
+    g_filter->keyObserver = std::move(observer);
+}

@@ -1,12 +1,15 @@
 #pragma once
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+class QKeyEvent;
 class QObject;
 class QString;
+class QWidget;
 
 // The main queue (the GUI thread) and the background queues.
 //
@@ -57,6 +60,13 @@ public:
     // is swallowed (a modal window opened meanwhile still gets its input).
     static void pumpFor(int ms);
 
+    // A pause of `duration` on the clock. On the GUI thread a worker sleeps
+    // on the clock while the GUI thread waits for it as runWaiting() does
+    // (windows drawn, input swallowed); elsewhere the calling thread sleeps
+    // on the clock. A test clock therefore moves instead of waiting. Answers
+    // false when the pause was cut short because the program is exiting.
+    static bool sleepFor(std::chrono::milliseconds duration);
+
     // GUI thread: waits until `done()` answers true, pumping in slices with
     // input swallowed; elsewhere just waits. Gives up when the program exits.
     static void waitUntil(const std::function<bool()>& done);
@@ -64,14 +74,18 @@ public:
     // Runs `work` on a worker while the GUI thread waits (pumping, input
     // swallowed, as waitUntil()); off the GUI thread runs it inline. The
     // wait ends as soon as the worker hands its value over, not on a slice.
+    // An exception `work` raises is raised again here, on the waiting thread.
     template <class T>
     static T runWaiting(std::function<T()> work) {
         if (!isMainThread()) return work();
         auto state = std::make_shared<WaitState<T>>();
         auto wakeup = newWakeup();
         startWaitedOn([state, wakeup, work = std::move(work)] {
-            T value = work();
-            state->set(std::move(value));
+            try {
+                state->set(work());
+            } catch (...) {
+                state->fail(std::current_exception());
+            }
             wake(wakeup);
         });
         waitForWake([state] { return state->ready(); }, wakeup);
@@ -112,9 +126,19 @@ private:
     struct WaitState {
         std::mutex mutex;
         std::optional<T> value;
+        std::exception_ptr error;
         void set(T v) { std::lock_guard l(mutex); value = std::move(v); }
-        bool ready() { std::lock_guard l(mutex); return value.has_value(); }
-        T take() { std::lock_guard l(mutex); return value ? std::move(*value) : T(); }
+        void fail(std::exception_ptr e) { std::lock_guard l(mutex); error = std::move(e); }
+        bool ready() { std::lock_guard l(mutex); return value.has_value() || error; }
+        T take() {
+            std::unique_lock l(mutex);
+            if (error) {
+                std::exception_ptr e = error;
+                l.unlock();
+                std::rethrow_exception(e);
+            }
+            return value ? std::move(*value) : T();
+        }
     };
 };
 
@@ -127,4 +151,9 @@ public:
     InputSwallower(const InputSwallower&) = delete;
     InputSwallower& operator=(const InputSwallower&) = delete;
     static bool isActive();
+
+    // Told of every key press swallowed (GUI thread), with the widget it was
+    // meant for: a scanner's keys that straddle a wait are followed across it.
+    using KeyObserver = std::function<void(const QKeyEvent& event, QWidget* target)>;
+    static void setSwallowedKeyObserver(KeyObserver observer);
 };

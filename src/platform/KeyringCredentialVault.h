@@ -2,8 +2,10 @@
 #include "platform/CredentialVault.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -19,16 +21,29 @@
 // event loop that swallows keyboard and mouse input. A secret read once is
 // kept in memory for the rest of the run.
 //
-// The first time the keyring fails (no session bus, no Secret Service, access
-// refused), the reason is logged once and the vault stops asking it for the
-// rest of the run: every operation then answers that error, and what is
-// written is kept in memory only, so the program goes on with the new tokens
-// until it quits.
+// When the keyring fails (no session bus, no Secret Service, an unlock the
+// seller refused), the operation answers "The system keyring is not
+// available: <reason>" and logs the reason (once per reason); what was
+// written is kept in memory, so the program goes on with the new tokens
+// until it quits. A failure is not remembered: the next operation asks the
+// keyring again, so an unlock refused once can be granted at the next use.
 class KeyringCredentialVault : public CredentialVault {
 public:
+    // One keyring job and its answer (the seam tests put a keyring of their
+    // own behind; the program uses QtKeychain).
+    enum class JobKind { Read, Write, Remove };
+    struct JobOutcome {
+        enum class Result { Done, NotFound, Failed };
+        Result result = Result::Failed;
+        QString text;    // Read, Done: the secret
+        QString reason;  // Failed: why, in words
+    };
+    using JobRunner =
+        std::function<JobOutcome(JobKind kind, const QString& service, const QString& name, const QString& secret)>;
+
     // `profile` tells this profile's secrets from every other's; the program
-    // passes its data folder.
-    explicit KeyringCredentialVault(const QString& profile);
+    // passes its data folder. `runner` replaces the system keyring (tests).
+    explicit KeyringCredentialVault(const QString& profile, JobRunner runner = {});
 
     // The keyring service name of a profile: "Orvanta (<profile>)".
     static QString serviceName(const QString& profile);
@@ -38,16 +53,22 @@ public:
     VaultResult write(const QString& name, const QString& secret) override;
     VaultResult remove(const QString& name) override;
 
-    // Empty while the keyring answers; otherwise the error every operation reports.
+    // Empty while the keyring answers; otherwise the error of the last
+    // operation, until one succeeds again.
     QString unavailableReason() const;
 
+    // The system keyring through QtKeychain (GUI thread, see above).
+    static JobOutcome runQtKeychainJob(JobKind kind, const QString& service, const QString& name,
+                                       const QString& secret);
+
 private:
-    struct Outcome;
-    Outcome runJob(int kind, const QString& name, const QString& secret);
     VaultResult failed(const QString& reason);
+    void succeeded();
 
     const QString m_service;
+    const JobRunner m_runner;
     mutable std::mutex m_mutex;
     QHash<QString, std::optional<QString>> m_cache;  // an absent value: the keyring has none
     QString m_unavailable;
+    QSet<QString> m_logged;  // reasons already written to the log
 };

@@ -1,5 +1,9 @@
 #include "platform/Modal.h"
 
+#include <QPushButton>
+
+#include <algorithm>
+
 #include "platform/Dispatch.h"
 
 #include <QDialog>
@@ -31,4 +35,13 @@ int Modal::run(QDialog& dialog) {
     int result = QDialog::Rejected;
     Dispatch::syncMain([&] { result = runner().run(dialog); });
     return result;
+}
+
+void Modal::keepReturnOnDefaultButton(QDialog& dialog) {
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    const bool hasDefault = std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isDefault(); });
+    if (!hasDefault) return;
+    for (QPushButton* button : buttons) {
+        if (!button->isDefault()) button->setAutoDefault(false);
+    }
 }

@@ -17,4 +17,9 @@ public:
     static void install(ModalRunner* runner);
     // Runs on the GUI thread (a synchronous hop from other threads).
     static int run(QDialog& dialog);
+    // Makes the dialog's default button the one Return presses whichever
+    // button has the focus: every other push button stops being an
+    // auto-default. A dialog without a default button is left alone. Call it
+    // once the dialog's buttons are made.
+    static void keepReturnOnDefaultButton(QDialog& dialog);
 };

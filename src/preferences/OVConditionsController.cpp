@@ -94,21 +94,44 @@ void OVConditionsController::awakeFromNib() {
 }
 
 void OVConditionsController::seedFirstLaunch() {
-    if (AppDelegate* app = AppDelegate::shared()) {
-        StoreContext* context = app->managedObjectContext();
+    // The seed is marked done only once its conditions and notes are in an
+    // open store: a store that did not open, or a failed save, leaves it for
+    // the next start. A store that already has conditions (the settings file
+    // was lost, the store kept) gets no second set.
+    AppDelegate* app = AppDelegate::shared();
+    if (!app) return;
+    StoreContext* context = app->managedObjectContext();
+    if (!context->isOpen()) return;
+    StoreError error;
+    const qint64 conditions = context->count(FetchRequest(QStringLiteral("Condition")), &error);
+    const qint64 notes = error.isNull() ? context->count(FetchRequest(QStringLiteral("ConditionNotes")), &error) : -1;
+    if (!error.isNull()) {
+        Utilities::LogError_showMsg(error.toString(), false);
+        return;
+    }
+    QList<StoreObject*> inserted;
+    if (conditions == 0) {
         for (const ConditionSeed& seed : kConditions) {
             auto* condition = context->insertNewObject<Condition>();
             condition->setMessage(QLatin1String(seed.message));
             condition->setIndex(seed.index);
+            inserted << condition;
         }
+    }
+    if (notes == 0) {
         for (const NoteSeed& seed : kNotes) {
             auto* note = context->insertNewObject<ConditionNotes>();
             note->setMessage(QLatin1String(seed.message));
             note->setAssociatedConditionMessage(QLatin1String(seed.condition));
             note->setIndex(seed.index);
+            inserted << note;
         }
-        // A failed save leaves the rows in the context for its next save.
-        context->save();
+    }
+    if (!inserted.isEmpty() && !context->save(&error)) {
+        // Nothing half-seeded stays behind for a later save.
+        for (StoreObject* object : inserted) context->deleteObject(object);
+        Utilities::LogError_showMsg(error.toString(), false);
+        return;
     }
     Settings& settings = Settings::shared();
     settings.setValue(QStringLiteral("firstLaunch"), true);

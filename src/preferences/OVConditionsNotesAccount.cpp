@@ -139,8 +139,9 @@ void OVConditionsNotesController::ConnectMode(bool reconnect) {
     s.sync();
     controlStatus();
     changePoundCaption(selectedMarketPlace());
-    // The rebuild of an empty ship-from address book from the shipped inbound
-    // plans joins here together with the inbound-plan client.
+    // The shipping templates could not be read while no account was connected.
+    loadShippingTemplates();
+    rebuildAddress();
 }
 
 void OVConditionsNotesController::TestMode() {
@@ -172,7 +173,15 @@ bool OVConditionsNotesController::isMWSAccountOK() {
 bool OVConditionsNotesController::saveMWSAccount() {
     try {
         Settings& s = Settings::shared();
-        s.setValue(QStringLiteral("sellerID"), Utilities::TrimString(txtSellerID->text()));
+        QString sellerId = Utilities::TrimString(txtSellerID->text());
+        if (sellerId.isEmpty()) {
+            // A field that missed a connection made meanwhile never empties
+            // the seller id of a connected account.
+            const CredentialRef account =
+                SPAPIUpgrade::getAccountByMarketplaceId(Utilities::getSelectedMarketplaceByName(selectedMarketPlace()));
+            if (account && !account->refresh_token.isEmpty()) sellerId = account->sellerid.trimmed();
+        }
+        s.setValue(QStringLiteral("sellerID"), sellerId);
         s.setValue(QStringLiteral("marketplaceIndex"), cboAmazon->currentText());
         s.sync();
         return true;

@@ -297,7 +297,11 @@ void OVConditionsNotesController::loadShippingTemplates() {
     try {
         if (!Utilities::getSelectedMarketPlaceID().isEmpty()) {
             QStringList names;
-            if (const auto templates = ShippingTemplateSource::load(false)) names = templates->values();
+            // Without a connected account only the cached list: asking the
+            // marketplace would open the connection window unasked.
+            const auto templates =
+                Utilities::isMWSReady() ? ShippingTemplateSource::load(false) : ShippingTemplateSource::loadCached();
+            if (templates) names = templates->values();
             sortCaseInsensitive(names);
             items << QString() << names;
         }

@@ -39,4 +39,12 @@ std::optional<Templates> loadShippingTemplate(bool refresh) {
 #endif
 }
 
+std::optional<Templates> loadCachedShippingTemplate() {
+#ifdef ORV_HAS_PRODUCT_TYPE_API
+    return toTemplates(ProductTypeAPI::loadExistingShipping());
+#else
+    return std::nullopt;
+#endif
+}
+
 }  // namespace ShippingTemplateSource

@@ -34,6 +34,8 @@ inline const QString ListingMenuFBM = QStringLiteral("mnuFBM");
 inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
 inline const QString PickList = QStringLiteral("menuPickup");
 inline const QString ScanSold = QStringLiteral("menuSold");
+inline const QString Help = QStringLiteral("cmdHelp");  // the help button (support tickets)
+inline const QString BuildNote = QStringLiteral("cmdBuildNote");
 
 // The commands the main screen serves itself.
 inline const QStringList& servedHere() {
@@ -59,7 +61,8 @@ struct MainScreenServices {
     std::function<long long(OVScanListController& screen)> createCategory;
     // Seeds the note snippets (forced, or when not done before).
     std::function<void(OVScanListController& screen, bool force)> moveNoteFiles;
-    // Opens the condition-note builder for the main screen.
+    // Opens the condition-note builder for the main screen. While it is
+    // empty the build-note button is unavailable.
     std::function<void(OVScanListController& screen)> showNoteBuilder;
     // The content of the listing-manager hint popover.
     std::function<QWidget*()> listingManagerHint;

@@ -262,7 +262,7 @@ void OVDetailedListing::controlTextDidChange(QLineEdit* field) {
             break;
         case 600:
             if (m_isFBA) {
-                m_data->price = NSString::floatValue(txtPrice->text());
+                m_data->price = Utilities::currency2Float(txtPrice->text());
                 upDateProgress(QStringLiteral("Get Free Preview"));
                 m_fbaFee = m_lookups ? m_lookups->getFBAFee(*m_data) : FBAFee{};
                 showFBA();

@@ -93,6 +93,9 @@ OVMissingDimension::OVMissingDimension(QWidget* parent) : QDialog(parent) {
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClicked(); });
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 int OVMissingDimension::runModal() {

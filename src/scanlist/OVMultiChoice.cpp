@@ -1,5 +1,7 @@
 #include "scanlist/OVMultiChoice.h"
 
+#include "platform/Modal.h"
+
 #include "catalog/OVProductDetails.h"
 
 #include <QAbstractTableModel>
@@ -98,6 +100,9 @@ OVMultiChoice::OVMultiChoice(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_tbProduct, 1);
     layout->addLayout(buttons);
     resize(940, 320);
+    // Return presses the default button whichever button has the focus (a
+    // scanner's Return never lands on another one).
+    Modal::keepReturnOnDefaultButton(*this);
 }
 
 OVMultiChoice::~OVMultiChoice() = default;

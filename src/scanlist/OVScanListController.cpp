@@ -1,5 +1,6 @@
 #include "scanlist/OVScanListController.h"
 
+#include "app/SupportTicketService.h"
 #include "app/AppDelegate.h"
 #include "app/AppState.h"
 #include "app/Settings.h"
@@ -20,6 +21,11 @@
 #include "scanlist/ScanListCellPainter.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
+#include "platform/BackgroundJob.h"
+#include "scanlist/ListingStatusWatcher.h"
+#include "scanlist/ListingSubmitter.h"
+#include "scanlist/MissingDimensionLoop.h"
+#include "scanlist/ScannerBurstGuard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +33,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -90,26 +97,76 @@ MainScreenServices& MainScreenServices::shared() {
 
 // ============================================================================ construction
 
-OVScanListController::OVScanListController(QWidget* parent) : QMainWindow(parent) {
+static_assert(OVScanListController::kWatcherInterval == ListingStatusWatcher::kInterval);
+static_assert(OVScanListController::kWatcherBatch == ListingStatusWatcher::kBatch);
+static_assert(OVScanListController::kWatcherRecheckSeconds == ListingStatusWatcher::kRecheckSeconds);
+static_assert(OVScanListController::kWatcherGiveUpSeconds == ListingStatusWatcher::kGiveUpSeconds);
+static_assert(OVScanListController::kMissingDimensionInterval == MissingDimensionLoop::kInterval);
+static_assert(OVScanListController::kMissingDimensionRecheckSeconds == MissingDimensionLoop::kRecheckSeconds);
+static_assert(OVScanListController::kMissingDimensionBatch == MissingDimensionLoop::kBatch);
+
+OVScanListController::OVScanListController(QWidget* parent)
+    : QMainWindow(parent),
+      m_startJobs(std::make_unique<BackgroundJob>(
+          BackgroundJob::Options{QStringLiteral("start of the periodic jobs"), std::chrono::milliseconds(0), 5000, {}})),
+      m_listing(std::make_unique<ListingSubmitter>(*this)) {
     setObjectName(QStringLiteral("mainscreen"));
     setProperty("identifier", QStringLiteral("mainscreen"));
     registerCommands();
     buildWindow();
     awakeFromNib();
+    m_burstGuard = std::make_unique<ScannerBurstGuard>(
+        this, [this] { return boxInprogress && boxInprogress->isVisibleTo(centralWidget()); });
+    // The loops work with the main context the start-up opened.
+    m_watcher = std::make_unique<ListingStatusWatcher>(mainContext, [] { return OVScanListController::shouldExit(); });
+    m_missingDimensionLoop = std::make_unique<MissingDimensionLoop>(
+        mainContext, isAllowCheckingMissingDimension, [] { return OVScanListController::shouldExit(); });
+    // Every quit waits for a listing in flight, and stops the periodic jobs
+    // while the main queue still runs.
+    if (AppDelegate* delegate = AppDelegate::shared()) {
+        QPointer<OVScanListController> self(this);
+        delegate->setQuitSteps({[self] {
+                                    if (self) self->finishListingBeforeQuit();
+                                },
+                                [self] {
+                                    if (self) self->stopBackgroundJobs();
+                                }});
+    }
+}
+
+void OVScanListController::finishListingBeforeQuit() {
+    if (!m_listing->isRunning()) return;
+    Log::write(QStringLiteral("Quit asked while a listing is sent: waiting for it to finish"));
+    // The busy state stays shown until the listing's final step has run.
+    boxInprogress->show();
+    placeBusyPanel();
+    m_listing->waitForFinalStep(kQuitListingWaitMs);
+}
+
+void OVScanListController::stopBackgroundJobs() {
+    m_startJobs->stopAndJoin(BackgroundJob::Options{}.stopBoundMs);
+    if (m_usageUploader) m_usageUploader->stopAndJoin();
+    m_watcher->stop();
+    m_missingDimensionLoop->stop();
 }
 
 OVScanListController::~OVScanListController() {
-    // The background jobs that work with this screen end first.
+    // A listing in progress finishes first (its completion still reaches
+    // this screen); then every background job is stopped and joined, each
+    // within its bound, before anything of the screen goes.
     waitForListing(5000);
-    stopWatcher(5000);
-    stopMissingDimensionLoop();
+    m_burstGuard.reset();
+    m_startJobs.reset();
+    m_listing.reset();
+    m_watcher.reset();
+    m_missingDimensionLoop.reset();
+    m_usageUploader.reset();
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
     CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidBeginEditing), {});
     CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidEndEditing), {});
     if (mainContext) mainContext->setCommitEditingHook(nullptr);
-    // A background start that comes due after this point finds the screen gone.
     m_lifetime.reset();
 }
 
@@ -344,6 +401,17 @@ void OVScanListController::buildGrid() {
 
     cboCellCountryOfOrigin = new CountryOfOriginCell(this);
     cboCellCountryOfOrigin->setObjectName(QStringLiteral("cboCellCountryOfOrigin"));
+    // The supplier column edits through a combo of the suppliers, widened as it opens.
+    cboCellSupplier = new SupplierCell(this);
+    cboCellSupplier->setObjectName(QStringLiteral("cboCellSupplier"));
+    cboCellSupplier->setWillPopUp([this](QComboBox* combo) { comboBoxWillPopUp(combo); });
+    cboCellSupplier->setNames([this] {
+        QStringList names;
+        if (suppliers) {
+            for (const SupplierObject& s : *suppliers) names << s.suppliername;
+        }
+        return names;
+    });
     for (const ScanListColumn& c : scanListColumns()) m_columnIds.append(QString::fromLatin1(c.identifier));
     theTable->setReadOnlyColumns({int(m_columnIds.indexOf(QStringLiteral("colRowNo")))});
 }
@@ -369,6 +437,9 @@ QWidget* OVScanListController::buildBottomBar() {
     imgHintListingManager->setPixmap(badge(QLatin1Char('i'), QColor(37, 104, 215)));
     row->addWidget(imgHintListingManager);
     row->addStretch(1);
+    cmdHelp = makeButton("cmdHelp", tr("Help"));
+    cmdHelp->setParent(bar);
+    row->addWidget(cmdHelp);
     rows->addLayout(row);
 
     // The command buttons, pinned to the lower right corner.
@@ -411,6 +482,7 @@ QWidget* OVScanListController::buildBottomBar() {
     // the command and its handler at start-up.
     connect(cmdSettings, &QPushButton::clicked, this,
             [this] { CommandHandlers::trigger(QStringLiteral("cmdSettings"), this); });
+    connect(cmdHelp, &QPushButton::clicked, this, &OVScanListController::cmdHelpClick);
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
@@ -486,10 +558,19 @@ void OVScanListController::registerCommands() {
     // The detailed listing window is part of this screen: its listing mode is available.
     OVDetailedListing::registerCommands();
     for (const QString& name : MainScreenCommands::servedHere()) Commands::setAvailable(name, true);
+    // The note builder and the support window are later subsystems' services:
+    // their buttons are available once the service is registered.
+    const MainScreenServices& services = MainScreenServices::shared();
+    if (!Commands::isRegistered(MainScreenCommands::BuildNote)) {
+        Commands::setAvailable(MainScreenCommands::BuildNote, bool(services.showNoteBuilder));
+    }
+    if (!Commands::isRegistered(MainScreenCommands::Help)) {
+        Commands::setAvailable(MainScreenCommands::Help, SupportTicketService::isAvailable());
+    }
     QStringList others = MainScreenCommands::busyControls();
     others << MainScreenCommands::DetailedListing << MainScreenCommands::PrintProductId
            << MainScreenCommands::ListingMenuFBA << MainScreenCommands::InventoryMap << MainScreenCommands::PickList
-           << MainScreenCommands::ScanSold;
+           << MainScreenCommands::ScanSold << MainScreenCommands::Help;
     // A command that its subsystem registered already keeps its state.
     for (const QString& name : others) {
         if (!Commands::isRegistered(name)) Commands::setAvailable(name, false);
@@ -527,6 +608,7 @@ void OVScanListController::applyCommandAvailability() {
         if (QWidget* control = controlForCommand(name)) Commands::controlStatus(control, name, busy);
     }
     Commands::controlStatus(cmdPrintProductId, MainScreenCommands::PrintProductId, false);
+    Commands::controlStatus(cmdHelp, MainScreenCommands::Help, false);
     Commands::controlStatus(mnuFBA, MainScreenCommands::ListingMenuFBA, false);
     Commands::controlStatus(mnuFBM, MainScreenCommands::ListingMenuFBM, false);
     for (QAction* action : MFMenu->actions()) Commands::controlStatus(action, action->objectName(), false);
@@ -571,6 +653,7 @@ void OVScanListController::awakeFromNib() {
         }
         theTable->setItemDelegateForColumn(int(m_columnIds.indexOf(QStringLiteral("colCountryOfOrigin"))),
                                            cboCellCountryOfOrigin);
+        theTable->setItemDelegateForColumn(int(m_columnIds.indexOf(QStringLiteral("colSupplier"))), cboCellSupplier);
 
         conditionArrayController = new StoreTableModel(
             mainContext,
@@ -656,12 +739,15 @@ void OVScanListController::awakeFromNib() {
         g_euWarningAcknowledged.store(Utilities::getValue(QStringLiteral("NumericEUWarning")) == QLatin1String("1"));
         // 27. The merchant-fulfilled menu's entries report to this screen once
         //     their windows have landed; until then they stay disabled.
-        // 28. The periodic jobs start 10 s later.
-        std::weak_ptr<int> alive = m_lifetime;
-        Dispatch::after(std::chrono::seconds(10), [this, alive] {
-            if (alive.expired()) return;
-            callBackgroundThreads();
-        });
+        // 28. The periodic jobs start 10 s later (on the GUI thread, while the screen is there).
+        QPointer<OVScanListController> self(this);
+        m_startJobs->start(
+            [self](BackgroundJob::Cycle& cycle) {
+                cycle.toOwner([self] {
+                    if (self) self->callBackgroundThreads();
+                });
+            },
+            std::chrono::seconds(10));
         // 29.
         configHint();
         applyCommandAvailability();
@@ -693,13 +779,17 @@ void OVScanListController::equalizeButtonWidths() {
 // ============================================================================ periodic jobs
 
 void OVScanListController::callBackgroundThreads() {
+    if (!Dispatch::isMainThread()) {
+        QPointer<OVScanListController> self(this);
+        Dispatch::syncMain([self] {
+            if (self) self->callBackgroundThreads();
+        });
+        return;
+    }
     // Each start is guarded on its own: a failure is shown and the next still starts.
-    // The listing-status watcher, the ticket and shelf-counter uploads and the
-    // missing-dimension loop join this list as their subsystems land.
+    // The ticket and shelf-counter uploads join this list as their subsystem lands.
     try {
-        auto job = UsageUploader::start([] { return OVScanListController::shouldExit(); });
-        std::lock_guard lock(m_jobsMutex);
-        m_usageUploader = std::move(job);
+        if (!m_usageUploader) m_usageUploader = UsageUploader::start([] { return OVScanListController::shouldExit(); });
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
@@ -715,10 +805,7 @@ void OVScanListController::callBackgroundThreads() {
     }
 }
 
-std::shared_ptr<UsageUploader> OVScanListController::usageUploader() const {
-    std::lock_guard lock(m_jobsMutex);
-    return m_usageUploader;
-}
+UsageUploader* OVScanListController::usageUploader() const { return m_usageUploader.get(); }
 
 bool OVScanListController::isOkToSubmitChanges() { return !AppState::shared().isGridEditing(); }
 
@@ -745,7 +832,7 @@ void OVScanListController::controlListFunctions() {
     // 4.-6.
     cmdPrintLabel->setVisible(Utilities::getValue(QStringLiteral("ShowConertLabelOption")) == QLatin1String("1"));
     cmdPrintProductId->setVisible(Utilities::getValue(QStringLiteral("PrintProductId")) == QLatin1String("1"));
-    cmdPrintFNSKU->setVisible(Settings::shared().boolValue(QStringLiteral("Replenishment")));
+    cmdPrintFNSKU->setVisible(isUseReplishment());
     // 7.
     setupNewListingMenu();
     // 8.
@@ -872,6 +959,18 @@ bool OVScanListController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
             if (theTable && watched == theTable->viewport()) {
                 scaleColumnsUniformly(static_cast<QResizeEvent*>(event)->size().width());
+            }
+            break;
+        case QEvent::FocusIn:
+            // The barcode field, given the focus back by anything but a click
+            // (an alert closing, the window coming back), has its whole text
+            // selected: a wedge scanner's next code replaces a kept one.
+            if (watched == barCodeTextField &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+                QPointer<QLineEdit> field(barCodeTextField);
+                QTimer::singleShot(0, this, [field] {
+                    if (field && field->hasFocus()) field->selectAll();
+                });
             }
             break;
         case QEvent::Enter:

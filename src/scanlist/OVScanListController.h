@@ -2,7 +2,9 @@
 #include "app/SupplierObject.h"
 #include "catalog/MinMaxConfig.h"
 #include "catalog/PriceMode.h"
+#include "platform/SharedFlag.h"
 #include "scanlist/DetailedListingHost.h"
+#include "scanlist/ListingSubmitter.h"
 
 #include <QColor>
 #include <QHash>
@@ -22,6 +24,10 @@
 #include <utility>
 
 class AppDelegate;
+class BackgroundJob;
+class ListingStatusWatcher;
+class MissingDimensionLoop;
+class ScannerBurstGuard;
 class Condition;
 class Feed;
 class FeedSKU;
@@ -29,6 +35,7 @@ class ListingAPI;
 class CredentialData;
 using CredentialRef = std::shared_ptr<CredentialData>;
 class CountryOfOriginCell;
+class SupplierCell;
 class LabelPrinter;
 class ListingItem;
 class OVDetailedListing;
@@ -71,7 +78,7 @@ class QTableView;
 //
 // Commands whose subsystem has not landed are registered as unavailable
 // with the Commands registry and stay disabled whatever the busy state.
-class OVScanListController : public QMainWindow, public DetailedListingHost {
+class OVScanListController : public QMainWindow, public DetailedListingHost, public ListingSubmissionHost {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
@@ -85,10 +92,12 @@ public:
     static void resetStartupForTests();
 
     // Starts the periodic jobs that exist (each start guarded on its own).
-    // Runs on a background thread, 10 s after start-up.
+    // Runs 10 s after start-up, on the GUI thread (a synchronous hop when
+    // called from elsewhere), so that no start can race the screen's end.
     void callBackgroundThreads();
-    // The usage upload started by callBackgroundThreads(); null before.
-    std::shared_ptr<UsageUploader> usageUploader() const;
+    // The usage upload started by callBackgroundThreads(); null before. The
+    // screen owns it.
+    UsageUploader* usageUploader() const;
 
     // Applies the settings to the screen (start-up; the preferences window when it closes).
     void controlListFunctions();
@@ -102,7 +111,7 @@ public:
     void IAmBusyDeletate(const QString& text);
     void IAmFreeDelegate();
     void controlStatus(bool busy);
-    void showProgressMessage(const QString& text);
+    void showProgressMessage(const QString& text) override;
 
     // True unless a grid cell is being edited. Any thread.
     static bool isOkToSubmitChanges();
@@ -209,7 +218,11 @@ public:
     void searchItemForText(const QString& code);
     // Catalog lookups in their fixed order; the item list of the last response
     // made (each a catalog item object), or none when there was no response.
-    std::optional<QList<QJsonObject>> SearchProduct_preferAsin(const QString& code, bool preferAsin);
+    // When the chain ended in an error that is not "nothing found" (the
+    // marketplace could not be reached, the account was refused, a reply
+    // could not be read), `error` (when given) gets the text to show.
+    std::optional<QList<QJsonObject>> SearchProduct_preferAsin(const QString& code, bool preferAsin,
+                                                               QString* error = nullptr);
     void assignDefaultValues(OVProductDetails& product);
     static QString productIdTypeForSelectedValue(const QString& type);
     void showListingDetail(const std::shared_ptr<OVProductDetails>& product);
@@ -246,7 +259,9 @@ public:
     // ---------------------------------------------------------------- offer pages and small commands
     void cmdShowPrimeClick();
     void cmdShowAllOfferClick();
-    void showWarningEUNumberFormat();
+    void showWarningEUNumberFormat() override;
+    // The Help control: a new support-ticket window, run modally until it closes.
+    void cmdHelpClick();
 
     // ---------------------------------------------------------------- label printing from the main screen
     bool isAutoPrintFNSKU() const;
@@ -304,6 +319,7 @@ public:
     QComboBox* cboCondition = nullptr;
     QComboBox* cboConditionNote = nullptr;
     CountryOfOriginCell* cboCellCountryOfOrigin = nullptr;
+    SupplierCell* cboCellSupplier = nullptr;  // editor of the grid's supplier column (Suppliers part)
     QScrollArea* lstExtendedPrice = nullptr;
     bool mshouldShowExtendedData = false;
     QString mPRICE1, mPRICE2, mPRICE3;
@@ -342,6 +358,7 @@ public:
     QPushButton* cmdDeleteRow = nullptr;
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdSettings = nullptr;
+    QPushButton* cmdHelp = nullptr;
     QPushButton* cmdShowPrime = nullptr;
     QPushButton* cmdShowAllOffer = nullptr;
     QPushButton* cmdBuildNote = nullptr;
@@ -358,7 +375,8 @@ public:
     QMenu* MFMenu = nullptr;
 
     std::atomic<bool> mScanLabelMode{false};  // FBA mode ("UseFBAMode" "1" at start-up)
-    std::atomic<bool> isAllowCheckingMissingDimension{false};
+    // Shared with the missing-dimension loop, which reads it at each cycle.
+    SharedFlag isAllowCheckingMissingDimension{false};
     std::atomic<bool> isStartedProcessMissingDimension{false};
 
     QLocale mLocaleUK;
@@ -524,16 +542,24 @@ public:
     // GUI thread: waits (drawing) up to `timeoutMs` for a listing in
     // progress to end; false when it did not. The screen's destructor calls it.
     bool waitForListing(int timeoutMs);
+    // The quit's first step: a listing in flight reaches its final step (feed
+    // recorded, FeedSKU rows, sent-list file, rows removed) while the busy
+    // state shows; the submission's own time-outs bound it.
+    void finishListingBeforeQuit();
+    // The quit's last step before the exit flag: every periodic job stops and
+    // is joined (bounded) while the main queue still runs.
+    void stopBackgroundJobs();
+    // A safety bound on the quit's wait for a listing, beyond the time-outs
+    // of the submission's own requests.
+    static constexpr int kQuitListingWaitMs = 30 * 60 * 1000;
     // Listings started so far by this screen (tests).
-    int listingsStarted() const { return m_listingsStarted.load(); }
+    int listingsStarted() const;
 
 private:
     // GUI thread: the completion of an accepted feed.
-    void completeListing(bool isFBA, bool isSTA, const QString& feedId);
+    void completeListing(bool isFBA, bool isSTA, const QString& feedId) override;
     // Ends the busy state of a listing (GUI thread).
-    void endListingBusyState();
-    std::atomic<bool> m_listingRunning{false};
-    std::atomic<int> m_listingsStarted{0};
+    void endListingBusyState() override;
 
 public:
     // ---------------------------------------------------------------- after a workflow listing
@@ -584,9 +610,16 @@ private:
     bool m_adjustingCombos = false;
     bool m_layoutSettled = false;
     int m_lastViewportWidth = 0;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
-    mutable std::mutex m_jobsMutex;
-    std::shared_ptr<UsageUploader> m_usageUploader;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);  // the supplier table's guard
+    // The screen's background work: each is stopped and joined when its
+    // pointer goes (the destructor), none holds the screen.
+    std::unique_ptr<BackgroundJob> m_startJobs;  // the start of the periodic jobs, 10 s after start-up
+    std::unique_ptr<ListingSubmitter> m_listing;
+    std::unique_ptr<ListingStatusWatcher> m_watcher;
+    std::unique_ptr<MissingDimensionLoop> m_missingDimensionLoop;
+    std::unique_ptr<UsageUploader> m_usageUploader;
+    // Drops the rest of a scanner burst that began while the screen was busy.
+    std::unique_ptr<ScannerBurstGuard> m_burstGuard;
 
     // scan road
     // The position of the chosen catalog match by the setting "MiltiListingOption"
@@ -615,11 +648,6 @@ public:
     // Waits begun by the loop so far (each after one cycle); 0 before it starts.
     int missingDimensionLoopCycles() const;
 
-private:
-    struct MissingDimensionLoop;
-    void runMissingDimensionLoop(const std::shared_ptr<MissingDimensionLoop>& loop);
-    std::shared_ptr<MissingDimensionLoop> m_missingDimensionLoop;  // under m_jobsMutex
-    bool m_missingDimensionStopped = false;                         // under m_jobsMutex
 
     // ---------------------------------------------------------------- listing-status watcher
 public:
@@ -633,7 +661,7 @@ public:
 
     // Arms the watcher (its first pass 15 s later).
     void verifyIfProductIsListed();
-    // Arms one pass 15 s from now on a background thread, unless shouldExit().
+    // Arms the passes (the first 15 s from now) unless shouldExit(); once per run.
     void scheduleNext();
     // One pass, on the calling thread (not the GUI thread); arms the next.
     void verifyIfProductIsListed_internal();
@@ -660,10 +688,4 @@ public:
     int watcherPasses() const;
     // True once the watcher has stopped for good (it declined to re-arm).
     bool isWatcherStopped() const;
-
-private:
-    struct WatcherState;
-    // Ends the watcher and waits (bounded, the main queue running) for a pass in progress.
-    void stopWatcher(int timeoutMs);
-    std::shared_ptr<WatcherState> m_watcher;
 };

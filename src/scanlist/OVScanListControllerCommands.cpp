@@ -6,10 +6,10 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Settings.h"
+#include "app/SupportTicketService.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
-#include "catalog/IdentifierEncoding.h"
 #include "catalog/OVProductDetails.h"
 #include "catalog/WarningNumericNumberEU.h"
 #include "platform/Browser.h"
@@ -17,7 +17,9 @@
 #include "platform/Modal.h"
 #include "scanlist/DetailedListingSites.h"
 #include "scanlist/LabelPrinter.h"
+#include "scanlist/MainScreenServices.h"
 #include "scanlist/ScanListTable.h"
+#include "spapi/SPAPIUtils.h"
 
 #include <QItemSelectionModel>
 #include <QUrl>
@@ -48,7 +50,7 @@ void openOfferPage(const OVScanListController& screen, OfferPage page) {
                 ? QStringLiteral("/ref=olp_prime_all?ie=UTF8&shipPromoFilter=1")
                 : QStringLiteral("/ref=olp_page_1?ie=UTF8&f_new=true&f_used=true&f_usedAcceptable=true"
                                  "&f_usedGood=true&f_usedLikeNew=true&f_usedVeryGood=true&startIndex=1");
-        Browser::open(QUrl(site + QStringLiteral("/gp/offer-listing/") + encodeIdentifier(product->ASIN) + suffix,
+        Browser::open(QUrl(site + QStringLiteral("/gp/offer-listing/") + SPAPIUtils::encodeValue(product->ASIN) + suffix,
                            QUrl::StrictMode));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
@@ -88,9 +90,23 @@ void OVScanListController::cmdShowPrimeClick() { openOfferPage(*this, OfferPage:
 
 void OVScanListController::cmdShowAllOfferClick() { openOfferPage(*this, OfferPage::All); }
 
+// ============================================================================ help
+
 // ============================================================================ replenishment switches
 
 bool OVScanListController::isUseReplishment() { return readsAsTrue("Replenishment"); }
+
+// The support-ticket window is served by its own subsystem, which registers it at start-up.
+void OVScanListController::cmdHelpClick() {
+    try {
+        if (!SupportTicketService::open(this)) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("The support window is not available in this version."),
+                                                 QStringLiteral("Not available"), false);
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
 
 bool OVScanListController::isUseReplishment_auto() const { return readsAsTrue("ReplenishmentAuto"); }
 

@@ -1,16 +1,8 @@
 // Listing submission from the main screen: the List menu, the checks before
-// a listing, the confirmation, the feed sent from the listing queue, and the
+// a listing, the confirmation, the start of the screen's ListingSubmitter
+// (which builds and sends the feed on the background queue), and the
 // completion on the GUI thread that records what was sent and empties the
 // list.
-//
-// Threads. The GUI thread reads the rows (ListingFeedRow::snapshot) before
-// the work moves to the listing queue; no store object crosses over. The
-// listing queue hops back to the GUI thread in this order: status texts
-// (queued); on failure the end of the busy state (queued) and then the two
-// alerts (each a synchronous hop); on success the FeedSKU recording (queued)
-// and then the completion (synchronous). The main queue runs them in that
-// order, so the FeedSKU rows are made from the stored rows before the
-// completion deletes them.
 #include "scanlist/OVScanListController.h"
 
 #include "app/Utilities.h"
@@ -25,11 +17,11 @@
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "scanlist/ListingSubmitter.h"
 #include "scanlist/MainScreenServices.h"
 
 #include <QLabel>
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -37,9 +29,6 @@
 #include <exception>
 
 namespace {
-
-const QString kFBADisplayName = QStringLiteral("List Fulfilled by Amazon");
-const QString kMerchantDisplayName = QStringLiteral("List Fulfilled by Merchant");
 
 // What one kind of listing sends and says.
 struct ListingKind {
@@ -115,11 +104,12 @@ void OVScanListController::listingButtonClick(int tag) {
         if (mIsProcessing.load()) return;
         if (!isValidToList()) return;
         if (!isAmazonTag(tag) && !validateShippingTemplate()) return;
-        // A condition the feed does not know stops the listing before anything is sent.
-        const QString unknownCondition =
-            ListingFeedUtils::unknownConditionError(ListingFeedRow::snapshot(productsToList()));
-        if (!unknownCondition.isEmpty()) {
-            Utilities::ShowMessage_title_isError(unknownCondition, QStringLiteral("Error"), true);
+        // A condition the feed does not know, or an amount that cannot be
+        // read, stops the listing before anything is sent.
+        const QList<ListingFeedRow> rows = ListingFeedRow::snapshot(productsToList());
+        for (const QString& stop : {ListingFeedUtils::unknownConditionError(rows), ListingFeedUtils::invalidPriceError(rows)}) {
+            if (stop.isEmpty()) continue;
+            Utilities::ShowMessage_title_isError(stop, QStringLiteral("Error"), true);
             return;
         }
         const ListingKind kind = kindOf(tag, mScanLabelMode.load());
@@ -180,85 +170,15 @@ void OVScanListController::performList_isSTA_mytype(bool isFBA, bool isSTA, cons
     mPreviousProcessOK.store(false);
     // The feed is built from the rows as they are now.
     const QList<ListingFeedRow> rows = ListingFeedRow::snapshot(productsToList());
-    m_listingRunning.store(true);
-    ++m_listingsStarted;
     Log::write(QStringLiteral("Listing %1 row(s), kind %2").arg(rows.size()).arg(mytype));
-    // Each listing has its own queue: one background job that runs the
-    // whole submission and then hands the completion to the GUI thread.
-    Dispatch::asyncBackground([this, isFBA, isSTA, mytype, rows] {
-        try {
-            const QString feedId = performListing_isFBA_mytype(true, isFBA, mytype, rows);
-            Dispatch::syncMain([this, isFBA, isSTA, feedId] {
-                if (mPreviousProcessOK.load()) completeListing(isFBA, isSTA, feedId);
-            });
-        } catch (const std::exception& e) {
-            Utilities::LogException_showMsg(e, true);
-            Dispatch::syncMain([this] { endListingBusyState(); });
-        }
-        // Nothing of the screen is touched after this.
-        m_listingRunning.store(false);
-    });
+    m_listing->start(isFBA, isSTA, mytype, rows);
 }
 
 QString OVScanListController::performListing_isFBA_mytype(bool keepRows, bool isFBA, const QString& mytype,
                                                           const QList<ListingFeedRow>& rows) {
     // The rows stay until the completion removes them.
     Q_UNUSED(keepRows);
-    QPointer<OVScanListController> self(this);
-    auto status = [self](const QString& text) {
-        Dispatch::asyncMain([self, text] {
-            if (self) self->showProgressMessage(text);
-        });
-    };
-    auto endBusy = [self] {
-        Dispatch::asyncMain([self] {
-            if (self) self->endListingBusyState();
-        });
-    };
-
-    // 1. The European number-format warning, on the GUI thread; the queue waits for it.
-    Dispatch::syncMain([self] {
-        if (self) self->showWarningEUNumberFormat();
-    });
-
-    // 2.-3. The feed file.
-    const QString channel = Utilities::getFulfillBy(isFBA);
-    const QString displayName = isFBA ? kFBADisplayName : kMerchantDisplayName;
-    const QString path = Utilities::BuildSentFile(Utilities::getSentFileWithoutPath());
-    const OVCreateListingFeedResult feed = ListingFeedUtils::GetListingFeed_fulfillby_data(path, channel, rows);
-
-    // 4. Nothing to send, or the file could not be made (the builder said why):
-    //    the screen is free again and the list stays.
-    if (feed.skucount == 0 || !feed.status) {
-        Log::write(QStringLiteral("Listing feed not sent: %1").arg(feed.error.isEmpty() ? QStringLiteral("no rows")
-                                                                                     : feed.error));
-        endBusy();
-        return QString();
-    }
-
-    // 5.-6. The submission; it records the Feed row.
-    status(QStringLiteral("Waiting for Amazon to upload file ..."));
-    FeedAPI api = FeedAPI::InitUsingDefaultAccount();
-    const SyncResponse response = api.Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_skucount_mytype_items(
-        path, QStringLiteral("JSON_LISTINGS_FEED"), QStringLiteral("application/json"), false, displayName,
-        feed.skucount, mytype, feed.items);
-
-    // 7. Not accepted: the list stays as it was.
-    if (response.hasError()) {
-        endBusy();
-        Utilities::ShowMessage_title_isError(response.error, QStringLiteral("Sending Data"), true);
-        Utilities::ShowMessage_title_isError(QStringLiteral("Data was not sent to Amazon"),
-                                             QStringLiteral("Failed Sending Data"), true);
-        return QString();
-    }
-
-    // 8. Accepted.
-    const QString feedId = response.feedId;
-    status(QStringLiteral("File sent, Batch ID: %1...").arg(feedId));
-    mPreviousProcessOK.store(true);
-    if (isFBA) saveFeedSKUs(feedId);
-    status(QStringLiteral("DONE"));
-    return feedId;
+    return ListingSubmitter::performListing_isFBA_mytype(this, nullptr, isFBA, mytype, rows);
 }
 
 void OVScanListController::saveFeedSKUs(const QString& feedId) {
@@ -268,6 +188,7 @@ void OVScanListController::saveFeedSKUs(const QString& feedId) {
 // ============================================================================ completion
 
 void OVScanListController::completeListing(bool isFBA, bool isSTA, const QString& feedId) {
+    mPreviousProcessOK.store(true);
     try {
         // 1. The sent-list file; a failure here does not stop the completion.
         try {
@@ -322,15 +243,6 @@ void OVScanListController::endListingBusyState() {
     controlStatus(false);
 }
 
-bool OVScanListController::waitForListing(int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_listingRunning.load()) {
-        if (timer.elapsed() >= timeoutMs) {
-            Log::write(QStringLiteral("A listing was still running when the main screen closed"));
-            return false;
-        }
-        Dispatch::pumpFor(20);
-    }
-    return true;
-}
+bool OVScanListController::waitForListing(int timeoutMs) { return m_listing->waitForFinalStep(timeoutMs); }
+
+int OVScanListController::listingsStarted() const { return m_listing->started(); }

@@ -9,7 +9,6 @@
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
-#include "catalog/IdentifierEncoding.h"
 #include "catalog/OVProductDetails.h"
 #include "feeds/FBAInventoryAPI.h"
 #include "feeds/ListingAPI.h"
@@ -23,6 +22,7 @@
 #include "platform/Modal.h"
 #include "scanlist/ScanRoad.h"
 #include "spapi/PageTokenGuard.h"
+#include "spapi/SPAPIUtils.h"
 
 #include <chrono>
 #include <exception>
@@ -213,7 +213,7 @@ void OVScanListController::getFBAInventory(QList<ReplishmentProduct>& listings) 
         QStringList skus;
         for (const ReplishmentProduct& listing : listings) {
             if (listing.fnsku.isEmpty()) continue;
-            skus.append(encodeIdentifier(listing.sku));
+            skus.append(SPAPIUtils::encodeValue(listing.sku));
             if (skus.size() == kMaxInventorySKUs) break;
         }
         // 3.

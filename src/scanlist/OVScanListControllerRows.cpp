@@ -89,12 +89,18 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
         product->profit = product->price + product->markup - product->cpu - product->fee;
         auto* row = context->insertNewObject<ScanListObject>();
         if (FillRowData_amazonDetails_replishProduct_listMode(row, *product, replishProduct, listMode)) {
-            if (saveLogged(context)) {
+            StoreError error;
+            if (context->save(&error)) {
                 selectLastRow();
                 if (PrintTicketUtils::isAutoPrintTicket()) tellTicketNumbersUnavailable();
                 // One label per unit of the new row: a relisted listing's row holds the
                 // quantity chosen for it, which may differ from the scanned one.
                 check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));
+            } else {
+                // The row is not in the store: the seller is told, and no
+                // beep says that it was added.
+                Utilities::LogError_showMsg(error.description, true);
+                added = false;
             }
         } else {
             // A row whose fill failed leaves the list again; it is never saved half-filled.

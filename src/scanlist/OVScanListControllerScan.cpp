@@ -30,6 +30,8 @@
 #include "scanlist/OVMultiChoice.h"
 #include "scanlist/PrintTicketUtils.h"
 #include "scanlist/ScanRoad.h"
+#include "spapi/SPAPIClient.h"
+#include "spapi/SPAPIUtils.h"
 
 #include <QComboBox>
 #include <QTableView>
@@ -79,6 +81,19 @@ int ScanRoadWaits::refocusDelayMs() { return g_refocusDelayMs.load(); }
 void ScanRoadWaits::set(int progressSliceMs, int refocusDelayMs) {
     g_progressSliceMs.store(std::max(0, progressSliceMs));
     g_refocusDelayMs.store(std::max(0, refocusDelayMs));
+}
+
+// ============================================================================ lookup errors
+
+QString ScanRoad::cannotReachText(const QString& reason) {
+    return QStringLiteral("Cannot reach the marketplace: %1").arg(reason);
+}
+
+QString ScanRoad::lookupErrorText(const QString& error, int lastStatus) {
+    // "STOP" is the catalog's final answer for an item it does not have.
+    if (error.isEmpty() || error == QLatin1String("STOP")) return QString();
+    if (!SPAPIClient::isUnreachableStatus(lastStatus)) return error;
+    return cannotReachText(error == QLatin1String("RETRY") ? SPAPIUtils::statusText(lastStatus) : error);
 }
 
 // ============================================================================ cleaning
@@ -194,14 +209,19 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     // 7., 8.
     showProgressMessage(QStringLiteral("Search Id %1 on Amazon Catalog ...").arg(code));
     drawProgress();
-    const std::optional<QList<QJsonObject>> results = SearchProduct_preferAsin(code, preferAsin);
+    QString searchError;
+    const std::optional<QList<QJsonObject>> results = SearchProduct_preferAsin(code, preferAsin, &searchError);
 
-    // 9.
+    // 9. A lookup that failed says why; only one that found nothing says so.
     if (!results || results->isEmpty()) {
         IAmFree();
         playNotFound();
         mAmazonDetails.reset();
-        showInvalid(QStringLiteral("Product information is not found on Amazon Store"));
+        if (searchError.isEmpty()) {
+            showInvalid(QStringLiteral("Product information is not found on Amazon Store"));
+        } else {
+            Utilities::ShowMessage_title_isError(searchError, QStringLiteral("Error"), true);
+        }
         focusBarcode();
         return;
     }
@@ -211,6 +231,7 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     if (chosen < 0) {
         IAmFree();
         mAmazonDetails.reset();
+        focusBarcode();
         return;
     }
 
@@ -225,6 +246,7 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     const bool detailed = Utilities::isDetailedListing();
     if (!testSalesRank_product(detailed, *product)) {
         IAmFree();
+        focusBarcode();
         return;
     }
 
@@ -273,7 +295,7 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
 }
 
 std::optional<QList<QJsonObject>> OVScanListController::SearchProduct_preferAsin(const QString& code,
-                                                                                  bool preferAsin) {
+                                                                                  bool preferAsin, QString* error) {
     CatalogAPI api = CatalogAPI::InitUsingDefaultAccount();
     const QStringList codes{code};
     const QString firstPage;
@@ -285,6 +307,7 @@ std::optional<QList<QJsonObject>> OVScanListController::SearchProduct_preferAsin
         response = api.searchCatalogItemsByItemType_identifiersType_pageToken(codes, QString::fromLatin1(type), firstPage);
     }
     if (!preferAsin && foundNothing(response)) response = api.getCatalogItem(code);
+    if (error) *error = ScanRoad::lookupErrorText(response ? response->errorText() : QString(), api.lastStatus());
     if (!response) return std::nullopt;
     return response->items;
 }
@@ -371,6 +394,9 @@ void OVScanListController::showImage_imgview(const QString& link, QLabel* imageV
 void OVScanListController::focusBarcode() {
     QPointer<QLineEdit> field(barCodeTextField);
     QTimer::singleShot(ScanRoadWaits::refocusDelayMs(), this, [field] {
-        if (field) field->setFocus(Qt::OtherFocusReason);
+        if (!field) return;
+        field->setFocus(Qt::OtherFocusReason);
+        // A code the scan kept is selected whole, so the next scan replaces it.
+        field->selectAll();
     });
 }

@@ -14,6 +14,7 @@
 #include "catalog/RestrictionAPI.h"
 #include "catalog/ShowListingRestriction.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
 #include "scanlist/ScanRoad.h"
@@ -51,7 +52,7 @@ bool OVScanListController::testSalesRank_product(bool /*detailedListing*/, const
             lblRejectMessage->setText(reason);
             lblRejectMessage->show();
             Sound::play(QStringLiteral("reject"));
-            Clock::instance().sleepFor(std::chrono::seconds(1));
+            Dispatch::sleepFor(std::chrono::seconds(1));  // drawn, input swallowed on the GUI thread
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
@@ -105,6 +106,9 @@ void ScanRoad::priceProduct(OVScanListController& screen, OVProductDetails& prod
         screen.IAmBusy(QStringLiteral("Get Offers ...."));
         const GetItemOffersBatchResponse reply = PriceAPI::InitUsingDefaultAccount().getOffers(requests);
         summaries = ProcessOffers::ProcessPrices(reply.responses);
+        // The row is still priced by the rules, but never from missing offers
+        // without the seller being told.
+        if (!reply.error.isEmpty()) Utilities::ShowMessage_title_isError(reply.error, QStringLiteral("Error"), true);
     }
     // 5.
     screen.showExtendedPrice_product(requests.isEmpty() ? nullptr : &summaries, product);

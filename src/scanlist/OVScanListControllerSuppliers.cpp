@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "scanlist/ListFileWriter.h"
 #include "scanlist/OVScanListController.h"
+#include "scanlist/ScanListTable.h"
 #include "scanlist/SupplierTable.h"
 
 namespace {

@@ -220,3 +220,48 @@ void CountryOfOriginCell::setEditorData(QWidget* editor, const QModelIndex& inde
 void CountryOfOriginCell::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) model->setData(index, combo->currentText(), Qt::EditRole);
 }
+
+// ---------------------------------------------------------------- SupplierCell
+
+namespace {
+
+// A combo box that says when its drop-down list is about to open.
+class SupplierCellCombo : public QComboBox {
+public:
+    SupplierCellCombo(QWidget* parent, std::function<void(QComboBox*)> willPopUp)
+        : QComboBox(parent), m_willPopUp(std::move(willPopUp)) {}
+    void showPopup() override {
+        if (m_willPopUp) m_willPopUp(this);
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void(QComboBox*)> m_willPopUp;
+};
+
+}  // namespace
+
+SupplierCell::SupplierCell(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QWidget* SupplierCell::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    auto* combo = new SupplierCellCombo(parent, m_willPopUp);
+    combo->setObjectName(QStringLiteral("colSupplier"));
+    combo->setProperty("identifier", QStringLiteral("colSupplier"));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (m_names) combo->addItems(m_names());
+    return combo;
+}
+
+void SupplierCell::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const QString text = index.data(Qt::EditRole).toString();
+        const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        combo->setCurrentIndex(found);
+        if (found < 0) combo->setEditText(text);
+    }
+}
+
+void SupplierCell::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) model->setData(index, combo->currentText(), Qt::EditRole);
+}

@@ -1,4 +1,6 @@
 #pragma once
+class QComboBox;
+#include <functional>
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QStringList>
@@ -88,4 +90,26 @@ public:
 private:
     QStringList m_items;
     int m_visibleItems = 12;
+};
+
+// The combo-box cell that edits the grid's supplier column: the names of the
+// screen's suppliers in list order, asked of `names` each time an editor opens
+// (a name not listed may still be typed).
+// Its editor carries the identifier and object name "colSupplier" and tells
+// `willPopUp` just before its drop-down list opens (the screen widens it).
+class SupplierCell : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit SupplierCell(QObject* parent = nullptr);
+
+    void setNames(std::function<QStringList()> names) { m_names = std::move(names); }
+    void setWillPopUp(std::function<void(QComboBox*)> willPopUp) { m_willPopUp = std::move(willPopUp); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    std::function<QStringList()> m_names;
+    std::function<void(QComboBox*)> m_willPopUp;
 };

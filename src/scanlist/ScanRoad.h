@@ -37,6 +37,16 @@ QString cleanBarcode(const QString& text);
 // item. -1 for an empty list.
 int lowestRankIndex(const QList<qint32>& ranks);
 
+// "Cannot reach the marketplace: <reason>"
+QString cannotReachText(const QString& reason);
+// What the seller is shown when the catalog lookups ended with `error` and
+// the status of their last request: "" for nothing found (no error, or the
+// catalog's "STOP"); cannotReachText() with the transport or status text
+// when the marketplace could not be reached (a transport failure, a 5xx, a
+// 429 that outlasted the retries); the error itself otherwise (an account
+// error, a reply that could not be read).
+QString lookupErrorText(const QString& error, int lastStatus);
+
 // The listing-restriction check of a looked-up product. True: the scan goes
 // on; false: it ended here (busy state left, field refocused).
 bool checkListingRestriction(OVScanListController& screen, const OVProductDetails& product);

@@ -32,7 +32,7 @@ bool AccountAPI::
         request.path = QStringLiteral("/APIUsage/usage/");
         request.body = data.toJsonText();
         return MakerServer::send(request).status == 200;
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "spapi/AuthAPI.h"
 
+#include "app/Utilities.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "spapi/MakerServer.h"
@@ -80,5 +81,12 @@ QString AuthAPI::showAuthenticate() {
         credential->totenExpireDateUTC.reset();
         return connected ? otherMarketplaceText() : cannotConnectText();
     }
-    return connected ? QString() : cannotConnectText();
+    if (!connected) return cannotConnectText();
+    // The account of the marketplace the program works in: the listings feed
+    // and the account pane take its seller id from the settings.
+    if (credential->marketplaceid == Utilities::getSelectedMarketPlaceID() && !credential->sellerid.isEmpty() &&
+        Utilities::getSelectedSellerID() != credential->sellerid) {
+        Dispatch::syncMain([&] { Utilities::setSelectedSellerID(credential->sellerid); });
+    }
+    return QString();
 }

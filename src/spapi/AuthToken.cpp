@@ -1,4 +1,5 @@
 #include "spapi/AuthToken.h"
+#include "app/ExceptionDelegate.h"
 
 #include "app/Utilities.h"
 #include "platform/Log.h"
@@ -29,6 +30,9 @@ std::optional<GetAccessTokenResponse> TokenService::requestToken(const QString& 
         return GetAccessTokenResponse::withError(HttpReasonPhrase::forStatus(reply.status));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
+        return std::nullopt;
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
         return std::nullopt;
     }
 }

@@ -1,4 +1,5 @@
 #include "spapi/AuthenticateController.h"
+#include "app/ExceptionDelegate.h"
 
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
@@ -86,6 +87,11 @@ AuthenticateController::AuthenticateController(CredentialRef acc, QWidget* paren
 AuthenticateController::~AuthenticateController() {
     cancelScheduledConsent();
     if (m_webView) m_webView->setDelegate({});
+}
+
+QString AuthenticateController::keyringFailedText(const QString& keyringError) {
+    return QStringLiteral("Your account is connected until Orvanta quits: the system keyring could not store it (%1).")
+        .arg(keyringError);
 }
 
 QString AuthenticateController::redirectPageAddress() {
@@ -209,9 +215,16 @@ void AuthenticateController::processAuthCode(const QString& code) {
         account->access_token = reply->access_token;
         account->refresh_token = reply->refresh_token;
         account->totenExpireDateUTC = Clock::instance().now().addSecs(reply->expires_in);
-        SPAPIUpgrade::Save(account);
-        Utilities::ShowMessage_title_isError(QStringLiteral("Orvanta is connected to your Amazon account successfully!"),
-                                             QStringLiteral("Connect"), false);
+        QString keyringError;
+        SPAPIUpgrade::Save(account, &keyringError);
+        if (keyringError.isEmpty()) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("Orvanta is connected to your Amazon account successfully!"), QStringLiteral("Connect"),
+                false);
+        } else {
+            // Connected all the same, but only until the program quits.
+            Utilities::ShowMessage_title_isError(keyringFailedText(keyringError), QStringLiteral("Connect"), true);
+        }
         unloadme();
         return;
     }
@@ -233,6 +246,8 @@ void AuthenticateController::cmdAuthorizeSafari() {
         txtURLSafari->setFocus();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), true);
     }
 }
 
@@ -257,6 +272,8 @@ void AuthenticateController::cmdConnectViaURL() {
         processAuthCode(code);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), true);
     }
 }
 

@@ -87,6 +87,10 @@ public:
     // Escape and the title bar's close button act as Close.
     void reject() override;
 
+    // "Your account is connected until Orvanta quits: the system keyring
+    // could not store it (<the keyring's error>)."
+    static QString keyringFailedText(const QString& keyringError);
+
     // Settings: the maker's redirect page and the marketplace application id.
     static QString redirectPageAddress();
     static QString applicationId();

@@ -5,12 +5,20 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "spapi/AuthAPI.h"
+#include "spapi/SPAPIRateLimiter.h"
 
 #include <QCryptographicHash>
 
 QString SPAPIClient::unreadableReplyText() {
     return QStringLiteral("ERROR: The marketplace sent a reply that could not be read");
 }
+
+QString SPAPIClient::noSellerIdText() {
+    return QStringLiteral("ERROR: The Amazon account has no seller id. Please connect Orvanta with your Amazon account "
+                          "again in Settings -> Amazon Account.");
+}
+
+QString SPAPIClient::foreignExceptionText() { return QStringLiteral("An unknown exception was raised"); }
 
 namespace {
 
@@ -53,13 +61,28 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
             a.error = gateText;
             return a;
         }
-        a.gatePassed = true;
         credential = gate.credential;
+        // Nothing goes out with an empty seller id in its path.
+        if (op.needsSellerId && credential->sellerid.trimmed().isEmpty()) {
+            a.error = noSellerIdText();
+            Log::write(QStringLiteral("%1: the account of marketplace %2 has no seller id; nothing was sent")
+                           .arg(op.logName, credential->marketplaceid));
+            return a;
+        }
+        a.gatePassed = true;
 
         const HttpRequest request = buildRequest(op, *credential);
+        const QString account = credential->sellerid + QLatin1Char('@') + credential->API_EndPoint();
+        SPAPIRateLimiter::shared().acquire(op.rateOperation, account);
         const HttpResponse reply = Dispatch::runWaiting<HttpResponse>([request] { return Http::request(request); });
         a.status = reply.status;
-        if (!reply.isTransportFailure() && op.onReply) op.onReply(reply.status, reply.body);
+        if (!reply.isTransportFailure()) {
+            SPAPIRateLimiter::shared().noteReply(op.rateOperation, account, reply.status,
+                                                 reply.header("x-amzn-RateLimit-Limit"));
+            if (op.onReply) op.onReply(reply.status, reply.body);
+        }
+        std::optional<QString> refusedToken;
+        if (reply.status == 401 || reply.status == 403) refusedToken = SPAPIUtils::refusedTokenReason(reply.body);
         if (reply.isTransportFailure()) {
             a.error = reply.error;
             Log::write(reply.error);
@@ -68,10 +91,13 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
             a.body = reply.body;
         } else if (reply.status == 429) {
             a.error = QStringLiteral("RETRY");
+        } else if (refusedToken) {
+            // Before the client's own mapping: a refused token is renewed, never final.
+            a.error = SPAPIUtils::tokenRefusedText(*refusedToken);
         } else if (op.stopStatuses.contains(reply.status)) {
             a.error = QStringLiteral("STOP");
         } else {
-            a.error = SPAPIUtils::createError(reply.body);
+            a.error = SPAPIUtils::errorTextOfReply(reply.status, reply.body);
             if (op.substituteError) a.error = op.substituteError(reply.status, a.error);
         }
     } catch (const std::exception& e) {
@@ -80,6 +106,11 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
         a.success = false;
         a.status = 600;
         a.error = QString::fromUtf8(e.what());
+    } catch (...) {
+        a.gatePassed = true;
+        a.success = false;
+        a.status = 600;
+        a.error = foreignExceptionText();
     }
     return a;
 }

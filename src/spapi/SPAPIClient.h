@@ -22,6 +22,7 @@
 //           op.usageName = "searchCatalogItems";
 //           op.path = "catalog/2022-04-01/items?keywords=" + SPAPIUtils::encodeValue(k) + ...;
 //           op.stopStatuses = {400, 401, 403, 404};
+//           op.rateOperation = "searchCatalogItems";  // its row in SPAPIUsagePlans.cpp paces it
 //           return runAttempt<ItemSearchResults>(op);
 //       }
 //   };
@@ -55,8 +56,16 @@ struct SPAPIOperation {
     QString path;
     // When set, makes the path in place of `path` after the token gate, from
     // the credential that passed it (a seller id that the connection window
-    // has just filled in included).
+    // has just filled in included). An operation whose path carries the
+    // seller id makes it here.
     std::function<QString(const CredentialData&)> makePath;
+    // The path carries the seller id: an account without one sends nothing
+    // and the attempt ends with noSellerIdText() (final).
+    bool needsSellerId = false;
+    // The marketplace's name of the operation ("searchCatalogItems",
+    // "getCatalogItem", ...) whose published usage plan paces the request
+    // (SPAPIUsagePlans, SPAPIRateLimiter); empty: not paced.
+    QString rateOperation;
     // The request model's JSON text (UTF-8). Present: sent with Content-Type,
     // x-amz-content-sha256 and Content-Length. A POST without a body still
     // sends Content-Type; a PUT without a body sends only x-amz-access-token
@@ -99,6 +108,23 @@ public:
 
     // "ERROR: The marketplace sent a reply that could not be read"
     static QString unreadableReplyText();
+    // "ERROR: The Amazon account has no seller id. Please connect Orvanta with
+    // your Amazon account again in Settings -> Amazon Account."
+    static QString noSellerIdText();
+    // "An unknown exception was raised": the error of an attempt that met an
+    // exception that is no std::exception.
+    static QString foreignExceptionText();
+
+    // The status of the last attempt that sent a request (600 for a
+    // transport failure or an exception); 0 before any was sent.
+    int lastStatus() const { return m_lastStatus; }
+    // True when the last attempt never reached a marketplace that answered:
+    // a transport failure, a 5xx, or throttling that outlasted the retries.
+    bool lastAttemptUnreachable() const { return isUnreachableStatus(m_lastStatus); }
+    // 600 (transport failure), 429 and 5xx.
+    static bool isUnreachableStatus(int status) {
+        return status == 600 || status == 429 || (status >= 500 && status <= 599);
+    }
 
     // The counters of one call of a public operation.
     struct RetryCounters {
@@ -118,7 +144,9 @@ protected:
     }
 
     // The public operation: runs `attempt` again while the retry decision
-    // asks for it and answers the last attempt's result.
+    // asks for it and answers the last attempt's result (a token the
+    // marketplace still refused after its renewal answered as an account
+    // error, SPAPIUtils::finishCall).
     template <class M>
     std::optional<M> runWithRetry(const QString& logName, const std::function<std::optional<M>()>& attempt) {
         RetryCounters c;
@@ -128,6 +156,9 @@ protected:
         } while (SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
             result ? result->errorText() : QString(), credential, c.rateRetry, c.retryOtherError, c.backoffMs,
             c.tokenRetry, logName));
+        if (result && SPAPIUtils::isTokenRefusal(result->errorText())) {
+            result->error = SPAPIUtils::finishCall(result->errorText());
+        }
         return result;
     }
 
@@ -153,7 +184,12 @@ protected:
             if (!result) result = M{};
             result->error = QString::fromUtf8(e.what());
             a.status = 600;
+        } catch (...) {
+            if (!result) result = M{};
+            result->error = foreignExceptionText();
+            a.status = 600;
         }
+        m_lastStatus = a.gatePassed ? a.status : 0;
         if (a.gatePassed) SPAPIUtils::LogAPIUsage_apiname_code(credential, op.usageName, a.status);
         return result;
     }
@@ -162,6 +198,8 @@ protected:
     SPAPIAttempt perform(const SPAPIOperation& op);
 
 private:
+    int m_lastStatus = 0;
+
     template <class M>
     static M withError(const QString& text) {
         M model{};

@@ -22,6 +22,18 @@ struct Tokens {
 // Tokens by marketplace id, as last read from or written to the vault.
 std::mutex g_cacheMutex;
 QHash<QString, Tokens> g_cache;
+const CredentialVault* g_cacheVault = nullptr;  // the vault the cached tokens belong to
+
+// The cache of the vault in use: a new vault (installed at start-up, or by a
+// test) starts it afresh. Call with g_cacheMutex held.
+QHash<QString, Tokens>& tokenCache() {
+    const CredentialVault* vault = &CredentialVault::instance();
+    if (vault != g_cacheVault) {
+        g_cacheVault = vault;
+        g_cache.clear();
+    }
+    return g_cache;
+}
 
 // The main context, or null (and a logged line) while there is none.
 StoreContext* mainContext() {
@@ -45,7 +57,7 @@ bool onMainContext(const std::function<void(StoreContext*)>& work) {
 Tokens vaultTokens(const QString& marketplaceId) {
     {
         std::lock_guard lock(g_cacheMutex);
-        auto it = g_cache.constFind(marketplaceId);
+        auto it = tokenCache().constFind(marketplaceId);
         if (it != g_cache.constEnd()) return *it;
     }
     CredentialVault& vault = CredentialVault::instance();
@@ -62,7 +74,7 @@ Tokens vaultTokens(const QString& marketplaceId) {
         return tokens;  // not kept: the next read asks the vault again
     }
     std::lock_guard lock(g_cacheMutex);
-    g_cache.insert(marketplaceId, tokens);
+    tokenCache().insert(marketplaceId, tokens);
     return tokens;
 }
 
@@ -101,70 +113,111 @@ CredentialRef SPAPIUpgrade::getActiveAccount() {
     return credential;
 }
 
+namespace {
+
+// What a credential is made of, read from an Amazon row inside the store
+// operation; the tokens the row does not hold come from the vault after it.
+struct AccountRow {
+    QString sellerid;
+    QString marketplaceid;
+    std::optional<QString> accessInRow;   // a token an earlier version kept in the row
+    std::optional<QString> refreshInRow;
+    std::optional<QDateTime> expiry;
+};
+
+AccountRow readRow(Amazon* row) {
+    AccountRow r;
+    r.sellerid = row->merchantid().isNull() ? QStringLiteral("") : row->merchantid();
+    r.marketplaceid = row->marketplaceid().isNull() ? QStringLiteral("") : row->marketplaceid();
+    if (!row->isNull(QStringLiteral("access_token"))) r.accessInRow = row->access_token();
+    if (!row->isNull(QStringLiteral("refresh_token"))) r.refreshInRow = row->refresh_token();
+    if (row->token_expire_utc().isValid()) r.expiry = row->token_expire_utc().toUTC();
+    return r;
+}
+
+// The credential of a row read; the vault is asked (on the GUI thread, and
+// never inside a store operation) only for tokens the row does not hold.
+CredentialRef credentialOf(const AccountRow& r) {
+    auto credential = std::make_shared<CredentialData>();
+    credential->sellerid = r.sellerid;
+    credential->marketplaceid = r.marketplaceid;
+    Tokens tokens{QStringLiteral(""), QStringLiteral("")};
+    if (!r.accessInRow || !r.refreshInRow) {
+        Dispatch::syncMain([&] { tokens = vaultTokens(r.marketplaceid); });
+    }
+    credential->access_token = r.accessInRow ? *r.accessInRow : tokens.access;
+    credential->refresh_token = r.refreshInRow ? *r.refreshInRow : tokens.refresh;
+    credential->totenExpireDateUTC = r.expiry;
+    return credential;
+}
+
+}  // namespace
+
 CredentialRef SPAPIUpgrade::getAccountByMarketplaceId(const QString& marketplaceId) {
-    CredentialRef result;
+    std::optional<AccountRow> found;
     onMainContext([&](StoreContext* context) {
         StoreError error;
         const QList<Amazon*> rows = context->fetchObjects<Amazon>(
             Amazon::fetchRequest().where(Predicate::equal(QStringLiteral("marketplaceid"), marketplaceId)), &error);
         if (!error.isNull() || rows.isEmpty()) return;
-        result = getAccount(rows.first());
+        found = readRow(rows.first());
     });
-    return result;
+    return found ? credentialOf(*found) : nullptr;
 }
 
 CredentialRef SPAPIUpgrade::getAccount(Amazon* row) {
     if (!row) return nullptr;
-    CredentialRef result;
-    Dispatch::syncMain([&] {
-        auto credential = std::make_shared<CredentialData>();
-        credential->sellerid = row->merchantid().isNull() ? QStringLiteral("") : row->merchantid();
-        credential->marketplaceid = row->marketplaceid().isNull() ? QStringLiteral("") : row->marketplaceid();
-        const bool clearAccess = !row->isNull(QStringLiteral("access_token"));
-        const bool clearRefresh = !row->isNull(QStringLiteral("refresh_token"));
-        Tokens tokens{QStringLiteral(""), QStringLiteral("")};
-        if (!clearAccess || !clearRefresh) tokens = vaultTokens(credential->marketplaceid);
-        credential->access_token = clearAccess ? row->access_token() : tokens.access;
-        credential->refresh_token = clearRefresh ? row->refresh_token() : tokens.refresh;
-        if (row->token_expire_utc().isValid()) credential->totenExpireDateUTC = row->token_expire_utc().toUTC();
-        result = credential;
-    });
-    return result;
+    AccountRow read;
+    Dispatch::syncMain([&] { read = readRow(row); });
+    return credentialOf(read);
 }
 
-bool SPAPIUpgrade::Save(const CredentialRef& credential) {
+bool SPAPIUpgrade::Save(const CredentialRef& credential) { return Save(credential, nullptr); }
+
+bool SPAPIUpgrade::Save(const CredentialRef& credential, QString* keyringError) {
+    if (keyringError) keyringError->clear();
     if (!credential) return false;
+    const QString id = credential->marketplaceid;
+
+    // The tokens go to the vault first, outside any store operation (a
+    // keyring call waits for its answer in an event loop of its own); memory
+    // keeps them whatever the vault answers.
+    {
+        std::lock_guard lock(g_cacheMutex);
+        tokenCache().insert(id, {orEmpty(credential->access_token), orEmpty(credential->refresh_token)});
+    }
+    VaultResult kept{true, {}};
+    Dispatch::syncMain([&] {
+        const VaultResult access = keep(accessTokenName(id), credential->access_token);
+        const VaultResult refresh = keep(refreshTokenName(id), credential->refresh_token);
+        kept = !access.ok ? access : refresh;
+    });
+    if (!kept.ok) {
+        Log::write(QStringLiteral("The credential store could not keep the tokens of the account for marketplace "
+                                  "%1 (%2); they are kept in memory until the program quits")
+                       .arg(id, kept.error));
+        if (keyringError) *keyringError = kept.error.isEmpty() ? QStringLiteral("unknown error") : kept.error;
+    }
+
+    // Then the row: found or inserted, filled and saved in one go, so no
+    // other save of the same account can come in between.
+    const QString sellerid = credential->sellerid;
+    const std::optional<QDateTime> expiry = credential->totenExpireDateUTC;
     bool saved = false;
     const bool ran = onMainContext([&](StoreContext* context) {
         StoreError error;
         const QList<Amazon*> rows = context->fetchObjects<Amazon>(
-            Amazon::fetchRequest().where(Predicate::equal(QStringLiteral("marketplaceid"), credential->marketplaceid)),
-            &error);
+            Amazon::fetchRequest().where(Predicate::equal(QStringLiteral("marketplaceid"), id)), &error);
         if (!error.isNull()) {
             Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
             return;
         }
         Amazon* row = rows.isEmpty() ? context->insertNewObject<Amazon>() : rows.first();
-
-        // The tokens go to the vault; memory keeps them whatever the vault answers.
-        const QString& id = credential->marketplaceid;
-        {
-            std::lock_guard lock(g_cacheMutex);
-            g_cache.insert(id, {orEmpty(credential->access_token), orEmpty(credential->refresh_token)});
-        }
-        const VaultResult access = keep(accessTokenName(id), credential->access_token);
-        const VaultResult refresh = keep(refreshTokenName(id), credential->refresh_token);
-        if (!access.ok || !refresh.ok) {
-            Log::write(QStringLiteral("The credential store could not keep the tokens of the account for marketplace "
-                                      "%1 (%2); they are kept in memory until the program quits")
-                           .arg(id, !access.ok ? access.error : refresh.error));
-        }
-
-        row->setMerchantid(credential->sellerid);
-        row->setMarketplaceid(credential->marketplaceid);
+        row->setMerchantid(sellerid);
+        row->setMarketplaceid(id);
         row->setValue(QStringLiteral("access_token"), QVariant());
         row->setValue(QStringLiteral("refresh_token"), QVariant());
-        row->setToken_expire_utc(credential->totenExpireDateUTC.value_or(QDateTime()));
+        row->setToken_expire_utc(expiry.value_or(QDateTime()));
 
         saved = context->saveWithRetry_maxRetries_delay(&error, 3, 1.0);
         if (!saved) Utilities::LogError_showMsg(error.toString(), false);

@@ -8,7 +8,9 @@ class Amazon;
 // The stored seller accounts (entity Amazon, one row per marketplace id) and
 // their credentials. Store work runs on the main context on the GUI thread
 // (a synchronous hop from other threads), so these must not be called from
-// code that keeps the GUI thread waiting for the calling thread.
+// code that keeps the GUI thread waiting for the calling thread. Vault calls
+// (the keyring answers through an event loop) are made before or after a
+// store operation, never inside one.
 //
 // The two token texts never reach the store: Save keeps them in the
 // credential vault under "<marketplace id>/access_token" and
@@ -30,8 +32,11 @@ public:
     static CredentialRef getAccount(Amazon* row);
     // Updates the first row of the credential's marketplace id, or inserts
     // one, and saves the main context (3 retries, 1.0 s apart). True when the
-    // store was saved.
+    // store was saved. The tokens go to the vault before the row is touched,
+    // never inside the store operation; when the vault cannot keep them,
+    // `keyringError` (when given) says why, and they last for this run only.
     static bool Save(const CredentialRef& credential);
+    static bool Save(const CredentialRef& credential, QString* keyringError);
 
     // The vault names of an account's tokens.
     static QString accessTokenName(const QString& marketplaceId);

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "spapi/AuthAPI.h"
 #include "spapi/ErrorResponse.h"
+#include "spapi/HttpReasonPhrase.h"
 #include "spapi/MakerServer.h"
 #include "spapi/SPAPIUpgrade.h"
 
@@ -70,6 +71,17 @@ bool SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_to
         Log::write(QStringLiteral("=====ERROR: %1").arg(apiName));
         return false;
     }
+    if (SPAPIUtils::isTokenRefusal(error)) {
+        // The marketplace refused the access token: renewed once per call.
+        Log::write(QStringLiteral("=====TOKEN EXPIRED====="));
+        if (tokenRetry <= 0) return false;
+        tokenRetry = 0;
+        if (credential) {
+            credential->totenExpireDateUTC.reset();
+            credential->access_token = QStringLiteral("");
+        }
+        return true;
+    }
     if (namesRejectedToken(error)) {
         Log::write(QStringLiteral("=====TOKEN EXPIRED====="));
         if (tokenRetry <= 0) return false;
@@ -96,7 +108,7 @@ bool SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_to
 
 void SPAPIUtils::applyBackoff(std::int32_t& backoffMs) {
     const std::int64_t jitter = QRandomGenerator::global()->bounded(1000);
-    Clock::instance().sleepFor(Clock::Duration(std::int64_t(backoffMs) + jitter));
+    Dispatch::sleepFor(Clock::Duration(std::int64_t(backoffMs) + jitter));
     const std::int64_t doubled = std::int64_t(backoffMs) * 2;
     backoffMs = doubled >= kMaxBackoffMs ? kMaxBackoffMs : std::int32_t(doubled);
 }
@@ -134,6 +146,64 @@ QString SPAPIUtils::createError(const QByteArray& body) {
     // Warnings alone still tell the seller why the call failed.
     const QStringList& taken = messages.isEmpty() ? warnings : messages;
     return taken.join(QStringLiteral("\n\n"));
+}
+
+QString SPAPIUtils::statusText(int status) {
+    return QStringLiteral("%1 (%2)").arg(HttpReasonPhrase::forStatus(status)).arg(status);
+}
+
+QString SPAPIUtils::errorTextOfReply(int status, const QByteArray& body) {
+    const QString text = createError(body);
+    return text.isEmpty() ? statusText(status) : text;
+}
+
+// ------------------------------------------------------------------ refused tokens
+
+namespace {
+
+const QString kTokenRefusedMarker = QStringLiteral("TOKEN REFUSED: ");
+
+// Words of the marketplace that say an access token is no longer taken.
+bool speaksOfRefusedToken(const QString& text) {
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("signature expired"))) return true;
+    if (!lower.contains(QLatin1String("token"))) return false;
+    for (const char* word : {"expired", "invalid", "revoked", "malformed"}) {
+        if (lower.contains(QLatin1String(word))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<QString> SPAPIUtils::refusedTokenReason(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) return std::nullopt;
+    const QJsonValue errors = document.object().value(QLatin1String("errors"));
+    if (!errors.isArray()) return std::nullopt;
+    for (const QJsonValue& entry : errors.toArray()) {
+        if (!entry.isObject()) continue;
+        const QString message = entry.toObject().value(QLatin1String("message")).toString();
+        const QString details = entry.toObject().value(QLatin1String("details")).toString();
+        if (speaksOfRefusedToken(details)) return details;
+        if (speaksOfRefusedToken(message)) return message;
+    }
+    return std::nullopt;
+}
+
+QString SPAPIUtils::tokenRefusedText(const QString& reason) { return kTokenRefusedMarker + reason; }
+
+bool SPAPIUtils::isTokenRefusal(const QString& error) { return error.startsWith(kTokenRefusedMarker); }
+
+QString SPAPIUtils::accountRefusedText(const QString& reason) {
+    return QStringLiteral("Your Amazon account did not accept Orvanta's access (%1). Please connect Orvanta with your "
+                          "Amazon account again in Settings -> Amazon Account.")
+        .arg(reason);
+}
+
+QString SPAPIUtils::finishCall(const QString& error) {
+    if (!isTokenRefusal(error)) return error;
+    return accountRefusedText(error.mid(kTokenRefusedMarker.size()));
 }
 
 // ------------------------------------------------------------------ usage rows
@@ -212,6 +282,9 @@ void insertUsageRow(const QString& sellerId, const QString& marketplaceId, const
         AppDelegate* delegate = AppDelegate::shared();
         if (!delegate) return;
         StoreContext* context = delegate->managedObjectContext();
+        // A store that did not open takes no rows: they could never be
+        // written, and would only pile up in memory.
+        if (!context->isOpen()) return;
         context->performAndWait([&] {
             APIUsage* row = context->insertNewObject<APIUsage>();
             row->setId(Utilities::getNewId());

@@ -38,14 +38,16 @@ public:
     // "ERROR:" and the token gate's final texts (no account connected, a
     // connection made for another marketplace, the maker's server not
     // configured). A text naming a rejected token clears the credential's
-    // access token and expiry and retries at once (tokenRetry times); "RETRY"
+    // access token and expiry and retries at once (tokenRetry times; a
+    // token refused by the marketplace, tokenRefusedText(), once); "RETRY"
     // (rateRetry times) and any other text (retryOtherError times) pause
     // with applyBackoff first.
     static bool evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
         const QString& error, const CredentialRef& credential, std::int32_t& rateRetry,
         std::int32_t& retryOtherError, std::int32_t& backoffMs, std::int32_t& tokenRetry, const QString& apiName);
-    // Sleeps backoffMs plus 0-999 ms of jitter on the process clock, then
-    // doubles backoffMs (20000 once doubling reaches or passes 20000).
+    // Pauses backoffMs plus 0-999 ms of jitter on the process clock (on the
+    // GUI thread with windows drawn and input swallowed, Dispatch::sleepFor),
+    // then doubles backoffMs (20000 once doubling reaches or passes 20000).
     static void applyBackoff(std::int32_t& backoffMs);
 
     // The error text of an error reply: its messages that do not begin
@@ -53,6 +55,34 @@ public:
     // there is nothing else); the body as text when it is not an error reply
     // with at least one error; "" for no body or bytes that are not UTF-8.
     static QString createError(const QByteArray& body);
+    // The error text of a reply with a failing status: createError's text,
+    // or, when that is empty (no body, a body that is not UTF-8, errors
+    // without a message), the status's reason phrase with its code, e.g.
+    // "Service Unavailable (503)". Never empty.
+    static QString errorTextOfReply(int status, const QByteArray& body);
+    // "Service Unavailable (503)"
+    static QString statusText(int status);
+
+    // ---- access tokens the marketplace refuses
+    // The marketplace refuses an expired, revoked or invalid access token
+    // with 403 "Access to requested resource is denied." and the reason in
+    // `details` ("The access token you provided has expired."). For an error
+    // reply of such a refusal (a `message` or `details` that speaks of an
+    // expired, invalid, revoked or malformed token): the words that say so
+    // (`details` when they do, else `message`); nothing for any other reply.
+    static std::optional<QString> refusedTokenReason(const QByteArray& body);
+    // The attempt's marker for such a refusal: "TOKEN REFUSED: <reason>".
+    // The retry decision renews the token for it once per call; a call that
+    // ends with it answers accountRefusedText() instead (finishCall).
+    static QString tokenRefusedText(const QString& reason);
+    static bool isTokenRefusal(const QString& error);
+    // What the seller sees when the renewed token was refused as well:
+    // "Your Amazon account did not accept Orvanta's access (<reason>). Please
+    // connect Orvanta with your Amazon account again in Settings -> Amazon Account."
+    static QString accountRefusedText(const QString& reason);
+    // A call's final error as the caller is to see it: a token refusal left
+    // after the renewal becomes accountRefusedText(); any other text stays.
+    static QString finishCall(const QString& error);
 
     // ---- usage rows
     // One APIUsage row for the credential's seller and marketplace, inserted

@@ -1,4 +1,5 @@
 #include "spapi/UsageUploader.h"
+#include "app/ExceptionDelegate.h"
 
 #include "app/AppDelegate.h"
 #include "app/AppState.h"
@@ -6,6 +7,7 @@
 #include "app/store/ChildContextSave.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "platform/BackgroundJob.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -41,6 +43,11 @@ void sortInto(Group& group, const APIUsage* row) {
     }
 }
 
+// A store error worth a log line: not the refusal of a hop once the program exits.
+void logStoreError(const StoreError& error) {
+    if (!error.isNull() && !error.isExiting()) Utilities::LogError_showMsg(error.toString(), false);
+}
+
 StoreContext* mainContextFromAnyThread() {
     return Dispatch::syncMainValue<StoreContext*>(
         [] {
@@ -52,43 +59,51 @@ StoreContext* mainContextFromAnyThread() {
 
 }  // namespace
 
-UsageUploader::UsageUploader(ExitTest shouldExit) : m_shouldExit(std::move(shouldExit)) {}
+struct UsageUploader::State {
+    explicit State(ExitTest test) : shouldExitTest(std::move(test)) {}
+    const ExitTest shouldExitTest;
+    std::atomic<int> cycles{0};
 
-std::shared_ptr<UsageUploader> UsageUploader::create(ExitTest shouldExit) {
-    return std::shared_ptr<UsageUploader>(new UsageUploader(std::move(shouldExit)));
+    bool shouldExit() const { return shouldExitTest && shouldExitTest(); }
+    void cycle(const BackgroundJob::Cycle* job);
+};
+
+UsageUploader::UsageUploader(ExitTest shouldExit)
+    : m_state(std::make_shared<State>(std::move(shouldExit))),
+      m_job({QStringLiteral("usage upload"), kInterval, kStopBoundMs,
+             [state = m_state] { return state->shouldExit(); }}) {}
+
+std::unique_ptr<UsageUploader> UsageUploader::create(ExitTest shouldExit) {
+    return std::unique_ptr<UsageUploader>(new UsageUploader(std::move(shouldExit)));
 }
 
-std::shared_ptr<UsageUploader> UsageUploader::start(ExitTest shouldExit) {
+std::unique_ptr<UsageUploader> UsageUploader::start(ExitTest shouldExit) {
     auto job = create(std::move(shouldExit));
     job->uploadAPIUsage();
     return job;
 }
 
-bool UsageUploader::shouldExit() const { return m_shouldExit && m_shouldExit(); }
+UsageUploader::~UsageUploader() = default;  // the job stops and joins
 
-void UsageUploader::stop() { m_stopped.store(true); }
+int UsageUploader::completedCycles() const { return m_state->cycles.load(); }
 
 void UsageUploader::uploadAPIUsage() { scheduleNextUploadAPIUsage(); }
 
 void UsageUploader::scheduleNextUploadAPIUsage() {
-    if (shouldExit()) {
-        stop();
-        return;
-    }
-    auto self = shared_from_this();
-    Dispatch::after(kInterval, [self] {
-        if (self->shouldExit()) {
-            self->stop();
-            return;
-        }
-        self->uploadAPIUsage_internal();
-    });
+    std::shared_ptr<State> state = m_state;
+    m_job.start([state](BackgroundJob::Cycle& cycle) { state->cycle(&cycle); }, kInterval);
+}
+
+void UsageUploader::uploadAPIUsage_internal() { m_state->cycle(nullptr); }
+
+bool UsageUploader::stopAndJoin(int timeoutMs) {
+    return m_job.stopAndJoin(timeoutMs);
 }
 
 QList<APIUsage*> UsageUploader::getPendingData(StoreContext* context) {
     StoreError error;
     const QList<APIUsage*> rows = context->fetchObjects<APIUsage>(APIUsage::fetchRequest().limit(kBatchSize), &error);
-    if (!error.isNull()) Utilities::LogError_showMsg(error.toString(), false);
+    logStoreError(error);
     return rows;
 }
 
@@ -107,37 +122,37 @@ void UsageUploader::submitAPIUsageData_mainContext(StoreContext* child, StoreCon
     try {
         const ChildContextSave::Result r = ChildContextSave::run(*child, ChildContextSave::MainSave::UnlessGridEditing);
         if (!r.childSaved) {
-            Utilities::LogError_showMsg(r.childError.toString(), false);
+            logStoreError(r.childError);
             return;
         }
-        if (!r.mainError.isNull()) Utilities::LogError_showMsg(r.mainError.toString(), false);
+        logStoreError(r.mainError);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
     }
     (void)main;  // the child's parent is the main context
 }
 
-void UsageUploader::uploadAPIUsage_internal() {
-    if (shouldExit()) {
-        stop();
-        return;
-    }
+void UsageUploader::State::cycle(const BackgroundJob::Cycle* job) {
+    if (shouldExit()) return;  // the job ends for good at its next arming
     StoreContext* main = mainContextFromAnyThread();
-    if (!main) {
-        scheduleNextUploadAPIUsage();
-        return;
-    }
+    // A store that did not open is as one never created: nothing to upload.
+    if (!main || !main->isOpen()) return;
     std::unique_ptr<StoreContext> child = main->newChildContext();
     auto finish = [&] {
         Log::write(QStringLiteral("END UPLOAD API USAGE ...."));
         child->reset();
-        ++m_cycles;
-        scheduleNextUploadAPIUsage();
+        ++cycles;
+    };
+    auto stopRequested = [job] { return job && job->stopRequested(); };
+    auto pause = [job] {
+        if (job) job->sleepFor(kPausePerRow);
+        else Clock::instance().sleepFor(kPausePerRow);
     };
 
     if (AppState::shared().isInRestoreMode()) {
-        ++m_cycles;
-        scheduleNextUploadAPIUsage();
+        ++cycles;
         return;
     }
 
@@ -169,6 +184,10 @@ void UsageUploader::uploadAPIUsage_internal() {
         Utilities::LogException_showMsg(e, false);
         finish();
         return;
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
+        finish();
+        return;
     }
 
     try {
@@ -190,6 +209,10 @@ void UsageUploader::uploadAPIUsage_internal() {
             deleteRow(row);
         }
         for (const Group& group : groups) {
+            // Once the job is stopped no further group is posted; the rows
+            // of the groups posted so far are deleted and saved below, the
+            // others wait for the next run.
+            if (stopRequested()) break;
             Log::write(QStringLiteral("Seller: %1, Marketplace: %2").arg(group.sellerId, group.marketplaceId));
             Log::write(QStringLiteral("Seller=%1 Marketplace=%2").arg(group.sellerId, group.marketplaceId));
             account.LogAPIUsage_SellerId_OrvantaKey_APINamesOK_Failed400_Failed403_Failed404_Failed429_Failed500_FailedOther(
@@ -197,12 +220,14 @@ void UsageUploader::uploadAPIUsage_internal() {
                 group.failed429, group.failed500, group.failedOther);
             for (APIUsage* row : group.rows) {
                 deleteRow(row);
-                Clock::instance().sleepFor(kPausePerRow);
+                pause();
             }
         }
         if (deleted > 0) submitAPIUsageData_mainContext(child.get(), main);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
     }
     finish();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/BackgroundJob.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -17,11 +19,15 @@ class StoreContext;
 // marketplace, posted to the maker's server and deleted, whether the post
 // succeeded or not. Rows without a seller or marketplace id are deleted with
 // a log line. Each cycle works in a child context of the main context of its
-// own; the main context is saved only while no grid cell is being edited.
+// own; the main context is saved only while no grid cell is being edited. A
+// store that did not open is left alone (no fetch, nothing logged).
 //
-// The main screen starts it once from its background-job starter and hands it
-// its exit test; the job stops for good the first time the test says yes.
-class UsageUploader : public std::enable_shared_from_this<UsageUploader> {
+// The main screen owns it (a unique_ptr), starts it once from its
+// background-job starter and hands it its exit test; the job stops for good
+// the first time the test says yes. Its destruction, or stopAndJoin() on the
+// way out, stops it: a cycle then posts no further group, saves the deletions
+// of the groups it posted and ends, so no row is posted twice or lost.
+class UsageUploader {
 public:
     using ExitTest = std::function<bool()>;
 
@@ -29,20 +35,27 @@ public:
     static constexpr int kBatchSize = 20;
     static constexpr int kRowsPerSave = 5;
     static constexpr std::chrono::milliseconds kPausePerRow{200};
+    static constexpr int kStopBoundMs = 5000;
 
     // A job that is not running yet.
-    static std::shared_ptr<UsageUploader> create(ExitTest shouldExit);
-    // Creates the job and arms its first cycle (uploadAPIUsage). The job keeps
-    // itself alive while it is armed.
-    static std::shared_ptr<UsageUploader> start(ExitTest shouldExit);
+    static std::unique_ptr<UsageUploader> create(ExitTest shouldExit);
+    // Creates the job and arms its first cycle (uploadAPIUsage).
+    static std::unique_ptr<UsageUploader> start(ExitTest shouldExit);
+    // Stops the job and joins a cycle in progress (bounded).
+    ~UsageUploader();
+    UsageUploader(const UsageUploader&) = delete;
+    UsageUploader& operator=(const UsageUploader&) = delete;
 
     // Starts the job: arms the first cycle.
     void uploadAPIUsage();
-    // Arms the next cycle, 30 s later on a background thread, unless the exit
-    // test says yes.
+    // Arms the job's cycles, the first 30 s from now on the clock, each next
+    // one 30 s after the previous one ended, while the exit test says no.
     void scheduleNextUploadAPIUsage();
-    // One cycle, on the calling thread (not the GUI thread); arms the next.
+    // One cycle, on the calling thread (not the GUI thread).
     void uploadAPIUsage_internal();
+    // Stops the job and waits (bounded, the main queue running) for a cycle
+    // in progress to save what it posted. True when no cycle runs any more.
+    bool stopAndJoin(int timeoutMs = kStopBoundMs);
 
     // Up to 20 rows of the context, in no particular order.
     static QList<APIUsage*> getPendingData(StoreContext* context);
@@ -54,18 +67,18 @@ public:
     };
     static QMap<QString, SellerMarketplace> groupBySeller(const QList<APIUsage*>& rows);
     // Saves the child into the main context, then the main context unless a
-    // grid cell is being edited. Failures are logged, never shown.
+    // grid cell is being edited. Failures are logged, never shown; a save
+    // refused because the program exits is not a failure.
     static void submitAPIUsageData_mainContext(StoreContext* child, StoreContext* mainContext);
 
-    bool isStopped() const { return m_stopped.load(); }
-    int completedCycles() const { return m_cycles.load(); }
+    bool isStopped() const { return m_job.isStopped(); }
+    int completedCycles() const;
 
 private:
     explicit UsageUploader(ExitTest shouldExit);
-    bool shouldExit() const;
-    void stop();
 
-    ExitTest m_shouldExit;
-    std::atomic<bool> m_stopped{false};
-    std::atomic<int> m_cycles{0};
+    // What the cycles work with; they never hold the uploader itself.
+    struct State;
+    std::shared_ptr<State> m_state;
+    BackgroundJob m_job;
 };

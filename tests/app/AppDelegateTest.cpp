@@ -4,7 +4,11 @@
 #include "app/store/PersistentStore.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "app/Settings.h"
+#include "app/SettingsRegistry.h"
 #include "platform/Clock.h"
+#include "platform/CrashReporter.h"
+#include "platform/UpdateChecker.h"
 #include "platform/Dispatch.h"
 #include "platform/Lifecycle.h"
 #include "platform/Log.h"
@@ -196,4 +200,35 @@ TEST(Shutdown, QuitsWhileAPeriodicJobIsMidCycleAndAWorkerWaitsOnAnAlert) {
     QCoreApplication::processEvents();  // a late hop, if any, must not show the alert
     EXPECT_EQ(alerts.count(), 0u);
     AppState::shared().resetForTests();
+}
+
+TEST(UpdateChecks, ScheduledOnlyWithAFeedAndTheMenuSaysWhenThereIsNone) {
+    ScriptedAlerts alerts;
+    TestClock clock;
+    Clock::install(&clock);
+    {
+        // No feed in this build: nothing scheduled, and the menu says so.
+        Settings::shared().setValue(QLatin1String(SettingKeys::UpdateFeedURL), QString());
+        AppDelegate app;
+        app.applicationDidFinishLaunching();
+        EXPECT_EQ(clock.pendingJobs(), 0u);
+        app.doCheckForUpdates();
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().message, "Updates are not configured in this build.");
+        EXPECT_EQ(alerts.last().windowTitle, "Software Update");
+    }
+    {
+        // A feed: one check a day on the clock.
+        Settings::shared().setValue(QLatin1String(SettingKeys::UpdateFeedURL), QStringLiteral("https://updates.example/feed.xml"));
+        AppDelegate app;
+        app.applicationDidFinishLaunching();
+        ASSERT_NE(app.updater(), nullptr);
+        EXPECT_EQ(app.updater()->feedURL(), QUrl(QStringLiteral("https://updates.example/feed.xml")));
+        EXPECT_EQ(clock.pendingJobs(), 1u);
+        clock.advance(std::chrono::hours(23));
+        EXPECT_EQ(clock.pendingJobs(), 1u);  // not due yet
+    }
+    CrashReporter::stopForTests();
+    Clock::install(nullptr);
+    Dispatch::waitForBackground(5000);
 }

@@ -164,7 +164,6 @@ TEST_F(CatalogClient, StopStatusesEndTheCallAtOnce) {
         std::function<void()> arrange;
         std::function<std::optional<searchCatalogItemsResults>(CatalogAPI&)> call;
         const char* logName;
-        bool validToken = true;
     };
     const Case cases[] = {
         // The marketplace refuses an identifier type it does not know (sent unchanged).
@@ -174,20 +173,22 @@ TEST_F(CatalogClient, StopStatusesEndTheCallAtOnce) {
         {401, [this] { sb.failNext(1, 401, "/catalog"); },
          [](CatalogAPI& api) { return api.searchCatalogItemsUsingKeyword_pageToken({"lantern"}, {}); },
          "searchCatalogItemsUsingKeyword"},
-        // A token the marketplace never issued: its message names the security
-        // token, yet the 403 is final.
-        {403, [] {}, [](CatalogAPI& api) { return api.searchCatalogItemsUsingKeyword_pageToken({"lantern"}, {}); },
-         "searchCatalogItemsUsingKeyword", false},
+        // A refusal that is not about the access token (one that is, is
+        // renewed: AnAccessTokenTheMarketplaceRefuses...).
+        {403, [this] { sb.answerNext(1, 403, R"({"errors":[{"code":"Unauthorized","message":"Access to requested resource is denied.","details":""}]})", "/catalog"); },
+         [](CatalogAPI& api) { return api.searchCatalogItemsUsingKeyword_pageToken({"lantern"}, {}); },
+         "searchCatalogItemsUsingKeyword"},
         // An ASIN the catalog does not have.
         {404, [] {}, [](CatalogAPI& api) { return api.getCatalogItem("B0NOTTHERE"); }, "getCatalogItem"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
+        clock->advance(std::chrono::seconds(1));  // calls as far apart as the catalog's rate asks
+        const size_t sleepsBefore = clock->sleeps().size();
         sb.clearRequests();
         const qsizetype rowsBefore = usageRows(fx.mainContext()).size();
         c.arrange();
         CredentialRef credential = connectedCredential(sb);
-        if (!c.validToken) credential->access_token = QStringLiteral("not-a-token-of-the-marketplace");
         CatalogAPI api = client(credential);
         const auto result = c.call(api);
         ASSERT_TRUE(result);
@@ -200,8 +201,8 @@ TEST_F(CatalogClient, StopStatusesEndTheCallAtOnce) {
         EXPECT_EQ(rows.last().errorcode, c.status);
         EXPECT_EQ(rows.last().apiname, "searchCatalogItems");
         EXPECT_TRUE(Log::capturedContains(QStringLiteral("=====STOP: ") + QLatin1String(c.logName)));
+        EXPECT_EQ(clock->sleeps().size(), sleepsBefore);  // no pause
     }
-    EXPECT_TRUE(clock->sleeps().empty());
 }
 
 TEST_F(CatalogClient, OtherErrorsAreRetriedAsThePipelineSays) {
@@ -247,6 +248,7 @@ TEST_F(CatalogClient, AReplyThatCannotBeReadIsAFinalErrorNotAnEmptyPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        clock->advance(std::chrono::seconds(1));  // calls as far apart as the catalog's rate asks
         sb.clearRequests();
         sb.answerNext(1, 200, c.body, "/catalog");
         const auto result = api.searchCatalogItemsUsingKeyword_pageToken({"blocks"}, {});
@@ -399,6 +401,7 @@ TEST_F(CatalogClient, TheConnectionTest) {
     const auto failed = api.testConnection();
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->error, "Service Unavailable");
+    clock->advance(std::chrono::seconds(1));  // as far apart as the catalog's rate asks
     sb.throttleNext(1, "/catalog");
     EXPECT_EQ(api.testConnection()->error, "Too Many Requests");
     // One attempt each, and no usage rows.

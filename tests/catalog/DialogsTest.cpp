@@ -74,10 +74,17 @@ TEST(PriceCorrection, TheCheckAtEveryKeystroke) {
         {"99", "", "0", "0", "99.00", "Prices are valid", true},
         {"15", "0", "0", "15", "15.00", "Prices are valid", true},
         {"15.01", "0", "0", "15", "15.01", "The sell price 15.01 must be between 0.00 and 15.00", false},
-        {"12", "0", "5", "0", "12.00", "Max price 0.00 must be greater than or equal to Min Price 5.00", false},
+        // A maximum of 0 or below sets no upper limit.
+        {"12", "0", "5", "0", "12.00", "Prices are valid", true},
+        {"12", "0", "5", "-1", "12.00", "Prices are valid", true},
+        {"4", "0", "5", "0", "4.00", "The sell price 4.00 must be between 5.00 and 0.00", false},
         {"5", "0", "5", "9", "5.00", "Prices are valid", true},
         {"4", "0.99", "5", "9", "4.99", "The sell price 4.99 must be between 5.00 and 9.00", false},
         {"$8", "$1", "$9", "$9", "9.00", "Prices are valid", true},
+        {"1,299.00", "", "0", "0", "1299.00", "Prices are valid", true},
+        // A text that is not an amount is never taken as 0.
+        {"abc", "0", "0", "0", "0.00", "abc is not an amount", false},
+        {"12", "0", "5", "20 USD", "12.00", "20 USD is not an amount", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.price << "+" << c.markup << " in " << c.min << ".." << c.max);
@@ -139,7 +146,8 @@ TEST(PriceCorrection, TheRangeCheckOpensTheDialogOnlyOutsideTheBounds) {
     };
     const Case cases[] = {
         {product(15, 0, 10, 20), false}, {product(15, 6, 10, 20), true},   {product(99, 0, 0, 0), false},
-        {product(12, 0, 5, 0), true},    {product(10, 0, 10, 10), false}, {product(4, 0, 0, 5), false},
+        {product(12, 0, 5, 0), false},   {product(10, 0, 10, 10), false}, {product(4, 0, 0, 5), false},
+        {product(4, 0, 5, 0), true},
         {product(6, 0, 0, 5), true},
     };
     size_t opened = 0;
@@ -152,7 +160,7 @@ TEST(PriceCorrection, TheRangeCheckOpensTheDialogOnlyOutsideTheBounds) {
     }
 }
 
-TEST(PriceCorrection, AScanListRowKeepsTheTextsAsTyped) {
+TEST(PriceCorrection, AScanListRowGetsTheAmountsTheDialogAccepted) {
     ScriptedModal modal;
     ScanListObject row;
     row.setPriceTotal("15");
@@ -166,10 +174,11 @@ TEST(PriceCorrection, AScanListRowKeepsTheTextsAsTyped) {
         click(d, "cmdOK");
     });
     EXPECT_TRUE(ProcessOffers::isPriceOK1(row));
-    EXPECT_EQ(row.priceTotal(), "$12.50");
-    EXPECT_EQ(row.markup(), "");
-    EXPECT_EQ(row.min(), "10");
-    EXPECT_EQ(row.max(), "20");
+    // What the check read is what the row keeps, in the stored form.
+    EXPECT_EQ(row.priceTotal(), "12.50");
+    EXPECT_EQ(row.markup(), "0.00");
+    EXPECT_EQ(row.min(), "10.00");
+    EXPECT_EQ(row.max(), "20.00");
 
     // A missing bound or price passes at once.
     ScanListObject open;

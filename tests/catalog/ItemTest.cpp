@@ -286,6 +286,22 @@ TEST(ProductDetails, ConvertsEveryUnitOfTheReplyToPoundsAndInches) {
     }
 }
 
+TEST(ProductDetails, TheFormattedRankIsDigitsOnlyInEveryLocale) {
+    const QLocale before;
+    // A rank every grouping locale would group.
+    const QByteArray text = QByteArray(kBook).replace("\"rank\": 1200", "\"rank\": 1234567");
+    const QJsonObject book = parse(text.constData());
+    for (const char* name : {"en_US", "de_DE", "fr_FR", "de_CH", "en_IN", "C"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const OVProductDetails p = OVProductDetails::initWithItem(Item::initFromDictionary(book));
+        EXPECT_EQ(p.saleRankInt(), 1234567);
+        EXPECT_EQ(p.saleRankformated, "1234567");
+        for (const QChar c : p.saleRankformated) EXPECT_TRUE(c.isDigit()) << p.saleRankformated.toStdString();
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(ProductDetails, FillsItsTextsFromTheItemAndLeavesTheRestNew) {
     const OVProductDetails p = OVProductDetails::initWithItem(Item::initFromDictionary(parse(kBook)));
     EXPECT_EQ(p.title, "The Catcher in the Rye");
@@ -294,7 +310,7 @@ TEST(ProductDetails, FillsItsTextsFromTheItemAndLeavesTheRestNew) {
     EXPECT_EQ(p.productGroup, "Books");
     EXPECT_EQ(p.productLargeImagePath, "https://m.media-amazon.com/images/I/front.jpg");
     EXPECT_EQ(p.saleRank, "1200");
-    EXPECT_EQ(p.saleRankformated, QLocale().toString(1200));
+    EXPECT_EQ(p.saleRankformated, "1200");
     EXPECT_EQ(p.saleRankInt(), 1200);
     EXPECT_EQ(p.ISBN, "0316769487");
     EXPECT_EQ(p.EAN, "9780316769488");

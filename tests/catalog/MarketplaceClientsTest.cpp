@@ -149,12 +149,11 @@ TEST_F(MarketplaceClients, OfferErrorsAreAskedAgainOnceAndJoined) {
     EXPECT_TRUE(both.responses->isEmpty());
     EXPECT_EQ(both.error, missing.error + missing.error);
 
-    // A reply that is not JSON: a payload with empty fields and no error.
+    // A success that is not JSON is an error the caller shows, never offers of nothing.
     sb.malformedNext(1, "/products/pricing");
     const GetOffersResponse garbled = api.getItemOffers_ItemCondition("B0SBX00012", "New");
-    EXPECT_EQ(garbled.error, "");
-    ASSERT_TRUE(garbled.payload);
-    EXPECT_FALSE(garbled.payload->Offers);
+    EXPECT_EQ(garbled.error, SPAPIClient::unreadableReplyText());
+    EXPECT_FALSE(garbled.payload);
 }
 
 // ---------------------------------------------------------------- restrictions
@@ -288,6 +287,23 @@ TEST_F(MarketplaceClients, FeeEstimateStopsOnARefusal) {
     EXPECT_FALSE(api.getMyFeesEstimateForASIN_feeRequest("0306406152",
                                                          ProcessOffers::buildFeesEstimateRequest(product, kUS)));
     EXPECT_TRUE(clock->sleeps().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// One encoding for every value put into a path or query: a "%" that starts no
+// escape is itself encoded (never read as one), an already encoded value is
+// not encoded twice, and reserved characters never change the shape of the path.
+TEST(ClientPaths, EveryPathAndQueryValueIsEncodedOnce) {
+    EXPECT_EQ(PriceAPI::itemOffersPath("%G1"), "products/pricing/v0/items/%25G1/offers");
+    EXPECT_EQ(PriceAPI::itemOffersPath("B0/../X"), "products/pricing/v0/items/B0%2F..%2FX/offers");
+    EXPECT_EQ(PriceAPI::itemOffersQuery("ATVPDKIKX0DER", "New&x=1"),
+              "MarketplaceId=ATVPDKIKX0DER&ItemCondition=New%26x%3D1&CustomerType=Consumer");
+    EXPECT_EQ(ProductFeesAPI::feesEstimatePath("B0%20X"), "products/fees/v0/items/B0%20X/feesEstimate");
+    EXPECT_EQ(RestrictionAPI::restrictionsQuery("%G1", "UsedGood", "A1&sellerId=B2", "ATVPDKIKX0DER"),
+              "asin=%25G1&conditionType=used_good&sellerId=A1%26sellerId%3DB2&marketplaceIds=ATVPDKIKX0DER");
 }
 
 }  // namespace

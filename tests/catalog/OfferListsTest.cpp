@@ -188,6 +188,36 @@ TEST(OfferLists, TotalsComeFromOneSummaryOnly) {
     }
 }
 
+// Counts the marketplace cannot mean are held within 0 and 2^31 - 1, and the
+// totals are summed without overflowing.
+TEST(OfferLists, OfferCountsOutOfRangeAreClampedAndTotalsNeverOverflow) {
+    const GetOffersResult r = result(R"({"payload": {"ASIN": "B1", "Summary": {"TotalOfferCount": 1e30,
+        "NumberOfOffers": [
+        {"condition": "used", "fulfillmentChannel": "Merchant", "OfferCount": 2147483647},
+        {"condition": "used", "fulfillmentChannel": "Amazon", "OfferCount": 2147483647},
+        {"condition": "new", "fulfillmentChannel": "Amazon", "OfferCount": 9223372036854775807},
+        {"condition": "new", "fulfillmentChannel": "Amazon", "OfferCount": 1e300},
+        {"condition": "new", "fulfillmentChannel": "Merchant", "OfferCount": -40},
+        {"condition": "new", "fulfillmentChannel": "Merchant", "OfferCount": -1e300},
+        {"condition": "new", "fulfillmentChannel": "Merchant", "OfferCount": 7.9},
+        {"condition": "new", "fulfillmentChannel": "Merchant", "OfferCount": "12"}]}}})");
+    ASSERT_TRUE(r.Summary);
+    EXPECT_EQ(r.Summary->TotalOfferCount, 2147483647);
+    ASSERT_TRUE(r.Summary->NumberOfOffers);
+    std::vector<qint64> counts;
+    for (const OfferCountType& c : *r.Summary->NumberOfOffers) counts.push_back(c.OfferCount);
+    EXPECT_EQ(counts, (std::vector<qint64>{2147483647, 2147483647, 2147483647, 2147483647, 0, 0, 7, 0}));
+
+    const OVMyPrice totals = ProcessOffers::countOffers_usedOffers(&r, nullptr);
+    EXPECT_EQ(totals.totalUsed, 2147483647);
+    EXPECT_EQ(totals.totalFBA, 2147483647);
+    EXPECT_EQ(totals.totalNew, 7);
+
+    const GetOffersResult negative = result(R"({"payload": {"Summary": {"TotalOfferCount": -3}}})");
+    ASSERT_TRUE(negative.Summary);
+    EXPECT_EQ(negative.Summary->TotalOfferCount, 0);
+}
+
 namespace {
 
 using Listed = std::vector<std::tuple<QString, QString, float>>;  // condition, short form, price

@@ -308,8 +308,24 @@ TEST_F(ProductTypes, AnExpiredTokenIsDroppedRenewedAndTriedAgainAfterOneSecond) 
     EXPECT_TRUE(alerts.shown().empty());
 }
 
-// The texts of an expired token, on every attempt: six attempts, each but the
-// first after a renewal; the run ends without an error and without templates.
+// The marketplace's refusal of a token (403, the reason in details): renewed
+// once; refused again, the account's error is shown, and nothing more is asked.
+TEST_F(ProductTypes, ATokenTheMarketplaceRefusesTwiceEndsWithTheAccountError) {
+    sb.expireTokenNext(2, kDefinitions);
+    ProductTypeAPI client = ProductTypeAPI::InitUsingDefaultAccount();
+    EXPECT_FALSE(client.getShippingGroup());
+    EXPECT_EQ(sb.requestCount(kDefinitions), 2);
+    EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken"), 1);
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown().front().request.message,
+              SPAPIUtils::accountRefusedText(QStringLiteral("The access token you provided has expired.")));
+    EXPECT_EQ(alerts.shown().front().request.windowTitle, QStringLiteral("Error"));
+}
+
+// The texts of an expired token in a reply that is not the marketplace's
+// refusal of the token (any status but 401 and 403), on every attempt: six
+// attempts, each but the first after a renewal; the run ends without an
+// error and without templates.
 TEST_F(ProductTypes, ATokenThatStaysExpiredEndsQuietlyAfterSixAttempts) {
     const char* texts[] = {"The security token included in the request is expired",
                            "Signature expired: 20260305T120000Z is now earlier than 20260305T120500Z"};
@@ -317,7 +333,7 @@ TEST_F(ProductTypes, ATokenThatStaysExpiredEndsQuietlyAfterSixAttempts) {
         SCOPED_TRACE(text);
         LocalServer marketplace;
         marketplace.answer(
-            "/definitions/2020-09-01/productTypes/PRODUCT", 403,
+            "/definitions/2020-09-01/productTypes/PRODUCT", 400,
             QJsonDocument(QJsonObject{{"errors", QJsonArray{QJsonObject{{"code", "Unauthorized"}, {"message", text}}}}})
                 .toJson()
                 .toStdString());

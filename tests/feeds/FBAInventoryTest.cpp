@@ -2,6 +2,7 @@
 #include "feeds/FBAInventoryAPI.h"
 
 #include "ListingsTestSupport.h"
+#include "platform/Log.h"
 #include "spapi/PageTokenGuard.h"
 
 #include <gtest/gtest.h>
@@ -135,17 +136,29 @@ TEST_F(FBAInventory, RepliesThatDoNotMapAndErrors) {
     const struct {
         const char* body;
         bool maps;
+        int summaries;
     } bodies[] = {
-        {R"({"payload": {"inventorySummaries": []}})", true},
-        {R"({"pagination": {"nextToken": "t"}})", true},
-        {R"({})", true},
-        {R"({"payload": {"granularity": {}}})", false},  // no inventorySummaries
+        {R"({"payload": {"inventorySummaries": []}})", true, 0},
+        {R"({"pagination": {"nextToken": "t"}})", true, -1},
+        {R"({})", true, -1},
+        {R"({"payload": {"granularity": {}}})", false, 0},  // no inventorySummaries
+        {R"({"payload": {"inventorySummaries": {"asin": "B1"}}})", false, 0},
+        {R"([{"payload": {}}])", false, 0},
+        // A summary without one of its keys (the published model requires none
+        // of them) is left out; the page stays.
         {R"({"payload": {"inventorySummaries": [{"asin": "B1", "fnSku": "X", "sellerSku": "S", "condition": "NewItem",
-             "productName": "P"}]}})", false},            // no totalQuantity
+             "productName": "P"}]}})", true, 0},
         {R"({"payload": {"inventorySummaries": [{"asin": "B1", "fnSku": "X", "sellerSku": "S", "condition": "NewItem",
-             "productName": "P", "totalQuantity": 2.5}]}})", false},
+             "productName": "P", "totalQuantity": 2.5}, 7, {"asin": "B2", "fnSku": "X2", "sellerSku": "S2",
+             "condition": "NewItem", "productName": "P2", "totalQuantity": 3}]}})", true, 1},
     };
-    for (const auto& b : bodies) EXPECT_EQ(GetInventorySummariesResponse::fromJson(QByteArray(b.body)).has_value(), b.maps) << b.body;
+    for (const auto& b : bodies) {
+        const auto reply = FBAInventoryAPI::readSummariesReply(QByteArray(b.body));
+        EXPECT_EQ(reply.has_value(), b.maps) << b.body;
+        if (!reply || b.summaries < 0) continue;
+        ASSERT_TRUE(reply->payload) << b.body;
+        EXPECT_EQ(reply->payload->inventorySummaries.size(), b.summaries) << b.body;
+    }
 
     sb.malformedNext(1, "/fba");
     EXPECT_FALSE(api.getInventorySummaries_nextToken("SBX-BIRDS-01", QString()));
@@ -157,4 +170,23 @@ TEST_F(FBAInventory, RepliesThatDoNotMapAndErrors) {
     EXPECT_EQ(throttled->error, "RETRY");
     EXPECT_FALSE(throttled->payload);
     EXPECT_EQ(sb.requestCount("/fba"), 5);
+}
+
+TEST_F(FBAInventory, ASummaryWithoutOneOfItsKeysIsLeftOutAndTheRestOfThePageKept) {
+    Log::clearCapture();
+    sb.answerNext(1, 200, R"({"payload": {"granularity": {"granularityType": "Marketplace"}, "inventorySummaries": [
+        {"asin": "0306406152", "fnSku": "X00SBXB001", "sellerSku": "SBX-BIRDS-01", "condition": "NewItem",
+         "productName": "Warehouse Birds", "totalQuantity": 18},
+        {"asin": "B0SBX00003", "sellerSku": "SBX-NO-FNSKU", "condition": "NewItem", "productName": "No FNSKU",
+         "totalQuantity": 2},
+        {"asin": "B0SBX00005", "fnSku": "X00SBXB005", "sellerSku": "SBX-KETTLE", "condition": "NewItem",
+         "productName": "Kettle", "totalQuantity": 1}]},
+        "pagination": {"nextToken": "page-2"}})", "/fba");
+    const auto page = api.getInventorySummaries_nextToken("SBX-BIRDS-01,SBX-NO-FNSKU,SBX-KETTLE", QString());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->hasError());
+    EXPECT_EQ(skusOf(page), (QStringList{"SBX-BIRDS-01", "SBX-KETTLE"}));
+    EXPECT_EQ(page->nextToken(), "page-2");
+    EXPECT_TRUE(Log::capturedContains(QStringLiteral("FBA inventory: summary 1 of the page was left out: ")));
+    EXPECT_TRUE(Log::capturedContains(QStringLiteral("\"fnSku\"")));
 }

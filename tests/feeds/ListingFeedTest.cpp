@@ -169,10 +169,12 @@ TEST_F(ListingFeed, OfferPricesMinimumAndMaximum) {
         {"min 0 and an empty max", "12.5", "", "0", "", 12.5, std::nullopt, std::nullopt},
         {"min 5", "12.5", "", "5", "", 12.5, 5.0, std::nullopt},
         {"max above 0", "12.5", "", "", "20", 12.5, std::nullopt, 20.0},
-        {"negative and unreadable limits", "12.5", "", "-1", "abc", 12.5, std::nullopt, std::nullopt},
+        {"negative limits", "12.5", "", "-1", "-2", 12.5, std::nullopt, std::nullopt},
         {"no price text", "", "", "", "", 0.0, std::nullopt, std::nullopt},
         {"rounded to cents", "9.999", "0.004", "1.005", "2.994", 10.0, 1.0, 2.99},
-        {"a price with a currency sign is not read", "$12.50", "", "", "", 0.0, std::nullopt, std::nullopt},
+        // Amounts as a person types them, read by the money reader.
+        {"a price with a currency sign", "$12.50", "", "", "", 12.5, std::nullopt, std::nullopt},
+        {"thousands separators", "1,299.00", "$1.00", "1,000", "$2,000.00", 1300.0, 1000.0, 2000.0},
     };
     QList<ListingFeedRow> rows;
     for (const Case& c : cases) {
@@ -204,6 +206,36 @@ TEST_F(ListingFeed, OfferPricesMinimumAndMaximum) {
         EXPECT_EQ(priceOf(offer, "our_price"), cases[i].ourPrice);
         EXPECT_EQ(priceOf(offer, "minimum_seller_allowed_price"), cases[i].minimum);
         EXPECT_EQ(priceOf(offer, "maximum_seller_allowed_price"), cases[i].maximum);
+    }
+}
+
+TEST_F(ListingFeed, AnAmountThatCannotBeReadStopsTheFeedAndIsNeverSentAsZero) {
+    struct Case {
+        const char* field;
+        const char* text;
+    };
+    for (const Case c : {Case{"priceTotal", "abc"}, Case{"markup", "1.00 EUR"}, Case{"min", "five"}, Case{"max", "abc"},
+                         Case{"listprice", "n/a"}}) {
+        SCOPED_TRACE(c.field);
+        ListingFeedRow good = row(QStringLiteral("P-GOOD"));
+        ListingFeedRow bad = row(QStringLiteral("P-BAD"));
+        QString* target = QLatin1String(c.field) == "priceTotal" ? &bad.priceTotal
+                          : QLatin1String(c.field) == "markup"   ? &bad.markup
+                          : QLatin1String(c.field) == "min"      ? &bad.min
+                          : QLatin1String(c.field) == "max"      ? &bad.max
+                                                                 : &bad.listprice;
+        *target = QString::fromLatin1(c.text);
+        const QString expected = QStringLiteral("Invalid price %1 for SKU P-BAD").arg(QLatin1String(c.text));
+        EXPECT_EQ(ListingFeedUtils::invalidPriceError({good, bad}), expected);
+        EXPECT_EQ(ListingFeedUtils::invalidPriceError({good}), QString());
+
+        QFile::remove(path());
+        const OVCreateListingFeedResult result =
+            ListingFeedUtils::GetListingFeed_fulfillby_data(path(), QStringLiteral("DEFAULT"), {good, bad});
+        EXPECT_FALSE(result.status);
+        EXPECT_EQ(result.error, expected);
+        EXPECT_EQ(result.skucount, 0);
+        EXPECT_FALSE(QFile::exists(path()));
     }
 }
 

@@ -249,16 +249,16 @@ TEST_F(InboundFrame, FourRateLimitsGiveFourRequestsWithGrowingPausesAndRetry) {
     EXPECT_EQ(usageCodes(fx.mainContext()), (QList<qint64>{429, 429, 429, 429}));
 }
 
-TEST_F(InboundFrame, ATokenErrorEveryTimeGivesThreeRequestsWithoutPausesEachWithARenewedToken) {
+TEST_F(InboundFrame, ATokenRefusedEveryTimeIsRenewedOnceWithoutPausesThenAnAccountError) {
     sb.expireTokenNext(10, kApi);
     const InboundOperationStatus reply = client().getInboundOperationStatus("op1");
-    EXPECT_EQ(reply.errorText(), "The security token included in the request is expired");
+    EXPECT_TRUE(reply.errorText().startsWith("Your Amazon account did not accept Orvanta's access"))
+        << reply.errorText().toStdString();
     const auto sent = sb.requests(kApi);
-    ASSERT_EQ(sent.size(), 3);
+    ASSERT_EQ(sent.size(), 2);
     EXPECT_TRUE(clock->sleeps().empty());
     EXPECT_NE(sent[1].header("x-amz-access-token"), sent[0].header("x-amz-access-token"));
-    EXPECT_NE(sent[2].header("x-amz-access-token"), sent[1].header("x-amz-access-token"));
-    EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken"), 2);
+    EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken"), 1);
 }
 
 TEST_F(InboundFrame, A202IsASuccessEverywhereButForThePrepDetails) {

@@ -6,6 +6,7 @@
 #include "app/OVMessage.h"
 #include "support/ScriptedAlerts.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace inboundtest;
@@ -56,7 +57,11 @@ protected:
         });
     }
     int polls() const { return sb.requestCount(kApi + "/operations"); }
-    size_t pauses() const { return clock->sleeps().size() - sleepsBefore; }
+    // The poller's own 2 s pauses since markSleeps() (the request pacing's waits are not counted).
+    size_t pauses() const {
+        const auto& all = clock->sleeps();
+        return size_t(std::count(all.begin() + long(sleepsBefore), all.end(), std::chrono::milliseconds(2000)));
+    }
     void markSleeps() { sleepsBefore = clock->sleeps().size(); }
 
     std::vector<ShownMessage> shown;

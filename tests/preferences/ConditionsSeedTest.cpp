@@ -3,6 +3,10 @@
 #include "PreferencesTestSupport.h"
 
 #include "app/Utilities.h"
+#include <QDir>
+#include "preferences/OVConditionsController.h"
+#include "platform/Paths.h"
+#include "app/store/PersistentStore.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "preferences/NoteCategorySeed.h"
@@ -105,6 +109,56 @@ TEST_F(ConditionsSeed, AFreshProfileIsSeededOnceAndASecondStartChangesNothing) {
     EXPECT_EQ(fetch(QStringLiteral("Category")).size(), 41);
     EXPECT_EQ(fetch(QStringLiteral("Note5")).size(), 3);
     EXPECT_EQ(setting("minPrice"), QStringLiteral("7"));
+}
+
+TEST_F(ConditionsSeed, ALostSettingsFileWithAKeptStoreAddsNoSecondSetOfConditions) {
+    Preferences::install();
+    ASSERT_EQ(fetch(QStringLiteral("Condition")).size(), 9);
+    Preferences::uninstall();
+
+    // The settings file goes; the store stays.
+    for (const char* key : {"firstLaunch", "CalculatorType", "FirstPound", "AdditionalPound", "skuPrefix", "skuNumber",
+                            "totalPrice", "quantity", "pricePerUnit", "minPrice", "maxPrice", "addexistingsku",
+                            "ListPrice", "AlreadyMigrateNotes"}) {
+        Settings::shared().remove(QLatin1String(key));
+    }
+    ASSERT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
+    Preferences::install();
+    EXPECT_EQ(fetch(QStringLiteral("Condition")).size(), 9);
+    EXPECT_EQ(fetch(QStringLiteral("ConditionNotes")).size(), 5);
+    // The first settings are written again, and the seed is marked done.
+    EXPECT_TRUE(Settings::shared().boolValue(QStringLiteral("firstLaunch")));
+    EXPECT_EQ(setting("CalculatorType"), QStringLiteral("fba"));
+    EXPECT_FALSE(context()->hasChanges());
+}
+
+TEST_F(ConditionsSeed, TheSeedIsMarkedDoneOnlyOnceItWasSaved) {
+    // A save that fails: nothing is marked, nothing half-seeded waits.
+    // (The window and its condition pane each try the seed at start-up.)
+    fx.app->persistentStoreCoordinator()->failNextSaves(2, StoreError::kSaveFailed);
+    Preferences::install();
+    EXPECT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
+    EXPECT_TRUE(fetch(QStringLiteral("Condition")).isEmpty());
+    EXPECT_TRUE(fetch(QStringLiteral("ConditionNotes")).isEmpty());
+    Preferences::uninstall();
+
+    // The next start seeds.
+    Preferences::install();
+    EXPECT_EQ(fetch(QStringLiteral("Condition")).size(), 9);
+    EXPECT_TRUE(Settings::shared().boolValue(QStringLiteral("firstLaunch")));
+}
+
+TEST(ConditionsSeedClosedStore, AStoreThatDidNotOpenIsNotMarkedSeeded) {
+    ScriptedAlerts alerts;
+    QDir().mkpath(Paths::dataFolder());
+    QFile garbage(QDir(Paths::dataFolder()).filePath(PersistentStore::kStoreFileName));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, '\x7f'));
+    garbage.close();
+    AppDelegate app;
+    ASSERT_FALSE(app.managedObjectContext()->isOpen());
+    OVConditionsController::seedFirstLaunch();
+    EXPECT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
 }
 
 TEST_F(ConditionsSeed, ThePreferencesCommandOpensTheWindowAndTheMainScreenRereadsAfterAClose) {

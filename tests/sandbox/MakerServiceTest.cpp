@@ -159,7 +159,8 @@ TEST_F(MakerService, ExchangedCodeExpiresAfterFiveMinutesAndTokensFollowTheClock
     EXPECT_FALSE(sb.isAccessTokenValid(access));
     HttpReply expired = http.get(catalogSearch(), SandboxClient::marketplaceHeaders(access));
     EXPECT_EQ(expired.status, 403);
-    EXPECT_EQ(expired.firstError()["message"].toString(), "The security token included in the request is expired");
+    EXPECT_EQ(expired.firstError()["message"].toString(), "Access to requested resource is denied.");
+    EXPECT_EQ(expired.firstError()["details"].toString(), "The access token you provided has expired.");
 
     clock.advance(std::chrono::seconds(181));
     EXPECT_EQ(http.get(kExchange, withToken(sb.makerApiKey(), lateCode)).status, 400);

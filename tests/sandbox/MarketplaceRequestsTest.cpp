@@ -36,14 +36,18 @@ TEST_F(MarketplaceRequests, AccessTokenMustBeKnownAndUnexpired) {
         QString token;
         int status;
         const char* message;
+        const char* details;
     };
+    // Refused as the marketplace refuses a token: the reason is in the details.
     const Case cases[] = {
-        {"issued", token, 200, nullptr},
-        {"none", QString(), 403, "Access to requested resource is denied."},
-        {"unknown", "Atza|never-issued", 403, "The security token included in the request is invalid"},
-        {"expired", expired, 403, "The security token included in the request is expired"},
-        {"issued already expired", sb.issueAccessToken(-5), 403,
-         "The security token included in the request is expired"},
+        {"issued", token, 200, nullptr, nullptr},
+        {"none", QString(), 403, "Access to requested resource is denied.", ""},
+        {"unknown", "Atza|never-issued", 403, "Access to requested resource is denied.",
+         "The access token you provided is revoked, malformed or invalid."},
+        {"expired", expired, 403, "Access to requested resource is denied.",
+         "The access token you provided has expired."},
+        {"issued already expired", sb.issueAccessToken(-5), 403, "Access to requested resource is denied.",
+         "The access token you provided has expired."},
     };
     for (const Case& c : cases) {
         httplib::Headers headers = SandboxClient::marketplaceHeaders(c.token);
@@ -56,6 +60,7 @@ TEST_F(MarketplaceRequests, AccessTokenMustBeKnownAndUnexpired) {
         EXPECT_EQ(error.keys(), (QStringList{"code", "details", "message"})) << c.what;
         EXPECT_EQ(error["code"].toString(), "Unauthorized") << c.what;
         EXPECT_EQ(error["message"].toString(), c.message) << c.what;
+        EXPECT_EQ(error["details"].toString(), c.details) << c.what;
     }
     EXPECT_TRUE(sb.isAccessTokenValid(stillFine));
     sb.expireAllAccessTokens();
@@ -156,6 +161,11 @@ TEST_F(MarketplaceRequests, FaultsTakeOverTheNextMatchingCalls) {
          "Service temporarily unavailable. Please try again."},
         {"expired token",
          {.kind = SandboxFault::Kind::ExpiredToken},
+         403,
+         "Unauthorized",
+         "Access to requested resource is denied."},
+        {"expired token, the older wording",
+         {.kind = SandboxFault::Kind::ExpiredTokenInMessage},
          403,
          "Unauthorized",
          "The security token included in the request is expired"},
@@ -380,3 +390,33 @@ TEST(SandboxTokenFile, TokensOutliveARestartOfTheSandbox) {
     // A token issued now does not take the number of one issued before.
     EXPECT_NE(second.issueAccessToken(), token);
 }
+
+namespace {
+
+// A connection closed in the middle of the answer is no answer at all; the
+// next request is served as usual.
+TEST_F(MarketplaceRequests, ADroppedConnectionLeavesTheClientWithoutAnAnswer) {
+    SandboxClient http(sb);
+    sb.dropConnectionNext(1, QStringLiteral("/catalog"));
+    const HttpReply dropped = http.get(kSearch, SandboxClient::marketplaceHeaders(token));
+    EXPECT_NE(dropped.status, 200);
+    EXPECT_TRUE(dropped.body.isEmpty());
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    EXPECT_EQ(sb.requestCount(QStringLiteral("/catalog")), 2);
+}
+
+// Every answer can be made to take a network's round trip.
+TEST_F(MarketplaceRequests, RepliesTakeTheLatencyAskedFor) {
+    SandboxClient http(sb);
+    sb.setReplyLatency(150);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    EXPECT_GE(timer.elapsed(), 150);
+    sb.setReplyLatency(0);
+    timer.restart();
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    EXPECT_LT(timer.elapsed(), 150);
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 #include "catalog/ProductTypeAPI.h"
 #include "feeds/FeedAPI.h"
 #include "feeds/ListingAPI.h"
+#include "platform/CrashReporter.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignal.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,8 +23,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <functional>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace scanroad;
 
@@ -676,4 +685,297 @@ TEST_F(ListingSubmission, AFeedNobodyPollsStillEndsAndMakesItsListingsTwoMinutes
     EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 1);
     EXPECT_EQ(status(), "DONE");
+}
+
+// ---------------------------------------------------------------- typed prices, from the dialog to the feed
+
+TEST_F(ListingSubmission, APriceTypedIntoTheCorrectionDialogGoesOutAsTheAmountItShowed) {
+    struct Case {
+        const char* name;
+        const char* marketplace;  // "DE": a European marketplace
+        const char* typed;
+        std::optional<double> sent;  // none: refused, nothing sent
+        const char* total;           // what the dialog showed
+    };
+    const Case cases[] = {
+        {"a currency sign", "US", "$12.50", 12.5, "12.50"},
+        {"thousands separators", "US", "1,299.00", 1299.0, "1299.00"},
+        {"a comma on a European marketplace is a thousands separator", "DE", "12,50", 1250.0, "1250.00"},
+        {"no amount", "US", "abc", std::nullopt, "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.marketplace) == "DE") {
+            auto account = std::make_shared<CredentialData>();
+            account->sellerid = fx.sandbox.sellerId();
+            account->marketplaceid = QStringLiteral("A1PA6795UKMFR9");
+            account->refresh_token = fx.sandbox.issueRefreshToken();
+            account->access_token = fx.sandbox.issueAccessToken(3600);
+            account->totenExpireDateUTC = clock->now().addSecs(3600);
+            ASSERT_TRUE(SPAPIUpgrade::Save(account));
+            fx.selectMarketplace(QStringLiteral("AMAZON.DE"), fx.sandbox.sellerId());
+        } else {
+            connectAccount();
+        }
+        for (ScanListObject* row : rows()) context()->deleteObject(row);
+        // A price below the row's minimum: the dialog opens when the list is sent.
+        addRow(1, "SBX-PRICE", "New", "5.00", "10", "2000");
+        saveStore();
+        OVScanListController& w = screen ? *screen : openQuiet();
+        const int feedsBefore = feedsCreated();
+        QString shownTotal;
+        bool refused = false;
+        modal.then([&](QDialog& d) {
+            auto* price = d.findChild<QLineEdit*>(QStringLiteral("txtPrice"));
+            price->selectAll();
+            QTest::keyClicks(price, QString::fromLatin1(c.typed));
+            shownTotal = d.findChild<QLabel*>(QStringLiteral("txtTotal"))->text();
+            d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            refused = d.isVisible();
+            if (refused) d.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingEnded());
+        EXPECT_EQ(shownTotal, QString::fromLatin1(c.total));
+        if (!c.sent) {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(feedsCreated(), feedsBefore);
+            ASSERT_EQ(rows().size(), 1);
+            EXPECT_EQ(rows().first()->priceTotal(), "5.00");  // the row as it was
+            continue;
+        }
+        EXPECT_FALSE(refused);
+        ASSERT_EQ(feedsCreated(), feedsBefore + 1);
+        const QJsonObject offer = lastFeedMessages().first().toObject()["attributes"].toObject()["purchasable_offer"]
+                                      .toArray().first().toObject();
+        EXPECT_EQ(offer["our_price"].toArray().first().toObject()["schedule"].toArray().first().toObject()["value_with_tax"]
+                      .toDouble(),
+                  *c.sent);
+        EXPECT_TRUE(rows().isEmpty());
+    }
+}
+
+TEST_F(ListingSubmission, AStoredPriceThatCannotBeReadStopsTheListingWithItsSku) {
+    addRow(1, "SBX-GOOD");
+    addRow(2, "SBX-BAD", "New", "twelve");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    EXPECT_EQ(alertTexts(), QStringList{"Invalid price twelve for SKU SBX-BAD"});
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(nothingStarted());
+    EXPECT_EQ(rows().size(), 2);
+}
+
+// ---------------------------------------------------------------- quitting while a listing is sent
+
+namespace {
+
+class QuitDuringListing : public ListingSubmission {
+protected:
+    void SetUp() override {
+        ListingSubmission::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        crashLog = Paths::dataFolder() + QStringLiteral("/crash.log");
+        QFile::remove(crashLog);
+        CrashReporterConfig config;
+        config.appVersion = QStringLiteral("13.May.2026");
+        config.crashLogPath = crashLog;
+        CrashReporter::start(config);
+    }
+    void TearDown() override {
+        TerminationSignal::uninstall();
+        ListingSubmission::TearDown();
+        CrashReporter::stopForTests();
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+    QString crashLogText() const {
+        QFile file(crashLog);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Two rows, a listing started against a slow feed, and the quit asked
+    // while the feed is being created. Answers once the quit decision ran.
+    void quitMidListing(const std::function<void()>& quit) {
+        addRow(1, "SBX-Q1");
+        addRow(2, "SBX-Q2");
+        saveStore();
+        OVScanListController& w = openQuiet();
+        fx.app->setWindow(&w);
+        fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds, 200, 1500});
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(waitFor([&] { return w.lblCurrentProcessStatus->text() == "Waiting for Amazon to upload file ..."; }));
+        ASSERT_EQ(feeds().size(), 0);
+        quit();
+        ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    }
+    // What the quit left: the listing's final step done, the exit clean.
+    void expectListedAndQuitCleanly() {
+        EXPECT_EQ(feedsCreated(), 1);
+        ASSERT_EQ(feeds().size(), 1);
+        EXPECT_EQ(feedSkus().size(), 2);
+        EXPECT_EQ(sentFiles().size(), 1);
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(alerts.last().message, kComplete);
+        // The program goes on to exit: the jobs stop, then the exit flag.
+        fx.app->applicationWillTerminate();
+        EXPECT_TRUE(fx.app->shutdownBackgroundWork(5000));
+        screen.reset();
+        {
+            PersistentStore reopened(Paths::dataFolder());
+            EXPECT_EQ(reopened.mainContext()->count(ScanListObject::fetchRequest()), 0);
+            EXPECT_EQ(reopened.mainContext()->count(FeedSKU::fetchRequest()), 2);
+        }
+        EXPECT_FALSE(crashLogText().contains(QStringLiteral("exiting"))) << crashLogText().toStdString();
+
+        // The next start sends nothing again.
+        AppState::shared().resetForTests();
+        OVScanListController& next = openQuiet();
+        EXPECT_EQ(next.scanListArrayController->rowCount(), 0);
+        next.listingButtonClick(OVScanListController::kListFBATag);
+        EXPECT_EQ(alerts.last().message, "Please enter product to list.");
+        EXPECT_EQ(feedsCreated(), 1);
+    }
+
+    QString crashLog;
+};
+
+}  // namespace
+
+TEST_F(QuitDuringListing, ClosingTheWindowWaitsForTheListingsFinalStep) {
+    quitMidListing([&] { screen->close(); });
+    expectListedAndQuitCleanly();
+}
+
+TEST_F(QuitDuringListing, FileQuitWaitsForTheListingsFinalStep) {
+    quitMidListing([&] {
+        QAction* quit = screen->findChild<QAction*>(QStringLiteral("quitAction"));
+        ASSERT_TRUE(quit);
+        quit->trigger();
+    });
+    expectListedAndQuitCleanly();
+}
+
+TEST_F(QuitDuringListing, SigtermGoesThroughTheSameQuitDecision) {
+    fx.app->installQuitRequests();
+    quitMidListing([] { ::kill(::getpid(), SIGTERM); });
+    expectListedAndQuitCleanly();
+}
+
+TEST_F(QuitDuringListing, ASecondQuitRequestWhileWaitingChangesNothing) {
+    fx.app->installQuitRequests();
+    bool asked = false;
+    quitMidListing([&] {
+        // While the decision waits, the seller closes again and a SIGTERM comes.
+        QTimer::singleShot(100, [&] {
+            asked = true;
+            screen->close();
+            ::kill(::getpid(), SIGTERM);
+        });
+        screen->close();
+    });
+    EXPECT_TRUE(asked);
+    expectListedAndQuitCleanly();
+}
+
+// ---------------------------------------------------------------- a real SIGTERM to the program
+
+// The two halves a child program runs over one profile (ORV_TEST_HOME): a
+// listing that a SIGTERM interrupts, and the next start. Each writes what it
+// saw to "child-result.txt" in that profile.
+namespace {
+
+void writeChildResult(const QString& text) {
+    QFile file(QDir::home().filePath(QStringLiteral("child-result.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+class QuitChildRestart : public ScanRoadTest {};
+
+}  // namespace
+
+TEST_F(QuitDuringListing, ChildProgramListsUntilSigterm) {
+    if (qEnvironmentVariable("ORV_QUIT_CHILD_STEP") != QLatin1String("list")) GTEST_SKIP() << "a child of SigtermToTheProgram";
+    fx.app->installQuitRequests();
+    addRow(1, "SBX-T1");
+    addRow(2, "SBX-T2");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    fx.app->setWindow(&w);
+    fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds, 200, 2000});
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_TRUE(waitFor([&] { return w.lblCurrentProcessStatus->text() == "Waiting for Amazon to upload file ..."; }));
+    std::printf("LISTING STARTED\n");
+    std::fflush(stdout);
+    // The parent's SIGTERM closes the window through the quit decision.
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }, 60000));
+    fx.app->applicationWillTerminate();
+    fx.app->shutdownBackgroundWork(5000);
+    writeChildResult(QStringLiteral("feeds=%1 last=%2").arg(feedsCreated()).arg(alerts.last().message));
+}
+
+TEST_F(QuitChildRestart, ChildProgramStartsAgain) {
+    if (qEnvironmentVariable("ORV_QUIT_CHILD_STEP") != QLatin1String("restart")) GTEST_SKIP() << "a child of SigtermToTheProgram";
+    OVScanListController& w = open();
+    w.isStartedProcessMissingDimension.store(true);
+    const int rowsAtStart = w.scanListArrayController->rowCount();
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    int feeds = 0;
+    for (const SandboxRequest& r : fx.sandbox.requests(kFeeds)) feeds += r.method == QLatin1String("POST");
+    writeChildResult(QStringLiteral("feeds=%1 rows=%2 last=%3").arg(feeds).arg(rowsAtStart).arg(alerts.last().message));
+}
+
+TEST(QuitDuringListingInAChild, SigtermToTheProgramWaitsForTheListingsFinalStep) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    auto runChild = [&](const char* step, const char* filter, bool signal) -> QString {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
+        env.insert(QStringLiteral("ORV_QUIT_CHILD_STEP"), QString::fromLatin1(step));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        QByteArray output;
+        if (signal) {
+            QElapsedTimer timer;
+            timer.start();
+            while (!output.contains("LISTING STARTED") && timer.elapsed() < 120000 && child.state() == QProcess::Running) {
+                child.waitForReadyRead(100);
+                output += child.readAll();
+            }
+            EXPECT_TRUE(output.contains("LISTING STARTED")) << output.toStdString();
+            ::kill(pid_t(child.processId()), SIGTERM);
+        }
+        EXPECT_TRUE(child.waitForFinished(180000));
+        output += child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        QFile result(root.filePath(QStringLiteral("child-result.txt")));
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
+    };
+
+    const QString first = runChild("list", "QuitDuringListing.ChildProgramListsUntilSigterm", true);
+    EXPECT_EQ(first, QStringLiteral("feeds=1 last=") + kComplete);
+    // What the profile holds after the SIGTERM: the feed, its FeedSKU rows,
+    // the sent-list file, and no rows left to send.
+    const QString data = root.filePath(QStringLiteral(".local/share/com.Nimbrel.Orvanta"));
+    {
+        PersistentStore store(data);
+        EXPECT_EQ(store.mainContext()->count(Feed::fetchRequest()), 1);
+        EXPECT_EQ(store.mainContext()->count(FeedSKU::fetchRequest()), 2);
+        EXPECT_EQ(store.mainContext()->count(ScanListObject::fetchRequest()), 0);
+    }
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("sent-*")}, QDir::Files).size(), 1);
+    QFile crash(data + QStringLiteral("/crash.log"));
+    if (crash.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(crash.readAll().contains("exiting"));
+    }
+
+    // The next start sends nothing.
+    const QString second = runChild("restart", "QuitChildRestart.ChildProgramStartsAgain", false);
+    EXPECT_EQ(second, QStringLiteral("feeds=0 rows=0 last=Please enter product to list."));
 }

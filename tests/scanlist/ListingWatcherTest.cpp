@@ -1,6 +1,7 @@
-// The listing-status watcher over the sandbox on the test clock: the
-// decision for each SKU, the feed counters, the batch lines, the due rows,
-// the save rules and the arming of the passes.
+// The listing-status watcher over the sandbox on the test clock, on its own
+// (without the main window): the decision for each SKU, the feed counters,
+// the batch lines, the due rows, the save rules and the arming of the
+// passes; and the main screen starting it.
 #include "MissingDimensionTestSupport.h"
 
 #include "feeds/FeedAPI.h"
@@ -8,6 +9,7 @@
 #include "feeds/ListingItem.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "scanlist/ListingStatusWatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,15 +67,20 @@ protected:
                            {"categories", QJsonArray{category}}};
     }
 
-    OVScanListController& openQuiet() {
-        OVScanListController& w = open();
-        w.isStartedProcessMissingDimension.store(true);
-        return w;
+    // The watcher on its own, without the main window, as the screen makes it.
+    ListingStatusWatcher& openQuiet() {
+        watcher = std::make_unique<ListingStatusWatcher>(context(), [] { return OVScanListController::shouldExit(); });
+        return *watcher;
     }
     // One pass on a worker, as the armed task runs it.
-    void pass(OVScanListController& w) {
+    void pass(ListingStatusWatcher& w) {
         Dispatch::runWaiting([&w] { w.verifyIfProductIsListed_internal(); });
     }
+    void TearDown() override {
+        watcher.reset();
+        MissingDimensionTest::TearDown();
+    }
+    std::unique_ptr<ListingStatusWatcher> watcher;
     // Moves the clock without firing its jobs.
     void later(qint64 seconds) { clock->setNow(clock->now().addSecs(seconds)); }
 
@@ -148,7 +155,7 @@ TEST_F(ListingWatcher, EachSkuIsListedFailedOrWaitsByItsListing) {
     }
     saveStore();
     Log::startCapture();
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     pass(w);
 
@@ -192,7 +199,7 @@ TEST_F(ListingWatcher, AListedAmazonSkuFillsItsBatchLines) {
                            {"conditionNote", "Like new"},
                            {"itemWeight", QJsonObject{{"value", 16}, {"unit", "ounces"}}}});
     addListing("SKU-MFN", {{"fulfilledBy", "Merchant"}});
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     pass(w);
 
@@ -218,7 +225,7 @@ TEST_F(ListingWatcher, CountersNeverExceedTheFeedsSkuCount) {
         {3, 0, 3, 1, 0, 1, 2},
         {0, 0, 0, 0, 1, 0, 0},
     };
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
     Q_UNUSED(w);
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1/%2/%3 +%4/+%5").arg(c.skus).arg(c.ready).arg(c.failed).arg(c.addReady).arg(c.addFailed).toStdString());
@@ -240,7 +247,7 @@ TEST_F(ListingWatcher, ASkuIsDueAgainOnlyAfterNineHundredSeconds) {
     FeedSKU* done = addSku("SKU-DONE", "F-1", 5000);
     done->setIsdone(true);
     saveStore();
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     pass(w);
 
@@ -252,7 +259,7 @@ TEST_F(ListingWatcher, TwentyFiveDueSkusAreTwentyThenFive) {
     addFeed("F-1", kFBA, 60, 30);
     for (int i = 1; i <= 25; ++i) addSku(QStringLiteral("SKU-%1").arg(i, 2, 10, QLatin1Char('0')), "F-1");
     saveStore();
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     pass(w);
     later(15);
@@ -276,7 +283,7 @@ TEST_F(ListingWatcher, TwoRowsOfOneSkuShareOneIdentifier) {
     addSku("SKU,WITH COMMA", "F-2");
     saveStore();
     addListing("SKU,WITH COMMA", {{"fnSku", "X00FBA0009"}});
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     pass(w);
 
@@ -291,7 +298,7 @@ TEST_F(ListingWatcher, ASkuWhoseFeedIsMissingFailsFourHoursAfterItsFirstCheck) {
     addSku("SKU-ORPHAN", "F-GONE");
     saveStore();
     Log::startCapture();
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     pass(w);
     EXPECT_TRUE(Log::capturedContains(QStringLiteral("  -->SKU:SKU-ORPHAN -->CANNOT FIND FEED ID")));
@@ -311,12 +318,43 @@ TEST_F(ListingWatcher, ASkuWhoseFeedIsMissingFailsFourHoursAfterItsFirstCheck) {
     EXPECT_EQ(row->errors(), "Over 4 hours");
 }
 
+TEST_F(ListingWatcher, TheFirstCheckOfAnOrphanSurvivesARestart) {
+    addSku("SKU-ORPHAN", "F-GONE");
+    addSku("SKU-LISTED", "F-GONE");
+    addListing("SKU-LISTED", QJsonObject{{"fnSku", "X00LISTED1"}});
+    saveStore();
+    pass(openQuiet());
+    EXPECT_TRUE(skuRow("SKU-LISTED")->isdone());
+    const QString file = QDir(Paths::dataFolder()).filePath(QStringLiteral("ListingWatcherFirstChecks.json"));
+    ASSERT_TRUE(QFile::exists(file));
+
+    // The program quits and starts again three hours later: a new watcher,
+    // and the first check is still the one of the first run.
+    watcher.reset();
+    later(3 * 3600);
+    skuRow("SKU-ORPHAN")->setLastupdate(clock->now().addSecs(-1000));
+    saveStore();
+    pass(openQuiet());
+    EXPECT_FALSE(skuRow("SKU-ORPHAN")->isdone());
+
+    later(3600);
+    skuRow("SKU-ORPHAN")->setLastupdate(clock->now().addSecs(-1000));
+    saveStore();
+    pass(openQuiet());
+    EXPECT_TRUE(skuRow("SKU-ORPHAN")->isdone());
+    EXPECT_EQ(skuRow("SKU-ORPHAN")->errors(), "Over 4 hours");
+    // Done SKUs leave the file.
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(kept.readAll()).object(), QJsonObject());
+}
+
 TEST_F(ListingWatcher, WhileACellIsEditedTheMainContextIsNotSaved) {
     addFeed("F-1", kFBA, 60, 1);
     addSku("SKU-1", "F-1");
     saveStore();
     addListing("SKU-1", {{"fnSku", "X00FBA0001"}});
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
     AppState::shared().setIsGridEditing(true);
 
     pass(w);
@@ -333,7 +371,7 @@ TEST_F(ListingWatcher, NoAccountForTheMarketplaceChecksNothing) {
     saveStore();
     // Another marketplace, without an account.
     fx.selectMarketplace(QStringLiteral("AMAZON.CA"), fx.sandbox.sellerId());
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     pass(w);
 
@@ -348,18 +386,18 @@ TEST_F(ListingWatcher, PassesComeFifteenSecondsApartAndStopAtExit) {
     addFeed("F-1", kFBA, 60, 30);
     for (int i = 1; i <= 25; ++i) addSku(QStringLiteral("SKU-%1").arg(i, 2, 10, QLatin1Char('0')), "F-1");
     saveStore();
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     w.verifyIfProductIsListed();
     w.verifyIfProductIsListed();  // armed once
     clock->advance(std::chrono::seconds(14));
-    EXPECT_EQ(w.watcherPasses(), 0);
+    EXPECT_EQ(w.passes(), 0);
     clock->advance(std::chrono::seconds(1));
     // The next pass is armed when this one has ended.
     ASSERT_TRUE(waitFor([&] { return searches().size() == 1 && Dispatch::activeBackgroundJobs() == 0; }));
 
     clock->advance(std::chrono::seconds(15));
-    ASSERT_TRUE(waitFor([&] { return w.watcherPasses() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return w.passes() == 2; }));
     ASSERT_TRUE(waitFor([&] { return searches().size() == 2; }));
     EXPECT_EQ(searches()[0].size(), 20);
     EXPECT_EQ(searches()[1].size(), 5);
@@ -368,15 +406,16 @@ TEST_F(ListingWatcher, PassesComeFifteenSecondsApartAndStopAtExit) {
     ASSERT_TRUE(waitFor([&] { return Dispatch::activeBackgroundJobs() == 0; }));
     AppState::shared().setIsInRestoreMode(true);
     clock->advance(std::chrono::seconds(15));
-    ASSERT_TRUE(waitFor([&] { return w.isWatcherStopped(); }));
+    ASSERT_TRUE(waitFor([&] { return w.isStopped(); }));
     AppState::shared().setIsInRestoreMode(false);
     clock->advance(std::chrono::seconds(60));
     QTest::qWait(50);
-    EXPECT_EQ(w.watcherPasses(), 2);
+    EXPECT_EQ(w.passes(), 2);
 }
 
 TEST_F(ListingWatcher, TheMainScreenStartsTheWatcherWithItsBackgroundJobs) {
-    OVScanListController& w = openQuiet();
+    OVScanListController& w = open();
+    w.isStartedProcessMissingDimension.store(true);
     Dispatch::runWaiting([&w] { w.callBackgroundThreads(); });
     clock->advance(std::chrono::seconds(15));
     ASSERT_TRUE(waitFor([&] { return w.watcherPasses() == 1; }));
@@ -420,7 +459,7 @@ TEST_F(ListingWatcher, SkusOfAnAcceptedFeedBecomeListedAfterAFewPasses) {
     ASSERT_EQ(sent.error, "");
     for (const char* sku : {"SBX-NEW-1", "SBX-NEW-2", "SBX-BADPRICE"}) addSku(QLatin1String(sku), sent.feedId);
     saveStore();
-    OVScanListController& w = openQuiet();
+    ListingStatusWatcher& w = openQuiet();
 
     // The first two searches do not find them yet.
     pass(w);

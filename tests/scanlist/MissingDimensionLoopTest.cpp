@@ -5,6 +5,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/SharedFlag.h"
+#include "scanlist/MissingDimensionLoop.h"
 
 #include <QTest>
 
@@ -78,17 +80,23 @@ protected:
         }
         return out;
     }
-    // The screen, with its own loop held back (the screen's background jobs
-    // start once the clock passes 10 s): the test runs the checks itself.
-    OVScanListController& openWithoutLoop() {
-        OVScanListController& w = open();
-        w.isStartedProcessMissingDimension.store(true);
-        return w;
+    // The loop on its own, without the main window, as the screen makes it,
+    // not started: the test runs the checks itself.
+    MissingDimensionLoop& openWithoutLoop() {
+        loop = std::make_unique<MissingDimensionLoop>(context(), allowChecking,
+                                                      [] { return OVScanListController::shouldExit(); });
+        return *loop;
     }
     // One check on a worker, as the loop runs it.
-    void checkOnce(OVScanListController& w) {
+    void checkOnce(MissingDimensionLoop& w) {
         Dispatch::runWaiting([&w] { w.LoopToProcessMissingDimension(); });
     }
+    void TearDown() override {
+        loop.reset();
+        MissingDimensionTest::TearDown();
+    }
+    SharedFlag allowChecking{false};
+    std::unique_ptr<MissingDimensionLoop> loop;
     QStringList readyAsins() {
         QStringList out;
         for (MissingDimension* r : context()->fetchObjects<MissingDimension>(MissingDimension::fetchRequest())) {
@@ -104,7 +112,7 @@ protected:
 TEST_F(MissingDimensionCheck, SevenWaitingRowsAreAskedFiveThenTwo) {
     for (int i = 1; i <= 7; ++i) addRow(QStringLiteral("B0WAIT000%1").arg(i), 86400);
     saveStore();
-    OVScanListController& w = openWithoutLoop();
+    MissingDimensionLoop& w = openWithoutLoop();
 
     checkOnce(w);
     ASSERT_EQ(askedAsins().size(), 1);
@@ -149,7 +157,7 @@ TEST_F(MissingDimensionCheck, ARowIsDueThreeHundredSecondsAfterItsLastCheck) {
         unchecked->setAsin(QStringLiteral("B0NOCHECK1"));
         unchecked->setIsready(false);
         saveStore();
-        OVScanListController& w = screen ? *screen : openWithoutLoop();
+        MissingDimensionLoop& w = loop ? *loop : openWithoutLoop();
         checkOnce(w);
         if (c.asked) {
             ASSERT_EQ(askedAsins().size(), 1);
@@ -179,9 +187,12 @@ TEST_F(MissingDimensionCheck, ReadyProductsAreMarkedAndToldInOneAlert) {
         {"still without dimensions", {{"B0DIMS0001", false}, {"B0DIMS0002", false}}, "", {}},
         {"not in the catalog", {}, "", {}},
     };
-    OVScanListController& w = openWithoutLoop();
+    MissingDimensionLoop& w = openWithoutLoop();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The loop's own interval (no job runs meanwhile): the catalog's rate
+        // allows every check at once.
+        clock->setNow(clock->now().addSecs(180));
         for (MissingDimension* r : context()->fetchObjects<MissingDimension>(MissingDimension::fetchRequest())) {
             context()->deleteObject(r);
         }
@@ -220,7 +231,7 @@ TEST_F(MissingDimensionCheck, AFailedSearchMarksNothingAndTellsNothing) {
     fx.sandbox.clearCatalog();
     fx.sandbox.addCatalogItem(catalogItem(QStringLiteral("B0DIMS0001"), QStringLiteral("Ready"), true));
     fx.sandbox.failNext(10, 500, QStringLiteral("/catalog"));
-    OVScanListController& w = openWithoutLoop();
+    MissingDimensionLoop& w = openWithoutLoop();
     const QDateTime checked = clock->now();
 
     checkOnce(w);
@@ -234,7 +245,7 @@ TEST_F(MissingDimensionCheck, AFailedSearchMarksNothingAndTellsNothing) {
 TEST_F(MissingDimensionCheck, MarkingReadySetsTheFirstRowOfTheAsin) {
     addRow(QStringLiteral("B0DIMS0001"), 86400);
     saveStore();
-    OVScanListController& w = openWithoutLoop();
+    MissingDimensionLoop& w = openWithoutLoop();
     clock->advance(std::chrono::seconds(5));
 
     Dispatch::runWaiting([&w] {
@@ -257,13 +268,12 @@ TEST_F(MissingDimensionCheck, TheLoopChecksEveryThreeMinutesAndStopsAtShutdown) 
     fx.sandbox.clearCatalog();
     fx.sandbox.addCatalogItem(catalogItem(QStringLiteral("B0DIMS0001"), QStringLiteral("Still waiting"), false));
     Log::startCapture();
-    OVScanListController& w = open();
-    w.isAllowCheckingMissingDimension.store(true);
+    MissingDimensionLoop& w = openWithoutLoop();
+    allowChecking.store(true);
 
-    w.doProcessMissingDimension();
-    w.doProcessMissingDimension();  // started once
-    EXPECT_TRUE(w.isStartedProcessMissingDimension.load());
-    ASSERT_TRUE(waitFor([&] { return w.missingDimensionLoopCycles() == 1; }));
+    EXPECT_TRUE(w.start());
+    EXPECT_FALSE(w.start());  // started once
+    ASSERT_TRUE(waitFor([&] { return w.cycles() == 1; }));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog")), 1);
     EXPECT_TRUE(Log::capturedContains(QStringLiteral("New loop: ")));
     EXPECT_TRUE(Log::capturedContains(QStringLiteral("Number of missing asins: 1")));
@@ -271,48 +281,48 @@ TEST_F(MissingDimensionCheck, TheLoopChecksEveryThreeMinutesAndStopsAtShutdown) 
     // 179 s: still asleep.
     clock->advance(std::chrono::seconds(179));
     QTest::qWait(50);
-    EXPECT_EQ(w.missingDimensionLoopCycles(), 1);
+    EXPECT_EQ(w.cycles(), 1);
 
     // 180 s: the next cycle finds the row not yet due (checked 180 s ago).
     clock->advance(std::chrono::seconds(1));
-    ASSERT_TRUE(waitFor([&] { return w.missingDimensionLoopCycles() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return w.cycles() == 2; }));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog")), 1);
 
     // 360 s: asked again.
     clock->advance(std::chrono::seconds(180));
-    ASSERT_TRUE(waitFor([&] { return w.missingDimensionLoopCycles() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return w.cycles() == 3; }));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog")), 2);
 
     // FBA mode off: the loop keeps waking, asks nothing.
-    w.isAllowCheckingMissingDimension.store(false);
+    allowChecking.store(false);
     clock->advance(std::chrono::seconds(360));
-    ASSERT_TRUE(waitFor([&] { return w.missingDimensionLoopCycles() >= 4; }));
+    ASSERT_TRUE(waitFor([&] { return w.cycles() >= 4; }));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog")), 2);
 
     // Shutdown joins the thread without waiting out the 180 s.
-    EXPECT_TRUE(w.stopMissingDimensionLoop(5000));
+    EXPECT_TRUE(w.stop(5000));
 }
 
 TEST_F(MissingDimensionCheck, TheLoopDoesNoWorkWhileARestoreRunsAndWakesAtExit) {
     addRow(QStringLiteral("B0DIMS0001"), 86400);
     saveStore();
-    OVScanListController& w = open();
-    w.isAllowCheckingMissingDimension.store(true);
+    MissingDimensionLoop& w = openWithoutLoop();
+    allowChecking.store(true);
     AppState::shared().setIsInRestoreMode(true);
 
-    w.doProcessMissingDimension();
-    ASSERT_TRUE(waitFor([&] { return w.missingDimensionLoopCycles() == 1; }));
+    w.start();
+    ASSERT_TRUE(waitFor([&] { return w.cycles() == 1; }));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog")), 0);
 
     // The restore ends: the next cycle works.
     AppState::shared().setIsInRestoreMode(false);
     clock->advance(std::chrono::seconds(180));
-    ASSERT_TRUE(waitFor([&] { return w.missingDimensionLoopCycles() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return w.cycles() == 2; }));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog")), 1);
 
     // The exit wakes the 180 s wait; the loop ends without another check.
     AppState::shared().setIsAppExiting(true);
-    EXPECT_TRUE(w.stopMissingDimensionLoop(5000));
+    EXPECT_TRUE(w.stop(5000));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog")), 1);
 }
 

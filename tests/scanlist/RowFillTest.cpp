@@ -2,6 +2,7 @@
 // field of a new row, the SKU counter and the 40-character cut, the rows
 // of existing listings, the rows that cannot be made before tickets exist,
 // and the UPC-to-ASIN pairs recorded before a list is sent.
+#include "app/store/PersistentStore.h"
 #include "RowsTestSupport.h"
 
 #include "app/store/StoreTableModel.h"
@@ -303,6 +304,23 @@ TEST_F(RowsTest, AReplenishmentRowCarriesTheExistingListing) {
     }
     EXPECT_EQ(setting("skuNumber"), "3");
     EXPECT_EQ(column("rowno"), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(RowsTest, ANewRowWhoseSaveFailsIsReportedWithoutTheBeep) {
+    OVScanListController& w = open();
+    // The row's own save and the closing save both fail.
+    app.persistentStoreCoordinator()->failNextSaves(2, StoreError::kSaveFailed);
+    const size_t before = alerts.count();
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().message, "An error occurred while saving.");
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_EQ(beeps(), 0);
+
+    // Once saving works again, a new row beeps as ever.
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 1), nullptr, "Bulk");
+    EXPECT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(beeps(), 1);
 }
 
 // ---------------------------------------------------------------- tickets before the ticket subsystem

@@ -94,7 +94,7 @@ TEST_F(ScanRoadChoice, TheSellersPickSelectsTheCatalogItemAtThatLine) {
     ASSERT_EQ(modal.opened(), std::vector<QString>{"OVMultiChoice"});
     // The catalog's order; a product without rank shows an empty rank cell.
     EXPECT_EQ(asins, (QStringList{"1843560283", "B0SBX00003", "1843560291", "1843560313"}));
-    EXPECT_EQ(ranks, (QStringList{QLocale().toString(5400), QLocale().toString(2310), QLocale().toString(812), ""}));
+    EXPECT_EQ(ranks, (QStringList{"5400", "2310", "812", ""}));  // digits only, in every locale
     EXPECT_EQ(titles.value(2), "The Lantern Keeper: A Novel");
     ASSERT_NE(screen->amazonDetails(), nullptr);
     EXPECT_EQ(screen->amazonDetails()->ASIN, "1843560291");

@@ -8,6 +8,8 @@
 #include "scanlist/PrintTicketUtils.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTimer>
 
 using namespace scanroad;
 
@@ -58,6 +60,100 @@ TEST_F(ScanRoadEntry, TheFieldShowsTheCleanedCodeAndABooksIsbn13IsSearchedAsItsI
             EXPECT_TRUE(calls.isEmpty()) << calls.join(' ').toStdString();
         }
     }
+}
+
+TEST_F(ScanRoadEntry, AfterARefusedScanTheNextScannedCodeReplacesTheKeptOne) {
+    open();
+    field()->setFocus();
+    field()->clear();
+    // An unknown code and then a known one, each typed with its Return as a
+    // wedge scanner does, nobody touching the field in between.
+    QTest::keyClicks(field(), QStringLiteral("042100005264"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(alerts.last().message, "Product information is not found on Amazon Store");
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(field()->text(), "042100005264");
+    EXPECT_EQ(field()->selectedText(), "042100005264");
+    fx.sandbox.clearRequests();
+    QTest::keyClicks(field(), QStringLiteral("9780306406157"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    settle();
+    ASSERT_FALSE(catalogCalls().isEmpty());
+    EXPECT_EQ(catalogCalls().first(), "keywords=0306406152");
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->productID(), "0306406152");
+
+    // The focus coming back by anything but a click selects a kept code too.
+    field()->setText(QStringLiteral("042100005264"));
+    screen->cboListingMode->setFocus();
+    field()->setFocus(Qt::ActiveWindowFocusReason);
+    settle();
+    EXPECT_EQ(field()->selectedText(), "042100005264");
+}
+
+namespace {
+
+// Sends the keys of `text` to `target` with the window system's time stamps
+// `firstMs`, `firstMs + stepMs`, ... (a scanner types 10 ms apart, a person
+// some 150 ms); answers the stamp of the next key.
+quint64 sendKeys(QWidget* target, const QString& text, quint64 firstMs, quint64 stepMs) {
+    quint64 stamp = firstMs;
+    for (const QChar c : text) {
+        const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        const QString typed = c == QLatin1Char('\r') ? QString() : QString(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        press.setTimestamp(stamp);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        release.setTimestamp(stamp + 2);
+        QApplication::sendEvent(target, &release);
+        stamp += stepMs;
+    }
+    return stamp;
+}
+
+}  // namespace
+
+TEST_F(ScanRoadEntry, AScannerBurstThatBeganWhileTheScreenWasBusyIsDroppedWhole) {
+    open();
+    field()->setFocus();
+    field()->clear();
+    // The first code's lookup takes a while; the scanner's next code starts
+    // while the screen waits for it and ends once the screen is free again.
+    fx.sandbox.delayNext(1, 400, QStringLiteral("/catalog/"));
+    const QString second = QStringLiteral("9780060173364\r");
+    quint64 next = 0;
+    QTimer::singleShot(150, [&] { next = sendKeys(field(), second.left(6), 100000, 10); });
+    sendKeys(field(), QStringLiteral("9780306406157\r"), 99000, 10);  // Return: the lookup runs
+    ASSERT_GT(next, 0u);                                                // half of the next code came during it
+    settle();
+    ASSERT_FALSE(busy());
+    sendKeys(field(), second.mid(6), next, 10);  // the other half, and its Return, after it
+    settle();
+
+    // One row, no fragment searched, the not-found sound once.
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->productID(), "0306406152");
+    for (const QString& call : catalogCalls()) {
+        EXPECT_TRUE(call.endsWith("0306406152")) << call.toStdString() << " / field " << field()->text().toStdString();
+    }
+    EXPECT_EQ(sounds.played().count("notfound"), 1);
+    EXPECT_TRUE(field()->text().isEmpty()) << field()->text().toStdString();
+
+    // The same code scanned again goes through; so does one typed at a person's pace.
+    field()->setFocus();
+    sendKeys(field(), second, 200000, 10);
+    settle();
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows().last()->productID(), "006017336X");
+    field()->setFocus();
+    field()->clear();
+    sendKeys(field(), QStringLiteral("9781843560289\r"), 300000, 150);
+    settle();
+    ASSERT_EQ(rows().size(), 3);
+    EXPECT_EQ(rows().last()->productID(), "1843560283");
+    EXPECT_EQ(sounds.played().count("notfound"), 1);
 }
 
 TEST_F(ScanRoadEntry, ACodeThatMatchesNothingRunsTheWholeChainInOrderThenSaysSo) {

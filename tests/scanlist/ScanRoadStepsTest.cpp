@@ -257,12 +257,15 @@ TEST_F(ScanRoadSteps, AProductWithoutOffersStillGivesARowAtTheRulesPrice) {
     EXPECT_EQ(rows().first()->priceTotal(), "12.50");
     EXPECT_EQ(alerts.count(), 0u);
 
-    // A failed offers call is not reported either: the backup rule prices the row.
+    // A failed offers call goes the same way, but the seller is told why the
+    // row carries the backup price.
     fx.sandbox.failNext(20, 503, QStringLiteral("/products/pricing/"));
     scan(QStringLiteral("0306406152"));
     ASSERT_EQ(rows().size(), 2);
     EXPECT_EQ(rows().last()->priceTotal(), "12.50");
-    EXPECT_EQ(alerts.count(), 0u);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("Service temporarily unavailable. Please try again.")));
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
 }
 
 TEST_F(ScanRoadSteps, TheExtendedPanelShowsTheChosenOfferPricesAndTheRank) {

@@ -5,7 +5,10 @@
 
 #include "app/Utilities.h"
 #include "platform/Browser.h"
+#include "app/SupportTicketService.h"
+#include "platform/Commands.h"
 #include "platform/Log.h"
+#include "scanlist/MainScreenServices.h"
 #include "scanlist/ScanListTable.h"
 #include "support/ScriptedModal.h"
 
@@ -87,6 +90,61 @@ TEST_F(RowsTest, TheReplenishmentSwitchesReadAsTrueByTheirText) {
     EXPECT_TRUE(w.isUseReplishment());
     EXPECT_FALSE(w.isUseReplishment_auto());
     EXPECT_FALSE(w.isUseReplishment_allowSeachByFNSKU());
+}
+
+TEST_F(RowsTest, TheFNSKUButtonIsShownWhenReplenishmentReadsAsTrue) {
+    struct Case {
+        const char* stored;
+        bool shown;
+    };
+    for (const Case c : {Case{"1", true}, Case{"Y", true}, Case{"true", true}, Case{"YES", true}, Case{"0", false},
+                         Case{"", false}, Case{"no", false}}) {
+        SCOPED_TRACE(c.stored);
+        store({{"Replenishment", c.stored}});
+        OVScanListController& w = open();
+        EXPECT_EQ(!w.cmdPrintFNSKU->isHidden(), c.shown);
+        EXPECT_EQ(w.isUseReplishment(), c.shown);
+    }
+}
+
+TEST_F(RowsTest, TheHelpAndBuildNoteButtonsFollowTheirServices) {
+    // Neither service has landed: both buttons exist and are unavailable,
+    // also after a busy and free cycle.
+    OVScanListController& w = open();
+    auto* help = w.findChild<QPushButton*>(QStringLiteral("cmdHelp"));
+    auto* note = w.findChild<QPushButton*>(QStringLiteral("cmdBuildNote"));
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(note);
+    w.IAmBusyDeletate("busy");
+    w.IAmFreeDelegate();
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_FALSE(note->isEnabled());
+    EXPECT_FALSE(Commands::isAvailable("cmdHelp"));
+    EXPECT_FALSE(Commands::isAvailable("cmdBuildNote"));
+    w.cmdHelpClick();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "The support window is not available in this version.");
+
+    // Registered before the screen starts: both are available, and each
+    // button runs its service through the screen's named method.
+    int tickets = 0, notes = 0;
+    SupportTicketService::install([&](QWidget*, const QString&) { ++tickets; });
+    MainScreenServices::shared().showNoteBuilder = [&](OVScanListController&) { ++notes; };
+    Commands::clearForTests();
+    OVScanListController& again = open();
+    help = again.findChild<QPushButton*>(QStringLiteral("cmdHelp"));
+    note = again.findChild<QPushButton*>(QStringLiteral("cmdBuildNote"));
+    EXPECT_TRUE(help->isEnabled());
+    EXPECT_TRUE(note->isEnabled());
+    help->click();
+    note->click();
+    EXPECT_EQ(tickets, 1);
+    EXPECT_EQ(notes, 1);
+    // The busy state takes the build-note button with it.
+    again.IAmBusyDeletate("busy");
+    EXPECT_FALSE(note->isEnabled());
+    again.IAmFreeDelegate();
+    EXPECT_TRUE(note->isEnabled());
 }
 
 TEST_F(RowsTest, AutomaticFNSKULabelsNeedBothSwitches) {

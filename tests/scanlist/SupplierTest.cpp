@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QHeaderView>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -225,6 +227,44 @@ TEST_F(MainScreenTest, TheComboNamesTheSupplierOfTheNextScans) {
     OVScanListController& again = open();
     EXPECT_EQ(again.cboSupplier->currentText(), "Walk-in");
     EXPECT_EQ(setting("supplier"), "Walk-in");
+}
+
+TEST_F(MainScreenTest, TheGridsSupplierColumnEditsThroughAComboOfTheSuppliers) {
+    ASSERT_TRUE(writeBytes(supplierFile(), "1\tAcme\tAC\n2\tBooks Inc\tBI"));
+    addRow(1, {{"mSKU", "A"}, {"supplier", "Books Inc"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    const int column = w.visibleColumnOrder().indexOf(QStringLiteral("colSupplier"));
+    ASSERT_GE(column, 0);
+    const QModelIndex index = w.theTable->model()->index(0, w.theTable->horizontalHeader()->logicalIndex(column));
+    w.theTable->setCurrentIndex(index);
+    w.theTable->edit(index);
+
+    auto* combo = w.theTable->findChild<QComboBox*>(QStringLiteral("colSupplier"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->property("identifier").toString(), "colSupplier");
+    EXPECT_EQ(comboItems(combo), (QStringList{"Acme", "Books Inc"}));
+    EXPECT_EQ(combo->currentText(), "Books Inc");
+
+    // Its list opens 300 points wide.
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    ASSERT_NE(list, combo->window());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() == 300; }, 2000)) << list->width();
+    combo->hidePopup();
+
+    // The chosen supplier goes into the row.
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.theTable->isEditingCell(); }, 2000));
+    EXPECT_EQ(w.productsToList().at(0)->supplier(), "Acme");
+
+    // A list that changes reaches the next edit.
+    w.AddNewSupplierClicked();
+    w.theTable->edit(index);
+    combo = w.theTable->findChild<QComboBox*>(QStringLiteral("colSupplier"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), int(w.suppliers->size()));
 }
 
 TEST_F(MainScreenTest, ASupplierFileThatCannotBeReadIsNeverOverwritten) {

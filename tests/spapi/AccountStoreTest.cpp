@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,18 @@ public:
         return inner.remove(name);
     }
     InMemoryCredentialVault inner;
+};
+
+// A vault that answers as the keyring does: through an event loop of its
+// own, in which work posted to the GUI thread meanwhile runs.
+class EventLoopVault : public InMemoryCredentialVault {
+public:
+    VaultResult write(const QString& name, const QString& secret) override {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        return InMemoryCredentialVault::write(name, secret);
+    }
 };
 
 class AccountStore : public ::testing::Test {
@@ -309,6 +323,35 @@ TEST(Addresses, EndpointsAndSellerSites) {
     EXPECT_EQ(SPAPIUtils::getAWSRegion("a2q3y263d00kwc"), "us-east-1");
     EXPECT_EQ(SPAPIUtils::getAWSRegion("A39IBJ37TRP1C6"), "us-west-2");
     EXPECT_EQ(SPAPIUtils::getAWSRegion("A21TJRUUN4KGV"), "eu-west-1");
+}
+
+}  // namespace
+
+namespace {
+
+// Two first saves of one marketplace's account, the second arriving while the
+// first waits for the keyring: one row, holding the last one's values.
+TEST_F(AccountStore, TwoFirstSavesOfOneMarketplaceLeaveOneRow) {
+    EventLoopVault vault;
+    CredentialVault::install(&vault);
+    auto first = std::make_shared<CredentialData>();
+    first->sellerid = "S1";
+    first->marketplaceid = kUS;
+    first->refresh_token = "Atzr|first";
+    auto second = std::make_shared<CredentialData>(*first);
+    second->sellerid = "S2";
+    second->refresh_token = "Atzr|second";
+    bool secondSaved = false;
+    Dispatch::asyncMain([&] { secondSaved = SPAPIUpgrade::Save(second); });
+    EXPECT_TRUE(SPAPIUpgrade::Save(first));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(secondSaved);
+
+    const QList<Amazon*> stored = rows();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first()->marketplaceid(), kUS);
+    EXPECT_EQ(stored.first()->merchantid(), "S1");  // the first save wrote its row last
+    EXPECT_EQ(countInFile("SELECT COUNT(*) FROM Amazon"), 1);
 }
 
 }  // namespace

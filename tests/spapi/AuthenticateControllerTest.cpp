@@ -5,6 +5,7 @@
 // a scripted ConsentView (the web engine itself has a smoke test of its own).
 #include "app/Settings.h"
 #include "platform/Browser.h"
+#include "platform/KeyringCredentialVault.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "spapi/AuthAPI.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -279,6 +281,59 @@ TEST_F(ConnectionWindow, AFailedExchangeKeepsTheWindowOpenAndSavesNothingUntilAS
     const CredentialRef stored = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->refresh_token, credential->refresh_token);
+}
+
+// The system keyring refuses the tokens: the account is connected for this
+// run, and the window says so with the keyring's own words instead of
+// "connected successfully". The keyring is asked again at the next save.
+TEST_F(ConnectionWindow, AKeyringThatCannotStoreTheTokensIsToldInTheWindow) {
+    using Kind = KeyringCredentialVault::JobKind;
+    using Outcome = KeyringCredentialVault::JobOutcome;
+    bool refusing = true;
+    QHash<QString, QString> keyring;
+    KeyringCredentialVault vault(QStringLiteral("/tmp/locked-profile"),
+                                 [&](Kind kind, const QString&, const QString& name, const QString& secret) {
+                                     Outcome outcome;
+                                     if (refusing) {
+                                         outcome.reason = QStringLiteral("the collection is locked and the unlock was refused");
+                                         return outcome;
+                                     }
+                                     outcome.result = Outcome::Result::Done;
+                                     if (kind == Kind::Write) keyring.insert(name, secret);
+                                     return outcome;
+                                 });
+    CredentialVault::install(&vault);
+    CredentialRef credential = credentialFor(kUSId);
+    modal.then([&](QDialog& dialog) {
+        AuthenticateController& w = window(dialog);
+        w.cmdSafari->click();
+        w.txtURLSafari->setText(grantInBrowser(browser.opened().first()));
+        w.btnConnectViaURL->click();
+    });
+    const ConnectionWindowResult result = AuthenticateController::showFor(credential);
+    CredentialVault::install(&fx.vault);
+
+    EXPECT_EQ(result.outcome, ConnectionWindowResult::Outcome::Connected);
+    EXPECT_FALSE(alertShown(kConnected, QStringLiteral("Connect"), false));
+    EXPECT_TRUE(alertShown(QStringLiteral("Your account is connected until Orvanta quits: the system keyring could "
+                                          "not store it (The system keyring is not available: the collection is "
+                                          "locked and the unlock was refused)."),
+                           QStringLiteral("Connect"), true))
+        << alerts.last().message.toStdString();
+    EXPECT_TRUE(keyring.isEmpty());
+
+    // Connected for the run: the account reads back with its tokens.
+    CredentialVault::install(&vault);
+    const CredentialRef stored = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->refresh_token, credential->refresh_token);
+    // The keyring unlocked later takes the tokens at the next save.
+    refusing = false;
+    QString keyringError = QStringLiteral("stale");
+    EXPECT_TRUE(SPAPIUpgrade::Save(credential, &keyringError));
+    EXPECT_TRUE(keyringError.isEmpty());
+    EXPECT_EQ(keyring.value(SPAPIUpgrade::refreshTokenName(QLatin1String(kUSId))), credential->refresh_token);
+    CredentialVault::install(&fx.vault);
 }
 
 TEST_F(ConnectionWindow, ClosingWithoutConnectingReportsFailureToTheOpener) {

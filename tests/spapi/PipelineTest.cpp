@@ -4,6 +4,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
+#include "platform/Http.h"
 #include "platform/Log.h"
 #include "support/LocalServer.h"
 
@@ -110,25 +111,52 @@ TEST_F(Pipeline, AThrottledAttemptThenSuccessAnswersTheSuccess) {
     EXPECT_EQ(sleepsMs().size(), 2u);
 }
 
-TEST_F(Pipeline, ARejectedTokenIsRenewedAtOnceTwiceAtMost) {
+// The marketplace refuses an expired token with 403 "Access to requested
+// resource is denied." and the reason in details (the older wording put it
+// in the message): the token is renewed once, at once, and the call repeated.
+TEST_F(Pipeline, ATokenTheMarketplaceRefusesIsRenewedOnceAndTheCallRepeated) {
+    for (const bool olderWording : {false, true}) {
+        SCOPED_TRACE(olderWording ? "the reason in the message" : "the reason in details");
+        sb.clearRequests();
+        if (olderWording) {
+            sb.expireTokenInMessageNext(1, "/catalog");
+        } else {
+            sb.expireTokenNext(1, "/catalog");
+        }
+        CredentialRef credential = connectedCredential(sb);
+        const QString firstToken = credential->access_token;
+        const int renewals = sb.requestCount("/OrvantaClientAPI/Token/RefreshToken");
+        CatalogSearchClient client = clientFor(credential);
+        auto result = client.searchCatalogItems_keywords({"blocks"});
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->hasError()) << result->errorText().toStdString();
+        EXPECT_EQ(result->items.first()["asin"].toString(), "B0SBX00002");
+        EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken") - renewals, 1);
+        const auto sent = sb.requests("/catalog");
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header("x-amz-access-token"), firstToken.toUtf8());
+        EXPECT_NE(sent[1].header("x-amz-access-token"), sent[0].header("x-amz-access-token"));
+        EXPECT_TRUE(sb.isAccessTokenValid(QString::fromUtf8(sent[1].header("x-amz-access-token"))));
+        clock->advance(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(clock->sleeps().empty());  // no pause
+    EXPECT_TRUE(Log::capturedContains("=====TOKEN EXPIRED====="));
+}
+
+// Refused again after its renewal, the call ends with the account's error,
+// never with the catalog's "STOP" that reads as "not found".
+TEST_F(Pipeline, ATokenRefusedAgainAfterItsRenewalIsAnAccountError) {
     sb.expireTokenNext(3, "/catalog");
-    CredentialRef credential = connectedCredential(sb);
-    const QString firstToken = credential->access_token;
-    CatalogSearchClient client = clientFor(credential);
+    CatalogSearchClient client = clientFor(connectedCredential(sb));
+    client.shape.stopStatuses = {400, 401, 403, 404};
     auto result = client.searchCatalogItems_keywords({"blocks"});
     ASSERT_TRUE(result);
-    // The third such reply goes back to the caller unchanged.
-    EXPECT_EQ(result->errorText(), "The security token included in the request is expired");
-    EXPECT_EQ(sb.requestCount("/catalog"), 3);
-    EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken"), 2);  // one renewal per retry
-    EXPECT_TRUE(clock->sleeps().empty());                                   // no pause
-    EXPECT_EQ(usageCodes(fx.mainContext()), (QList<qint64>{403, 403, 403}));
-    EXPECT_TRUE(Log::capturedContains("=====TOKEN EXPIRED====="));
-    // Each retry went out with a renewed token.
-    const auto sent = sb.requests("/catalog");
-    EXPECT_EQ(sent[0].header("x-amz-access-token"), firstToken.toUtf8());
-    EXPECT_NE(sent[1].header("x-amz-access-token"), sent[0].header("x-amz-access-token"));
-    EXPECT_NE(sent[2].header("x-amz-access-token"), sent[1].header("x-amz-access-token"));
+    EXPECT_EQ(result->errorText(),
+              SPAPIUtils::accountRefusedText(QStringLiteral("The access token you provided has expired.")));
+    EXPECT_EQ(sb.requestCount("/catalog"), 2);
+    EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken"), 1);
+    EXPECT_EQ(usageCodes(fx.mainContext()), (QList<qint64>{403, 403}));
+    EXPECT_TRUE(clock->sleeps().empty());
 }
 
 TEST_F(Pipeline, TheTokenTextsAreRecognisedInAnyLetterCase) {
@@ -173,6 +201,9 @@ TEST_F(Pipeline, TheRetryDecisionByErrorText) {
         {"retry", true, 3, 0, 2, 1, "Transient error op \u2192 retry after 2000 ms"},  // exact comparison
         {"stop", true, 3, 0, 2, 1, "Transient error op \u2192 retry after 2000 ms"},
         {"Internal failure", true, 3, 0, 2, 1, "Transient error op \u2192 retry after 2000 ms"},
+        // A token the marketplace refused: renewed once, at once (every token retry spent).
+        {"TOKEN REFUSED: The access token you provided has expired.", true, 3, 1, 0, 0, "=====TOKEN EXPIRED====="},
+        {"Service Unavailable (503)", true, 3, 0, 2, 1, "Transient error op \u2192 retry after 2000 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -246,6 +277,60 @@ TEST_F(Pipeline, TheErrorTextOfAnErrorReply) {
         {"bytes that are not UTF-8", QByteArray("\xff\xfe\x41", 3), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SPAPIUtils::createError(c.body), c.text) << c.what;
+}
+
+// A failing status is never a success with an empty model: when its reply
+// gives no text, the status's reason phrase and code stand for it, and it is
+// retried as any other error.
+TEST_F(Pipeline, AFailingStatusAlwaysCarriesAnErrorText) {
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray body;
+        QString text;
+    };
+    const Case cases[] = {
+        {"no body", 503, "", "Service Unavailable (503)"},
+        {"errors without a message", 500, R"({"errors":[{"code":"InternalFailure"},{"details":"d"}]})",
+         "Internal Server Error (500)"},
+        {"a body that is not UTF-8", 502, QByteArray("\xff\xfe\x41", 3), "Bad Gateway (502)"},
+    };
+    CatalogSearchClient client = clientFor(connectedCredential(sb));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock->advance(std::chrono::seconds(30));
+        sb.clearRequests();
+        sb.answerNext(2, c.status, c.body, "/catalog");
+        const auto result = client.searchCatalogItems_keywords({"blocks"});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->errorText(), c.text);
+        EXPECT_EQ(sb.requestCount("/catalog"), 2);
+    }
+    EXPECT_EQ(SPAPIUtils::errorTextOfReply(404, "Not here"), "Not here");
+    EXPECT_EQ(SPAPIUtils::errorTextOfReply(599, ""), "Server Error (599)");
+}
+
+// An exception of any type, raised in the transfer or while the reply is
+// read, ends the attempt as status 600 with a text: it never escapes the call.
+TEST_F(Pipeline, AForeignExceptionBecomesStatus600NeverAnEscape) {
+    {
+        ScriptedHttpTransport transport;
+        transport.setHandler([](const HttpRequest&) -> HttpResponse { throw 42; });
+        CatalogSearchClient client = clientFor(connectedCredential(sb));
+        std::optional<SearchResults> result;
+        EXPECT_NO_THROW(result = client.searchCatalogItems_keywords({"blocks"}));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->errorText(), SPAPIClient::foreignExceptionText());
+        EXPECT_EQ(client.lastStatus(), 600);
+        EXPECT_EQ(transport.requests().size(), 2u);  // retried once, as a transport failure is
+    }
+    CatalogSearchClient client = clientFor(connectedCredential(sb));
+    client.parser = [](const QByteArray&) -> std::optional<SearchResults> { throw std::string("not a std::exception"); };
+    std::optional<SearchResults> result;
+    EXPECT_NO_THROW(result = client.searchCatalogItems_keywords({"blocks"}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->errorText(), SPAPIClient::foreignExceptionText());
+    EXPECT_EQ(usageCodes(fx.mainContext()).mid(2), (QList<qint64>{600, 600}));
 }
 
 TEST_F(Pipeline, AnErrorReplyIsRetriedOnceAndAnswersItsMessages) {

@@ -286,7 +286,7 @@ TEST_F(UsageUpload, TheExitTestStopsTheJobForGood) {
 
 TEST_F(UsageUpload, ARestoreSkipsTheCycleAndKeepsTheJobArmed) {
     addRow("S1", kUS, "getItemOffers", 200);
-    auto job = UsageUploader::create([] { return false; });  // a test that ignores the restore
+    std::shared_ptr<UsageUploader> job = UsageUploader::create([] { return false; });  // a test that ignores the restore
     AppState::shared().setIsInRestoreMode(true);
     job->uploadAPIUsage();
     runOneCycle(job);

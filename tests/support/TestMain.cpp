@@ -19,8 +19,11 @@ __attribute__((weak)) QApplication* orvCreateTestApplication(int& argc, char** a
 }
 
 int main(int argc, char** argv) {
+    // A test that runs its own program as a child (to signal it, or to start
+    // it twice over one profile) hands it its HOME with ORV_TEST_HOME.
+    const QString given = qEnvironmentVariable("ORV_TEST_HOME");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvanta-test-XXXXXX"));
-    const QString root = home.path();
+    const QString root = given.isEmpty() ? home.path() : given;
     for (const char* sub : {"/.local/share", "/.config", "/.cache", "/Documents", "/runtime"}) {
         QDir().mkpath(root + QLatin1String(sub));
     }

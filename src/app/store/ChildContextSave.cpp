@@ -17,7 +17,7 @@ ChildContextSave::Result ChildContextSave::run(StoreContext& child, MainSave mod
         result.mainSaved = retry ? main->saveWithRetry_maxRetries_delay(&result.mainError, 3, 1.0) : main->save(&result.mainError);
     });
     if (!ran) {
-        result.mainError = PersistentStore::errorForCode(StoreError::kStoreFailed, QStringLiteral("The application is exiting."));
+        result.mainError = StoreError::exiting();
     }
     return result;
 }

@@ -242,7 +242,7 @@ void StoreContext::deleteObject(StoreObject* o) {
 bool StoreContext::onParent(const std::function<void()>& work, StoreError* error) {
     if (m_parent->isMainContext() && !Dispatch::isMainThread()) {
         if (!Dispatch::syncMain(work)) {
-            if (error) *error = PersistentStore::errorForCode(StoreError::kStoreFailed, QStringLiteral("The application is exiting."));
+            if (error) *error = StoreError::exiting();
             return false;
         }
         return true;

@@ -21,3 +21,13 @@ QString StoreError::toString() const {
     if (!info.isEmpty()) text += QStringLiteral(" UserInfo={%1}").arg(info.join(QStringLiteral(", ")));
     return text;
 }
+
+namespace {
+const QString kExitingText = QStringLiteral("The application is exiting.");
+}
+
+StoreError StoreError::exiting() {
+    return cocoa(kStoreFailed, QStringLiteral("The store could not complete the request."), QString(), kExitingText);
+}
+
+bool StoreError::isExiting() const { return code == kStoreFailed && underlying == kExitingText; }

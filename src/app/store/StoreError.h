@@ -35,6 +35,12 @@ struct StoreError {
     static StoreError cocoa(qint64 code, const QString& description, const QString& reason = QString(),
                             const QString& underlying = QString());
 
+    // A request that did not run because the program exits (a worker's hop to
+    // the main context is refused then). Not a fault of the store: background
+    // work that meets it ends quietly.
+    static StoreError exiting();
+    bool isExiting() const;
+
     // The text the log shows for "%@": domain, code, description and details.
     QString toString() const;
 };

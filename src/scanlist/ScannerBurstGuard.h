@@ -1,0 +1,55 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+// Keeps the tail of a scanned code out of the barcode field. A wedge scanner
+// types a code as a burst of keys (under 50 ms apart) ending with Return.
+// When a burst begins while the screen is busy, its keys are lost one by one
+// while the screen waits (they are swallowed), and those after the wait
+// would land in the free field and be searched as a fragment of the code.
+// So every key of such a burst is dropped, up to and including its Return,
+// and the not-found sound plays once so that the seller scans the code
+// again. Keys typed at a person's pace (50 ms apart or more) each start a
+// burst of their own and are never held back once the screen is free; a
+// Return always ends a burst.
+//
+// Installed on the application by the main screen for its window's keys
+// (swallowed ones are reported by InputSwallower). GUI thread only.
+class ScannerBurstGuard : public QObject {
+public:
+    static constexpr qint64 kBurstGapMs = 50;
+
+    // `window`: whose keys are watched; `isBusy`: whether the screen is busy now.
+    ScannerBurstGuard(QWidget* window, std::function<bool()> isBusy, QObject* parent = nullptr);
+    ~ScannerBurstGuard() override;
+
+    // Bursts dropped so far (each with its sound).
+    int droppedBursts() const { return m_droppedBursts; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Follows one key press; answers whether it is dropped.
+    bool onKey(const QKeyEvent& event, QWidget* target, bool swallowed);
+
+    QPointer<QWidget> m_window;
+    std::function<bool()> m_isBusy;
+    QElapsedTimer m_clock;       // for keys that carry no time stamp
+    bool m_haveLast = false;     // a key of the current burst was seen
+    qint64 m_lastKeyMs = 0;
+    bool m_dropping = false;     // the current burst began while busy
+    int m_keysInBurst = 0;
+    int m_droppedBursts = 0;
+    // The key event judged last, to know it again as it goes to the parents.
+    const QKeyEvent* m_lastEvent = nullptr;
+    int m_lastEventKey = 0;
+    quint64 m_lastEventStamp = 0;
+    bool m_lastDropped = false;
+};
