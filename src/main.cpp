@@ -52,13 +52,13 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // Backup and restore serve its backup pane; support tickets the main screen's Help.
+        BackupRestore::install();
+        SupportTickets::install();
         // The main screen opens the feed-status window of a workflow listing.
         STAHooks::install();
         // The listing manager and its hand-off to the main screen.
         ListingManagerHooks::install();
-        // Backup and restore serve its backup pane; support tickets the main screen's Help.
-        BackupRestore::install();
-        SupportTickets::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
         delegate.shutdownBackgroundWork(5000);
         window.reset();
         ListingManagerHooks::uninstall();
-        STAHooks::uninstall();
         SupportTickets::uninstall();
         BackupRestore::uninstall();
+        STAHooks::uninstall();
         Preferences::uninstall();
         TerminationSignal::uninstall();
     }
