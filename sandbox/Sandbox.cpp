@@ -574,6 +574,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installFeedsService();
     d->installGoogleService();
     d->installInboundService();
+    d->installTicketService();
     d->installFallbacks();
 }
 

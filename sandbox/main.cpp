@@ -1,8 +1,9 @@
 // orvanta-sandbox: the sandbox as a program of its own.
 //   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--state-file PATH]
 //                   [--rate-limits]
-// --state-file keeps the inbound plans and the listings accepted feeds made
-// across restarts. Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
+// --state-file keeps the inbound plans, the listings accepted feeds made and
+// the ticket service's shelves and tickets across restarts; the seller's
+// ticket shelves start with A1 and B2. Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     if (!apiKey.isEmpty()) sandbox.setMakerApiKey(apiKey);
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
     if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
+    // The ticket service's shelves A1 and B2 for the seller.
+    sandbox.seedTicketShelves();
     if (!stateFile.isEmpty()) sandbox.setStateFile(stateFile);
     sandbox.setRateLimitsEnforced(rateLimits);
     // The program's data folder outlives this process: feed ids of one run
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     std::printf("  address check:    %s (Google API key %s)\n", qPrintable(sandbox.googleAddressValidationUrl()),
                 qPrintable(sandbox.googleApiKey()));
     std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
+    std::printf("  tickets:          GET  %s/_sandbox/tickets\n", qPrintable(sandbox.baseUrl()));
     std::fflush(stdout);
 
     int received = 0;

@@ -10,6 +10,7 @@
 #include "app/store/StoreTableModel.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
+#include "mftickets/MFTicketCommands.h"
 #include "platform/Commands.h"
 #include "platform/Log.h"
 #include "preferences/MyPatternCell.h"
@@ -254,7 +255,7 @@ QStringList OVConditionsController::patternTokens() {
                        QStringLiteral("PURCHASE_YEAR")};
     // Ticket numbers come from the ticket subsystem; without it the token
     // would stay in every SKU as it is.
-    if (Commands::isAvailable(QLatin1String(PreferencesCommands::kTickets))) tokens << QStringLiteral("TICKETNUMBER");
+    if (Commands::isAvailable(QLatin1String(MFTicketCommands::kTicketNumbers))) tokens << QStringLiteral("TICKETNUMBER");
     return tokens;
 }
 
