@@ -53,15 +53,15 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // Backup and restore serve its backup pane; support tickets the main screen's Help.
+        BackupRestore::install();
+        SupportTickets::install();
         // The main screen opens the feed-status window of a workflow listing.
         STAHooks::install();
         // The listing manager and its hand-off to the main screen.
         ListingManagerHooks::install();
         // Box packing, opened by the main screen's hand-off for a feed.
         BoxPackingHooks::install();
-        // Backup and restore serve its backup pane; support tickets the main screen's Help.
-        BackupRestore::install();
-        SupportTickets::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
         window.reset();
         BoxPackingHooks::uninstall();
         ListingManagerHooks::uninstall();
-        STAHooks::uninstall();
         SupportTickets::uninstall();
         BackupRestore::uninstall();
+        STAHooks::uninstall();
         Preferences::uninstall();
         TerminationSignal::uninstall();
     }

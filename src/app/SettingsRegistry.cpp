@@ -121,6 +121,8 @@ std::vector<SettingEntry> buildTable() {
         {"UseFBAMode", "1", 5, false, "\"1\": FBA scan-label mode and missing-dimension checks"},
         {"MatchPriceBulk", "USED - Buy Box", 5, false, "price mode of the main screen (a code or display name)"},
         {"MF_UseMFTicket", "0", 5, false, "\"1\": advanced ticket mode with shelf locations"},
+        {"MF_SequenceLenght", "", 13, false,
+         "least number of digits of a ticket number's counter, both modes; missing or below 1 counts as 1"},
         {"MF_AutoPrint", "", 5, false, "advanced ticket mode: tickets printed automatically"},
         {"MF_PrintPreview", "", 5, false, "advanced ticket mode: ticket labels previewed"},
         {"TKIsPrintTicketLabel", "", 5, false, "simple ticket mode: ticket printing on"},

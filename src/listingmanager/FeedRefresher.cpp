@@ -1,5 +1,8 @@
 #include "listingmanager/FeedRefresher.h"
 
+#include "app/AppDelegate.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "feeds/FeedAPI.h"
 #include "feeds/FeedModels.h"
@@ -66,7 +69,8 @@ std::optional<GetFeedResponse> FeedRefresher::ask(const QString& feedId) {
     return api.getFeed(feedId);
 }
 
-void FeedRefresher::apply(const FeedManagerRowPtr& row, const std::optional<GetFeedResponse>& reply) {
+void FeedRefresher::apply(const FeedManagerRowPtr& row, const std::optional<GetFeedResponse>& reply,
+                          QList<StatusChange>* deferred) {
     if (!row) return;
     const QString feedId = Dispatch::syncMainValue<QString>([&] {
         row->lastupdate = Clock::instance().now();
@@ -86,8 +90,7 @@ void FeedRefresher::apply(const FeedManagerRowPtr& row, const std::optional<GetF
     if (!documentId.isEmpty()) {
         // A report on disk is read at once; one still to download shows its
         // counts in a later pass.
-        Feed* feed = Dispatch::syncMainValue<Feed*>([&] { return FeedUtils::getFeed(feedId); }, nullptr);
-        if (feed) FeedUtils::getProcessingReport_resultFeedDocumentId_openFile(feed, documentId, false);
+        FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(feedId, documentId, false);
         Dispatch::syncMain([&] {
             if (Feed* stored = FeedUtils::getFeed(feedId)) {
                 row->haserror = stored->haserror();
@@ -96,7 +99,30 @@ void FeedRefresher::apply(const FeedManagerRowPtr& row, const std::optional<GetF
             }
         });
     }
+    if (deferred) {
+        deferred->append({feedId, status, documentId});
+        return;
+    }
     FeedUtils::Update_status_resultFeedDocumentId(feedId, status, documentId);
+}
+
+bool FeedRefresher::storeStatuses(const QList<StatusChange>& changes) {
+    if (changes.isEmpty()) return true;
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    if (!context) return false;
+    const QDateTime now = Clock::instance().now();
+    for (const StatusChange& change : changes) {
+        Feed* feed = FeedUtils::getFeed(change.feedId);
+        if (!feed) continue;
+        feed->setStatus(change.status);
+        feed->setResultFeedDocumentId(change.resultFeedDocumentId);
+        feed->setLastupdate(now);
+    }
+    StoreError error;
+    if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
+    Utilities::LogError_showMsg(error.toString(), true);
+    return false;
 }
 
 bool FeedRefresher::refreshNow(const FeedManagerRowPtr& row) {
@@ -121,17 +147,21 @@ void FeedRefresher::start() {
         [rows, redraw](BackgroundJob::Cycle& cycle) {
             QList<FeedManagerRowPtr> pass;
             if (!cycle.toOwner([&] { pass = rows().mid(0, kRowsPerPass); })) return;
+            // The answers of a pass are stored together, in one save.
+            QList<StatusChange> changes;
+            const auto store = [&] { cycle.toOwner([&] { storeStatuses(changes); }); };
             for (const FeedManagerRowPtr& row : pass) {
-                if (cycle.stopRequested()) return;
+                if (cycle.stopRequested()) return store();
                 std::optional<QString> feedId;
                 if (!cycle.toOwner([&] { feedId = prepare(*row); })) return;
                 if (feedId) {
                     const std::optional<GetFeedResponse> reply = ask(*feedId);
-                    if (cycle.stopRequested()) return;
-                    apply(row, reply);
+                    if (cycle.stopRequested()) return store();
+                    apply(row, reply, &changes);
                 }
                 cycle.toOwner([&] { redraw(row); });
             }
+            store();
         },
         std::chrono::milliseconds(kIntervalMs));
 }

@@ -56,9 +56,20 @@ public:
     static std::optional<QString> prepare(FeedManagerRow& row);
     // Any thread: the marketplace's answer for the feed.
     static std::optional<GetFeedResponse> ask(const QString& feedId);
+    // A feed's status and report document id to be stored.
+    struct StatusChange {
+        QString feedId;
+        QString status;
+        QString resultFeedDocumentId;
+    };
     // Any thread (its store work hops to the GUI thread): applies the answer
-    // to the row and the stored feed.
-    static void apply(const FeedManagerRowPtr& row, const std::optional<GetFeedResponse>& reply);
+    // to the row, and stores it on the feed at once, or, with `deferred`,
+    // adds it there for storeStatuses().
+    static void apply(const FeedManagerRowPtr& row, const std::optional<GetFeedResponse>& reply,
+                      QList<StatusChange>* deferred = nullptr);
+    // GUI thread: writes the statuses (and the time of the update) onto the
+    // stored feeds and saves once, with retry; a failed save is shown.
+    static bool storeStatuses(const QList<StatusChange>& changes);
 
     // "CANCELLED", "FATAL" and "DONE" in any case, or a text beginning "ERROR:".
     static bool isFinalStatus(const QString& status);

@@ -1,13 +1,13 @@
 #include "listingmanager/ListingManager.h"
 
 #include "feeds/FeedUtils.h"
+#include "listingmanager/ListingActiveWorkflow.h"
 #include "listingmanager/ListingSession.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,7 +31,13 @@ ListingManager::ListingManager(QWidget* parent) : QDialog(parent) {
     windowDidLoad();
 }
 
-ListingManager::~ListingManager() = default;
+ListingManager::~ListingManager() {
+    // The tabs' background work ends while every widget still stands.
+    if (!m_isForceClosing) {
+        m_session->closeMe();
+        m_workflows->closeMe();
+    }
+}
 
 void ListingManager::showEvent(QShowEvent* event) {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -60,14 +66,11 @@ void ListingManager::placeListingSessions() {
 }
 
 void ListingManager::placeActiveWorkflowSessions() {
-    // The active workflows tab comes with the inbound plans' listing; until
-    // then the tab says so and stays disabled.
+    m_workflows = new ListingActiveWorkflow(boxActiveSession);
+    m_workflows->delegate = this;
     auto* layout = new QVBoxLayout(boxActiveSession);
-    auto* note = new QLabel(tr("Active workflows are not available in this version of Orvanta yet."),
-                            boxActiveSession);
-    note->setObjectName(QStringLiteral("lblNotAvailable"));
-    layout->addWidget(note);
-    tabView->setTabEnabled(tabView->indexOf(boxActiveSession), false);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_workflows);
 }
 
 void ListingManager::LoadData() { m_session->LoadData(); }
@@ -77,6 +80,7 @@ void ListingManager::tabView_didSelectTabViewItem(int index) {
     if (!tab || tab->property("identifier").toString() != QLatin1String("tabWorkflow")) return;
     Log::write(QStringLiteral("Selected tab: %1").arg(tabView->tabText(index)));
     ++m_workflowSelections;
+    m_workflows->InitMe();
 }
 
 void ListingManager::performAction_feed(const QString& action, const FeedManagerRowPtr& feed) {
@@ -88,6 +92,7 @@ void ListingManager::performAction_feed(const QString& action, const FeedManager
 void ListingManager::closeMe() {
     m_isForceClosing = true;
     m_session->closeMe();
+    m_workflows->closeMe();
     done(m_selectedAction.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
 }
 

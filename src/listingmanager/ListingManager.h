@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class ListingActiveWorkflow;
 class ListingSession;
 class QTabWidget;
 class QWidget;
@@ -29,6 +30,7 @@ public:
     QString selectedAction() const { return m_selectedAction; }
     FeedManagerRowPtr selectedFeed() const { return m_selectedFeed; }
     ListingSession* ctrListingSession() const { return m_session; }
+    ListingActiveWorkflow* ctrActiveWorkflow() const { return m_workflows; }
     int workflowTabSelections() const { return m_workflowSelections; }
 
     QTabWidget* tabView = nullptr;
@@ -42,6 +44,7 @@ protected:
 
 private:
     ListingSession* m_session = nullptr;
+    ListingActiveWorkflow* m_workflows = nullptr;
     QString m_selectedAction;
     FeedManagerRowPtr m_selectedFeed;
     bool m_isForceClosing = false;

@@ -1,6 +1,7 @@
 #include "listingmanager/ListingManagerHooks.h"
 
 #include "importexport/ImportExportFunctions.h"
+#include "listingmanager/HintListingManager.h"
 #include "listingmanager/ListingManager.h"
 #include "platform/Modal.h"
 #include "preferences/ShippingAddress.h"
@@ -25,6 +26,7 @@ void ListingManagerHooks::install() {
         return ImportExportFunctions().importFile_currentList(path, rows);
     };
     services.isShipFromAddressValid = [] { return ShippingAddress::initData().isAddressValid(); };
+    services.listingManagerHint = [] { return static_cast<QWidget*>(new HintListingManager); };
 }
 
 void ListingManagerHooks::uninstall() {
@@ -33,4 +35,5 @@ void ListingManagerHooks::uninstall() {
     services.readListFile = nullptr;
     services.importListFile = nullptr;
     services.isShipFromAddressValid = nullptr;
+    services.listingManagerHint = nullptr;
 }

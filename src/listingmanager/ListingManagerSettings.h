@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 // The settings the listing manager reads, spelled as they are stored.
 //
@@ -10,4 +11,7 @@ public:
 
     // FBA scan-label mode: the setting "UseFBAMode" equals "1".
     static bool useFBAMode();
+    // The listing manager's help page: the maker's web site (the setting
+    // MakerWebsiteURL, else its registry default) with "/listingmanager".
+    static QString helpPageURL();
 };

@@ -8,6 +8,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreTableModel.h"
 #include "catalog/MinMaxSetting.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "platform/CommandHandlers.h"
 #include "platform/Modal.h"
 #include "preferences/HintBackupPrice.h"
@@ -103,6 +104,7 @@ void OVConditionsNotesController::didClickShowSettings() {
     loadCountryOfOrigin();
     loadShippingTemplates();
     loadBoundControls();
+    applyTicketModeToSimpleControls();
     loadMinMaxSetting(Settings::shared());
     LoadShippingAddressSetting(Settings::shared());
 
@@ -440,6 +442,35 @@ bool OVConditionsNotesController::validateTicketSetting() {
         return false;
     }
     return true;
+}
+
+void OVConditionsNotesController::controlMFSimpleModeState(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{txtMFPrefix, txtMFSequenceLenght, cmdMFSearch, chkMFAutoPrint,
+                                                            chkMFPrintPreview, txtMFStartAt}) {
+        if (control) control->setEnabled(enabled);
+    }
+}
+
+void OVConditionsNotesController::chkMFPrintTicketClicked(bool checked) {
+    controlMFSimpleModeState(checked && chkMFPrintTicket->isEnabled());
+}
+
+void OVConditionsNotesController::MFAvancedModeStateChanged(bool advanced) {
+    chkMFPrintTicket->setEnabled(!advanced);
+    controlMFSimpleModeState(chkMFPrintTicket->isEnabled() && chkMFPrintTicket->isChecked());
+}
+
+void OVConditionsNotesController::applyTicketModeToSimpleControls() {
+    if (PrintTicketUtils::isAdvancedMode()) {
+        chkMFPrintTicket->setEnabled(false);
+        controlMFSimpleModeState(false);
+    } else if (PrintTicketUtils::isSingleMode()) {
+        chkMFPrintTicket->setEnabled(true);
+        controlMFSimpleModeState(true);
+    } else {
+        chkMFPrintTicket->setEnabled(true);
+        controlMFSimpleModeState(false);
+    }
 }
 
 void OVConditionsNotesController::hasTicketNumberInSKU() {

@@ -253,6 +253,18 @@ public:
     // ---- tickets (the simple controls; the ticket subsystem serves the rest)
     bool validateTicketSetting();
     void hasTicketNumberInSKU();
+    // Enables or disables the simple-mode controls (prefix, sequence length,
+    // start, search, automatic print, preview).
+    void controlMFSimpleModeState(bool enabled);
+    // The simple controls follow the print-tickets check box.
+    void chkMFPrintTicketClicked(bool checked);
+    // The advanced ticket page reports its mode: the print-tickets check box
+    // is enabled only while advanced mode is off; the simple controls only
+    // while that box is enabled and ticked.
+    void MFAvancedModeStateChanged(bool advanced);
+    // When the window opens: the check box and the simple controls by the
+    // ticket mode (advanced: both off; simple: both on; neither: the box only).
+    void applyTicketModeToSimpleControls();
 
     // Selects the page of `tabs` whose object name is `identifier`.
     static void selectTab(QTabWidget* tabs, const QString& identifier);

@@ -10,6 +10,9 @@
 #include "app/store/StoreTableModel.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
+#include "mftickets/MFTicketCommands.h"
+#include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/TicketUploader.h"
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
 #include "platform/Dispatch.h"
@@ -146,6 +149,8 @@ void OVScanListController::finishListingBeforeQuit() {
 void OVScanListController::stopBackgroundJobs() {
     m_startJobs->stopAndJoin(BackgroundJob::Options{}.stopBoundMs);
     if (m_usageUploader) m_usageUploader->stopAndJoin();
+    if (m_ticketUploader) m_ticketUploader->stopAndJoin();
+    if (m_counterUploader) m_counterUploader->stopAndJoin();
     m_watcher->stop();
     m_missingDimensionLoop->stop();
 }
@@ -161,6 +166,8 @@ OVScanListController::~OVScanListController() {
     m_watcher.reset();
     m_missingDimensionLoop.reset();
     m_usageUploader.reset();
+    m_ticketUploader.reset();
+    m_counterUploader.reset();
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
@@ -562,6 +569,8 @@ void OVScanListController::registerCommands() {
     // The detailed listing window is part of this screen: its listing mode is available.
     OVDetailedListing::registerCommands();
     for (const QString& name : MainScreenCommands::servedHere()) Commands::setAvailable(name, true);
+    // Ticket numbers are served by the ticket subsystem this screen links.
+    MFTicketCommands::registerServed();
     // The note builder and the support window are later subsystems' services:
     // their buttons are available once the service is registered.
     const MainScreenServices& services = MainScreenServices::shared();
@@ -795,9 +804,13 @@ void OVScanListController::callBackgroundThreads() {
         return;
     }
     // Each start is guarded on its own: a failure is shown and the next still starts.
-    // The ticket and shelf-counter uploads join this list as their subsystem lands.
     try {
         if (!m_usageUploader) m_usageUploader = UsageUploader::start([] { return OVScanListController::shouldExit(); });
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    try {
+        sendMFTickets2Server();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -28,6 +28,8 @@ class BackgroundJob;
 class ListingStatusWatcher;
 class MissingDimensionLoop;
 class ScannerBurstGuard;
+class ShelfCounterUploader;
+class TicketUploader;
 class Condition;
 class Feed;
 class FeedSKU;
@@ -206,6 +208,28 @@ public:
     // ---------------------------------------------------------------- merchant-fulfilled controls
     // Shows, hides and fills the ticket controls by the ticket settings.
     void controlPrintTicketStatus();
+
+    // ---------------------------------------------------------------- ticket and shelf-counter upload loops
+    // The two loops (src/mftickets: TicketUploader every 30 s, ShelfCounterUploader
+    // every 10 s, each from the end of its previous cycle); the screen owns them
+    // and stops and joins them when it goes. They run whatever the ticket mode
+    // and end only with the program.
+    // Starts both loops, each with a cycle at once: sendTickets, then sendTicketCounting.
+    void sendMFTickets2Server();
+    void sendTickets();
+    // One ticket cycle on the calling thread (not the GUI thread).
+    void sendTickets_internal();
+    // Starts the ticket loop with its first cycle 30 s from now.
+    void ScheduleNext();
+    void sendTicketCounting();
+    // One counter cycle on the calling thread (not the GUI thread).
+    void sendTicketCounting_internal();
+    // Starts the counter loop with its first cycle 10 s from now.
+    void scheduleNextSendingCounting();
+    static void submitTicketData_mainContext(StoreContext* workingCopy, StoreContext* mainContext);
+    // The loops once started; null before.
+    TicketUploader* ticketUploader() const { return m_ticketUploader.get(); }
+    ShelfCounterUploader* shelfCounterUploader() const { return m_counterUploader.get(); }
 
 
     // ---------------------------------------------------------------- scan road: barcode entry and product search
@@ -642,6 +666,8 @@ private:
     std::unique_ptr<ListingStatusWatcher> m_watcher;
     std::unique_ptr<MissingDimensionLoop> m_missingDimensionLoop;
     std::unique_ptr<UsageUploader> m_usageUploader;
+    std::unique_ptr<TicketUploader> m_ticketUploader;
+    std::unique_ptr<ShelfCounterUploader> m_counterUploader;
     // Drops the rest of a scanner burst that began while the screen was busy.
     std::unique_ptr<ScannerBurstGuard> m_burstGuard;
 

@@ -17,8 +17,8 @@
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
-#include "scanlist/MainScreenServices.h"
 #include "scanlist/ListingSubmitter.h"
+#include "scanlist/MainScreenServices.h"
 
 #include <QLabel>
 #include <QAction>

@@ -1,11 +1,16 @@
 // The merchant-fulfilled ticket controls of the main screen, shown and
-// filled by the ticket settings.
+// filled by the ticket settings, and the entry points of the ticket and
+// shelf-counter upload loops the screen owns.
 #include "scanlist/OVScanListController.h"
 
-#include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/MFTicketSettings.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketUploader.h"
+#include "platform/Dispatch.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,9 +36,7 @@ void OVScanListController::controlPrintTicketStatus() {
         cboShelfLocation->clear();
         m_shelfItems.clear();
         if (mainContext) {
-            const QList<ShelfLocation*> shelves = mainContext->fetchObjects<ShelfLocation>(
-                FetchRequest(QStringLiteral("ShelfLocation")).sortedBy(QStringLiteral("code")));
-            for (ShelfLocation* shelf : shelves) {
+            for (ShelfLocation* shelf : ShelfLocationUtils::getShelfLocations()) {
                 cboShelfLocation->addItem(shelf->code());
                 m_shelfItems.append(QPointer<StoreObject>(shelf));
             }
@@ -51,11 +54,59 @@ void OVScanListController::controlPrintTicketStatus() {
         return;
     }
     // 3. Simple mode: the prefix beside the label.
-    QString prefix = Utilities::getValue(QStringLiteral("TKPrefix"));
+    QString prefix = MFTicketSettings::prefix();
     if (prefix.isEmpty()) prefix = QStringLiteral("?");
     lblShelfLocation->setText(QStringLiteral("Shelf Location: %1").arg(prefix));
     lblShelfLocation->show();
     cboShelfLocation->hide();
     cmdMFInventory->hide();
     cmdPrintTicket->show();
+}
+
+// ============================================================================ upload loops
+
+void OVScanListController::sendMFTickets2Server() {
+    if (!Dispatch::isMainThread()) {
+        QPointer<OVScanListController> self(this);
+        Dispatch::syncMain([self] {
+            if (self) self->sendMFTickets2Server();
+        });
+        return;
+    }
+    sendTickets();
+    sendTicketCounting();
+}
+
+void OVScanListController::sendTickets() {
+    if (!m_ticketUploader) m_ticketUploader = std::make_unique<TicketUploader>(mainContext);
+    m_ticketUploader->sendTickets();
+}
+
+void OVScanListController::sendTickets_internal() {
+    if (!m_ticketUploader) m_ticketUploader = std::make_unique<TicketUploader>(mainContext);
+    m_ticketUploader->sendTickets_internal();
+}
+
+void OVScanListController::ScheduleNext() {
+    if (!m_ticketUploader) m_ticketUploader = std::make_unique<TicketUploader>(mainContext);
+    m_ticketUploader->ScheduleNext();
+}
+
+void OVScanListController::sendTicketCounting() {
+    if (!m_counterUploader) m_counterUploader = std::make_unique<ShelfCounterUploader>(mainContext);
+    m_counterUploader->sendTicketCounting();
+}
+
+void OVScanListController::sendTicketCounting_internal() {
+    if (!m_counterUploader) m_counterUploader = std::make_unique<ShelfCounterUploader>(mainContext);
+    m_counterUploader->sendTicketCounting_internal();
+}
+
+void OVScanListController::scheduleNextSendingCounting() {
+    if (!m_counterUploader) m_counterUploader = std::make_unique<ShelfCounterUploader>(mainContext);
+    m_counterUploader->scheduleNextSendingCounting();
+}
+
+void OVScanListController::submitTicketData_mainContext(StoreContext* workingCopy, StoreContext* mainContext) {
+    TicketUploader::submitTicketData_mainContext(workingCopy, mainContext);
 }

@@ -1,14 +1,17 @@
 #pragma once
-// One periodic poll of the feed-status window, on the background queue: the
-// first cycle at once, each further one `interval` after the end of the one
-// before (on the Clock), one cycle at a time. A cycle answers whether another
-// is wanted. The poll holds only its own shared state and the cycle's
-// function, never a window: a cycle reaches the GUI thread through Dispatch.
+// One periodic poll of the feed-status window on the shared background-job
+// type: the first cycle at once, each further one `interval` after the end
+// of the one before (on the Clock), one cycle at a time. A cycle answers
+// whether another is wanted; once one answers no, the poll has ended. The
+// poll holds only its own state and the cycle's function, never a window: a
+// cycle reaches the GUI thread through Dispatch.
 //
 // stop() drops the next cycle (a cycle in progress runs to its end);
 // stopAndJoin() then waits for that cycle within a bound, keeping the main
 // queue running when called on the GUI thread; the destructor does both.
-// The program's exit stops every poll (armed cycles are dropped).
+// The program's exit ends every poll (an armed cycle is dropped).
+#include "platform/BackgroundJob.h"
+
 #include <QString>
 
 #include <chrono>
@@ -39,6 +42,6 @@ public:
 
 private:
     struct State;
-    static void runCycle(const std::shared_ptr<State>& state);
     std::shared_ptr<State> d;
+    BackgroundJob m_job;
 };

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -208,9 +209,21 @@ void OVSTAStatus::showStatus() {
         }
         if (view.finish) m_shared->finish.store(true);
         if (view.markDone) m_shared->hasBeenDONE.store(true);
-        if (!view.html.isEmpty()) lblMsg->setText(view.html);
+        if (!view.html.isEmpty()) {
+            lblMsg->setText(view.html);
+            fitMessage();
+        }
     } catch (const std::exception& e) {
         Log::write(QString::fromUtf8(e.what()));
+    }
+}
+
+void OVSTAStatus::fitMessage() {
+    // The longer messages wrap onto more lines than the first one: the
+    // window grows to show them whole (it never shrinks, so it does not jump).
+    if (QLayout* box = layout()) {
+        const int needed = box->totalHeightForWidth(width());
+        if (needed > height()) resize(width(), needed);
     }
 }
 

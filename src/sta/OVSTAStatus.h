@@ -85,6 +85,7 @@ protected:
 private:
     struct Shared;  // what the jobs share with the window
     void stopJobs();
+    void fitMessage();
 
     std::shared_ptr<Shared> m_shared;
     std::shared_ptr<OVSTAStatus_Delegate> m_delegate;

@@ -6,7 +6,8 @@
 #include "RowsTestSupport.h"
 
 #include "app/store/StoreTableModel.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "scanlist/ScanRowTickets.h"
 #include "scanlist/ScanListTable.h"
 
 #include <QSettings>
@@ -323,15 +324,45 @@ TEST_F(RowsTest, ANewRowWhoseSaveFailsIsReportedWithoutTheBeep) {
     EXPECT_EQ(beeps(), 1);
 }
 
-// ---------------------------------------------------------------- tickets before the ticket subsystem
+// ---------------------------------------------------------------- tickets
 
-TEST_F(RowsTest, ANewRowThatNeedsATicketNumberIsNotAddedAndNotSaved) {
+TEST_F(RowsTest, ANewRowWithTheTicketNumberInItsSKUTakesTheNextNumber) {
+    // Simple mode with the seeded prefix and counter; the width is missing (1 digit).
+    store({{"hasTicketNumber", "1"}, {"TKIsPrintTicketLabel", "1"}, {"TKPrefix", "AAA"}, {"TKStartAt", "1"},
+           {"skuNumber", "12"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
+    settings().remove("MF_SequenceLenght");
+    OVScanListController& w = open();
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    EXPECT_EQ(column("ticket_number"), (QStringList{"AAA2", "AAA3"}));
+    EXPECT_EQ(column("mSKU"), (QStringList{"S-12-AAA2", "S-13-AAA3"}));
+    EXPECT_EQ(setting("TKStartAt"), "3");
+    // Each row's ticket waits in the outbox for the upload, with the prefix as its location.
+    const QList<Tickets*> outbox = context()->fetchObjects<Tickets>(Tickets::fetchRequest().sortedBy("ticket_number"));
+    ASSERT_EQ(outbox.size(), 2);
+    EXPECT_EQ(outbox[0]->ticket_number(), "AAA2");
+    EXPECT_EQ(outbox[0]->sku(), "S-12-AAA2");
+    EXPECT_EQ(outbox[0]->locationid(), "AAA");
+    EXPECT_EQ(outbox[0]->asin(), kTelevision);
+    EXPECT_EQ(outbox[0]->condition(), "New");
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(beeps(), 2);
+    EXPECT_EQ(alerts.count(), 0u);
+
+    // A replenishment row keeps its listing's SKU and takes no ticket.
+    ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), &existing, "Bulk");
+    EXPECT_EQ(column("ticket_number").last(), "");
+    EXPECT_EQ(context()->count(Tickets::fetchRequest()), 2);
+    EXPECT_EQ(setting("TKStartAt"), "3");
+}
+
+TEST_F(RowsTest, ANewRowThatWouldPrintATicketIsNotAddedAndNotSaved) {
     struct Case {
         const char* name;
         std::initializer_list<std::pair<const char*, const char*>> settings;
     };
     const Case cases[] = {
-        {"ticket number in the SKU", {{"hasTicketNumber", "1"}}},
         {"simple mode, automatic printing", {{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}}},
         {"advanced mode, automatic printing", {{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}}},
     };
@@ -344,17 +375,19 @@ TEST_F(RowsTest, ANewRowThatNeedsATicketNumberIsNotAddedAndNotSaved) {
             settings().remove(key);
         }
         store(c.settings);
-        store({{"skuNumber", "12"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
+        store({{"skuNumber", "12"}, {"TKStartAt", "5"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
         OVScanListController& w = open();
         const size_t before = alerts.count();
         w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
         ASSERT_EQ(alerts.count(), before + 1);
-        EXPECT_EQ(alerts.last().message, PrintTicketUtils::ticketNumbersUnavailableMessage());
+        EXPECT_EQ(alerts.last().message, ScanRowTickets::printingUnavailableMessage());
         EXPECT_EQ(alerts.last().windowTitle, "Invalid");
         EXPECT_EQ(column("mSKU"), QStringList{"KEPT"});
         EXPECT_FALSE(context()->hasChanges());
         EXPECT_EQ(context()->count(FetchRequest("ScanListObject")), 1);
+        EXPECT_EQ(context()->count(Tickets::fetchRequest()), 0);
         EXPECT_EQ(setting("skuNumber"), "12");
+        EXPECT_EQ(setting("TKStartAt"), "5");  // no number was drawn
         EXPECT_EQ(beeps(), 0);
     }
 }
@@ -369,7 +402,7 @@ TEST_F(RowsTest, AMergeThatWouldPrintATicketKeepsTheQuantityAndSaysSoOnce) {
     EXPECT_EQ(column("quantity"), QStringList{"3"});
     EXPECT_FALSE(context()->hasChanges());
     ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, PrintTicketUtils::ticketNumbersUnavailableMessage());
+    EXPECT_EQ(alerts.last().message, ScanRowTickets::printingUnavailableMessage());
     EXPECT_EQ(beeps(), 1);
 
     // A replenishment row needs no ticket number; its automatic ticket is answered the same way.
@@ -378,8 +411,6 @@ TEST_F(RowsTest, AMergeThatWouldPrintATicketKeepsTheQuantityAndSaysSoOnce) {
     EXPECT_EQ(column("mSKU"), (QStringList{"MF-1", "SBX-TV-32-MF"}));
     EXPECT_EQ(alerts.count(), 2u);
 }
-
-// ---------------------------------------------------------------- automatic FNSKU labels
 
 TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured) {
     store({{"UseFBAMode", "1"}, {"Replenishment", "1"}, {"ReplenishmentPrintFNSKU", "1"},

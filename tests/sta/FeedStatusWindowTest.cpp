@@ -11,6 +11,7 @@
 #include "sta/OVSTAStatusDelegate.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 using namespace statest;
@@ -180,6 +181,8 @@ TEST_F(FeedStatus, TheFeedIsFollowedUntilItsSkusAreReadyAndContinueAsksTheScreen
     EXPECT_TRUE(window->marketplacePoll()->isStopped());
     pass(5);
     EXPECT_TRUE(message().contains("Amazon is processing these listings for FBA"));
+    // The longest message is shown whole: the window is as high as it needs.
+    EXPECT_GE(window->height(), window->layout()->totalHeightForWidth(window->width()));
 
     // The watcher marks one SKU ready, then the other.
     feed->setReadycount(1);
