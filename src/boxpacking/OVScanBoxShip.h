@@ -212,7 +212,6 @@ private:
     QString _staid;
     bool m_busy = false;
     int m_sliceOverrideMs = -1;
-    bool m_loaded = false;
     int m_selectedShipment = -1;
 
     ScannedItemsModel* m_model = nullptr;

@@ -56,7 +56,15 @@ void OVScanBoxShip::reloadShipmentTable() {
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
         m_rows.append(row);
     }
-    while (m_rows.size() > Shipments.size()) delete m_rows.takeLast();
+    while (m_rows.size() > Shipments.size()) {
+        // Later: the row may be the one whose action got us here.
+        ScanBoxShip_ShipmentRow* gone = m_rows.takeLast();
+        m_rowsLayout->removeWidget(gone);
+        gone->hide();
+        gone->showmessagedelegate = nullptr;
+        gone->external_function_delegate = nullptr;
+        gone->deleteLater();
+    }
     for (qsizetype i = 0; i < Shipments.size(); ++i) m_rows[i]->showData(Shipments.at(i));
     if (m_selectedShipment >= m_rows.size()) m_selectedShipment = -1;
 }

@@ -120,7 +120,13 @@ void ScanBoxShip_ShipmentRow::refreshBtt() {
         tile->show();
         m_tiles.append(tile);
     }
-    while (m_tiles.size() > Data->Boxes.size()) delete m_tiles.takeLast();
+    while (m_tiles.size() > Data->Boxes.size()) {
+        // Later: the tile may be the one whose click got us here.
+        ScanBoxShip_BoxItem* gone = m_tiles.takeLast();
+        gone->hide();
+        gone->delegate = nullptr;
+        gone->deleteLater();
+    }
     for (qsizetype i = 0; i < Data->Boxes.size(); ++i) {
         m_tiles[i]->Data = Data->Boxes.at(i);
         m_tiles[i]->delegate = this;

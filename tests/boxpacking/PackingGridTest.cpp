@@ -3,6 +3,7 @@
 #include "PackingTestSupport.h"
 
 #include "boxpacking/OVBox.h"
+#include "boxpacking/ScanBoxShip_BoxItem.h"
 #include "app/Utilities.h"
 #include "boxpacking/ScannedItemsModel.h"
 
@@ -275,4 +276,40 @@ TEST_F(BoxDialog, DeleteAsksFirst) {
     d->cmdDeleteBoxComplete();
     EXPECT_EQ(d->action, 2);
     EXPECT_TRUE(storedBoxes(kNorth).isEmpty());
+}
+
+TEST_F(PackingGrid, DoubleClickOnABoxOpensItsDialogAndItsDeletionReachesTheWindow) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    // P-South shows (add, 2): box 2 is the row's last tile.
+    ScanBoxShip_ShipmentRow* south = w.shipmentRows().at(1);
+    ASSERT_EQ(south->tiles().size(), 2);
+    modal.then([this](QDialog& dialog) {
+        auto* box = qobject_cast<OVBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->lblBoxId->text(), QStringLiteral("P2 / B2"));
+        alerts.answer(1000);
+        box->cmdDeleteBoxComplete();
+    });
+    south->tiles().at(1)->buttonDoubleClicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{0}));
+    EXPECT_EQ(storedUnits(kSouth, kBirds, 2), 0);
+    EXPECT_EQ(productOf(kSouth, kBirds)->Scanned, 0);
+    expectInvariants();
+    // A completed box: the tile turns to its completed picture.
+    ScanBoxShip_ShipmentRow* north = w.shipmentRows().at(0);
+    modal.then([this](QDialog& dialog) {
+        auto* box = qobject_cast<OVBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        box->txtLength->setText(QStringLiteral("10"));
+        box->txtWidth->setText(QStringLiteral("10"));
+        box->txtHeight->setText(QStringLiteral("10"));
+        box->txtWeight->setText(QStringLiteral("5"));
+        box->cmdCompleteBoxClicked();
+    });
+    north->tiles().at(0)->buttonDoubleClicked();
+    EXPECT_TRUE(group(kNorth)->getBox(1)->iscompleted());
+    EXPECT_EQ(north->tiles().at(0)->pictureName(), QStringLiteral("boxactive_complete.png"));
+    EXPECT_TRUE(group(kNorth)->getBox(1)->isSelected());
 }
