@@ -432,8 +432,23 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
     EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdTestTicket"))->isEnabled());
     // Ticket numbers bring the simple ticket page and the token; the advanced
     // page waits for the ticket settings page.
+    auto partsOffer = [&](const QString& token) {
+        // Cells a reload replaced go with the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QComboBox*> parts = w.settingsWindow->findChildren<QComboBox*>(QStringLiteral("cboPattern"));
+        if (parts.isEmpty()) return false;
+        for (QComboBox* part : parts) {
+            if (part->findText(token) < 0) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(partsOffer(QStringLiteral("PREFIX")));
+    EXPECT_FALSE(partsOffer(QStringLiteral("TICKETNUMBER")));
     MFTicketCommands::registerServed();
     EXPECT_TRUE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
+    // The window was built first (as the program builds it before the main
+    // screen): its parts offer the token from now on.
+    EXPECT_TRUE(partsOffer(QStringLiteral("TICKETNUMBER")));
     EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("simple"))->isEnabled());
     EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("advanced"))->isEnabled());
     Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
