@@ -38,7 +38,7 @@ const char* const kShelfColumns[][2] = {{"active", "Active"},        {"code", "C
                                         {"startat", "Start At"},     {"currentcounter", "Current Ticket"},
                                         {"balance", "Shelf Count"}};
 
-bool isOne(const QString& text) { return text == QLatin1String("1"); }
+bool settingTextIsOne(const QString& text) { return text == QLatin1String("1"); }
 
 void copyEditedShelf(ShelfLocation* to, const ShelfLocation* from) {
     to->setCode(from->code());
@@ -131,14 +131,14 @@ void MFSettingScreen::loadSetting(Settings&) {
     // 1.
     hasLoadShelfList = false;
     // 2.
-    const bool advanced = isOne(Utilities::getValue(QStringLiteral("MF_UseMFTicket")));
+    const bool advanced = settingTextIsOne(Utilities::getValue(QStringLiteral("MF_UseMFTicket")));
     chkUseMFTicket->setChecked(advanced);
     // 3.
     const QString width = Utilities::getValue(QStringLiteral("MF_SequenceLenght"));
     txtSequence->setText(width.isEmpty() || NSString::integerValue(width) < 1 ? QStringLiteral("3") : width);
     // 4.
-    chkAutoPrint->setChecked(advanced && isOne(Utilities::getValue(QStringLiteral("MF_AutoPrint"))));
-    chkShowPrintPreview->setChecked(advanced && isOne(Utilities::getValue(QStringLiteral("MF_PrintPreview"))));
+    chkAutoPrint->setChecked(advanced && settingTextIsOne(Utilities::getValue(QStringLiteral("MF_AutoPrint"))));
+    chkShowPrintPreview->setChecked(advanced && settingTextIsOne(Utilities::getValue(QStringLiteral("MF_PrintPreview"))));
     // 5.
     controlState();
     // 6. Two seconds later on the clock, on the GUI thread.
