@@ -60,6 +60,7 @@ MFSettingScreen::MFSettingScreen(QWidget* parent) : QWidget(parent) {
     chkUseMFTicket->setObjectName(QStringLiteral("chkUseMFTicket"));
     txtSequence = new QLineEdit(customView);
     txtSequence->setObjectName(QStringLiteral("txtSequence"));
+    txtSequence->setMaximumWidth(60);
     chkAutoPrint = new QCheckBox(tr("Print tickets automatically"), customView);
     chkAutoPrint->setObjectName(QStringLiteral("chkAutoPrint"));
     chkShowPrintPreview = new QCheckBox(tr("Preview ticket prints"), customView);
@@ -73,7 +74,10 @@ MFSettingScreen::MFSettingScreen(QWidget* parent) : QWidget(parent) {
     tbShelfLocation->setSelectionBehavior(QAbstractItemView::SelectRows);
     tbShelfLocation->setSelectionMode(QAbstractItemView::SingleSelection);
     tbShelfLocation->verticalHeader()->hide();
-    tbShelfLocation->horizontalHeader()->setStretchLastSection(true);
+    tbShelfLocation->setWordWrap(false);
+    QHeaderView* header = tbShelfLocation->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);  // the name takes the room left
     cmAdd = new QPushButton(tr("Add"), customView);
     cmAdd->setObjectName(QStringLiteral("cmAdd"));
     cmdEdit = new QPushButton(tr("Edit"), customView);
