@@ -196,12 +196,12 @@ struct Sandbox::State {
     void installFeedsService();
     void installGoogleService();
     void installInboundService();
-    void installTicketService();
     void installGoogleAccountsService();
     void installGoogleDriveService();
     void installHelpDeskService();
     void installShipmentItemsService();
     void installLabelExtraction();
+    void installTicketService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).

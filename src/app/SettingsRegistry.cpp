@@ -174,7 +174,7 @@ std::vector<SettingEntry> buildTable() {
         {"ShipEmail", "", 7, false, "ship-from address: e-mail address"},
         {SettingKeys::GoogleAddressValidationAPIKey, "", 7, false,
          "API key of the Google address validation service (39 letters, digits, \"_\" and \"-\"); "
-         "supplied with the build, never logged"},
+         "supplied with the build, never logged", true},
         // ---- 2: selling-partner API access
         {SettingKeys::SPAPIApplicationID, "", 2, false,
          "the marketplace application id of the maker's application (amzn1.sp.solution. and a "

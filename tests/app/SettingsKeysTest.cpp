@@ -30,7 +30,7 @@ TEST(SettingsKeys, EveryStoredKeyIsListedAsTheProgramSpellsIt) {
 
 TEST(SettingsKeys, TheRegistryMarksTheKeysOfOutsideServicesSecret) {
     for (const char* key : {"MakerServerAPIKey", "KeepaAccessKey", "CrashReporterAPIKey", "HelpDeskAPIToken",
-                            "GoogleDriveClientSecret"}) {
+                            "GoogleDriveClientSecret", "GoogleAddressValidationAPIKey"}) {
         EXPECT_TRUE(SettingsRegistry::isSecret(QLatin1String(key))) << key;
         EXPECT_TRUE(SettingsRegistry::secretKeys().contains(QLatin1String(key))) << key;
     }
