@@ -242,3 +242,36 @@ TEST_F(ListingActionsTest, ClosingFromTheTitleBarLeavesNoAction) {
     EXPECT_TRUE(manager.ctrListingSession()->isClosed());
     EXPECT_EQ(manager.result(), QDialog::Rejected);
 }
+
+TEST_F(ListingActionsTest, DialogKeysOpenTheirWindowsAndOnlyShipmentLabelsCloseTheManager) {
+    addFeed({.id = "F1", .skus = 4, .ready = 3, .failed = 1, .status = "DONE"});
+    save();
+    ListingSession& t = open();
+    const FeedManagerRowPtr r = row("F1");
+
+    modal.then([&](QDialog& d) { press(d, "cmdCancel"); });
+    t.handleFunction_feed("Labels", r);
+    EXPECT_TRUE(window.keys.isEmpty());
+    modal.then([&](QDialog& d) {
+        d.findChild<QPushButton*>("cmdShipping")->setEnabled(true);
+        press(d, "cmdShipping");
+    });
+    t.handleFunction_feed("Labels", r);
+    EXPECT_EQ(window.keys, QStringList{"Labels"});
+
+    modal.then([&](QDialog& d) { press(d, "cmdClose"); });
+    t.handleFunction_feed("Errors", r);
+    modal.then([&](QDialog& d) { press(d, "cmdClose"); });
+    t.handleFunction_feed("ProfitSummary", r);
+    EXPECT_EQ(modal.opened(), (std::vector<QString>{"frmLabelsOptions", "frmLabelsOptions", "frmListingError",
+                                                    "frmSummary"}));
+
+    // A complete feed refreshed on request asks the marketplace nothing.
+    sb.clearRequests();
+    t.handleFunction_feed("Refresh", r);
+    EXPECT_EQ(sb.requestCount("/feeds/"), 0);
+
+    // Export comes with the product-list export: it says so.
+    t.handleFunction_feed("Export", r);
+    EXPECT_EQ(alerts.last().message, "Exporting a sent list is not available in this version of Orvanta yet.");
+}

@@ -112,6 +112,15 @@ TEST_F(ListingHandOff, TheSentListBackIntoTheScanList) {
     EXPECT_EQ(all[2]->mSKU(), "B");
     w.ToListScreen("sent-gone.txt");
     EXPECT_EQ(alerts.last().message, "File not found: sent-gone.txt");
+
+    // A stored name never reaches outside the data folder.
+    QFile outside(QDir(Paths::dataFolder()).filePath("../outside.txt"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write((kHeader + "\n" + line("X", "B00000000X", "11", "1")).toUtf8());
+    outside.close();
+    w.ToListScreen("../outside.txt");
+    EXPECT_EQ(alerts.last().message, "File not found: ../outside.txt");
+    EXPECT_EQ(rows().size(), 3);
 }
 
 TEST_F(ListingHandOff, TheWindowsKeyReachesBoxPackingHalfASecondLater) {
