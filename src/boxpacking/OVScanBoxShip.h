@@ -115,6 +115,8 @@ public:
 
     // ---------------------------------------------------------------- grid and pack-group table
     void reloadShipmentTable();
+    // The row of one pack group drawn again (the whole table when it has none).
+    void reloadShipmentRow(const ShipmentRowDataPtr& row);
     void reloadProductTable();
     void editingDidEnd(int row, const QString& column, const QString& text);
     void changeBoxNumber(const ShipmentItem& line, qint64 previousBox);

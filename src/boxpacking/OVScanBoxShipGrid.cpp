@@ -69,6 +69,15 @@ void OVScanBoxShip::reloadShipmentTable() {
     if (m_selectedShipment >= m_rows.size()) m_selectedShipment = -1;
 }
 
+void OVScanBoxShip::reloadShipmentRow(const ShipmentRowDataPtr& row) {
+    const qsizetype index = Shipments.indexOf(row);
+    if (index < 0 || index >= m_rows.size() || m_rows.size() != Shipments.size()) {
+        reloadShipmentTable();
+        return;
+    }
+    m_rows[index]->showData(row);
+}
+
 void OVScanBoxShip::reloadProductTable() {
     if (!m_model) return;
     if (!m_model->rowCount() && ScannedProducts.isEmpty()) return;

@@ -184,7 +184,8 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
     updateBoxWeight_shipmentId(box, chosen->ShipmentId);
     if (!mLastWarehouse.isEmpty() && mLastWarehouse != group->Warehouse) playWarehouseChangedSound();
     mLastWarehouse = group->Warehouse;
-    reloadShipmentTable();
+    // A unit changes its own pack group only: that row is drawn again.
+    reloadShipmentRow(group);
 }
 
 QList<ShipmentItemPtr> OVScanBoxShip::findShipmentByID(const QString& code) const {
