@@ -3,6 +3,7 @@
 #include "catalog/MinMaxSetting.h"
 #include "catalog/PriceCombox.h"
 #include "platform/CommandHandlers.h"
+#include "mftickets/MFTicketCommands.h"
 #include "platform/Commands.h"
 #include "preferences/BackupPane.h"
 #include "preferences/OVConditionsNotesController.h"
@@ -549,11 +550,13 @@ QWidget* OVConditionsNotesController::buildPrintersPage() {
 QWidget* OVConditionsNotesController::buildTicketPage() {
     auto* page = named(new QWidget, kTabTicket);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(unavailableNote(page));
     tabTicket = named(new QTabWidget(page), "tabTicket");
 
+    // The simple controls follow the ticket numbers, the advanced page the
+    // ticket settings page of the ticket subsystem.
     auto* simple = named(new QWidget, kTabTicketSimple);
     auto* form = new QFormLayout(simple);
+    form->addRow(unavailableNote(simple));
     chkMFPrintTicket = checkBox(tr("Print tickets"), "chkMFPrintTicket", simple);
     txtMFPrefix = lineEdit("txtMFPrefix", simple);
     txtMFSequenceLenght = lineEdit("txtMFSequenceLenght", simple);
@@ -570,8 +573,10 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     form->addRow(cmdMFSearch);
     tabTicket->addTab(simple, tr("Simple"));
 
+    // The advanced page is the ticket subsystem's (placeMFSetting).
     auto* advanced = named(new QWidget, kTabTicketAdvanced);
-    new QVBoxLayout(advanced);
+    auto* advancedLayout = new QVBoxLayout(advanced);
+    advancedLayout->setContentsMargins(0, 0, 0, 0);
     tabTicket->addTab(advanced, tr("Advanced"));
     layout->addWidget(tabTicket, 1);
 
@@ -581,7 +586,10 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     bindText(txtMFStartAt, QStringLiteral("TKStartAt"));
     bindCheck(chkMFAutoPrint, QStringLiteral("TKIsAutoPrint"));
     bindCheck(chkMFPrintPreview, QStringLiteral("TKIsPrintPreview"));
-    followCommand(page, PreferencesCommands::kTickets);
+    QObject::connect(chkMFPrintTicket, &QCheckBox::clicked, simple, [this](bool checked) { chkMFPrintTicketClicked(checked); });
+    QObject::connect(cmdMFSearch, &QPushButton::clicked, simple, [this] { cmdMFSearchClicked(); });
+    followCommand(simple, MFTicketCommands::kTicketNumbers);
+    followCommand(advanced, PreferencesCommands::kTickets);
     return page;
 }
 
