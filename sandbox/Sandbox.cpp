@@ -308,9 +308,10 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
 }
 
 namespace {
-// The page token a request carries (pageToken, or nextToken in the FBA inventory API).
+// The page token a request carries (pageToken, nextToken in the FBA inventory API,
+// paginationToken in the order search).
 std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
-    for (const char* key : {"pageToken", "nextToken"}) {
+    for (const char* key : {"pageToken", "nextToken", "paginationToken"}) {
         const auto raw = rawQueryValue(req.target, QLatin1String(key));
         if (raw && !raw->isEmpty()) return raw;
     }
@@ -575,6 +576,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installGoogleService();
     d->installInboundService();
     d->installTicketService();
+    d->installOrdersService();
     d->installFallbacks();
 }
 

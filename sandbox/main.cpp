@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     // The ticket service's shelves A1 and B2 for the seller.
     sandbox.seedTicketShelves();
     if (!stateFile.isEmpty()) sandbox.setStateFile(stateFile);
+    sandbox.seedDemoTickets();
     sandbox.setRateLimitsEnforced(rateLimits);
     // The program's data folder outlives this process: feed ids of one run
     // must not come back in the next (a hundred a second from the start time).
