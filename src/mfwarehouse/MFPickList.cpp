@@ -100,7 +100,7 @@ MFPickList::MFPickList(QWidget* parent) : QWidget(parent, Qt::Window) {
     // The whole frame of the main screen; sorted by order id.
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     tbData->setSortingEnabled(true);
-    tbData->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    tbData->sortByColumn(1, Qt::AscendingOrder);
     controlStatus(false);
 }
 

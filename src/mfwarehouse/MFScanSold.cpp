@@ -82,12 +82,9 @@ MFScanSold::MFScanSold(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     controlStatus(false);
+    // The ticket-number column is the table's sort (the list is empty yet).
     tbData->setSortingEnabled(true);
-    {
-        // The ticket-number column is the table's sort; nothing to sort yet.
-        const QSignalBlocker quiet(tbData->horizontalHeader());
-        tbData->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    }
+    tbData->sortByColumn(0, Qt::AscendingOrder);
     cmdCommit->setEnabled(false);
     txtTicketNumber->setFocus();
 }
