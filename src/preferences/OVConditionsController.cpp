@@ -82,6 +82,12 @@ void OVConditionsController::awakeFromNib() {
         PatternList = QList<SKuPatternRef>();
         if (tbPattern) tbPattern->setController(this);
         LoadExistingPattern();
+        // The window is built before the main screen says which services it
+        // serves: the parts' lists take the ticket number token as soon as
+        // ticket numbers are available.
+        connect(&Commands::instance(), &Commands::changed, this, [this](const QString& command, bool) {
+            if (command == QLatin1String(MFTicketCommands::kTicketNumbers)) reloadPatternTable();
+        });
     }
     if (!patternObserver()) {
         patternObserver() = this;

@@ -416,9 +416,9 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
         ASSERT_NE(page, nullptr) << name;
         EXPECT_FALSE(page->isEnabled()) << name;
     }
-    // The ship-from form is here; its refresh from shipped plans waits for the inbound-plan client.
+    // The ship-from form is here, with its refresh from the shipped plans.
     EXPECT_TRUE(w.boxShippingAddres->isEnabled());
-    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdRefreshAddress"))->isEnabled());
+    EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdRefreshAddress"))->isEnabled());
     EXPECT_FALSE(w.chkMFPrintTicket->isEnabled());
     EXPECT_FALSE(w.cboBackupDestination->isEnabled());
     // The start-up leaves the backup pane on its first destination with no restore file.
@@ -432,8 +432,23 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
     EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdTestTicket"))->isEnabled());
     // Ticket numbers bring the simple ticket page and the token; the advanced
     // page waits for the ticket settings page.
+    auto partsOffer = [&](const QString& token) {
+        // Cells a reload replaced go with the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QComboBox*> parts = w.settingsWindow->findChildren<QComboBox*>(QStringLiteral("cboPattern"));
+        if (parts.isEmpty()) return false;
+        for (QComboBox* part : parts) {
+            if (part->findText(token) < 0) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(partsOffer(QStringLiteral("PREFIX")));
+    EXPECT_FALSE(partsOffer(QStringLiteral("TICKETNUMBER")));
     MFTicketCommands::registerServed();
     EXPECT_TRUE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
+    // The window was built first (as the program builds it before the main
+    // screen): its parts offer the token from now on.
+    EXPECT_TRUE(partsOffer(QStringLiteral("TICKETNUMBER")));
     EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("simple"))->isEnabled());
     EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("advanced"))->isEnabled());
     Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
