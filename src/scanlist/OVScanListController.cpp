@@ -12,6 +12,7 @@
 #include "catalog/ctrPriceItem.h"
 #include "mftickets/MFTicketCommands.h"
 #include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/TicketLabelHistory.h"
 #include "mftickets/TicketUploader.h"
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
@@ -493,6 +494,7 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
+    connect(cmdPrintTicket, &QPushButton::clicked, this, &OVScanListController::cmdPrintTicketClick);
     connect(cmdListProduct, &QPushButton::clicked, this, [this] { cmdListBttClick(cmdListProduct); });
     connect(cmdDeleteRow, &QPushButton::clicked, this, &OVScanListController::didClickDeleteRowButton);
     connect(cmdClearAll, &QPushButton::clicked, this, &OVScanListController::clearData);
@@ -548,6 +550,12 @@ void OVScanListController::buildMenus() {
     QAction* sold = MFMenu->addAction(tr("Scan Sold Tickets"));
     sold->setObjectName(MainScreenCommands::ScanSold);
 
+    QMenu* tickets = menuBar()->addMenu(tr("&Tickets"));
+    tickets->setObjectName(QStringLiteral("mnuTickets"));
+    QAction* history = tickets->addAction(tr("Ticket Label History..."), this,
+                                          &OVScanListController::cmdShowTicketLabelHistoryClick);
+    history->setObjectName(MainScreenCommands::TicketLabelHistory);
+
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* updates = help->addAction(tr("Check for Updates..."), this, [] {
         if (AppDelegate* app = AppDelegate::shared()) app->doCheckForUpdates();
@@ -565,8 +573,11 @@ void OVScanListController::registerCommands() {
     // The detailed listing window is part of this screen: its listing mode is available.
     OVDetailedListing::registerCommands();
     for (const QString& name : MainScreenCommands::servedHere()) Commands::setAvailable(name, true);
-    // Ticket numbers are served by the ticket subsystem this screen links.
+    // Ticket numbers, labels and the label history are served by the ticket
+    // subsystem this screen links.
     MFTicketCommands::registerServed();
+    Commands::setAvailable(QStringLiteral("cmdPrintTicket"), true);
+    Commands::setAvailable(MainScreenCommands::TicketLabelHistory, true);
     // The note builder and the support window are later subsystems' services:
     // their buttons are available once the service is registered.
     const MainScreenServices& services = MainScreenServices::shared();

@@ -29,6 +29,7 @@ class ListingStatusWatcher;
 class MissingDimensionLoop;
 class ScannerBurstGuard;
 class ShelfCounterUploader;
+class TicketLabelHistory;
 class TicketUploader;
 class Condition;
 class Feed;
@@ -208,6 +209,22 @@ public:
     // ---------------------------------------------------------------- merchant-fulfilled controls
     // Shows, hides and fills the ticket controls by the ticket settings.
     void controlPrintTicketStatus();
+    // Print Ticket: the tickets of the selected grid row ("Select an ASIN you
+    // want to print." without one).
+    void cmdPrintTicketClick();
+    // Makes and prints the tickets of a row. Advanced mode needs the chosen
+    // shelf, simple mode the prefix (messages unless `isauto`). With preview:
+    // one new ticket for a row without a number, else its numbers again;
+    // without: the quantity asked (AskPrintMF; the row's quantity when
+    // `isauto`) in tickets, listed numbers first. Each ticket is printed with
+    // the label size and printer of the settings. `isauto` (after a row was
+    // added or merged) asks and tells nothing.
+    void printTicket_isauto(ScanListObject* row, bool isauto);
+    // The ticket label history, made on first use and kept; modal.
+    void cmdShowTicketLabelHistoryClick();
+    TicketLabelHistory* ticketLabelHistory() const { return mTicketLabelHistory.get(); }
+    // The grid row the print buttons act on (the one selected last), or null.
+    ScanListObject* selectedRowToPrint() const;
 
     // ---------------------------------------------------------------- ticket and shelf-counter upload loops
     // The two loops (src/mftickets: TicketUploader every 30 s, ShelfCounterUploader
@@ -633,6 +650,7 @@ private:
     std::unique_ptr<UsageUploader> m_usageUploader;
     std::unique_ptr<TicketUploader> m_ticketUploader;
     std::unique_ptr<ShelfCounterUploader> m_counterUploader;
+    std::unique_ptr<TicketLabelHistory> mTicketLabelHistory;
     // Drops the rest of a scanner burst that began while the screen was busy.
     std::unique_ptr<ScannerBurstGuard> m_burstGuard;
 
