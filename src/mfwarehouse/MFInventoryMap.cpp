@@ -39,15 +39,7 @@
 namespace {
 constexpr int kMapDrawPauseMs = 500;
 constexpr int kMapShortPauseMs = 200;
-
-MFInventoryMap::TicketReprinter& reprinterSlot() {
-    static MFInventoryMap::TicketReprinter slot;
-    return slot;
-}
 }  // namespace
-
-void MFInventoryMap::setTicketReprinter(TicketReprinter reprinter) { reprinterSlot() = std::move(reprinter); }
-bool MFInventoryMap::canReprint() { return bool(reprinterSlot()); }
 
 MFInventoryMap::MFInventoryMap(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("MFInventoryMap"));
@@ -359,13 +351,6 @@ void MFInventoryMap::cmdDeleteClicked() {
 void MFInventoryMap::cmdPrintClicked() {
     const QList<ServerMFTicket> selected = selectedTickets();
     if (selected.isEmpty()) return;
-    if (!canReprint()) {
-        Log::write(QStringLiteral("A ticket label reprint was asked for; ticket labels are not available in this version"));
-        Utilities::ShowMessage_title_isError(
-            QStringLiteral("Printing ticket labels is not available in this version of Orvanta yet."),
-            QStringLiteral("Not available"), true);
-        return;
-    }
     try {
         for (const ServerMFTicket& t : selected) {
             Tickets ticket;
@@ -376,7 +361,9 @@ void MFInventoryMap::cmdPrintClicked() {
             ticket.setTicket_number(t.ticket_number.value_or(QString()));
             ticket.setLocationid(t.locationid.value_or(QString()));
             ticket.setCondition(t.condition.value_or(QString()));
-            reprinterSlot()(ticket, this);
+            // No preview; the ticket-label settings choose the size and the printer.
+            PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(&ticket, this, false, QString(),
+                                                                                 QString());
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

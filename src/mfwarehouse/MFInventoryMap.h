@@ -12,7 +12,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,13 +29,6 @@ class MFInventoryMap : public QWidget {
 public:
     explicit MFInventoryMap(QWidget* parent = nullptr);
     ~MFInventoryMap() override;
-
-    // Reprints one ticket's label with the ticket-label settings (label
-    // size and printer); set by the program at start-up when ticket labels
-    // are in it. Unset: the reprint says it is not available.
-    using TicketReprinter = std::function<void(const Tickets& ticket, QWidget* window)>;
-    static void setTicketReprinter(TicketReprinter reprinter);
-    static bool canReprint();
 
     void showWindowModeless();
     // Told InventoryMapClosed when the window closes (not owned).

@@ -4,6 +4,11 @@
 
 #include "WarehouseTestSupport.h"
 #include "mftickets/MFTicketAPI.h"
+#include "printing/PrintFNSKUUtils.h"
+#include "support/print/CupsSandbox.h"
+#include "support/print/PrintedDocument.h"
+
+#include <poppler-qt6.h>
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -213,18 +218,29 @@ TEST_F(InventoryMap, PurgeAsksWithTheServersCount) {
     EXPECT_EQ(storedShelf("A1")->currentcounter(), 0);
 }
 
-TEST_F(InventoryMap, ReprintingIsNotAvailableUntilTicketLabelsAre) {
-    listAll();
-    selectRows({0});
-    child<QPushButton>("cmdPrint")->click();
-    EXPECT_EQ(alerts.last().windowTitle, "Not available");
-
-    QStringList printed;
-    MFInventoryMap::setTicketReprinter([&](const Tickets& t, QWidget*) { printed << t.ticket_number() + "@" + t.locationid(); });
+TEST_F(InventoryMap, ReprintSendsEachSelectedTicketToTheTicketPrinter) {
+    ORV_REQUIRE_CUPS();
+    Settings::shared().setValue(QStringLiteral("TKLabelSize"), PrintFNSKUUtils::ticketLabelNames().first());
+    Settings::shared().setValue(QStringLiteral("TKPrinter"), CupsSandbox::printer());
+    listAll();  // A1002, B2003, A1001
     selectRows({0, 2});
+    const QList<int> before = CupsSandbox::jobIds();
     child<QPushButton>("cmdPrint")->click();
-    MFInventoryMap::setTicketReprinter({});
-    EXPECT_EQ(printed, (QStringList{"A1002@A1", "A1001@A1"}));
+    QList<int> jobs;
+    for (int id : CupsSandbox::jobIds()) {
+        if (!before.contains(id)) jobs << id;
+    }
+    ASSERT_EQ(jobs.size(), 2);
+    // Each label's PDF417 symbol carries its ticket's SKU (the printing
+    // system's PDF holds glyphs without characters, so the symbol is read).
+    QStringList skus;
+    for (int job : jobs) {
+        const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(job));
+        ASSERT_EQ(printed.pageCount(), 1);
+        skus << printed.symbols(0);
+    }
+    EXPECT_EQ(skus, (QStringList{"SKU-A", "SKU-C"}));
+    EXPECT_EQ(alerts.count(), 1u);  // only the list-all question
 }
 
 TEST_F(InventoryMap, AMoveOrAnImportSearchesAgainWithoutAsking) {
