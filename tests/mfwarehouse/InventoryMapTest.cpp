@@ -116,21 +116,28 @@ TEST_F(InventoryMap, ShelvesLoadTwoSecondsAfterOpeningAndSearchByShelf) {
 
 TEST_F(InventoryMap, TheFilterIgnoresCaseAndAccentsButNotTheDate) {
     serverTicket("A1004", "SKU-D", "A1", 5);
+    fx.sandbox.addServerTicket({{"id", "TID-B2005"},
+                                {"ticket_number", "B2005"},
+                                {"sku", "SKU-E"},
+                                {"locationid", "B2"},
+                                {"productname", QStringLiteral("Crème Brûlée Torch")},
+                                {"generated_date", clock->now().toString(Qt::ISODate)}});
     listAll();
-    // Titles of the sandbox tickets are "Title of <sku>"; give two of them accents.
-    QList<ServerMFTicket>& tickets = const_cast<QList<ServerMFTicket>&>(window->tickets());
-    Q_UNUSED(tickets);
+    for (const char* typed : {"creme brulee", "CRÈME", "brûlée torch", "CRÉME"}) {
+        child<QLineEdit>("txtSearch")->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(shown(), QStringList{"B2005"}) << typed;
+    }
     child<QLineEdit>("txtSearch")->setText("TITLE OF sku-d");
     EXPECT_EQ(shown(), QStringList{"A1004"});
     EXPECT_EQ(child<QLabel>("lblNumberOfTickets")->text(), "Tickets: 1");
     child<QLineEdit>("txtSearch")->setText(QStringLiteral("úsedgóod"));
-    EXPECT_EQ(shown().size(), 4);
+    EXPECT_EQ(shown().size(), 4);  // the four with a condition
     const QString year = QString::number(clock->now().toLocalTime().date().year());
     child<QLineEdit>("txtSearch")->setText(year);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(child<QLabel>("lblNumberOfTickets")->text(), "Tickets: 0");
     child<QLineEdit>("txtSearch")->setText("  ");
-    EXPECT_EQ(shown().size(), 4);
+    EXPECT_EQ(shown().size(), 5);
 }
 
 TEST_F(InventoryMap, ExportWritesTheShownRows) {
