@@ -71,6 +71,17 @@ QDateTime readIso(const QString& text) {
     return time;
 }
 
+// The condition as a scan-list row writes it: "used_good" is "UsedGood", "new_new" is "New".
+QString conditionName(const QString& conditionType) {
+    const QStringList parts = conditionType.split(QLatin1Char('_'));
+    QString name;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i].isEmpty() || (i > 0 && parts[i] == parts[0])) continue;
+        name += parts[i].left(1).toUpper() + parts[i].mid(1);
+    }
+    return name;
+}
+
 }  // namespace
 
 void Sandbox::State::installOrdersService() {
@@ -232,7 +243,7 @@ void Sandbox::seedDemoTickets(const QString& sellerId) {
         for (const QJsonObject& listing : listings) {
             if (text(listing, "sku") != text(ticket, "sku")) continue;
             ticket["asin"] = text(listing, "asin");
-            ticket["condition"] = text(listing, "conditionType");
+            ticket["condition"] = conditionName(text(listing, "conditionType"));
             if (const auto product = d->findProduct(text(listing, "asin"))) {
                 ticket["productname"] = firstEntry(product->item, "summaries").value("itemName").toString();
             }

@@ -41,6 +41,15 @@ QString WarehouseText::displayTime(const QString& text, const QString& pattern) 
 }
 
 QString WarehouseText::folded(const QString& text) {
+    // Plain ASCII has no marks to remove: its case folding is its lower case.
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString out;
     out.reserve(decomposed.size());

@@ -63,6 +63,13 @@ TEST(OrdersFixture, TheDemoTicketsAreSeededOnce) {
     for (const QJsonObject& t : sb.serverTickets()) {
         EXPECT_FALSE(t.value("productname").toString().isEmpty()) << t.value("sku").toString().toStdString();
         EXPECT_FALSE(t.value("asin").toString().isEmpty());
+        // The condition as the program's rows write it.
+        if (t.value("sku") == "SBX-BIRDS-UG") {
+            EXPECT_EQ(t.value("condition").toString(), "UsedGood");
+        }
+        if (t.value("sku") == "SBX-BLOCKS-40") {
+            EXPECT_EQ(t.value("condition").toString(), "New");
+        }
     }
     // Their shelves count them.
     qint64 balance = 0;
