@@ -587,12 +587,12 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installFeedsService();
     d->installGoogleService();
     d->installInboundService();
-    d->installTicketService();
     d->installGoogleAccountsService();
     d->installGoogleDriveService();
     d->installHelpDeskService();
     d->installShipmentItemsService();
     d->installLabelExtraction();
+    d->installTicketService();
     d->installOrdersService();
     d->installFallbacks();
 }

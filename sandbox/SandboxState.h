@@ -199,12 +199,12 @@ struct Sandbox::State {
     void installFeedsService();
     void installGoogleService();
     void installInboundService();
-    void installTicketService();
     void installGoogleAccountsService();
     void installGoogleDriveService();
     void installHelpDeskService();
     void installShipmentItemsService();
     void installLabelExtraction();
+    void installTicketService();
     void installOrdersService();
     void installControl();
     void installFallbacks();

@@ -3,9 +3,9 @@
 //                   [--rate-limits]
 // --state-file keeps the inbound plans, the listings accepted feeds made and
 // the ticket service's shelves and tickets across restarts; the seller's
-// ticket shelves start with A1 and B2, and the seller's shipped plans of
-// data/inboundPlans.json are there from the start. Prints its base address
-// and serves until it is stopped (SIGINT, SIGTERM).
+// shipped plans of data/inboundPlans.json are there from the start, and its
+// ticket shelves start with A1 and B2. Prints its base address and serves
+// until it is stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"

@@ -38,7 +38,7 @@ const char* const kShelfColumns[][2] = {{"active", "Active"},        {"code", "C
                                         {"startat", "Start At"},     {"currentcounter", "Current Ticket"},
                                         {"balance", "Shelf Count"}};
 
-bool isOne(const QString& text) { return text == QLatin1String("1"); }
+bool settingTextIsOne(const QString& text) { return text == QLatin1String("1"); }
 
 void copyEditedShelf(ShelfLocation* to, const ShelfLocation* from) {
     to->setCode(from->code());
@@ -60,6 +60,7 @@ MFSettingScreen::MFSettingScreen(QWidget* parent) : QWidget(parent) {
     chkUseMFTicket->setObjectName(QStringLiteral("chkUseMFTicket"));
     txtSequence = new QLineEdit(customView);
     txtSequence->setObjectName(QStringLiteral("txtSequence"));
+    txtSequence->setMaximumWidth(60);
     chkAutoPrint = new QCheckBox(tr("Print tickets automatically"), customView);
     chkAutoPrint->setObjectName(QStringLiteral("chkAutoPrint"));
     chkShowPrintPreview = new QCheckBox(tr("Preview ticket prints"), customView);
@@ -73,7 +74,10 @@ MFSettingScreen::MFSettingScreen(QWidget* parent) : QWidget(parent) {
     tbShelfLocation->setSelectionBehavior(QAbstractItemView::SelectRows);
     tbShelfLocation->setSelectionMode(QAbstractItemView::SingleSelection);
     tbShelfLocation->verticalHeader()->hide();
-    tbShelfLocation->horizontalHeader()->setStretchLastSection(true);
+    tbShelfLocation->setWordWrap(false);
+    QHeaderView* header = tbShelfLocation->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);  // the name takes the room left
     cmAdd = new QPushButton(tr("Add"), customView);
     cmAdd->setObjectName(QStringLiteral("cmAdd"));
     cmdEdit = new QPushButton(tr("Edit"), customView);
@@ -131,14 +135,14 @@ void MFSettingScreen::loadSetting(Settings&) {
     // 1.
     hasLoadShelfList = false;
     // 2.
-    const bool advanced = isOne(Utilities::getValue(QStringLiteral("MF_UseMFTicket")));
+    const bool advanced = settingTextIsOne(Utilities::getValue(QStringLiteral("MF_UseMFTicket")));
     chkUseMFTicket->setChecked(advanced);
     // 3.
     const QString width = Utilities::getValue(QStringLiteral("MF_SequenceLenght"));
     txtSequence->setText(width.isEmpty() || NSString::integerValue(width) < 1 ? QStringLiteral("3") : width);
     // 4.
-    chkAutoPrint->setChecked(advanced && isOne(Utilities::getValue(QStringLiteral("MF_AutoPrint"))));
-    chkShowPrintPreview->setChecked(advanced && isOne(Utilities::getValue(QStringLiteral("MF_PrintPreview"))));
+    chkAutoPrint->setChecked(advanced && settingTextIsOne(Utilities::getValue(QStringLiteral("MF_AutoPrint"))));
+    chkShowPrintPreview->setChecked(advanced && settingTextIsOne(Utilities::getValue(QStringLiteral("MF_PrintPreview"))));
     // 5.
     controlState();
     // 6. Two seconds later on the clock, on the GUI thread.

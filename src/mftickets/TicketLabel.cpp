@@ -15,7 +15,7 @@ std::function<QDateTime()>& ticketLabelNow() {
     return now;
 }
 
-const LabelLayout& layoutOf(const TicketLabelSize& size) {
+const LabelLayout& ticketLayoutOf(const TicketLabelSize& size) {
     const LabelLayout* layout = TicketLabelLayouts::layoutNamed(size.layout);
     // Every size names one of the six layouts (a test holds the table to it).
     Q_ASSERT(layout);
@@ -24,7 +24,7 @@ const LabelLayout& layoutOf(const TicketLabelSize& size) {
 
 }  // namespace
 
-TicketLabel::TicketLabel(const TicketLabelSize& size) : m_size(size), m_view(layoutOf(size)) {
+TicketLabel::TicketLabel(const TicketLabelSize& size) : m_size(size), m_view(ticketLayoutOf(size)) {
     m_view.setViewDidLoadHook([this](LabelView& view) { viewDidLoad(view); });
 }
 

@@ -49,7 +49,9 @@ TicketLabelHistory::TicketLabelHistory(QWidget* parent) : QDialog(parent) {
     QStringList titles;
     for (const auto& column : kHistoryColumns) titles << tr(column[1]);
     tbTable->setHorizontalHeaderLabels(titles);
-    tbTable->horizontalHeader()->setStretchLastSection(true);
+    tbTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tbTable->setColumnWidth(1, 150);
+    tbTable->setColumnWidth(2, 150);
     tbTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     tbTable->verticalHeader()->hide();

@@ -115,14 +115,19 @@ LabelLayout compactLayout(const QString& name, QSizeF size, const CompactMetrics
 
 // The tall narrow label read sideways: five fields turned a quarter
 // clockwise, at the frames the label is known by (x, y, width, height; y
-// upwards from the bottom-left corner).
+// upwards from the bottom-left corner). The title's and the ticket number's
+// frames cover the same strip along the label's left edge and overlap along
+// it, so each keeps its text to one side of the strip: the title towards the
+// edge (a turned field's bottom), the number and the ASIN beside it.
 LabelLayout turnedLayout() {
+    constexpr Qt::Alignment towardsEdge = Qt::AlignLeft | Qt::AlignBottom;
+    constexpr Qt::Alignment awayFromEdge = Qt::AlignLeft | Qt::AlignTop;
     QList<LabelField> fields;
     fields << ticketPicture({45, 252, 250, 35}, true);
-    fields << ticketText(QStringLiteral("txtASIN"), {16, 85, 100, 30}, {8, false, kTicketLeft, true}, true);
-    fields << ticketText(QStringLiteral("txtTicketNumber"), {1, 85, 100, 30}, {11, true, kTicketLeft, true}, true);
+    fields << ticketText(QStringLiteral("txtASIN"), {16, 85, 100, 30}, {8, false, awayFromEdge, true}, true);
+    fields << ticketText(QStringLiteral("txtTicketNumber"), {1, 85, 100, 30}, {11, true, awayFromEdge, true}, true);
     fields << ticketText(QStringLiteral("txtSKU"), {27, 252, 252, 20}, {8, true, kTicketLeft, true}, true);
-    fields << ticketText(QStringLiteral("txtTitle"), {1, 252, 195, 30}, {7, false, kTicketLeft, true}, true);
+    fields << ticketText(QStringLiteral("txtTitle"), {1, 252, 195, 30}, {7, false, towardsEdge, true}, true);
     return ticketLayout(QStringLiteral("TicketLabel_1per7_3and1per2"), {82.8, 252}, fields);
 }
 

@@ -145,6 +145,8 @@ TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {
     addRow(1, {{"mSKU", "NO-SHELF"}, {"productID", kLamp}, {"quantity", "1"}});
     saveStore();
     OVScanListController& w = openWithPrinter();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QList<int> before = CupsSandbox::jobIds();
     w.theTable->clearSelection();
     w.cmdPrintTicketClick();
@@ -161,12 +163,14 @@ TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {
     ASSERT_EQ(alerts.count(), 2u);
     EXPECT_EQ(alerts.last().message, "Please select a shelf location to create MF ticket");
     EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_EQ(w.focusWidget(), w.cboShelfLocation);
 
     // Simple mode without a prefix.
     store({{"MF_UseMFTicket", "0"}, {"TKPrefix", ""}});
     w.cmdPrintTicketClick();
     ASSERT_EQ(alerts.count(), 3u);
     EXPECT_EQ(alerts.last().message, "Please enter ticket prefix in Setting->Tickets->Simple");
+    EXPECT_EQ(w.focusWidget(), w.cboShelfLocation);
     EXPECT_TRUE(printedSince(before).isEmpty());
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_EQ(column("ticket_number"), QStringList{""});
