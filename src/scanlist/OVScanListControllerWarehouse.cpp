@@ -11,9 +11,10 @@
 
 void OVScanListController::cmdMFInventoryClicked(QPushButton* sender) {
     if (!sender || !MFMenu) return;
-    // Under the button's left edge, 22 points below its bottom for each entry.
+    // At the button's left edge, the menu ending where the button begins
+    // (its entries stacked up from the button's top edge).
     const QRect bounds = sender->geometry();
-    const QPoint at(bounds.left(), bounds.bottom() + bounds.height() + int(22.0 * MFMenu->actions().size()));
+    const QPoint at(bounds.left(), bounds.top() - MFMenu->sizeHint().height());
     QWidget* superview = sender->parentWidget() ? sender->parentWidget() : this;
     MFMenu->popup(superview->mapToGlobal(at));
 }
