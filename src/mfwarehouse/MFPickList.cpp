@@ -261,7 +261,7 @@ void MFPickList::setSelectedOfHighlighted(bool selected) {
         if (index.row() >= filteredData.size()) continue;
         mData[filteredData[index.row()]].isselected = selected;
     }
-    m_model->reload();
+    m_model->redraw();
 }
 
 void MFPickList::mnuSelectRowsClicked() { setSelectedOfHighlighted(true); }

@@ -19,6 +19,10 @@ void PickListTableModel::reload() {
     endResetModel();
 }
 
+void PickListTableModel::redraw() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int PickListTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_window->filteredData.size());
 }

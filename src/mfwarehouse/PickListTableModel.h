@@ -11,7 +11,10 @@ class PickListTableModel : public QAbstractTableModel {
 public:
     explicit PickListTableModel(MFPickList* window);
 
+    // The rows changed in number or order (the highlighted rows are dropped).
     void reload();
+    // The rows' values changed; the highlighted rows stay.
+    void redraw();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -6,6 +6,7 @@
 
 #include <poppler-qt6.h>
 
+#include <QAction>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -234,4 +235,30 @@ TEST_F(PickListWindow, AnsweringNoCommitsNothing) {
     alerts.answer(1001);
     child<QPushButton>("cmdPrint")->click();
     EXPECT_FALSE(fx.sandbox.lastRequest(kTicketPath + "updatePickList/"));
+}
+
+TEST_F(PickListWindow, SelectDeselectAndTheCheckBoxChangeOnlyTheirRows) {
+    window->performSearch();
+    child<QLineEdit>("txtSearch")->setText("mug");
+    ASSERT_EQ(shownSkus(), QStringList{"SBX-MUG-SG"});
+    QTableView* table = child<QTableView>("tbData");
+    table->selectRow(0);
+    QAction* deselect = table->findChild<QAction*>("mnuDeselectRows");
+    QAction* select = table->findChild<QAction*>("mnuSelectRows");
+    ASSERT_TRUE(deselect && select);
+    deselect->trigger();
+    EXPECT_FALSE(row("62019384750003")->isselected);
+    EXPECT_TRUE(row("62019384750001")->isselected);  // rows not shown keep theirs
+    select->trigger();
+    EXPECT_TRUE(row("62019384750003")->isselected);
+
+    const QModelIndex box = table->model()->index(0, 0);
+    EXPECT_EQ(table->model()->data(box, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(table->model()->flags(box) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(table->model()->flags(table->model()->index(0, 5)) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(table->model()->setData(box, int(Qt::Unchecked), Qt::CheckStateRole));
+    EXPECT_FALSE(row("62019384750003")->isselected);
+    // Only the check box edits a row.
+    EXPECT_FALSE(table->model()->setData(table->model()->index(0, 5), "OTHER", Qt::EditRole));
+    EXPECT_EQ(row("62019384750003")->sku, "SBX-MUG-SG");
 }
