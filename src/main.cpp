@@ -13,6 +13,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
 #include "startup/WarehouseWindows.h"
 #include "support/SupportTickets.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
+        // The main screen opens the feed-status window of a workflow listing.
+        STAHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
         window.reset();
         SupportTickets::uninstall();
         BackupRestore::uninstall();
+        STAHooks::uninstall();
         Preferences::uninstall();
         WarehouseWindows::uninstall();
         TerminationSignal::uninstall();

@@ -69,6 +69,10 @@ struct MainScreenServices {
     std::function<void(OVScanListController& screen)> showNoteBuilder;
     // The content of the listing-manager hint popover.
     std::function<QWidget*()> listingManagerHint;
+    // Opens the feed-status window of a workflow listing's feed (not modal),
+    // with the screen as its delegate, and answers it. While it is empty a
+    // workflow listing ends with the completion message.
+    std::function<QWidget*(OVScanListController& screen, const QString& feedId)> openFeedStatus;
     // Make and show, modeless, a new warehouse window: the inventory map, the
     // pick list, the scan-sold window. `closed` is told when the window
     // closes; the answer is the window (it deletes itself when closed).
