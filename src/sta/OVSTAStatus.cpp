@@ -82,7 +82,8 @@ OVSTAStatus::OVSTAStatus(QWidget* parent) : QWidget(parent, Qt::Window), m_share
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->setTextFormat(Qt::PlainText);
     lblSummary->setAlignment(Qt::AlignCenter);
-    cmdContinue = new QPushButton(QStringLiteral("Continue Scan, Box & Ship"), this);
+    // "&&" is the ampersand itself: a single one would make "S" a shortcut.
+    cmdContinue = new QPushButton(QStringLiteral("Continue Scan, Box && Ship"), this);
     cmdContinue->setObjectName(QStringLiteral("cmdContinue"));
     cmdContinue->setAutoDefault(false);
     cmdCancel = new QPushButton(QStringLiteral("Close"), this);

@@ -10,6 +10,7 @@
 #include "sta/OVSTAStatus.h"
 #include "sta/OVSTAStatusDelegate.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -194,6 +195,12 @@ TEST_F(FeedStatus, TheFeedIsFollowedUntilItsSkusAreReadyAndContinueAsksTheScreen
     pass(5);
     EXPECT_TRUE(message().contains("FBA Listings Complete!"));
     EXPECT_EQ(feedCalls(), 2);
+
+    // The button's title shows its ampersand (no shortcut letter).
+    auto* continueButton = window->findChild<QPushButton*>("cmdContinue");
+    EXPECT_TRUE(QKeySequence::mnemonic(continueButton->text()).isEmpty());
+    EXPECT_EQ(QString(continueButton->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+              "Continue Scan, Box & Ship");
 
     // Continue tells the screen first, then the window closes.
     bool openWhenAsked = false;
