@@ -15,7 +15,7 @@
 //                     balance drops; an unknown number -> {"status":"Ticket not found","locationid":""}
 //   searchTickets/    {"searchField","searchValue"} -> {"status":"","tickets":[...]}, oldest first:
 //                     "RemoveSold" the number exactly; "Matching" every ticket; "location" the
-//                     shelf code exactly; another field (sku, ticket number, asin, product name,
+//                     shelf code exactly; another field (sku, ticket number or ticket, asin, product name or title,
 //                     condition, order item; spaces, "_" and letter case ignored) contains the
 //                     value without regard to case; an empty value finds every ticket
 //   countMF/          {} -> {"status":"","count":n}
@@ -452,6 +452,7 @@ void Sandbox::State::installTicketService() {
              const QString value = body.value("searchValue").toString();
              const QString name = fieldName(field);
              static const QStringList kContains{QStringLiteral("sku"),         QStringLiteral("ticketnumber"),
+                                                QStringLiteral("ticket"),
                                                 QStringLiteral("asin"),        QStringLiteral("productname"),
                                                 QStringLiteral("title"),       QStringLiteral("condition"),
                                                 QStringLiteral("orderitemid"), QStringLiteral("orderid")};
@@ -464,7 +465,7 @@ void Sandbox::State::installTicketService() {
              }
              auto textOf = [&name](const TicketDesk::Ticket& t) -> QString {
                  if (name == QLatin1String("sku")) return t.sku;
-                 if (name == QLatin1String("ticketnumber")) return t.ticket_number;
+                 if (name == QLatin1String("ticketnumber") || name == QLatin1String("ticket")) return t.ticket_number;
                  if (name == QLatin1String("asin")) return t.asin;
                  if (name == QLatin1String("productname") || name == QLatin1String("title")) return t.productname;
                  if (name == QLatin1String("condition")) return t.condition;

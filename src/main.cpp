@@ -16,6 +16,7 @@
 #include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "startup/WarehouseWindows.h"
 #include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // The MF menu's warehouse windows.
+        WarehouseWindows::install();
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
         BackupRestore::uninstall();
         STAHooks::uninstall();
         Preferences::uninstall();
+        WarehouseWindows::uninstall();
         TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);

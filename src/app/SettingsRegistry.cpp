@@ -131,7 +131,7 @@ std::vector<SettingEntry> buildTable() {
         {"TKPrefix", "AAA", 5, false, "simple ticket mode: ticket number prefix"},
         {"TKStartAt", "1", 5, false, "simple ticket mode: first ticket number"},
         {"TKSequenceLength", "3", 5, false, "simple ticket mode: digits of the ticket counter"},
-        {"TKLabelSize", "3 1/8\" Continuous Roll (Star)", 5, false, "ticket label size"},
+        {"TKLabelSize", "3 1/8\" Continuous Roll", 5, false, "ticket label size"},
         {"MiltiListingOption", "1", 5, false, "what happens when a code finds several catalog items"},
         {"EnableEditConditionNote", "0", 5, false, "\"1\": a free note may be typed on the main screen"},
         {"KeepaHeight", "150px", 5, false, "height of the price-history graph"},

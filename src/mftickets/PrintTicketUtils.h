@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
 class ScanListObject;
 class ShelfLocation;
 class StoreContext;
@@ -92,6 +93,24 @@ public:
     static void deleteTicket_sku(const QString& ticketList, const QString& sku);
     // Empties the outbox.
     static void purgeTickets();
+
+    // ---- printing
+    // Prints one ticket label: nothing, silently, for a missing ticket or
+    // one without a number. An empty label type or printer name means the
+    // setting TKLabelSize or TKPrinter; when either is still empty the
+    // not-ready warning is shown. A label type that is none of the six sizes
+    // (TicketLabelLayouts, matched exactly) shows "MF Label '%@' is
+    // invalid..." titled "Invalid". Otherwise the size's layout is filled from
+    // the ticket and printed on the named printer with the size's page and
+    // orientation (with `preview`, after the print dialog). Failures are shown
+    // per label, never returned: a caller printing several goes on.
+    static void doPrintTicket_window_preview_labelType_printerName(const Tickets* ticket, QWidget* window,
+                                                                   bool preview, const QString& labelType,
+                                                                   const QString& printerName);
+    // "MF Label '%1' is invalid.\nPlease select a correct lable in Settings ->Printers ->Tickets"
+    static QString invalidLabelMessage(const QString& labelType);
+    // Makes the ticket test prints of the printer settings available.
+    static void registerTestPrint();
 
     // The pieces of a ticket list: split at ",", trimmed, empty ones skipped.
     static QStringList ticketNumbersOf(const QString& ticketList);

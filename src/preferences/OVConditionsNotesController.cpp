@@ -9,7 +9,9 @@
 #include "app/store/StoreTableModel.h"
 #include "catalog/MinMaxSetting.h"
 #include "mftickets/PrintTicketUtils.h"
+#include "mftickets/TicketLabelHistory.h"
 #include "platform/CommandHandlers.h"
+#include "platform/Commands.h"
 #include "platform/Modal.h"
 #include "preferences/HintBackupPrice.h"
 #include "preferences/PreferencesCommands.h"
@@ -24,6 +26,7 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -33,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -87,6 +91,7 @@ void OVConditionsNotesController::awakeFromNib() {
 
     placeMinMaxSetting();
     placeShippingAddressSetting();
+    placeMFSetting();
 
     // The marketplace picture a second later, on the GUI thread.
     QLabel* picture = picMarketplace;
@@ -105,6 +110,7 @@ void OVConditionsNotesController::didClickShowSettings() {
     loadShippingTemplates();
     loadBoundControls();
     applyTicketModeToSimpleControls();
+    loadMFSetting(Settings::shared());
     loadMinMaxSetting(Settings::shared());
     LoadShippingAddressSetting(Settings::shared());
 
@@ -180,6 +186,7 @@ void OVConditionsNotesController::Save() {
     }
 
     hasTicketNumberInSKU();
+    saveMFSetting(s);
 
     s.setValue(QStringLiteral("EnableEditConditionNote"), oneOrZero(chkAllowEditConditionNote));
     s.setValue(QStringLiteral("UseMarkupPercent"), oneOrZero(chkUsePercentage));
@@ -419,8 +426,8 @@ void OVConditionsNotesController::mouseExited() {
 
 bool OVConditionsNotesController::validateTicketSetting() {
     if (!chkMFPrintTicket->isChecked() || !chkMFPrintTicket->isEnabled()) {
-        // Advanced mode belongs to the ticket subsystem, which checks its own page.
-        return true;
+        // The advanced page checks its own counter width.
+        return MFSetting ? MFSetting->isValid() : true;
     }
     struct Check {
         QLineEdit* field;
@@ -442,6 +449,37 @@ bool OVConditionsNotesController::validateTicketSetting() {
         return false;
     }
     return true;
+}
+
+void OVConditionsNotesController::placeMFSetting() {
+    if (MFSetting || !tabTicket) return;
+    QWidget* advanced = nullptr;
+    for (int i = 0; i < tabTicket->count(); ++i) {
+        if (tabTicket->widget(i)->objectName() == QLatin1String(kTabTicketAdvanced)) advanced = tabTicket->widget(i);
+    }
+    if (!advanced) return;
+    MFSetting = MFSettingScreen::initWithFrame(advanced->rect(), advanced);
+    MFSetting->setStagechangedelegate(this);
+    if (advanced->layout()) advanced->layout()->addWidget(MFSetting);
+    // The whole ticket pane is served now.
+    Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
+}
+
+void OVConditionsNotesController::loadMFSetting(Settings& defaults) {
+    if (MFSetting) MFSetting->loadSetting(defaults);
+}
+
+void OVConditionsNotesController::saveMFSetting(Settings& defaults) {
+    if (MFSetting) MFSetting->saveSetting(defaults);
+}
+
+void OVConditionsNotesController::cmdMFSearchClicked() {
+    try {
+        if (!mTicketLabelHistory) mTicketLabelHistory = std::make_unique<TicketLabelHistory>();
+        mTicketLabelHistory->runModal();
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
 }
 
 void OVConditionsNotesController::controlMFSimpleModeState(bool enabled) {

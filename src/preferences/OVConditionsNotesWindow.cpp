@@ -573,10 +573,10 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     form->addRow(cmdMFSearch);
     tabTicket->addTab(simple, tr("Simple"));
 
+    // The advanced page is the ticket subsystem's (placeMFSetting).
     auto* advanced = named(new QWidget, kTabTicketAdvanced);
     auto* advancedLayout = new QVBoxLayout(advanced);
-    advancedLayout->addWidget(unavailableNote(advanced));
-    advancedLayout->addStretch(1);
+    advancedLayout->setContentsMargins(0, 0, 0, 0);
     tabTicket->addTab(advanced, tr("Advanced"));
     layout->addWidget(tabTicket, 1);
 
@@ -587,6 +587,7 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     bindCheck(chkMFAutoPrint, QStringLiteral("TKIsAutoPrint"));
     bindCheck(chkMFPrintPreview, QStringLiteral("TKIsPrintPreview"));
     QObject::connect(chkMFPrintTicket, &QCheckBox::clicked, simple, [this](bool checked) { chkMFPrintTicketClicked(checked); });
+    QObject::connect(cmdMFSearch, &QPushButton::clicked, simple, [this] { cmdMFSearchClicked(); });
     followCommand(simple, MFTicketCommands::kTicketNumbers);
     followCommand(advanced, PreferencesCommands::kTickets);
     return page;

@@ -12,6 +12,7 @@
 #include "catalog/ctrPriceItem.h"
 #include "mftickets/MFTicketCommands.h"
 #include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/TicketLabelHistory.h"
 #include "mftickets/TicketUploader.h"
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
@@ -160,6 +161,11 @@ OVScanListController::~OVScanListController() {
     // this screen); then every background job is stopped and joined, each
     // within its bound, before anything of the screen goes.
     waitForListing(5000);
+    // The warehouse windows go with the screen they report to.
+    for (QPointer<QWidget>* window : {&mMFInventoryMap, &mMFPicklist, &mMFScanSold}) {
+        delete window->data();
+        *window = nullptr;
+    }
     m_burstGuard.reset();
     m_startJobs.reset();
     m_listing.reset();
@@ -497,6 +503,7 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
+    connect(cmdPrintTicket, &QPushButton::clicked, this, &OVScanListController::cmdPrintTicketClick);
     connect(cmdListProduct, &QPushButton::clicked, this, [this] { cmdListBttClick(cmdListProduct); });
     connect(cmdDeleteRow, &QPushButton::clicked, this, &OVScanListController::didClickDeleteRowButton);
     connect(cmdClearAll, &QPushButton::clicked, this, &OVScanListController::clearData);
@@ -551,6 +558,16 @@ void OVScanListController::buildMenus() {
     pick->setObjectName(MainScreenCommands::PickList);
     QAction* sold = MFMenu->addAction(tr("Scan Sold Tickets"));
     sold->setObjectName(MainScreenCommands::ScanSold);
+    connect(map, &QAction::triggered, this, [this, map] { mnuInventoryMapClicked(map); });
+    connect(pick, &QAction::triggered, this, [this, pick] { menuPickupLicked(pick); });
+    connect(sold, &QAction::triggered, this, [this, sold] { menuSoldClicked(sold); });
+    connect(cmdMFInventory, &QPushButton::clicked, this, [this] { cmdMFInventoryClicked(cmdMFInventory); });
+
+    QMenu* tickets = menuBar()->addMenu(tr("&Tickets"));
+    tickets->setObjectName(QStringLiteral("mnuTickets"));
+    QAction* history = tickets->addAction(tr("Ticket Label History..."), this,
+                                          &OVScanListController::cmdShowTicketLabelHistoryClick);
+    history->setObjectName(MainScreenCommands::TicketLabelHistory);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* updates = help->addAction(tr("Check for Updates..."), this, [] {
@@ -569,8 +586,11 @@ void OVScanListController::registerCommands() {
     // The detailed listing window is part of this screen: its listing mode is available.
     OVDetailedListing::registerCommands();
     for (const QString& name : MainScreenCommands::servedHere()) Commands::setAvailable(name, true);
-    // Ticket numbers are served by the ticket subsystem this screen links.
+    // Ticket numbers, labels and the label history are served by the ticket
+    // subsystem this screen links.
     MFTicketCommands::registerServed();
+    Commands::setAvailable(QStringLiteral("cmdPrintTicket"), true);
+    Commands::setAvailable(MainScreenCommands::TicketLabelHistory, true);
     // The note builder and the support window are later subsystems' services:
     // their buttons are available once the service is registered.
     const MainScreenServices& services = MainScreenServices::shared();
@@ -582,6 +602,16 @@ void OVScanListController::registerCommands() {
     }
     if (!Commands::isRegistered(MainScreenCommands::ListingManager)) {
         Commands::setAvailable(MainScreenCommands::ListingManager, bool(services.showListingManager));
+    }
+    // The warehouse windows: each menu entry once its window is registered.
+    const std::pair<QString, bool> warehouse[] = {
+        {MainScreenCommands::InventoryMap, bool(services.openInventoryMap)},
+        {MainScreenCommands::PickList, bool(services.openPickList)},
+        {MainScreenCommands::ScanSold, bool(services.openScanSold)},
+        {MainScreenCommands::MFInventory,
+         bool(services.openInventoryMap) || bool(services.openPickList) || bool(services.openScanSold)}};
+    for (const auto& [name, served] : warehouse) {
+        if (!Commands::isRegistered(name)) Commands::setAvailable(name, served);
     }
     QStringList others = MainScreenCommands::busyControls();
     others << MainScreenCommands::DetailedListing << MainScreenCommands::PrintProductId

@@ -5,6 +5,7 @@
 #include "platform/SharedFlag.h"
 #include "scanlist/DetailedListingHost.h"
 #include "scanlist/ListingSubmitter.h"
+#include "scanlist/MFInventoryWindowClosed.h"
 
 #include <QColor>
 #include <QHash>
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +31,7 @@ class ListingStatusWatcher;
 class MissingDimensionLoop;
 class ScannerBurstGuard;
 class ShelfCounterUploader;
+class TicketLabelHistory;
 class TicketUploader;
 class Condition;
 class Feed;
@@ -80,7 +83,10 @@ class QTableView;
 //
 // Commands whose subsystem has not landed are registered as unavailable
 // with the Commands registry and stay disabled whatever the busy state.
-class OVScanListController : public QMainWindow, public DetailedListingHost, public ListingSubmissionHost {
+class OVScanListController : public QMainWindow,
+                             public DetailedListingHost,
+                             public ListingSubmissionHost,
+                             public MFInventoryWindowClosed {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
@@ -208,6 +214,38 @@ public:
     // ---------------------------------------------------------------- merchant-fulfilled controls
     // Shows, hides and fills the ticket controls by the ticket settings.
     void controlPrintTicketStatus();
+    // Print Ticket: the tickets of the selected grid row ("Select an ASIN you
+    // want to print." without one).
+    void cmdPrintTicketClick();
+    // Makes and prints the tickets of a row. Advanced mode needs the chosen
+    // shelf, simple mode the prefix (messages unless `isauto`). With preview:
+    // one new ticket for a row without a number, else its numbers again;
+    // without: the quantity asked (AskPrintMF; the row's quantity when
+    // `isauto`) in tickets, listed numbers first. Each ticket is printed with
+    // the label size and printer of the settings. `isauto` (after a row was
+    // added or merged) asks and tells nothing.
+    void printTicket_isauto(ScanListObject* row, bool isauto);
+    // The ticket label history, made on first use and kept; modal.
+    void cmdShowTicketLabelHistoryClick();
+
+    // ---------------------------------------------------------------- warehouse windows (MF menu)
+    // Pops up the MF menu under the MF button.
+    void cmdMFInventoryClicked(QPushButton* sender);
+    // Open the inventory map, the pick list, the scan-sold window; when one
+    // of that kind is open already it is only brought to the front.
+    void mnuInventoryMapClicked(QAction* sender);
+    void menuPickupLicked(QAction* sender);
+    void menuSoldClicked(QAction* sender);
+    // Told by each window as it closes: the next menu choice makes a new one.
+    void InventoryMapClosed() override;
+    void MFPickupClosed() override;
+    void MFScanClosed() override;
+    QWidget* inventoryMap() const { return mMFInventoryMap; }
+    QWidget* pickList() const { return mMFPicklist; }
+    QWidget* scanSold() const { return mMFScanSold; }
+    TicketLabelHistory* ticketLabelHistory() const { return mTicketLabelHistory.get(); }
+    // The grid row the print buttons act on (the one selected last), or null.
+    ScanListObject* selectedRowToPrint() const;
 
     // ---------------------------------------------------------------- ticket and shelf-counter upload loops
     // The two loops (src/mftickets: TicketUploader every 30 s, ShelfCounterUploader
@@ -662,6 +700,13 @@ private:
     std::unique_ptr<UsageUploader> m_usageUploader;
     std::unique_ptr<TicketUploader> m_ticketUploader;
     std::unique_ptr<ShelfCounterUploader> m_counterUploader;
+    std::unique_ptr<TicketLabelHistory> mTicketLabelHistory;
+    // The open warehouse window of each kind (each deletes itself when closed).
+    QPointer<QWidget> mMFInventoryMap;
+    QPointer<QWidget> mMFPicklist;
+    QPointer<QWidget> mMFScanSold;
+    // Opens the window of `reference`'s kind with `make`, or brings the open one forward.
+    void openWarehouseWindow(QPointer<QWidget>& reference, const std::function<QWidget*(MFInventoryWindowClosed&)>& make);
     // Drops the rest of a scanner burst that began while the screen was busy.
     std::unique_ptr<ScannerBurstGuard> m_burstGuard;
 

@@ -155,6 +155,8 @@ void OVScanListController::Print_printQty(ScanListObject* row, int count) {
     }
 }
 
+ScanListObject* OVScanListController::selectedRowToPrint() const { return rowToPrint(*this); }
+
 void OVScanListController::cmdPrintFNSKULabel() {
     try {
         ScanListObject* row = rowToPrint(*this);

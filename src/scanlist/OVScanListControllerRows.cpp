@@ -32,13 +32,6 @@ constexpr int kSKUMaxLength = 40;
 
 QString moneyText(float value) { return Numbers::fixed(double(value), 2); }
 
-// Ticket labels are not printed in this version: a row that would print one
-// automatically is answered with this message.
-void tellTicketPrintingUnavailable() {
-    Utilities::ShowMessage_title_isError(ScanRowTickets::printingUnavailableMessage(), QStringLiteral("Invalid"),
-                                         true);
-}
-
 bool saveLogged(StoreContext* context) {
     StoreError error;
     if (context->save(&error)) return true;
@@ -82,7 +75,7 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
         const int clamped = int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         target->setQuantity(QString::number(clamped));
         if (fromConditionSearch) barCodeTextField->clear();
-        if (PrintTicketUtils::isAutoPrintTicket()) tellTicketPrintingUnavailable();
+        if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(target, true);
         check2PrintFNSKU_printQty(target, product->qty);
     } else {
         // 4. A new row.
@@ -95,7 +88,7 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
                 // The row's ticket goes into the outbox once the row is stored.
                 if (!replishProduct) ScanRowTickets::recordNewRow(row, getSelectedLocation());
                 selectLastRow();
-                if (PrintTicketUtils::isAutoPrintTicket()) tellTicketPrintingUnavailable();
+                if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(row, true);
                 // One label per unit of the new row: a relisted listing's row holds the
                 // quantity chosen for it, which may differ from the scanned one.
                 check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));
@@ -176,12 +169,6 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
             row->setFulFillBy(Utilities::getFulfillBy(replishProduct->fulfillmentby == QLatin1String("Amazon")));
         } else {
             // 6. A scanned product: a new SKU from the pattern.
-            // Ticket labels are not printed in this version: no row is made
-            // that would print one.
-            if (PrintTicketUtils::isAutoPrintTicket()) {
-                tellTicketPrintingUnavailable();
-                return false;
-            }
             const std::optional<SupplierObject> supplier =
                 Utilities::getSupplierByName(Utilities::getValue(QStringLiteral("supplier")));
             const std::optional<QString> conditionMessage =

@@ -181,12 +181,6 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
             return;
         }
     }
-    // Ticket labels are not printed in this version: a scan that would print
-    // one stops before anything is looked up.
-    if (PrintTicketUtils::isAutoPrintTicket()) {
-        showInvalid(ScanRowTickets::printingUnavailableMessage());
-        return;
-    }
 
     // 5.
     const bool fbaMode = isScanLabelMode();

@@ -83,7 +83,7 @@ void OVScanListController::SetupDefaultValues() {
     seedWhenMissing("TKPrefix", QStringLiteral("AAA"));
     seedWhenMissing("TKStartAt", QStringLiteral("1"));
     seedWhenMissing("TKSequenceLength", QStringLiteral("3"));
-    seedWhenMissing("TKLabelSize", QStringLiteral("3 1/8\" Continuous Roll (Star)"));
+    seedWhenMissing("TKLabelSize", QStringLiteral("3 1/8\" Continuous Roll"));
     // 26. Read as text.
     if (Utilities::getValue(QStringLiteral("MiltiListingOption")).isEmpty()) {
         d.setValue(QStringLiteral("MiltiListingOption"), QStringLiteral("1"));

@@ -10,12 +10,6 @@ bool ScanRowTickets::isTicketNumberNeeded() {
     return Utilities::hasTicketNumberInSKU() || PrintTicketUtils::isAutoPrintTicket();
 }
 
-QString ScanRowTickets::printingUnavailableMessage() {
-    return QStringLiteral(
-        "Automatic ticket printing is not available in this version of Orvanta, so no ticket label can be "
-        "printed for this item.\nTurn off automatic ticket printing in Settings (MF Tickets) to go on scanning.");
-}
-
 QString ScanRowTickets::locationOf(const ShelfLocation* selected) {
     if (PrintTicketUtils::isAdvancedMode()) return selected ? selected->code() : QString();
     return MFTicketSettings::prefix();

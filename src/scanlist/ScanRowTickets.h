@@ -20,8 +20,6 @@ public:
     // Whether a new scanned row needs a ticket number: the SKU pattern
     // carries it, or tickets print automatically.
     static bool isTicketNumberNeeded();
-    // "Automatic ticket printing is not available ..."
-    static QString printingUnavailableMessage();
 
     // The location a new row's ticket belongs to: the chosen shelf's code in
     // advanced mode (empty without one), the prefix TKPrefix in simple mode.

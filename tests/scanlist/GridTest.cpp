@@ -225,8 +225,8 @@ TEST_F(MainScreenTest, TicketControlsFollowTheTicketModesAndKeepTheChosenShelf) 
     ASSERT_NE(w.getSelectedLocation(), nullptr);
     EXPECT_EQ(w.getSelectedLocation()->code(), "C3");
     EXPECT_FALSE(w.cmdMFInventory->isHidden());
-    // Shown, but the ticket commands stay unavailable until tickets land.
-    EXPECT_FALSE(w.cmdPrintTicket->isEnabled());
+    // Print Ticket is served here; the MF menu's warehouse windows have not landed.
+    EXPECT_TRUE(w.cmdPrintTicket->isEnabled());
     EXPECT_FALSE(w.cmdMFInventory->isEnabled());
 }
 

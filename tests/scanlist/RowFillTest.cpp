@@ -1,7 +1,6 @@
 // A priced product becoming a row of the scan list: the merge rules, every
 // field of a new row, the SKU counter and the 40-character cut, the rows
-// of existing listings, the rows that cannot be made before tickets exist,
-// and the UPC-to-ASIN pairs recorded before a list is sent.
+// of existing listings, and the UPC-to-ASIN pairs recorded before a list is sent.
 #include "app/store/PersistentStore.h"
 #include "RowsTestSupport.h"
 
@@ -355,61 +354,6 @@ TEST_F(RowsTest, ANewRowWithTheTicketNumberInItsSKUTakesTheNextNumber) {
     EXPECT_EQ(column("ticket_number").last(), "");
     EXPECT_EQ(context()->count(Tickets::fetchRequest()), 2);
     EXPECT_EQ(setting("TKStartAt"), "3");
-}
-
-TEST_F(RowsTest, ANewRowThatWouldPrintATicketIsNotAddedAndNotSaved) {
-    struct Case {
-        const char* name;
-        std::initializer_list<std::pair<const char*, const char*>> settings;
-    };
-    const Case cases[] = {
-        {"simple mode, automatic printing", {{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}}},
-        {"advanced mode, automatic printing", {{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}}},
-    };
-    addRow(1, {{"mSKU", "KEPT"}});
-    saveStore();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const char* key : {"hasTicketNumber", "TKIsPrintTicketLabel", "TKIsAutoPrint", "MF_UseMFTicket",
-                                "MF_AutoPrint"}) {
-            settings().remove(key);
-        }
-        store(c.settings);
-        store({{"skuNumber", "12"}, {"TKStartAt", "5"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
-        OVScanListController& w = open();
-        const size_t before = alerts.count();
-        w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
-        ASSERT_EQ(alerts.count(), before + 1);
-        EXPECT_EQ(alerts.last().message, ScanRowTickets::printingUnavailableMessage());
-        EXPECT_EQ(alerts.last().windowTitle, "Invalid");
-        EXPECT_EQ(column("mSKU"), QStringList{"KEPT"});
-        EXPECT_FALSE(context()->hasChanges());
-        EXPECT_EQ(context()->count(FetchRequest("ScanListObject")), 1);
-        EXPECT_EQ(context()->count(Tickets::fetchRequest()), 0);
-        EXPECT_EQ(setting("skuNumber"), "12");
-        EXPECT_EQ(setting("TKStartAt"), "5");  // no number was drawn
-        EXPECT_EQ(beeps(), 0);
-    }
-}
-
-TEST_F(RowsTest, AMergeThatWouldPrintATicketKeepsTheQuantityAndSaysSoOnce) {
-    store({{"addexistingsku", "1"}});
-    addRow(1, {{"mSKU", "MF-1"}, {"productID", kTelevision}, {"conditionMessage", "New"}, {"quantity", "1"}});
-    saveStore();
-    store({{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}});
-    OVScanListController& w = open();
-    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), nullptr, "Bulk");
-    EXPECT_EQ(column("quantity"), QStringList{"3"});
-    EXPECT_FALSE(context()->hasChanges());
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, ScanRowTickets::printingUnavailableMessage());
-    EXPECT_EQ(beeps(), 1);
-
-    // A replenishment row needs no ticket number; its automatic ticket is answered the same way.
-    ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
-    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), &existing, "Bulk");
-    EXPECT_EQ(column("mSKU"), (QStringList{"MF-1", "SBX-TV-32-MF"}));
-    EXPECT_EQ(alerts.count(), 2u);
 }
 
 TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured) {

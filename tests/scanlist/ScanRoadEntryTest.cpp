@@ -224,9 +224,6 @@ TEST_F(ScanRoadEntry, TicketSettingsThatCannotBeMetStopTheScanWithTheirMessage) 
         // Simple mode, automatic printing, no prefix.
         {{{"MF_UseMFTicket", "0"}, {"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}, {"TKPrefix", ""}},
          QStringLiteral("Please enter the Ticket Prefix in Settings -> Tickets ->Simple")},
-        // The settings are complete, but ticket labels are not printed in this version.
-        {{{"MF_UseMFTicket", "0"}, {"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}, {"TKPrefix", "AAA"}},
-         ScanRowTickets::printingUnavailableMessage()},
         {{{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}, {"hasTicketNumber", "1"}},
          QStringLiteral("You turn on 'Auto print MF ticket' but no shelf location is selected")},
     };

@@ -61,7 +61,7 @@ const std::vector<std::pair<const char*, const char*>> kFreshDefaults = {
     {"TKPrefix", "AAA"},
     {"TKStartAt", "1"},
     {"TKSequenceLength", "3"},
-    {"TKLabelSize", "3 1/8\" Continuous Roll (Star)"},
+    {"TKLabelSize", "3 1/8\" Continuous Roll"},
     {"MiltiListingOption", "1"},
     {"EnableEditConditionNote", "0"},
     {"KeepaHeight", "150px"},
@@ -261,10 +261,10 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     OVScanListController& w = openShown();
 
     const QStringList unavailable = {"cmdPrintLabel", "cmdExport",      "cmdSettings",   "cmdBuildNote",
-                                     "cmdBatchListing", "cmdPrintTicket", "cmdMFInventory"};
+                                     "cmdBatchListing", "cmdMFInventory"};
     const QStringList available = {"theTable",      "cmdExit",         "cmdImport",     "barCodeTextField",
                                    "cmdListProduct", "cmdShowPrime",   "cmdShowAllOffer", "cmdPrintFNSKU",
-                                   "cmdClearAll",   "cmdDeleteRow",    "cmdAddBarcode"};
+                                   "cmdClearAll",   "cmdDeleteRow",    "cmdAddBarcode", "cmdPrintTicket"};
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };
 
     w.IAmBusyDeletate("Listing products ...");
