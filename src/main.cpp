@@ -13,6 +13,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
 #include "startup/WarehouseWindows.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         SupportTickets::install();
         // The main screen opens the feed-status window of a workflow listing.
         STAHooks::install();
+        // The listing manager and its hand-off to the main screen.
+        ListingManagerHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        ListingManagerHooks::uninstall();
         SupportTickets::uninstall();
         BackupRestore::uninstall();
         STAHooks::uninstall();

@@ -86,6 +86,7 @@ std::vector<SettingEntry> buildTable() {
         {"MinMaxMode", "0", 3, false, "\"0\" or missing: simple (fixed) bounds; any other value: advanced rules"},
         {"minPrice", "", 3, false, "simple mode: the fixed minimum price"},
         {"maxPrice", "", 3, false, "simple mode: the fixed maximum price"},
+        {"pricePerUnit", "", 15, false, "cost per unit of imported list-file lines without a cost column"},
         {"ListPrice", "", 3, false, "the list-price value every new scan-list row takes"},
         {"AutoMinMode", "Your Price", 3, false, "advanced mode: the minimum rule's mode (stored when missing)"},
         {"AutoMinBy", "", 3, false, "adjustment form of the minimum rule (\"plus $\", \"minus %\", ...)"},

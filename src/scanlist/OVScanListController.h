@@ -635,6 +635,24 @@ public:
     void OVSTAStatusExit();
     static QString boxPackingUnavailableMessage();
 
+    // ---------------------------------------------------------------- the listing manager's hand-off
+    QPushButton* cmdListingManager = nullptr;
+    // Opens the listing manager and acts on the choice it hands back.
+    void cmdShowListingManagerClick();
+    // Box packing for the feed, 0.5 s later.
+    void Feed_ScanBoxShipClicked(const QString& feedId);
+    // Checks the ship-from address, then box packing or the shipment wizard
+    // for the feed; until those land, says they are not available yet.
+    void StartScanBoxShip(const QString& feedId);
+    // The failed SKUs of a feed back into the scan list from its list file.
+    void FailedItems_listfile(const QString& feedId, const QString& listfile);
+    // A sent list back into the scan list.
+    void ToListScreen(const QString& listfile);
+    // A new workflow cloned from a feed; until box packing lands, says it is
+    // not available yet.
+    void ToNewWorkFlow(const QString& feedId);
+    static QString newWorkflowUnavailableMessage();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
