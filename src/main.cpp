@@ -17,6 +17,7 @@
 #include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "startup/WarehouseWindows.h"
 #include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // The MF menu's warehouse windows.
+        WarehouseWindows::install();
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
         BackupRestore::uninstall();
         STAHooks::uninstall();
         Preferences::uninstall();
+        WarehouseWindows::uninstall();
         TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);

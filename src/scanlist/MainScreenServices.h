@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class MFInventoryWindowClosed;
 class OVScanListController;
 class QWidget;
 class ScanListObject;
@@ -41,6 +42,7 @@ inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
 inline const QString PickList = QStringLiteral("menuPickup");
 inline const QString ScanSold = QStringLiteral("menuSold");
 inline const QString ListingManager = QStringLiteral("cmdListingManager");  // the listing manager
+inline const QString MFInventory = QStringLiteral("cmdMFInventory");  // the MF button of the warehouse menu
 inline const QString TicketLabelHistory = QStringLiteral("cmdShowTicketLabelHistory");
 inline const QString Help = QStringLiteral("cmdHelp");  // the help button (support tickets)
 inline const QString BuildNote = QStringLiteral("cmdBuildNote");
@@ -104,6 +106,16 @@ struct MainScreenServices {
     // (`wdscan`, made when it holds none), prepared for the feed, shown and
     // started. While it is empty the screen says packing is not available.
     std::function<void(OVScanListController& screen, const QString& feedId)> openBoxPacking;
+
+    // Make and show, modeless, a new warehouse window: the inventory map, the
+    // pick list, the scan-sold window. `closed` is told when the window
+    // closes; the answer is the window (it deletes itself when closed).
+    // While a slot is empty its MF menu entry is unavailable, and while all
+    // are the MF button is.
+    using WarehouseWindowMaker = std::function<QWidget*(MFInventoryWindowClosed& closed)>;
+    WarehouseWindowMaker openInventoryMap;
+    WarehouseWindowMaker openPickList;
+    WarehouseWindowMaker openScanSold;
 
     static MainScreenServices& shared();
 };
