@@ -1,4 +1,11 @@
-// The Keepa price-history service, graph image:
+// The Keepa price-history service, product lookup by code:
+//   GET /keepa/product?key=..&domain=..&code=..
+// Answers {"products":[{"asin":..,"title":..}]} for the two product codes
+// the sandbox knows only here (kKeepaCodes: UPCs that no catalog search
+// finds), {"products":[]} for any other code; the key and domain are checked
+// as for the graph.
+//
+// Graph image:
 //   GET /keepa/graphimage?key=..&domain=..&asin=..&range=..&width=..&height=..
 //                        [&new=1&used=1&amazon=1&salesrank=1&cBackground=..&cFont=..&cAmazon=..&cNew=..&cUsed=..]
 // Answers a PNG of the product's price curves over the range: a made-up but
@@ -133,9 +140,46 @@ QByteArray graphPng(const QJsonArray& offers, const httplib::Request& req, const
     return png;
 }
 
+// Product codes the Keepa service alone knows: code -> ASIN, title.
+struct KeepaCode {
+    const char* code;
+    const char* asin;
+    const char* title;
+};
+constexpr KeepaCode kKeepaCodes[] = {
+    {"885909950805", "B0SBX00001", "Sandbox 32 inch TV"},
+    {"036000291452", "0306406152", "Warehouse Birds"},
+};
+
 }  // namespace
 
 void Sandbox::State::installKeepaService() {
+    serve("GET", "/keepa/product", [this](const httplib::Request& req, httplib::Response& res) {
+        QString expectedKey;
+        {
+            std::lock_guard lock(mutex);
+            expectedKey = keepaAccessKey;
+        }
+        const QString key = queryText(req, "key");
+        if (key.isEmpty() || key != expectedKey) {
+            return keepaError(res, 401, "invalidKey", QStringLiteral("The access key is missing or not valid."));
+        }
+        const int domain = queryInt(req, "domain", 0);
+        if (domain < 1 || domain > 13) {
+            return keepaError(res, 400, "invalidDomain", QStringLiteral("domain must be 1 to 13."));
+        }
+        const QString code = queryText(req, "code");
+        QJsonArray products;
+        for (const KeepaCode& known : kKeepaCodes) {
+            if (code == QLatin1String(known.code)) {
+                products.append(QJsonObject{{"asin", QString::fromLatin1(known.asin)},
+                                            {"title", QString::fromLatin1(known.title)},
+                                            {"domainId", domain}});
+            }
+        }
+        answerJson(res, 200, QJsonObject{{"timestamp", 0}, {"tokensLeft", 100}, {"products", products}});
+    });
+
     serve("GET", "/keepa/graphimage", [this](const httplib::Request& req, httplib::Response& res) {
         QString expectedKey;
         {

@@ -78,7 +78,8 @@
 //   body's SHA-256 in lower-case hex;
 // - the approval page a restriction links to, under /sellercentral/<site>/hz/approvalrequest/;
 // - the Keepa price-history service under /keepa: GET /keepa/graphimage, a PNG
-//   per fixture product (checks the access key `key`);
+//   per fixture product, and GET /keepa/product, the ASIN of two fixture UPCs
+//   known only there (885909950805, 036000291452); both check the access key `key`;
 // - Google's Address Validation API under /google/addressvalidation:
 //   POST /google/addressvalidation/v1:validateAddress (checks the API key;
 //   GoogleService.cpp lists its fixtures);

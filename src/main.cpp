@@ -13,6 +13,7 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "boxpacking/BoxPackingHooks.h"
 #include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
         STAHooks::install();
         // The listing manager and its hand-off to the main screen.
         ListingManagerHooks::install();
+        // Box packing, opened by the main screen's hand-off for a feed.
+        BoxPackingHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        BoxPackingHooks::uninstall();
         ListingManagerHooks::uninstall();
         SupportTickets::uninstall();
         BackupRestore::uninstall();

@@ -196,6 +196,13 @@ std::vector<SettingEntry> buildTable() {
          "Keepa access key (64 lower-case letters and digits); no default, never logged", true},
         {"90", "", 5, false, "range of the price-history graph in days: \"90\", \"180\" or \"365\" (missing: 90)"},
 
+        // ---- 11: box packing (the box dialog)
+        {"PrintBoxId", "", 11, false, "\"1\": the box dialog prints the box-ID label after completing"},
+        {"RememberDimension", "", 11, false, "\"1\": the box dialog restores the remembered dimensions"},
+        {"RememberDimension_W", "", 11, false, "remembered box width, \"%0.2f\""},
+        {"RememberDimension_L", "", 11, false, "remembered box length, \"%0.2f\""},
+        {"RememberDimension_H", "", 11, false, "remembered box height, \"%0.2f\""},
+
         // ---- 15: the Google Drive backup (the application's Google registration)
         {SettingKeys::GoogleDriveClientID, "", 15, false,
          "OAuth client id of the application's Google registration; supplied with the build "

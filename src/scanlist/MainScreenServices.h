@@ -97,6 +97,15 @@ struct MainScreenServices {
     std::function<bool(const QString& path, const QList<ScanListObject*>* arrangedRows)> importListFile;
     // Yes when the ship-from address of the settings is complete.
     std::function<bool()> isShipFromAddressValid;
+    // A new workflow from a sent feed: names the copy, clones the feed and
+    // its batch (or builds one from the list file) and asks the screen for
+    // box packing of the copy. While it is empty the screen says the command
+    // is not available.
+    std::function<void(OVScanListController& screen, const QString& feedId)> newWorkflowFromFeed;
+    // Opens box packing for the feed: the screen's packing window
+    // (`wdscan`, made when it holds none), prepared for the feed, shown and
+    // started. While it is empty the screen says packing is not available.
+    std::function<void(OVScanListController& screen, const QString& feedId)> openBoxPacking;
 
     // Make and show, modeless, a new warehouse window: the inventory map, the
     // pick list, the scan-sold window. `closed` is told when the window

@@ -628,9 +628,14 @@ public:
     // The feed-status window opened by the last workflow listing; null once
     // it has reported its closing.
     QPointer<QWidget> mSTAStatus;
-    // Continue in the feed-status window: box packing for the feed. Until
-    // box packing has landed this says it is not available yet.
+    // Continue in the feed-status window: box packing for the feed
+    // (StartScanBoxShip at once).
     void startScanBoxProcessClicked(const QString& feedId);
+    // The box-packing window while it is open (one kept, reused for the next
+    // feed); dropped when it reports its closing.
+    QPointer<QWidget> wdscan;
+    void ScanBoxWindowExit();
+    static QString shipmentWizardUnavailableMessage();
     // The feed-status window has closed: the screen lets go of it.
     void OVSTAStatusExit();
     static QString boxPackingUnavailableMessage();
@@ -642,14 +647,15 @@ public:
     // Box packing for the feed, 0.5 s later.
     void Feed_ScanBoxShipClicked(const QString& feedId);
     // Checks the ship-from address, then box packing or the shipment wizard
-    // for the feed; until those land, says they are not available yet.
+    // for the feed; until the wizard lands, a batch with a confirmed
+    // transportation says it is not available yet.
     void StartScanBoxShip(const QString& feedId);
     // The failed SKUs of a feed back into the scan list from its list file.
     void FailedItems_listfile(const QString& feedId, const QString& listfile);
     // A sent list back into the scan list.
     void ToListScreen(const QString& listfile);
-    // A new workflow cloned from a feed; until box packing lands, says it is
-    // not available yet.
+    // A new workflow cloned from a feed (the workflow's service); says it is
+    // not available when that service is missing.
     void ToNewWorkFlow(const QString& feedId);
     static QString newWorkflowUnavailableMessage();
 

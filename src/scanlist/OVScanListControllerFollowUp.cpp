@@ -26,12 +26,15 @@ QString OVScanListController::boxPackingUnavailableMessage() {
         "you can continue the workflow once box packing is available.");
 }
 
-void OVScanListController::startScanBoxProcessClicked(const QString& feedId) {
-    // Box packing (and the listing manager's way into it) has not landed:
-    // the seller is told, nothing is opened.
-    Log::write(QStringLiteral("Box packing was asked for feed %1; it is not available in this version").arg(feedId));
-    Utilities::ShowMessage_title_isError(boxPackingUnavailableMessage(), QStringLiteral("Not available"), true);
+void OVScanListController::startScanBoxProcessClicked(const QString& feedId) { StartScanBoxShip(feedId); }
+
+QString OVScanListController::shipmentWizardUnavailableMessage() {
+    return QStringLiteral(
+        "The placement and shipment-label wizard is not available in this version of Orvanta yet. The boxes of this "
+        "workflow are stored; you can continue with its shipments once the wizard is available.");
 }
+
+void OVScanListController::ScanBoxWindowExit() { wdscan = nullptr; }
 
 void OVScanListController::OVSTAStatusExit() { mSTAStatus = nullptr; }
 
@@ -87,8 +90,19 @@ void OVScanListController::StartScanBoxShip(const QString& feedId) {
             QStringLiteral("Shipping Address"), true);
         return;
     }
-    // Box packing and the shipment wizard have not landed: the seller is told.
-    startScanBoxProcessClicked(feedId);
+    if (FeedUtils::isFeedHasBatchCompleted(feedId)) {
+        // The shipment wizard has not landed: the seller is told.
+        Log::write(QStringLiteral("The shipment wizard was asked for feed %1; it is not available in this version").arg(feedId));
+        Utilities::ShowMessage_title_isError(shipmentWizardUnavailableMessage(), QStringLiteral("Not available"), true);
+        return;
+    }
+    Dispatch::pumpFor(200);
+    if (!services.openBoxPacking) {
+        Log::write(QStringLiteral("Box packing was asked for feed %1; it is not available in this version").arg(feedId));
+        Utilities::ShowMessage_title_isError(boxPackingUnavailableMessage(), QStringLiteral("Not available"), true);
+        return;
+    }
+    services.openBoxPacking(*this, feedId);
 }
 
 void OVScanListController::FailedItems_listfile(const QString& feedId, const QString& listfile) {
@@ -182,6 +196,11 @@ void OVScanListController::ToListScreen(const QString& listfile) {
 }
 
 void OVScanListController::ToNewWorkFlow(const QString& feedId) {
+    const MainScreenServices& services = MainScreenServices::shared();
+    if (services.newWorkflowFromFeed) {
+        services.newWorkflowFromFeed(*this, feedId);
+        return;
+    }
     Log::write(QStringLiteral("A new workflow from feed %1 was asked for; it is not available in this version").arg(feedId));
     Utilities::ShowMessage_title_isError(newWorkflowUnavailableMessage(), QStringLiteral("Not available"), true);
 }

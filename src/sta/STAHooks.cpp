@@ -2,6 +2,7 @@
 
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVScanListController.h"
+#include "sta/NewWorkflowFromFeed.h"
 #include "sta/OVSTAStatus.h"
 #include "sta/OVSTAStatusDelegate.h"
 
@@ -30,9 +31,18 @@ void STAHooks::install() {
     MainScreenServices::shared().openFeedStatus = [](OVScanListController& screen, const QString& feedId) {
         return openFeedStatus(screen, feedId);
     };
+    MainScreenServices::shared().newWorkflowFromFeed = [](OVScanListController& screen, const QString& feedId) {
+        QPointer<OVScanListController> guard(&screen);
+        NewWorkflowFromFeed(&screen, [guard](const QString& copyId) {
+            if (guard) guard->Feed_ScanBoxShipClicked(copyId);
+        }).run(feedId);
+    };
 }
 
-void STAHooks::uninstall() { MainScreenServices::shared().openFeedStatus = {}; }
+void STAHooks::uninstall() {
+    MainScreenServices::shared().openFeedStatus = {};
+    MainScreenServices::shared().newWorkflowFromFeed = {};
+}
 
 QWidget* STAHooks::openFeedStatus(OVScanListController& screen, const QString& feedId) {
     auto* window = new OVSTAStatus(&screen);

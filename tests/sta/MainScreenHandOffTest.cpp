@@ -1,6 +1,7 @@
 // The main screen after a workflow listing: in FBA mode it opens the
 // feed-status window for the feed, whose Continue asks the screen for box
 // packing (not available yet) and whose closing the screen lets go of.
+#include "scanlist/MainScreenServices.h"
 #include "scanlist/MainScreenTestSupport.h"
 
 #include "sta/OVSTAStatus.h"
@@ -45,6 +46,9 @@ TEST_F(HandOff, AWorkflowListingInFbaModeOpensTheFeedStatusWindowAndContinueSays
     EXPECT_EQ(status->_feedId(), "50012000088");
     EXPECT_TRUE(status->findChild<QLabel*>("lblMsg")->text().contains("FBA Listings Complete!"));
 
+    // Continue goes to the packing hand-off: with a complete ship-from
+    // address and no packing window in this program, it says so.
+    MainScreenServices::shared().isShipFromAddressValid = [] { return true; };
     status->findChild<QPushButton*>("cmdContinue")->click();
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message, OVScanListController::boxPackingUnavailableMessage());
@@ -53,6 +57,7 @@ TEST_F(HandOff, AWorkflowListingInFbaModeOpensTheFeedStatusWindowAndContinueSays
     EXPECT_TRUE(w.mSTAStatus.isNull() || !w.mSTAStatus->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.mSTAStatus.isNull());
+    MainScreenServices::shared().isShipFromAddressValid = nullptr;
 }
 
 TEST_F(HandOff, OtherListingsEndWithTheCompletionMessage) {

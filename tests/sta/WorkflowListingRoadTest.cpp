@@ -4,6 +4,7 @@
 // processes it and the listing-status watcher marks its SKUs ready, until
 // "FBA Listings Complete!"; Continue then says that box packing is not there
 // yet. Everything runs on the test clock.
+#include "scanlist/MainScreenServices.h"
 #include "scanlist/ScanRoadTestSupport.h"
 
 #include "sta/OVSTAStatus.h"
@@ -105,9 +106,13 @@ TEST_F(WorkflowRoad, ScannedCodesListedForAWorkflowAreFollowedUntilCompleteAndCo
     EXPECT_EQ(alerts.count(), 1u);
 
     // Continue: box packing is not there yet, and the screen lets go of the window.
+    // Continue goes to the packing hand-off: with a complete ship-from
+    // address and no packing window in this program, it says so.
+    MainScreenServices::shared().isShipFromAddressValid = [] { return true; };
     window->findChild<QPushButton*>(QStringLiteral("cmdContinue"))->click();
     ASSERT_EQ(alerts.count(), 2u);
     EXPECT_EQ(alerts.last().message, OVScanListController::boxPackingUnavailableMessage());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.mSTAStatus.isNull());
+    MainScreenServices::shared().isShipFromAddressValid = nullptr;
 }

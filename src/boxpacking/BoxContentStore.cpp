@@ -1,0 +1,143 @@
+#include "boxpacking/BoxContentStore.h"
+
+#include "app/AppDelegate.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+
+namespace {
+
+StoreContext* packingStoreContext() {
+    return Dispatch::syncMainValue<StoreContext*>([]() -> StoreContext* {
+        AppDelegate* app = AppDelegate::shared();
+        return app ? app->managedObjectContext() : nullptr;
+    });
+}
+
+bool savePackingContext(StoreContext* context, bool show) {
+    StoreError error;
+    if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
+    Utilities::LogError_showMsg(error.toString(), show);
+    return false;
+}
+
+Predicate boxLinePredicate(const QString& shipmentId, const QString& fnsku, qint64 box) {
+    return Predicate::equal(QStringLiteral("shipmentid"), shipmentId) && Predicate::equal(QStringLiteral("fnsku"), fnsku) &&
+           Predicate::equal(QStringLiteral("box"), box);
+}
+
+// Deletes the BoxContent rows matching; saved only when one matched. A
+// failed fetch counts as no rows.
+bool deleteBoxContentWhere(const Predicate& predicate) {
+    bool saved = false;
+    Dispatch::syncMain([&] {
+        StoreContext* context = packingStoreContext();
+        if (!context) return;
+        StoreError error;
+        const QList<BoxContent*> rows = context->fetchObjects<BoxContent>(BoxContent::fetchRequest().where(predicate), &error);
+        if (rows.isEmpty()) {
+            saved = true;
+            return;
+        }
+        for (BoxContent* row : rows) context->deleteObject(row);
+        saved = savePackingContext(context, true);
+    });
+    return saved;
+}
+
+}  // namespace
+
+bool BoxContentStore::saveRow(const ShipmentItem& line) {
+    bool stored = false;
+    Dispatch::syncMain([&] {
+        StoreContext* context = packingStoreContext();
+        if (!context) return;
+        StoreError error;
+        const QList<BoxContent*> rows = context->fetchObjects<BoxContent>(
+            BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, line.BoxNumber)), &error);
+        if (!error.isNull()) {
+            Utilities::LogError_showMsg(error.toString(), true);
+            return;
+        }
+        BoxContent* row = rows.isEmpty() ? nullptr : rows.first();
+        if (!row) {
+            row = context->insertNewObject<BoxContent>();
+            row->setShipmentid(line.ShipmentId);
+            row->setBox(line.BoxNumber);
+            row->setSku(line.SKU);
+            row->setAsin(line.ASIN);
+            row->setIsbn(QStringLiteral(""));
+            row->setEan(QStringLiteral(""));
+            row->setUpc(QStringLiteral(""));
+            row->setScandate(Clock::instance().now());
+        }
+        row->setQty(line.Scanned);
+        row->setExp(line.expdate);
+        row->setFnsku(line.FNSKU);
+        row->setName(line.Name);
+        row->setCondition(line.Condition);
+        row->setUrl(line.URL);
+        stored = savePackingContext(context, true);
+    });
+    return stored;
+}
+
+bool BoxContentStore::changeBoxNumber(const ShipmentItem& line, qint64 previousBox) {
+    bool saved = false;
+    Dispatch::syncMain([&] {
+        StoreContext* context = packingStoreContext();
+        if (!context) return;
+        StoreError error;
+        const QList<BoxContent*> from = context->fetchObjects<BoxContent>(
+            BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, previousBox)), &error);
+        const QList<BoxContent*> into = context->fetchObjects<BoxContent>(
+            BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, line.BoxNumber)), &error);
+        if (!from.isEmpty()) {
+            BoxContent* moved = from.first();
+            if (!into.isEmpty()) {
+                // One row per pack group, FNSKU and box: the units join the row there.
+                into.first()->setQty(into.first()->qty() + moved->qty());
+                context->deleteObject(moved);
+            } else {
+                moved->setBox(line.BoxNumber);
+            }
+        }
+        saved = savePackingContext(context, true);
+    });
+    return saved;
+}
+
+bool BoxContentStore::deleteBoxTable_box(const QString& shipmentId, qint64 box) {
+    bool saved = false;
+    Dispatch::syncMain([&] {
+        StoreContext* context = packingStoreContext();
+        if (!context) return;
+        StoreError error;
+        const QList<Boxes*> rows = context->fetchObjects<Boxes>(
+            Boxes::fetchRequest().where(Predicate::equal(QStringLiteral("packinggroupid"), shipmentId) &&
+                                        Predicate::equal(QStringLiteral("box"), box)),
+            &error);
+        if (!error.isNull()) {
+            Utilities::ShowMessage_title_isError(error.toString(), QStringLiteral("Error"), true);
+            return;
+        }
+        for (Boxes* row : rows) context->deleteObject(row);
+        saved = savePackingContext(context, true);
+    });
+    return saved;
+}
+
+bool BoxContentStore::deleteAllItemInshipmentByBox_box(const QString& shipmentId, qint64 box) {
+    return deleteBoxContentWhere(Predicate::equal(QStringLiteral("shipmentid"), shipmentId) &&
+                                 Predicate::equal(QStringLiteral("box"), box));
+}
+
+bool BoxContentStore::deleteBoxContentInShipment(const QString& shipmentId) {
+    return deleteBoxContentWhere(Predicate::equal(QStringLiteral("shipmentid"), shipmentId));
+}
+
+bool BoxContentStore::deleteBoxContentInShipmentByBox(const ShipmentItem& line) {
+    return deleteBoxContentWhere(boxLinePredicate(line.ShipmentId, line.FNSKU, line.BoxNumber));
+}

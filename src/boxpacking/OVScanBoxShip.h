@@ -1,0 +1,223 @@
+#pragma once
+// The packing window: the seller packs one Send-to-Amazon batch, opened for a
+// listing feed. Full screen; the pack groups ("shipments" here) as rows of
+// box tiles above the grid of scanned lines. Each scanned unit is stored at
+// once (BoxContent), so a crash loses nothing.
+//
+// Duties kept apart: the product lookups (PackingLookups), the stored lines
+// and boxes (BoxContentStore), the Keepa lookup (KeepaProductLookup), the
+// grid's model (ScannedItemsModel), the pack-group rows and their tiles
+// (ScanBoxShip_ShipmentRow, ScanBoxShip_BoxItem). This class coordinates and
+// keeps the named operations as entry points. GUI thread only.
+//
+// Confirm, Remaining, Reset, Change Content, Export and a row's
+// remaining-items button are registered as unavailable until the windows that
+// serve them land (they stay disabled whatever the busy state).
+#include "app/BarcodeData.h"
+#include "boxpacking/PackingLookups.h"
+#include "boxpacking/ScanBoxShipDelegates.h"
+#include "boxpacking/records/ShipmentRowData.h"
+#include "inbound/OperationStatusDelegate.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+
+class MultiMatch;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class QVBoxLayout;
+class ProgressSpinner;
+class ScanBoxShip_ShipmentRow;
+class ScannedItemsModel;
+class BatchDetails;
+
+class OVScanBoxShip : public QWidget,
+                      public OperationStatusDelegate,
+                      public ScanBoxShip_ShowMessageDelegate,
+                      public ScanBoxShip_ExternalFunctionDelegate,
+                      public PackingLookupsHost {
+    Q_OBJECT
+public:
+    explicit OVScanBoxShip(QWidget* parent = nullptr);
+    ~OVScanBoxShip() override;
+
+    // Row heights of the two tables.
+    static constexpr int kShipmentRowHeight = 380;
+    static constexpr int kProductRowHeight = 70;
+    // Pauses: the first pack group is selected, and the plan's page opened,
+    // this long after loading.
+    static constexpr int kLaterMs = 2000;
+    static constexpr int kMaxLinesPerBox = 50;
+
+    // ---------------------------------------------------------------- frame
+    void InitMe(const QString& feedId);
+    std::shared_ptr<ScanBoxShip_Delegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<ScanBoxShip_Delegate>& delegate) { m_delegate = delegate; }
+    // A delegate the window keeps alive while it lives (the main screen's).
+    void setOwnedDelegate(std::shared_ptr<ScanBoxShip_Delegate> delegate) { m_ownedDelegate = std::move(delegate); }
+    void windowDidLoad();
+    void controlStatus(bool busy) override;
+    void doControlStatus_title(bool busy, const QString& title) override;
+    void controlFormState(bool enabled);
+    void showMessage(const QString& text) override;
+    void runAlert(const QString& text);
+    void cmdCloseClick();
+    void CloseMe();
+    bool windowShouldClose();
+
+    // ---------------------------------------------------------------- opening a batch
+    void startNewBatch(bool closeWhenNotContinued);
+    bool createBatchFromFeed();
+    void startABatch();
+    void LoadSavedData();
+    void LoadSavedDataByShipment(const ShipmentRowDataPtr& row);
+    void openSTA();
+    // The 16 pack-group colours, in order.
+    static QStringList packGroupColors();
+
+    // ---------------------------------------------------------------- product details
+    void LookupProductDetails();
+    void LookupProductDetails_listing();
+    void LookupProductDetails_catalog();
+
+    // ---------------------------------------------------------------- scanning
+    void barCodeEntered();
+    void addnewrow_expdate_showerr(const QString& code, const QString& expdate, bool showErrors);
+    QList<ShipmentItemPtr> findShipmentByID(const QString& code) const;
+    QString getASINFromBatch(const QString& code) const;
+    std::optional<QString> findUPC(const QString& code) const;
+    ShipmentRowDataPtr getShipmentByID(const QString& shipmentId) const;
+    QString getExpDate(const QString& sku) const;
+    void saveRow(const ShipmentItem& line);
+    void check50Rule(qint64 box, const QString& shipmentId);
+    qint64 getTotaSKUInBox(qint64 box, const QString& shipmentId) const;
+    void updateBoxWeight_shipmentId(const BoxItemDataPtr& tile, const QString& shipmentId);
+    void focusTheFNSKU();
+    void playWarehouseChangedSound();
+    static QString RemoveAllSpace(const QString& text);
+    static bool isDateValid(const QString& text);
+    void doPrintFNSKULabel(bool oneLabelPerLine);
+    // The FNSKU labels of the lines in order: one per scanned unit, or one
+    // per line; the warehouse text "<pack group> Box <n>".
+    static QList<BarcodeData> fnskuLabels(const QList<ShipmentItemPtr>& lines, bool oneLabelPerLine);
+    void cmdPrintFNSKULabel_Click();
+    void chkExpCheckedChanged();
+
+    // ---------------------------------------------------------------- grid and pack-group table
+    void reloadShipmentTable();
+    // The row of one pack group drawn again (the whole table when it has none).
+    void reloadShipmentRow(const ShipmentRowDataPtr& row);
+    void reloadProductTable();
+    void editingDidEnd(int row, const QString& column, const QString& text);
+    void changeBoxNumber(const ShipmentItem& line, qint64 previousBox);
+    qint64 getTotalScannedByBox(qint64 box, const QString& shipmentId) const;
+    bool isBoxExistsInShipment_shipmentId(qint64 box, const QString& shipmentId) const;
+    void cmdDeleteSelectedRows();
+    void txtSearchEntered();
+    bool isContain_therow(const QString& text, const ShipmentItem& line) const;
+    void selectRow(const QString& fnsku);
+    void chkShowSearchClicked();
+    void switchMode(bool show);
+    void tableViewSelectionDidChange(int selectedRow);
+    void loadImageFromURL_placeholderImage_cachingKey(const QString& url, const QString& key);
+
+    // ---------------------------------------------------------------- box actions
+    void doShipmentAction_boxnumber_shipmentid(const QString& action, qint64 boxNumber, const QString& shipmentId) override;
+    void printBoxId_boxes(bool preview, const QStringList& labels);
+    void deleteBoxInShipment_box(const ShipmentRowDataPtr& row, qint64 box);
+    bool deleteBoxTable_box(const QString& shipmentId, qint64 box);
+    bool deleteAllItemInshipmentByBox_box(const QString& shipmentId, qint64 box);
+    bool deleteBoxContentInShipment(const QString& shipmentId);
+    bool deleteBoxContentInShipmentByBox(const ShipmentItem& line);
+
+    // ---------------------------------------------------------------- state (read by tests and the rows)
+    const QList<ShipmentRowDataPtr>& shipments() const { return Shipments; }
+    const QList<ShipmentItemPtr>& scannedProducts() const { return ScannedProducts; }
+    QString feedId() const { return _feedid; }
+    QString staId() const { return _staid; }
+    bool isBusy() const { return m_busy; }
+    QList<ScanBoxShip_ShipmentRow*> shipmentRows() const { return m_rows; }
+    int selectedShipmentRow() const { return m_selectedShipment; }
+
+    // PackingLookupsHost
+    void setProcessStatus(const QString& text) override;
+    void runLoopSlice(int ms) override;
+    // Benchmarks: every run-loop slice of the window lasts `ms` instead of
+    // what it asks (-1: as asked).
+    void setRunLoopSliceOverride(int ms) { m_sliceOverrideMs = ms; }
+
+    // Controls (object names equal these names).
+    QTableView* tbProduct = nullptr;
+    QScrollArea* tbShipment = nullptr;
+    QWidget* ProductGrid = nullptr;
+    QLineEdit* txtID = nullptr;
+    QCheckBox* chkEXPDate = nullptr;
+    QDateEdit* dtExpDate = nullptr;
+    QCheckBox* chkAutoPrintFNSKU = nullptr;
+    QCheckBox* chkPreview = nullptr;
+    QCheckBox* chkShowSearch = nullptr;
+    QPushButton* cmdPrintFNSKU = nullptr;
+    QPushButton* cmdDeleteSelectedRows_ = nullptr;
+    QLineEdit* txtSearchField = nullptr;
+    QPushButton* cmdRemaining = nullptr;
+    QPushButton* cmdReset = nullptr;
+    QPushButton* cmdChangeContent = nullptr;
+    QPushButton* cmdExport = nullptr;
+    QPushButton* cmdConfirmPackingInformation = nullptr;
+    QPushButton* cmdClose = nullptr;
+    ProgressSpinner* progressIcon = nullptr;
+    QWidget* boxInprogress = nullptr;
+    QLabel* lblCurrentProcessStatus = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildTopBar();
+    QWidget* buildGridArea();
+    void buildBusyPanel();
+    // The later command is unavailable: disabled whatever the state.
+    static bool isLaterCommand(const QWidget* control);
+    void setControlEnabled(QWidget* control, bool enabled);
+    // Row of a scanned line in the grid; -1 when not shown.
+    int rowOfLine(const ShipmentItemPtr& line) const;
+    // The first product line of the pack group with the FNSKU (exact).
+    ShipmentItemPtr productLineOf(const ShipmentRowDataPtr& row, const QString& fnsku) const;
+    // A box's stored Boxes row goes when its tile goes.
+    void removeEmptiedTile(const ShipmentRowDataPtr& row, qint64 box);
+    void selectFirstShipmentLater();
+
+    // State
+    std::weak_ptr<ScanBoxShip_Delegate> m_delegate;
+    std::shared_ptr<ScanBoxShip_Delegate> m_ownedDelegate;
+    bool _forecedClose = false;
+    bool isForceClosing = false;
+    QList<ShipmentRowDataPtr> Shipments;
+    QSet<QPair<QString, qint64>> mWarningBox;
+    QList<ShipmentItemPtr> ScannedProducts;
+    QPointer<MultiMatch> mMultiMatch;
+    QString mLastWarehouse;
+    QString _feedid;
+    QString _staid;
+    bool m_busy = false;
+    int m_sliceOverrideMs = -1;
+    int m_selectedShipment = -1;
+
+    ScannedItemsModel* m_model = nullptr;
+    QWidget* m_rowsHost = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QList<ScanBoxShip_ShipmentRow*> m_rows;
+};

@@ -1,0 +1,98 @@
+#include "boxpacking/records/ShipmentRowData.h"
+
+#include <algorithm>
+
+qint64 ShipmentRowData::Units() const {
+    qint64 sum = 0;
+    for (const ShipmentItemPtr& item : Items) sum += item->Quantity;
+    return sum;
+}
+
+qint64 ShipmentRowData::Scanned() const {
+    qint64 sum = 0;
+    for (const ShipmentItemPtr& item : Items) sum += item->Scanned;
+    return sum;
+}
+
+float ShipmentRowData::totalWeight() const {
+    float sum = 0;
+    for (const ShipmentItemPtr& item : Items) sum += item->weight * float(item->Quantity);
+    return sum;
+}
+
+qint64 ShipmentRowData::totalBox() const {
+    qint64 count = 0;
+    for (const BoxItemDataPtr& box : Boxes) {
+        if (box->BoxNumber() > 0) ++count;
+    }
+    return count;
+}
+
+qint64 ShipmentRowData::maxBox() const {
+    qint64 highest = 0;
+    for (const BoxItemDataPtr& box : Boxes) highest = std::max(highest, box->BoxNumber());
+    return highest;
+}
+
+BoxItemDataPtr ShipmentRowData::getBox(qint64 boxNumber) const {
+    for (const BoxItemDataPtr& box : Boxes) {
+        if (box->BoxNumber() == boxNumber) return box;
+    }
+    return nullptr;
+}
+
+qint32 ShipmentRowData::getBoxIndex(qint64 boxNumber) const {
+    if (Boxes.isEmpty()) return 0;
+    for (qsizetype i = 0; i < Boxes.size(); ++i) {
+        if (Boxes.at(i)->BoxNumber() == boxNumber) return qint32(i);
+    }
+    return -1;
+}
+
+BoxItemDataPtr ShipmentRowData::addBox(qint64 boxNumber) {
+    auto tile = std::make_shared<BoxItemData>();
+    tile->initData_isSelected_productCount(boxNumber, false, 0);
+    if (boxNumber == 0) {
+        Boxes.append(tile);
+    } else if (boxNumber < 2) {
+        const qint32 at = getBoxIndex(0);
+        Boxes.insert(at < 0 ? 0 : at, tile);
+    } else {
+        qint32 at = -1;
+        for (qint64 lower = boxNumber - 1; lower >= 0 && at < 0; --lower) {
+            if (Boxes.isEmpty()) break;
+            at = getBoxIndex(lower);
+        }
+        // Without any lower tile (no add tile either) the box goes first.
+        Boxes.insert(at < 0 ? 0 : at + 1, tile);
+    }
+    return tile;
+}
+
+BoxItemDataPtr ShipmentRowData::addBox() {
+    auto tile = std::make_shared<BoxItemData>();
+    tile->initData_isSelected_productCount(maxBox() + 1, false, 0);
+    const qint32 at = getBoxIndex(0);
+    Boxes.insert(at < 0 ? 0 : at, tile);
+    return tile;
+}
+
+void ShipmentRowData::selectBox(qint64 boxNumber) {
+    for (const BoxItemDataPtr& box : Boxes) box->setIsSelected(box->BoxNumber() == boxNumber);
+}
+
+BoxItemDataPtr ShipmentRowData::getSelectedBox() const {
+    for (const BoxItemDataPtr& box : Boxes) {
+        if (box->isSelected() && box->BoxNumber() > 0) return box;
+    }
+    return nullptr;
+}
+
+void ShipmentRowData::deleteBox(qint64 boxNumber) {
+    for (qsizetype i = 0; i < Boxes.size(); ++i) {
+        if (Boxes.at(i)->BoxNumber() == boxNumber) {
+            Boxes.removeAt(i);
+            return;
+        }
+    }
+}

@@ -1,0 +1,125 @@
+// The product lookups of a batch over the sandbox: SKUs 20 a search with
+// pauses, duplicates asked once, nothing stored erased; the catalog by ASIN.
+#include "PackingTestSupport.h"
+
+#include "boxpacking/KeepaProductLookup.h"
+#include "boxpacking/PackingLookups.h"
+
+using namespace packingtest;
+
+namespace {
+
+class LookupHost : public PackingLookupsHost {
+public:
+    QStringList statuses;
+    int busyOff = 0;
+    void setProcessStatus(const QString& text) override { statuses << text; }
+    void controlStatus(bool busy) override { busyOff += busy ? 0 : 1; }
+    void runLoopSlice(int) override { QCoreApplication::processEvents(); }
+};
+
+class PackingLookupsTest : public PackingTest {
+protected:
+    QList<QStringList> listingSearches() const {
+        QList<QStringList> lists;
+        for (const SandboxRequest& r : sb.requests(QStringLiteral("/listings/2021-08-01/items"))) {
+            lists << r.queryValue(QStringLiteral("identifiers")).value_or(QString()).split(QLatin1Char(','));
+        }
+        return lists;
+    }
+    LookupHost lookupHost;
+};
+
+}  // namespace
+
+TEST_F(PackingLookupsTest, SkusTwentyASearchOnceEachAndNothingErased) {
+    auto* batch = ctx()->insertNewObject<Batch>();
+    batch->setBatchid(kBatch);
+    for (int i = 1; i <= 44; ++i) {
+        BatchDetails* line = addLine(QStringLiteral("LOOK-%1").arg(i, 2, 10, QLatin1Char('0')), QString(),
+                                     QStringLiteral("B0LOOK%1").arg(i, 4, 10, QLatin1Char('0')), 0.75);
+        line->setUrl(QStringLiteral("https://img.example/keep-%1.jpg").arg(i));
+    }
+    addLine(statest::kBook, QString(), QString(), 0);
+    // The same SKU on a second line is asked once.
+    BatchDetails* again = addLine(QStringLiteral("LOOK-01"), QString(), QString(), 0);
+    again->setId(QStringLiteral("second-line"));
+    save();
+    const QList<ShipmentRowDataPtr> none;
+    PackingLookups(lookupHost, kBatch, none).LookupProductDetails_listing();
+    const QList<QStringList> searches = listingSearches();
+    ASSERT_EQ(searches.size(), 3);
+    EXPECT_EQ(searches.at(0).size(), 20);
+    EXPECT_EQ(searches.at(1).size(), 20);
+    EXPECT_EQ(searches.at(2).size(), 5);
+    EXPECT_EQ(sleepsOf(200), 2);
+    EXPECT_EQ(lookupHost.statuses.value(0), QStringLiteral("Get product information..."));
+    EXPECT_EQ(lookupHost.busyOff, 1);
+    // Found: the sandbox listing's identifiers.
+    EXPECT_EQ(lineOf(kBatch, statest::kBook)->fnsku(), kBirds);
+    EXPECT_EQ(lineOf(kBatch, statest::kBook)->asin(), QStringLiteral("0306406152"));
+    // Not found: what was stored stays.
+    BatchDetails* kept = lineOf(kBatch, QStringLiteral("LOOK-07"));
+    EXPECT_EQ(kept->url(), QStringLiteral("https://img.example/keep-7.jpg"));
+    EXPECT_EQ(kept->asin(), QStringLiteral("B0LOOK0007"));
+    EXPECT_DOUBLE_EQ(kept->weight().toDouble(), 0.75);
+    EXPECT_FALSE(ctx()->hasChanges());
+}
+
+TEST_F(PackingLookupsTest, CatalogFillsLinesOfEveryPackGroupWithTheAsin) {
+    auto* batch = ctx()->insertNewObject<Batch>();
+    batch->setBatchid(kBatch);
+    addGroup(kNorth, QStringLiteral("P-North"), 1);
+    addGroup(kSouth, QStringLiteral("P-South"), 2);
+    save();
+    QList<ShipmentRowDataPtr> groups;
+    for (const QString& id : {kNorth, kSouth}) {
+        auto detail = ctx()->insertNewObject<PackingGroupDetails>();
+        detail->setPackinggroupid(id);
+        detail->setMsku(statest::kBook);
+        detail->setAsin(QStringLiteral("0306406152"));
+        auto row = std::make_shared<ShipmentRowData>();
+        row->ShipmentID = id;
+        auto item = std::make_shared<ShipmentItem>();
+        item->ShipmentId = id;
+        item->SKU = statest::kBook;
+        item->ASIN = QStringLiteral("0306406152");
+        row->Items << item;
+        groups << row;
+    }
+    save();
+    PackingLookups(lookupHost, kBatch, groups).LookupProductDetails_catalog();
+    const auto searches = sb.requests(QStringLiteral("/catalog/2022-04-01/items"));
+    ASSERT_EQ(searches.size(), 1u);
+    // Duplicates are kept: both pack groups' ASINs are sent.
+    EXPECT_EQ(searches.front().queryValue(QStringLiteral("identifiers")).value_or(QString()),
+              QStringLiteral("0306406152,0306406152"));
+    for (const ShipmentRowDataPtr& row : groups) {
+        EXPECT_FALSE(row->Items.first()->Name.isEmpty());
+        EXPECT_FALSE(row->Items.first()->URL.isEmpty());
+        EXPECT_FALSE(itemsOf(row->ShipmentID).first()->url().isEmpty());
+    }
+}
+
+TEST_F(PackingLookupsTest, KeepaGivesTheFirstProductsAsinOrNothing) {
+    EXPECT_EQ(KeepaProductLookup::asinForCode(QStringLiteral("885909950805")), std::optional<QString>(QStringLiteral("B0SBX00001")));
+    EXPECT_EQ(KeepaProductLookup::asinForCode(QStringLiteral("000000000000")), std::nullopt);
+    struct Case {
+        const char* body;
+        std::optional<QString> asin;
+    };
+    const std::vector<Case> cases = {
+        {"{\"products\":[{\"asin\":\"B0SBX00001\"},{\"asin\":\"B0OTHER002\"}]}", QStringLiteral("B0SBX00001")},
+        {"{\n  \"products\" : [ {\n    \"asin\" : \"B0SBX00001\"\n  } ]\n}", QStringLiteral("B0SBX00001")},
+        {"{\"products\":[{\"asin\":\"B0SB\"}]}", std::nullopt},
+        {"{\"products\":null}", std::nullopt},
+        {"not json \"asin\":", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(KeepaProductLookup::asinFromReply(QByteArray(c.body)), c.asin);
+    }
+    // The address carries the key: it never reaches the log.
+    for (const QString& line : Log::captured()) EXPECT_FALSE(line.contains(sb.keepaAccessKey()));
+}
