@@ -1,12 +1,13 @@
 #include "scanlist/OVScanListController.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/AppState.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
 #include "platform/CommandHandlers.h"
@@ -17,6 +18,7 @@
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVDetailedListing.h"
 #include "scanlist/ScanListColumns.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListCellPainter.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
@@ -699,7 +701,7 @@ void OVScanListController::awakeFromNib() {
                 &OVScanListController::conditionActivated, Qt::UniqueConnection);
         connect(cboConditionNote, &QComboBox::currentTextChanged, this,
                 [this](const QString& text) {
-                    if (!m_adjustingCombos) Settings::shared().setValue(QStringLiteral("SelectedConditionNote"), text);
+                    if (!m_adjustingCombos) ScanListSettings().setSelectedConditionNote(text);
                 });
         // 15.
         boxInprogress->hide();
@@ -735,7 +737,7 @@ void OVScanListController::awakeFromNib() {
         // 25.
         QTimer::singleShot(1000, this, [this] { conditionDidChanged(); });
         // 26.
-        g_euWarningAcknowledged.store(Utilities::getValue(QStringLiteral("NumericEUWarning")) == QLatin1String("1"));
+        g_euWarningAcknowledged.store(CatalogSettings().numericEUWarning());
         // 27. The merchant-fulfilled menu's entries report to this screen once
         //     their windows have landed; until then they stay disabled.
         // 28. The periodic jobs start 10 s later (on the GUI thread, while the screen is there).
@@ -816,21 +818,22 @@ bool OVScanListController::shouldExit() {
 
 void OVScanListController::controlListFunctions() {
     syncListingModeCombo();
+    const ScanListSettings settings;
     // 1. Listing mode.
-    const bool bulk = Utilities::getValue(QStringLiteral("ListingMethod")).startsWith(QLatin1String("Bulk"));
+    const bool bulk = AppSettings().listingMethod().startsWith(QLatin1String("Bulk"));
     if (bulk) loadExtendedPricesControls();
     lstExtendedPrice->setVisible(bulk);
     cmdBuildNote->setVisible(bulk);
     cmdShowPrime->setVisible(bulk);
     // 2. The flag of the selected marketplace, found by its name.
-    Utilities::showMarketplaceImage_view(Utilities::getValue(QStringLiteral("marketplaceIndex")), picMarketplace);
-    // 3.
-    const bool fbaMode = Utilities::getValue(QStringLiteral("UseFBAMode")) == QLatin1String("1");
+    Utilities::showMarketplaceImage_view(AppSettings().marketplaceIndex(), picMarketplace);
+    // 3. FBA mode.
+    const bool fbaMode = settings.useFBAMode();
     isAllowCheckingMissingDimension.store(fbaMode);
     mScanLabelMode.store(fbaMode);
-    // 4.-6.
-    cmdPrintLabel->setVisible(Utilities::getValue(QStringLiteral("ShowConertLabelOption")) == QLatin1String("1"));
-    cmdPrintProductId->setVisible(Utilities::getValue(QStringLiteral("PrintProductId")) == QLatin1String("1"));
+    // 4.-6. The label buttons.
+    cmdPrintLabel->setVisible(settings.showConvertLabelOption());
+    cmdPrintProductId->setVisible(settings.printProductId());
     cmdPrintFNSKU->setVisible(isUseReplishment());
     // 7.
     setupNewListingMenu();
@@ -843,7 +846,7 @@ void OVScanListController::controlListFunctions() {
 }
 
 void OVScanListController::syncListingModeCombo() {
-    const QString method = Utilities::getValue(QStringLiteral("ListingMethod"));
+    const QString method = AppSettings().listingMethod();
     int index = -1;
     if (method.startsWith(QLatin1String("Bulk"))) index = 0;
     else if (method == QLatin1String("Detailed Listing")) index = 1;
@@ -852,7 +855,7 @@ void OVScanListController::syncListingModeCombo() {
 
 void OVScanListController::listingModeActivated(int index) {
     // The combo keeps "ListingMethod" in step with the seller's choice.
-    if (index >= 0) Settings::shared().setValue(QStringLiteral("ListingMethod"), cboListingMode->itemText(index));
+    if (index >= 0) AppSettings().setListingMethod(cboListingMode->itemText(index));
     comboBoxSelectionDidChange(cboListingMode);
 }
 
@@ -861,7 +864,7 @@ void OVScanListController::comboBoxSelectionDidChange(QComboBox* sender) {
     const int index = sender->currentIndex();
     if (index < 0) return;
     // 1. The summary panel.
-    doShowSummary(index == 1 && Utilities::getValue(QStringLiteral("ShowBatchAnalytic")) == QLatin1String("1"));
+    doShowSummary(index == 1 && ScanListSettings().showBatchAnalytic());
     // 2. The bulk controls.
     if (index == 0) loadExtendedPricesControls();
     lstExtendedPrice->setVisible(index == 0);

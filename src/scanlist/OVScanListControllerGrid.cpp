@@ -4,12 +4,12 @@
 #include "scanlist/OVScanListController.h"
 
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "platform/Dispatch.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTable.h"
 
 #include <QAbstractItemView>
@@ -20,9 +20,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-const QString kColumnLayoutKey = QStringLiteral("");
-}
 
 QStringList OVScanListController::visibleColumnOrder() const {
     QStringList order;
@@ -49,13 +46,14 @@ QString OVScanListController::columnLayoutText() const {
 
 void OVScanListController::windoseClosing(QWidget* closingWindow) {
     if (!closingWindow || closingWindow->property("identifier").toString() != QLatin1String("mainscreen")) return;
-    Settings::shared().setValue(kColumnLayoutKey, columnLayoutText());
+    ScanListSettings settings;
+    settings.setColumnLayout(columnLayoutText());
     saveSettings();
-    Settings::shared().sync();
+    settings.sync();
 }
 
 void OVScanListController::restoreColumnPos() {
-    const QString text = Utilities::getValue(kColumnLayoutKey);
+    const QString text = ScanListSettings().columnLayout();
     if (text.isEmpty()) return;
     QHeaderView* header = theTable->horizontalHeader();
     auto positions = [&] {

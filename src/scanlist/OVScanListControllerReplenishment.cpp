@@ -20,6 +20,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRoad.h"
 #include "spapi/PageTokenGuard.h"
 #include "spapi/SPAPIUtils.h"
@@ -119,9 +120,9 @@ void OVScanListController::processReplenishmentSKU_listMode(const std::shared_pt
         const bool automatic = isUseReplishment_auto();
         const QString conditionName = product->condition ? product->condition->message() : QString();
         const QString note = sameText(conditionName, QStringLiteral("New")) ? QString() : product->conditionNote;
-        QString channelFilter = Utilities::getValue(QStringLiteral("Replenishment_fulfilledby"));
-        if (channelFilter.isEmpty()) channelFilter = QStringLiteral("All");
-        const bool showAll = NSString::boolValue(Utilities::getValue(QStringLiteral("ReplenishmentShowAll")));
+        const ScanListSettings settings;
+        const QString channelFilter = settings.replenishmentFulfilledBy();
+        const bool showAll = settings.replenishmentShowAll();
         controlStatus(false);
         drawStatus();
 

@@ -17,6 +17,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRoad.h"
 
 #include <QLabel>
@@ -34,12 +35,12 @@ bool OVScanListController::testSalesRank_product(bool /*detailedListing*/, const
     QString reason;
     try {
         qint64 threshold = 0;
-        if (Utilities::getValue(QStringLiteral("DetailRejectNoSalesRank")) == QLatin1String("1") &&
-            product.saleRankInt() < 1) {
+        const ScanListSettings settings;
+        if (settings.detailRejectNoSalesRank() && product.saleRankInt() < 1) {
             reason = QStringLiteral("No Salesrank");
             pass = false;
         } else {
-            threshold = NSString::integerValue(Utilities::getValue(QStringLiteral("DetailSalesRank")));
+            threshold = NSString::integerValue(settings.detailSalesRank());
         }
         // A rank equal to the threshold passes; a product without rank (0) passes any threshold.
         if (pass && threshold > 0 && product.saleRankInt() > threshold) {
@@ -63,7 +64,7 @@ bool OVScanListController::testSalesRank_product(bool /*detailedListing*/, const
 // ============================================================================ listing restriction
 
 bool OVScanListController::shouldCheckListingRestriction() const {
-    return Utilities::getValue(QStringLiteral("ShowRestriction")) == QLatin1String("1");
+    return ScanListSettings().showRestriction();
 }
 
 bool ScanRoad::checkListingRestriction(OVScanListController& screen, const OVProductDetails& product) {

@@ -2,12 +2,14 @@
 // row, and the two hint popovers.
 #include "scanlist/OVScanListController.h"
 
+#include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "catalog/HintPrice.h"
 #include "scanlist/MainScreenServices.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTally.h"
 
 #include <QApplication>
@@ -76,8 +78,8 @@ void OVScanListController::showSummaryAtStart() {
 }
 
 void OVScanListController::checkShowSummary() {
-    const bool show = !Utilities::getValue(QStringLiteral("ListingMethod")).startsWith(QLatin1String("Bulk")) &&
-                      Utilities::getValue(QStringLiteral("ShowBatchAnalytic")) == QLatin1String("1");
+    const bool show = !AppSettings().listingMethod().startsWith(QLatin1String("Bulk")) &&
+                      ScanListSettings().showBatchAnalytic();
     doShowSummary(show);
     refreshCountAndWeight();
 }

@@ -4,6 +4,17 @@
 #include "platform/Log.h"
 #include "printing/PrintFNSKUUtils.h"
 #include "printing/PrintProductIdUtils.h"
+#include "printing/PrintingSettings.h"
+
+LabelPrinter::Choice CatalogueLabelPrinter::fnskuChoice() const {
+    const PrintingSettings settings;
+    return {settings.lablePrinter(), settings.fnskuLabel()};
+}
+
+LabelPrinter::Choice CatalogueLabelPrinter::productIdChoice() const {
+    const PrintingSettings settings;
+    return {settings.productIDPrinter(), settings.productIDLabel()};
+}
 
 void CatalogueLabelPrinter::printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
                                              const QList<BarcodeData>& labels, QWidget* window) {

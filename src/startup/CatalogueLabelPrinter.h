@@ -7,6 +7,9 @@
 // for it says so (title "Not available") and opens nothing.
 class CatalogueLabelPrinter : public LabelPrinter {
 public:
+    // The FNSKU and product-id printers and sizes of the printing settings.
+    Choice fnskuChoice() const override;
+    Choice productIdChoice() const override;
     void printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
                           const QList<BarcodeData>& labels, QWidget* window) override;
     void printProductIdLabels(bool preview, const QString& labelSize, const QString& printerName,
