@@ -1,4 +1,5 @@
 // The layout of the preferences window and the wiring of its controls.
+#include "app/AppSettings.h"
 #include "app/Utilities.h"
 #include "catalog/MinMaxSetting.h"
 #include "catalog/PriceCombox.h"
@@ -8,6 +9,8 @@
 #include "preferences/PatternTable.h"
 #include "preferences/PreferencesCommands.h"
 #include "printing/PrintingCommands.h"
+#include "scanlist/ScanListSettings.h"
+#include "scanlist/TicketSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -298,8 +301,8 @@ QWidget* OVConditionsNotesController::buildGeneralPage() {
     QObject::connect(optUserScanLabelMode, &QCheckBox::clicked, this, [this] { chkScanLabelMode_Click(); });
     QObject::connect(chkReplist, &QCheckBox::clicked, this, [this] { chkReplishmentChanged(); });
     QObject::connect(chkReplist_auto, &QCheckBox::clicked, this, [this] { chkReplistAutoChanged(); });
-    bindText(cboTax, QStringLiteral("taxCode"));
-    bindText(cboCountrOfOrigin, QStringLiteral("CountryOfOrigin"));
+    bindText(cboTax, &ScanListSettings::taxCode, &ScanListSettings::setTaxCode);
+    bindText(cboCountrOfOrigin, &ScanListSettings::countryOfOrigin, &ScanListSettings::setCountryOfOrigin);
 
     auto* page = scrolled(content);
     page->setObjectName(QStringLiteral("general"));
@@ -471,7 +474,7 @@ QWidget* OVConditionsNotesController::buildSKUPage() {
     sequence->setProperty("identifier", QStringLiteral("SKUSequence"));
     sequence->setMaximumWidth(160);
     form->addRow(tr("Next sequence number:"), sequence);
-    m_boundLoaders << [sequence] { sequence->setText(Utilities::getValue(QStringLiteral("skuNumber"))); };
+    m_boundLoaders << [sequence] { sequence->setText(AppSettings().skuNumberText()); };
     QObject::connect(sequence, &QLineEdit::editingFinished, sequence,
                      [sequence] { CommandHandlers::trigger(QStringLiteral("textDidEndEditing"), sequence); });
     layout->addLayout(form);
@@ -574,12 +577,12 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     tabTicket->addTab(advanced, tr("Advanced"));
     layout->addWidget(tabTicket, 1);
 
-    bindCheck(chkMFPrintTicket, QStringLiteral("TKIsPrintTicketLabel"));
-    bindText(txtMFPrefix, QStringLiteral("TKPrefix"));
-    bindText(txtMFSequenceLenght, QStringLiteral("TKSequenceLength"));
-    bindText(txtMFStartAt, QStringLiteral("TKStartAt"));
-    bindCheck(chkMFAutoPrint, QStringLiteral("TKIsAutoPrint"));
-    bindCheck(chkMFPrintPreview, QStringLiteral("TKIsPrintPreview"));
+    bindCheck(chkMFPrintTicket, &TicketSettings::tkIsPrintTicketLabel, &TicketSettings::setTKIsPrintTicketLabel);
+    bindText(txtMFPrefix, &TicketSettings::tkPrefix, &TicketSettings::setTKPrefix);
+    bindText(txtMFSequenceLenght, &TicketSettings::tkSequenceLength, &TicketSettings::setTKSequenceLength);
+    bindText(txtMFStartAt, &TicketSettings::tkStartAt, &TicketSettings::setTKStartAt);
+    bindCheck(chkMFAutoPrint, &TicketSettings::tkIsAutoPrint, &TicketSettings::setTKIsAutoPrint);
+    bindCheck(chkMFPrintPreview, &TicketSettings::tkIsPrintPreview, &TicketSettings::setTKIsPrintPreview);
     followCommand(page, PreferencesCommands::kTickets);
     return page;
 }
