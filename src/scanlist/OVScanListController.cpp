@@ -110,7 +110,8 @@ OVScanListController::OVScanListController(QWidget* parent)
     : QMainWindow(parent),
       m_startJobs(std::make_unique<BackgroundJob>(
           BackgroundJob::Options{QStringLiteral("start of the periodic jobs"), std::chrono::milliseconds(0), 5000, {}})),
-      m_listing(std::make_unique<ListingSubmitter>(*this)) {
+      m_listing(std::make_unique<ListingSubmitter>(*this)),
+      m_replenishment(std::make_unique<ReplenishmentRoad>(*this)) {
     setObjectName(QStringLiteral("mainscreen"));
     setProperty("identifier", QStringLiteral("mainscreen"));
     registerCommands();

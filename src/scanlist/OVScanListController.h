@@ -5,6 +5,7 @@
 #include "platform/SharedFlag.h"
 #include "scanlist/DetailedListingHost.h"
 #include "scanlist/ListingSubmitter.h"
+#include "scanlist/ReplenishmentRoad.h"
 
 #include <QColor>
 #include <QHash>
@@ -78,7 +79,10 @@ class QTableView;
 //
 // Commands whose subsystem has not landed are registered as unavailable
 // with the Commands registry and stay disabled whatever the busy state.
-class OVScanListController : public QMainWindow, public DetailedListingHost, public ListingSubmissionHost {
+class OVScanListController : public QMainWindow,
+                             public DetailedListingHost,
+                             public ListingSubmissionHost,
+                             public ReplenishmentHost {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
@@ -106,11 +110,11 @@ public:
 
     // Busy and free from any thread; both post to the GUI thread and return.
     void IAmBusy(const QString& text);
-    void IAmFree();
+    void IAmFree() override;
     // The work itself, on the GUI thread (a synchronous hop from elsewhere).
     void IAmBusyDeletate(const QString& text);
     void IAmFreeDelegate();
-    void controlStatus(bool busy);
+    void controlStatus(bool busy) override;
     void showProgressMessage(const QString& text) override;
 
     // True unless a grid cell is being edited. Any thread.
@@ -230,7 +234,7 @@ public:
     void focusBarcode();
     // The product of the scan in progress; null after a scan ending without one.
     std::shared_ptr<OVProductDetails> amazonDetails() const { return mAmazonDetails; }
-    void setAmazonDetails(std::shared_ptr<OVProductDetails> product) { mAmazonDetails = std::move(product); }
+    void setAmazonDetails(std::shared_ptr<OVProductDetails> product) override { mAmazonDetails = std::move(product); }
 
     // ---------------------------------------------------------------- sales-rank, restriction and price steps
     bool testSalesRank_product(bool detailedListing, const OVProductDetails& product);
@@ -250,6 +254,7 @@ public:
     void BuildCatalogFromProductTable();
 
     // ---------------------------------------------------------------- replenishment scanning
+    // (the screen's ReplenishmentRoad does the work)
     void getFBAInventory(QList<ReplishmentProduct>& listings);
     bool isUseReplishment_auto() const;
     bool isUseReplishment_allowSeachByFNSKU() const;
@@ -617,8 +622,8 @@ private:
     std::shared_ptr<OVProductDetails> mAmazonDetails;
     QPointer<OVMultiChoice> mMultiChoice;
     QPointer<OVDetailedListing> mDetailedListing;
-    // replenishment
-    QPointer<ReplishmentSKU> mReplishmentSKUSceeen;
+    // replenishment scanning
+    std::unique_ptr<ReplenishmentRoad> m_replenishment;
     // label printing
     std::shared_ptr<LabelPrinter> m_labelPrinter;
 
