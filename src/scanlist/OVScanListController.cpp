@@ -111,7 +111,8 @@ OVScanListController::OVScanListController(QWidget* parent)
       m_startJobs(std::make_unique<BackgroundJob>(
           BackgroundJob::Options{QStringLiteral("start of the periodic jobs"), std::chrono::milliseconds(0), 5000, {}})),
       m_listing(std::make_unique<ListingSubmitter>(*this)),
-      m_replenishment(std::make_unique<ReplenishmentRoad>(*this)) {
+      m_replenishment(std::make_unique<ReplenishmentRoad>(*this)),
+      m_summary(std::make_unique<ScanListSummary>(*this, nullptr)) {
     setObjectName(QStringLiteral("mainscreen"));
     setProperty("identifier", QStringLiteral("mainscreen"));
     registerCommands();
@@ -346,22 +347,7 @@ QWidget* OVScanListController::buildPricingArea() {
     lstExtendedPrice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstExtendedPrice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    pnBatchAnalytic = new QGroupBox(tr("Summary"), place);
-    pnBatchAnalytic->setObjectName(QStringLiteral("pnBatchAnalytic"));
-    pnBatchAnalytic->setGeometry(0, 0, 260, kExtendedHeight);
-    auto* summary = new QFormLayout(pnBatchAnalytic);
-    summary->setContentsMargins(10, 6, 10, 6);
-    summary->setVerticalSpacing(2);
-    auto addSum = [&](QLabel*& field, const char* name, const QString& title) {
-        field = makeLabel(name, QStringLiteral("0"), pnBatchAnalytic);
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        summary->addRow(title, field);
-    };
-    addSum(txtSumItemCount, "txtSumItemCount", tr("Items:"));
-    addSum(txtSumSKUCount, "txtSumSKUCount", tr("SKUs:"));
-    addSum(txtSumAvgRank, "txtSumAvgRank", tr("Avg. Rank:"));
-    addSum(txtSumTotalCost, "txtSumTotalCost", tr("Total Cost:"));
-    addSum(txtSumTotalProfit, "txtSumTotalProfit", tr("Total Profit:"));
+    m_summary->buildPanel(place, kExtendedHeight);
     layout->addWidget(place);
 
     auto* offers = new QHBoxLayout;
@@ -432,8 +418,7 @@ QWidget* OVScanListController::buildBottomBar() {
     lblMarketPlaceName = makeLabel("lblMarketPlaceName", QString(), bar);
     row->addWidget(lblMarketPlaceName);
     row->addSpacing(16);
-    lblCount_Weight = makeLabel("lblCount_Weight", QString(), bar);
-    row->addWidget(lblCount_Weight);
+    row->addWidget(m_summary->buildCountWeightLine(bar));
     row->addSpacing(16);
     imgHintListingManager = makeLabel("imgHintListingManager", QString(), bar);
     imgHintListingManager->setPixmap(badge(QLatin1Char('i'), QColor(37, 104, 215)));
@@ -680,8 +665,8 @@ void OVScanListController::awakeFromNib() {
         // 5. Scroll bars always shown.
         theTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         theTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        // 6.
-        pnBatchAnalytic->hide();
+        // 6. The summary panel starts hidden.
+        doShowSummary(false);
         // 7. The listing-mode combo reports to the controller.
         connect(cboListingMode, qOverload<int>(&QComboBox::activated), this,
                 &OVScanListController::listingModeActivated, Qt::UniqueConnection);

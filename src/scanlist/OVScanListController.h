@@ -6,6 +6,8 @@
 #include "scanlist/DetailedListingHost.h"
 #include "scanlist/ListingSubmitter.h"
 #include "scanlist/ReplenishmentRoad.h"
+#include "scanlist/ScanListSummary.h"
+#include "scanlist/ScanRoad.h"
 
 #include <QColor>
 #include <QHash>
@@ -82,7 +84,10 @@ class QTableView;
 class OVScanListController : public QMainWindow,
                              public DetailedListingHost,
                              public ListingSubmissionHost,
-                             public ReplenishmentHost {
+                             public ReplenishmentHost,
+                             public ScanListSummaryHost,
+                             public ScanRestrictionHost,
+                             public ScanPricingHost {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
@@ -109,7 +114,7 @@ public:
     void comboBoxSelectionDidChange(QComboBox* sender);
 
     // Busy and free from any thread; both post to the GUI thread and return.
-    void IAmBusy(const QString& text);
+    void IAmBusy(const QString& text) override;
     void IAmFree() override;
     // The work itself, on the GUI thread (a synchronous hop from elsewhere).
     void IAmBusyDeletate(const QString& text);
@@ -149,7 +154,8 @@ public:
     // Widens the drop-down list of the supplier column's combo.
     void comboBoxWillPopUp(QComboBox* comboBox);
     // The rows in display order.
-    QList<ScanListObject*> productsToList() const;
+    QList<ScanListObject*> productsToList() const override;
+    StoreTableModel* scanListModel() const override { return scanListArrayController; }
 
     // ---------------------------------------------------------------- price-mode controls
     void InitPrice();
@@ -159,13 +165,14 @@ public:
     void cboPriceChanged();
     PriceMode getPriceMode() const;
     bool isShownAnPrice(const QString& mode) const;
-    bool shouldGetFeePreview() const;
-    bool shouldGetNewOffer() const;
-    bool shouldGetUsedOffer() const;
+    bool shouldGetFeePreview() const override;
+    bool shouldGetNewOffer() const override;
+    bool shouldGetUsedOffer() const override;
     // Stores the price-mode controls ("MatchPriceBulk", "$", "totalPrice").
     void saveSettings();
 
     // ---------------------------------------------------------------- summary panel and hints
+    // (the screen's ScanListSummary keeps the figures)
     void showSummaryAtStart();
     void checkShowSummary();
     void doShowSummary(bool show);
@@ -231,7 +238,7 @@ public:
     static QString productIdTypeForSelectedValue(const QString& type);
     void showListingDetail(const std::shared_ptr<OVProductDetails>& product);
     void showImage_imgview(const QString& link, QLabel* imageView);
-    void focusBarcode();
+    void focusBarcode() override;
     // The product of the scan in progress; null after a scan ending without one.
     std::shared_ptr<OVProductDetails> amazonDetails() const { return mAmazonDetails; }
     void setAmazonDetails(std::shared_ptr<OVProductDetails> product) override { mAmazonDetails = std::move(product); }
@@ -239,7 +246,7 @@ public:
     // ---------------------------------------------------------------- sales-rank, restriction and price steps
     bool testSalesRank_product(bool detailedListing, const OVProductDetails& product);
     bool shouldCheckListingRestriction() const;
-    void showExtendedPrice_product(const QList<PriceValues>* summaries, const OVProductDetails& product);
+    void showExtendedPrice_product(const QList<PriceValues>* summaries, const OVProductDetails& product) override;
     QLabel* getPriceItem(const QString& name) const;
 
     // ---------------------------------------------------------------- row fill and merge
@@ -310,7 +317,6 @@ public:
     QFrame* boxInprogress = nullptr;
     ProgressSpinner* progressIcon = nullptr;
     QLabel* lblCurrentProcessStatus = nullptr;
-    QLabel* lblCount_Weight = nullptr;
     QLabel* lblMarketPlaceName = nullptr;
     QLabel* picMarketplace = nullptr;
     QLabel* lblRejectMessage = nullptr;
@@ -349,12 +355,6 @@ public:
     QLabel* imgBoxHintPrice = nullptr;
     QLabel* imgHintListingManager = nullptr;
 
-    QGroupBox* pnBatchAnalytic = nullptr;
-    QLabel* txtSumItemCount = nullptr;
-    QLabel* txtSumSKUCount = nullptr;
-    QLabel* txtSumAvgRank = nullptr;
-    QLabel* txtSumTotalCost = nullptr;
-    QLabel* txtSumTotalProfit = nullptr;
 
     QPushButton* cmdListProduct = nullptr;
     QPushButton* cmdPrintLabel = nullptr;
@@ -599,7 +599,6 @@ private:
     QStringList m_columnIds;       // by logical column
     QList<QPointer<StoreObject>> m_shelfItems;  // represented objects of cboShelfLocation
     mutable QHash<QString, QPointer<QWidget>> m_commandControls;  // found by controlForCommand
-    QPointer<ScanListTally> m_countWeightTally;                    // the count-and-weight line's figures
     QList<QLabel*> m_extendedFields;            // label and value fields of the extended panel
     bool m_adjustingCombos = false;
     bool m_layoutSettled = false;
@@ -624,6 +623,8 @@ private:
     QPointer<OVDetailedListing> mDetailedListing;
     // replenishment scanning
     std::unique_ptr<ReplenishmentRoad> m_replenishment;
+    // the summary panel and the count-and-weight line
+    std::unique_ptr<ScanListSummary> m_summary;
     // label printing
     std::shared_ptr<LabelPrinter> m_labelPrinter;
 

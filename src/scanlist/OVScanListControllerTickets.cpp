@@ -6,6 +6,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "scanlist/PrintTicketUtils.h"
+#include "scanlist/TicketSettings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,7 +52,7 @@ void OVScanListController::controlPrintTicketStatus() {
         return;
     }
     // 3. Simple mode: the prefix beside the label.
-    QString prefix = Utilities::getValue(QStringLiteral("TKPrefix"));
+    QString prefix = TicketSettings().tkPrefix();
     if (prefix.isEmpty()) prefix = QStringLiteral("?");
     lblShelfLocation->setText(QStringLiteral("Shelf Location: %1").arg(prefix));
     lblShelfLocation->show();

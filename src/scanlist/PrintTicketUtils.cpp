@@ -1,27 +1,23 @@
 #include "scanlist/PrintTicketUtils.h"
 
-#include "app/Settings.h"
 #include "app/Utilities.h"
+#include "scanlist/TicketSettings.h"
 
-namespace {
-bool isOn(const char* key) { return Settings::shared().boolValue(QString::fromLatin1(key)); }
-}  // namespace
+bool PrintTicketUtils::isAdvancedMode() { return TicketSettings().useMFTicket(); }
 
-bool PrintTicketUtils::isAdvancedMode() { return isOn("MF_UseMFTicket"); }
+bool PrintTicketUtils::isSingleMode() { return !isAdvancedMode() && TicketSettings().tkIsPrintTicketLabel(); }
 
-bool PrintTicketUtils::isSingleMode() { return !isAdvancedMode() && isOn("TKIsPrintTicketLabel"); }
-
-bool PrintTicketUtils::isAllowPrintTicket() { return isAdvancedMode() || isOn("TKIsPrintTicketLabel"); }
+bool PrintTicketUtils::isAllowPrintTicket() { return isAdvancedMode() || TicketSettings().tkIsPrintTicketLabel(); }
 
 bool PrintTicketUtils::isAutoPrintTicket() {
-    if (isSingleMode()) return isOn("TKIsAutoPrint");
-    if (isAdvancedMode()) return isOn("MF_AutoPrint");
+    if (isSingleMode()) return TicketSettings().tkIsAutoPrint();
+    if (isAdvancedMode()) return TicketSettings().mfAutoPrint();
     return false;
 }
 
 bool PrintTicketUtils::isPrintTicketPreview() {
-    if (isSingleMode()) return isOn("TKIsPrintPreview");
-    if (isAdvancedMode()) return isOn("MF_PrintPreview");
+    if (isSingleMode()) return TicketSettings().tkIsPrintPreview();
+    if (isAdvancedMode()) return TicketSettings().mfPrintPreview();
     return false;
 }
 

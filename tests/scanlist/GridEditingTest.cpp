@@ -271,18 +271,18 @@ TEST_F(GridEditingTest, TheEndOfAnEditRecalculatesByColumn) {
         row->setMin("1.00");
         row->setMax("2.00");
         saveStore();
-        w.lblCount_Weight->clear();
-        w.txtSumTotalProfit->clear();
+        w.findChild<QLabel*>("lblCount_Weight")->clear();
+        w.findChild<QLabel*>("txtSumTotalProfit")->clear();
 
         ASSERT_TRUE(typeIntoCell(w, 0, c.column, QString::fromLatin1(c.typed)));
         EXPECT_EQ(row->profit(), c.profit);
         EXPECT_EQ(row->min(), c.min);
         EXPECT_EQ(row->max(), c.max);
         if (c.countAndWeight) {
-            EXPECT_EQ(w.lblCount_Weight->text(), c.countAndWeight);
-            EXPECT_FALSE(w.txtSumTotalProfit->text().isEmpty());
+            EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), c.countAndWeight);
+            EXPECT_FALSE(w.findChild<QLabel*>("txtSumTotalProfit")->text().isEmpty());
         } else {
-            EXPECT_TRUE(w.lblCount_Weight->text().isEmpty());
+            EXPECT_TRUE(w.findChild<QLabel*>("lblCount_Weight")->text().isEmpty());
         }
         EXPECT_FALSE(context()->hasChanges());
         EXPECT_FALSE(editing());
@@ -481,7 +481,7 @@ TEST_F(GridEditingTest, DeletingRowsTwoAndFourOfSixRenumbersTheRest) {
     w.cmdDeleteRow->click();
     EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "C", "E", "F"}));
     EXPECT_EQ(valuesOf(w, "rowno"), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 4   Weight: 0.00 LB");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 4   Weight: 0.00 LB");
     // Not saved until the next save of the main context.
     EXPECT_TRUE(context()->hasChanges());
     saveStore();
@@ -514,7 +514,7 @@ TEST_F(GridEditingTest, ClearingTheListAsksAndDeletesEveryRow) {
     alerts.answer(kYes);
     w.cmdClearAll->click();
     EXPECT_EQ(w.theTable->model()->rowCount(), 0);
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 0   Weight: 0.00 LB");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 0   Weight: 0.00 LB");
     saveStore();
     EXPECT_EQ(context()->count(FetchRequest(QStringLiteral("ScanListObject"))), 0);
 }

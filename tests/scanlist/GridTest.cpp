@@ -41,7 +41,7 @@ TEST_F(MainScreenTest, TheGridShowsTheStoredRowsInRowNumberOrder) {
     EXPECT_EQ(skus, (QStringList{"SKU-A", "SKU-B", "SKU-C"}));
     EXPECT_EQ(w.theTable->model()->index(0, skuColumn).data().toString(), "SKU-A");
     EXPECT_EQ(w.theTable->property("identifier").toString(), "tbmain");
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 3   Weight: 0.00 LB");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 3   Weight: 0.00 LB");
 
     // A row added to the store appears, and the last row can be selected.
     addRow(4, {{"mSKU", "SKU-D"}});

@@ -205,7 +205,7 @@ TEST_F(MainScreenTest, DetailedListingHidesTheBulkControlsUntilBulkIsChosen) {
     EXPECT_TRUE(w.lstExtendedPrice->isHidden());
     EXPECT_TRUE(w.cmdBuildNote->isHidden());
     EXPECT_TRUE(w.cmdShowPrime->isHidden());
-    EXPECT_FALSE(w.pnBatchAnalytic->isHidden());
+    EXPECT_FALSE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
     // The detailed listing window registers its entry at start-up; the
     // stored choice stays.
     auto* model = qobject_cast<QStandardItemModel*>(w.cboListingMode->model());
@@ -221,12 +221,12 @@ TEST_F(MainScreenTest, DetailedListingHidesTheBulkControlsUntilBulkIsChosen) {
     EXPECT_FALSE(w.lstExtendedPrice->isHidden());
     EXPECT_FALSE(w.cmdBuildNote->isHidden());
     EXPECT_FALSE(w.cmdShowPrime->isHidden());
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
     ASSERT_NE(w.extendedDataValueField("USED - Buy Box"), nullptr);
 
     // Another combo's selection is not the listing-mode switch.
     w.comboBoxSelectionDidChange(w.cboCondition);
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
 
     // The entry follows the command's availability.
     Commands::setAvailable(MainScreenCommands::DetailedListing, false);

@@ -86,11 +86,11 @@ TEST_F(MainScreenTest, SummaryPanelAndCountWeightLine) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         store({{"marketplaceIndex", c.marketplace}, {"ListingMethod", "Detailed Listing"}, {"ShowBatchAnalytic", "1"}});
         OVScanListController& w = open();
-        EXPECT_FALSE(w.pnBatchAnalytic->isHidden());
-        const QStringList shown = {w.txtSumItemCount->text(), w.txtSumSKUCount->text(), w.txtSumAvgRank->text(),
-                                   w.txtSumTotalCost->text(), w.txtSumTotalProfit->text()};
+        EXPECT_FALSE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
+        const QStringList shown = {w.findChild<QLabel*>("txtSumItemCount")->text(), w.findChild<QLabel*>("txtSumSKUCount")->text(), w.findChild<QLabel*>("txtSumAvgRank")->text(),
+                                   w.findChild<QLabel*>("txtSumTotalCost")->text(), w.findChild<QLabel*>("txtSumTotalProfit")->text()};
         EXPECT_EQ(shown, c.fields);
-        EXPECT_EQ(w.lblCount_Weight->text(), c.countWeight);
+        EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), c.countWeight);
     }
     QLocale::setDefault(QLocale::c());
 }
@@ -104,7 +104,7 @@ TEST_F(MainScreenTest, FallbackProfitIsWrittenToTheRowWithTwoDecimals) {
     OVScanListController& w = open();
     EXPECT_EQ(row->profit(), "5.50");
     EXPECT_EQ(kept->profit(), "5.00");
-    EXPECT_EQ(w.txtSumTotalProfit->text(), "16");
+    EXPECT_EQ(w.findChild<QLabel*>("txtSumTotalProfit")->text(), "16");
     w.calculateProfit(nullptr);  // nothing for no row
 }
 
@@ -113,13 +113,13 @@ TEST_F(MainScreenTest, InBulkModeTheSummaryStaysHiddenButTheCountLineIsWritten) 
     saveStore();
     store({{"ListingMethod", "Bulk Listing"}, {"ShowBatchAnalytic", "1"}});
     OVScanListController& w = open();
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 1   Weight: 3.00 LB");
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 1   Weight: 3.00 LB");
     // The panel's right edge lines up with the extended-price panel's.
-    EXPECT_EQ(w.pnBatchAnalytic->geometry().right(), w.lstExtendedPrice->geometry().right());
+    EXPECT_EQ(w.findChild<QGroupBox*>("pnBatchAnalytic")->geometry().right(), w.lstExtendedPrice->geometry().right());
     store({{"ListingMethod", "Detailed Listing"}, {"ShowBatchAnalytic", "0"}});
     w.checkShowSummary();
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
 }
 
 TEST_F(MainScreenTest, HintPopoversShowOnHoverAndCloseOnAClickElsewhere) {
@@ -135,7 +135,7 @@ TEST_F(MainScreenTest, HintPopoversShowOnHoverAndCloseOnAClickElsewhere) {
     QCoreApplication::sendEvent(w.imgBoxHintPrice, &leave);
     EXPECT_NE(topLevelNamed("hintPopover_price"), nullptr);  // leaving does not close it
     QCoreApplication::processEvents();  // the popover watches clicks from the next turn of the event loop
-    QTest::mouseClick(w.lblCount_Weight, Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QLabel*>("lblCount_Weight"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return topLevelNamed("hintPopover_price") == nullptr; }));
 
     // The listing manager's hint comes from the listing manager.
