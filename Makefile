@@ -10,7 +10,9 @@ TEST_DIR    := build/test
 RELEASE_DIR := build/release
 SMOKE_DIR   := build/smoke
 export CCACHE_DIR   ?= $(HOME)/.cache/ccache
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# A header changed while a compile runs must not be cached under its new
+# content: ccache keeps its mtime and ctime checks.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 export CCACHE_MAXSIZE ?= 5G
 # Depend mode: a miss compiles once, without a preprocessor run to hash.
 export CCACHE_DEPEND ?= 1

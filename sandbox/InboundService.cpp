@@ -6,6 +6,7 @@
 #include "ModelSchema.h"
 #include "SandboxState.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -304,4 +305,27 @@ bool Sandbox::setInboundPlanStatus(const QString& planId, const QString& status)
     const bool changed = d->inbound->setPlanStatus(planId, status);
     if (changed) d->saveState();
     return changed;
+}
+
+QString Sandbox::addInboundPlan(const QJsonObject& plan) {
+    std::lock_guard lock(d->mutex);
+    const QString id = d->inbound->addPlan(plan, d->sellerId, Clock::instance().now());
+    d->saveState();
+    return id;
+}
+
+void Sandbox::addFixtureInboundPlans() {
+    QFile file(dataFolder() + QStringLiteral("inboundPlans.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("sandbox: the inbound plans fixture %s cannot be read", qPrintable(file.fileName()));
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning("sandbox: the inbound plans fixture is not JSON (%s at offset %d)", qPrintable(error.errorString()),
+                 int(error.offset));
+        return;
+    }
+    for (const QJsonValue& plan : doc.object().value(QLatin1String("plans")).toArray()) addInboundPlan(plan.toObject());
 }

@@ -77,6 +77,42 @@ bool InboundWorld::setPlanStatus(const QString& planId, const QString& status) {
     return true;
 }
 
+QString InboundWorld::addPlan(const QJsonObject& given, const QString& sellerId, const QDateTime& now) {
+    Plan plan;
+    plan.id = given.value("inboundPlanId").toString();
+    if (plan.id.isEmpty()) plan.id = newId("wf");
+    if (m_plans.count(plan.id)) return plan.id;
+    plan.sellerId = sellerId;
+    plan.name = given.value("name").toString();
+    plan.status = given.value("status").toString(QStringLiteral("SHIPPED"));
+    for (const QJsonValue& id : given.value("marketplaceIds").toArray()) plan.marketplaceIds.append(id.toString());
+    plan.sourceAddress = given.value("sourceAddress").toObject();
+    const auto timeOf = [&](const char* key) {
+        const QDateTime t = QDateTime::fromString(given.value(QLatin1String(key)).toString(), Qt::ISODate);
+        return t.isValid() ? t.toUTC() : now;
+    };
+    plan.createdAt = timeOf("createdAt");
+    plan.lastUpdatedAt = timeOf("lastUpdatedAt");
+    plan.serial = ++m_serial;
+    for (const QJsonValue& v : given.value("items").toArray()) {
+        const QJsonObject o = v.toObject();
+        Item item;
+        item.msku = o.value("msku").toString();
+        item.asin = o.value("asin").toString();
+        item.fnsku = o.value("fnsku").toString();
+        item.labelOwner = o.value("labelOwner").toString();
+        item.expiration = o.value("expiration").toString();
+        item.manufacturingLotCode = o.value("manufacturingLotCode").toString();
+        item.quantity = o.value("quantity").toInt();
+        for (const QJsonValue& p : o.value("prepInstructions").toArray()) {
+            item.prepOwner = p.toObject().value("prepOwner").toString();
+        }
+        plan.items.append(item);
+    }
+    m_plans[plan.id] = plan;
+    return plan.id;
+}
+
 QStringList InboundWorld::planIds() const {
     QStringList ids;
     for (const auto& [id, plan] : m_plans) ids.append(id);

@@ -58,6 +58,12 @@ public:
     void setDeliveryDateForm(Sandbox::DeliveryDateForm form) { m_dateForm = form; }
     bool setPlanStatus(const QString& planId, const QString& status);
     QStringList planIds() const;
+    // A plan given whole (a fixture's or a test's): the keys of the model's
+    // InboundPlanSummary, its "inboundPlanId" made when absent, "status"
+    // SHIPPED and both times `now` when absent, and "items" as
+    // listInboundPlanItems answers them. Kept for `sellerId`; a plan whose id
+    // is already held stays as it is. Answers the id.
+    QString addPlan(const QJsonObject& plan, const QString& sellerId, const QDateTime& now);
 
     // ---- operations (path ids decoded; bodies already checked against the model)
     Answer createInboundPlan(const Context& c, const QJsonObject& body);

@@ -62,8 +62,10 @@ const PlanRow kUsagePlans[] = {
      R"(/inbound/fba/2024-03-20/inboundPlans/([^/]+)/shipments/([^/]+)/deliveryWindowOptions/([^/]+)/confirmation)",
      {2, 30}},
     {"GET", R"(/inbound/fba/2024-03-20/operations/([^/]+))", {2, 6}},
-    // The v0 inbound API's labels.
+    // The v0 inbound API's labels and shipment items.
     {"GET", R"(/fba/inbound/v0/shipments/([^/]+)/labels)", {2, 30}},
+    {"GET", "/fba/inbound/v0/shipments/(.+)/items", {2, 30}},
+    {"GET", "/fba/inbound/v0/shipmentItems", {2, 30}},
 };
 
 }  // namespace

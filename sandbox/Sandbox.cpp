@@ -167,6 +167,7 @@ SandboxSurface sandboxSurfaceOf(const std::string& path) {
     if (startsWith("/_sandbox/")) return SandboxSurface::Control;
     if (startsWith("/feed-storage/") || startsWith("/label-storage/")) return SandboxSurface::Storage;
     if (startsWith("/google/")) return SandboxSurface::Google;
+    if (startsWith("/helpdesk/")) return SandboxSurface::HelpDesk;
     return SandboxSurface::Marketplace;
 }
 
@@ -308,9 +309,10 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
 }
 
 namespace {
-// The page token a request carries (pageToken, or nextToken in the FBA inventory API).
+// The page token a request carries (pageToken; nextToken in the FBA inventory
+// API; paginationToken in the inbound-plan API; NextToken in the v0 inbound API).
 std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
-    for (const char* key : {"pageToken", "nextToken"}) {
+    for (const char* key : {"pageToken", "nextToken", "paginationToken", "NextToken"}) {
         const auto raw = rawQueryValue(req.target, QLatin1String(key));
         if (raw && !raw->isEmpty()) return raw;
     }
@@ -321,6 +323,13 @@ std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
 void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib::Response& res) {
     const auto token = requestPageToken(req);
     QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(res.body)).object();
+    if (token && res.status == 200 && body.value("payload").toObject().contains("NextToken")) {
+        QJsonObject payload = body.value("payload").toObject();
+        payload["NextToken"] = decoded(*token);
+        body["payload"] = payload;
+        answerJson(res, res.status, body);
+        return;
+    }
     if (!token || res.status != 200 || !body.contains("pagination")) return;
     QJsonObject pagination = body.value("pagination").toObject();
     pagination["nextToken"] = decoded(*token);
@@ -453,6 +462,9 @@ void Sandbox::State::installFallbacks() {
                                                              {"message", "The requested URL was not found on this server."},
                                                              {"status", "NOT_FOUND"}}}});
                 return;
+            case SandboxSurface::HelpDesk:
+                answerJson(res, 404, QJsonObject{{"error", "InvalidEndpoint"}, {"description", "Not found"}});
+                return;
             case SandboxSurface::Storage:
                 res.status = 404;
                 res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>NoSuchKey</Code>"
@@ -552,6 +564,7 @@ void Sandbox::State::installControl() {
 Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->catalog = State::catalogFixtures();
     d->listings = State::listingFixtures();
+    d->shipments = State::shipmentFixtures();
     // Each connection serves one request: no worker lingers on an idle
     // keep-alive connection when the sandbox stops.
     d->server.set_keep_alive_max_count(1);
@@ -574,6 +587,11 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installFeedsService();
     d->installGoogleService();
     d->installInboundService();
+    d->installGoogleAccountsService();
+    d->installGoogleDriveService();
+    d->installHelpDeskService();
+    d->installShipmentItemsService();
+    d->installLabelExtraction();
     d->installFallbacks();
 }
 

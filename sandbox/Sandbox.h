@@ -11,7 +11,9 @@
 //
 // Surfaces served:
 // - the maker's server under /OrvantaClientAPI: token exchange and refresh,
-//   usage upload (checks the api_key header);
+//   usage upload, and the label-PDF extraction /PDF/ExtractProducts, which
+//   reads the PDF's barcodes (LabelExtractionService.cpp); each checks the
+//   api_key header;
 // - the marketplace's consent page under /sellercentral/<site>/apps/authorize/consent
 //   and the maker's redirect page /authorize/accept;
 // - the Selling Partner API over the fixture catalog (sandbox/data/catalog.json):
@@ -61,6 +63,9 @@
 //     POST .../shipments/{shipment}/deliveryWindowOptions/{option}/confirmation  confirmDeliveryWindowOptions
 //     GET  /inbound/fba/2024-03-20/operations/{operationId}                      getInboundOperationStatus
 //     GET  /fba/inbound/v0/shipments/{shipmentConfirmationId}/labels             getLabels
+//     GET  /fba/inbound/v0/shipments/{shipmentId}/items                          getShipmentItemsByShipmentId
+//     GET  /fba/inbound/v0/shipmentItems?QueryType=NEXT_TOKEN                    getShipmentItems
+//     (the v0 shipment items over sandbox/data/shipments.json: ShipmentItemsService.cpp)
 //   and the label documents getLabels hands out (GET /label-storage/{id}.pdf?X-Amz-...;
 //   no token, valid 15 s);
 //   Every marketplace request must carry a token the sandbox issued and has
@@ -75,6 +80,11 @@
 // - Google's Address Validation API under /google/addressvalidation:
 //   POST /google/addressvalidation/v1:validateAddress (checks the API key;
 //   GoogleService.cpp lists its fixtures);
+// - Google's sign-in page and token service under /google/accounts and
+//   /google/oauth2, and the Drive API under /google/apis
+//   (GoogleAccountsService.cpp and GoogleDriveService.cpp list what they take);
+// - the maker's help desk (a Zendesk API v2 account) under /helpdesk
+//   (HelpDeskService.cpp);
 // - /_sandbox/...: fault injection, access tokens and the request record for a standalone run.
 //
 // Token expiry is read from the process clock (Clock::instance()), so a test
@@ -185,6 +195,51 @@ public:
     // The API key the Google services accept.
     void setGoogleApiKey(const QString& key);
     QString googleApiKey() const;
+    // --- Google's sign-in, token service and Drive ---
+    // The application's Google registration the sandbox knows, and the account that signs in.
+    static constexpr const char* kDefaultGoogleClientId = "100000000001-sandbox.apps.googleusercontent.com";
+    static constexpr const char* kDefaultGoogleClientSecret = "GOCSPX-sandbox-client-secret-0001";
+    static constexpr const char* kDefaultGoogleAccount = "demo.seller@sandbox.example";
+    QString googleAccountsUrl() const;  // baseUrl + "/google/accounts" (the sign-in page's host)
+    QString googleOAuthUrl() const;     // baseUrl + "/google/oauth2" (the token service)
+    QString googleApisUrl() const;      // baseUrl + "/google/apis" (Drive)
+    void setGoogleClient(const QString& clientId, const QString& clientSecret);
+    QString googleClientId() const;
+    QString googleClientSecret() const;
+    QString googleAccount() const;
+    // One file of the Drive, a folder included.
+    struct DriveFile {
+        QString id;
+        QString name;
+        QString mimeType;
+        QStringList parents;
+        QByteArray content;
+        QString uploadType;  // "multipart", "resumable" or "media"; empty for a metadata-only file
+    };
+    // The Drive's files in the order they were made.
+    QList<DriveFile> driveFiles() const;
+    // A folder made as if by the app (answers its id).
+    QString addDriveFolder(const QString& name);
+    // The account takes back every access it gave: every token issued so far is refused.
+    void revokeGoogleAccess();
+
+    // --- the maker's help desk ---
+    static constexpr const char* kDefaultHelpDeskEmail = "orvanta-app@sandbox.example";
+    static constexpr const char* kDefaultHelpDeskToken = "sbxHelpDeskToken0000000000000000000beef";
+    QString helpDeskUrl() const;  // baseUrl + "/helpdesk"
+    void setHelpDeskCredentials(const QString& email, const QString& token);
+    QString helpDeskEmail() const;
+    QString helpDeskToken() const;
+    // One upload as the help desk kept it.
+    struct HelpDeskUpload {
+        QString fileName;
+        QString token;
+        QString contentType;
+        QByteArray content;
+    };
+    QList<HelpDeskUpload> helpDeskUploads() const;
+    // The bodies of the tickets created, as received, in order.
+    QList<QByteArray> helpDeskTicketBodies() const;
 
     // --- the maker's server ---
     void setMakerApiKey(const QString& key);
@@ -233,6 +288,16 @@ public:
     // sandbox/data/README.md), added after the fixture listings.
     void addListing(const QJsonObject& listing);
     void clearListings();
+    // --- the seller's inbound shipments (v0 shipment items; sandbox/data/shipments.json) ---
+    // A shipment in the format of the fixture file's "shipments" entries,
+    // added after the fixture shipments.
+    void addShipment(const QJsonObject& shipment);
+    // Adds an FBA listing for every shipment line that names an "asin" and
+    // whose SKU is not a listing yet (the shipment's own products: the
+    // 120-line fixture shipment's), so the FBA inventory knows them; answers
+    // how many were added. The fixture listings alone leave them out, so
+    // the inventory's pages stay as listings.json makes them.
+    int addShipmentListings();
     // --- product-type definitions (the seller's shipping templates) ---
     // The shipping templates (id, name) that the PRODUCT schema of a
     // marketplace lists for the seller, replacing the fixture ones; an empty
@@ -284,6 +349,16 @@ public:
     QStringList inboundPlanIds() const;
     // Moves a created plan to another status (SHIPPED, ...); false for an unknown plan.
     bool setInboundPlanStatus(const QString& planId, const QString& status);
+    // A plan of the configured seller given whole, as listInboundPlans
+    // answers it (the model's InboundPlanSummary: "inboundPlanId" made when
+    // absent, "name", "status" (SHIPPED when absent), "marketplaceIds",
+    // "sourceAddress", "createdAt", "lastUpdatedAt"), with "items" as
+    // listInboundPlanItems answers them. Kept in the state file; a plan whose
+    // id is already held stays as it is. Answers its id.
+    QString addInboundPlan(const QJsonObject& plan);
+    // The plans of sandbox/data/inboundPlans.json (the seller's shipped
+    // plans) for the configured seller; orvanta-sandbox adds them at start.
+    void addFixtureInboundPlans();
 
     // --- the state file ---
     // Keeps the inbound plans and operations and the listings accepted feeds

@@ -113,6 +113,9 @@ struct Sandbox::State {
     QList<CatalogEntry> catalog;
     // The seller's listings, in the fixture format of sandbox/data/listings.json.
     QList<QJsonObject> listings;
+    // The seller's inbound shipments for the v0 shipment items, in the fixture
+    // format of sandbox/data/shipments.json.
+    QList<QJsonObject> shipments;
     // Product-type definitions and the schema documents handed out (ProductTypeService.cpp).
     struct ProductTypeData;
     std::shared_ptr<ProductTypeData> productTypes;
@@ -128,6 +131,11 @@ struct Sandbox::State {
     QString stateFile;
     void loadState();
     void saveState() const;
+    // Google's sign-in, token service and Drive (GoogleSandboxState.h), and the help desk (HelpDeskService.cpp).
+    struct Google;
+    std::shared_ptr<Google> google;
+    struct HelpDesk;
+    std::shared_ptr<HelpDesk> helpDesk;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -181,6 +189,11 @@ struct Sandbox::State {
     void installFeedsService();
     void installGoogleService();
     void installInboundService();
+    void installGoogleAccountsService();
+    void installGoogleDriveService();
+    void installHelpDeskService();
+    void installShipmentItemsService();
+    void installLabelExtraction();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).
@@ -188,6 +201,8 @@ struct Sandbox::State {
     static CatalogEntry entryOfProduct(const QJsonObject& product);
     // The listings of the compiled-in sandbox/data/listings.json.
     static QList<QJsonObject> listingFixtures();
+    // The shipments of the compiled-in sandbox/data/shipments.json.
+    static QList<QJsonObject> shipmentFixtures();
     QList<QJsonObject> listingsCopy() const;  // locks `mutex`
     // Counts down a listing that a feed made and answers whether it shows (ListingsService.cpp); locks `mutex`.
     bool listingAppearsNow(const QString& sku);
@@ -216,6 +231,7 @@ QString sandboxServedPictureLink(const QString& link, const QString& baseUrl);
 // Storage: the pre-signed document addresses the feeds API hands out
 // (/feed-storage/...), which carry their own signature instead of a token.
 // Storage also holds the label documents of the inbound API (/label-storage/...).
-// Google: Google's APIs (/google/...), which take an API key instead of a token.
-enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google };
+// Google: Google's services (/google/...), with keys and tokens of their own.
+// HelpDesk: the maker's help desk (/helpdesk/...), with its own account.
+enum class SandboxSurface { Maker, Pages, Control, Marketplace, Storage, Google, HelpDesk };
 SandboxSurface sandboxSurfaceOf(const std::string& path);

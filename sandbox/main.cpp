@@ -2,7 +2,9 @@
 //   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--state-file PATH]
 //                   [--rate-limits]
 // --state-file keeps the inbound plans and the listings accepted feeds made
-// across restarts. Prints its base address and serves until it is stopped (SIGINT, SIGTERM).
+// across restarts; the seller's shipped plans of data/inboundPlans.json are
+// there from the start. Prints its base address and serves until it is
+// stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"
@@ -66,7 +68,12 @@ int main(int argc, char** argv) {
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
     if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
     if (!stateFile.isEmpty()) sandbox.setStateFile(stateFile);
+    // The seller's shipped plans (kept as they are when the state file holds them).
+    sandbox.addFixtureInboundPlans();
     sandbox.setRateLimitsEnforced(rateLimits);
+    // The fixture shipments' own products are listings of this seller, so a
+    // shipment loaded for its labels finds every line in the FBA inventory.
+    sandbox.addShipmentListings();
     // The program's data folder outlives this process: feed ids of one run
     // must not come back in the next (a hundred a second from the start time).
     sandbox.setFirstFeedId(50012000001 + (QDateTime::currentSecsSinceEpoch() - 1700000000) * 100);
@@ -82,7 +89,13 @@ int main(int argc, char** argv) {
     std::printf("  redirect page:    %s\n", qPrintable(sandbox.redirectPageUrl()));
     std::printf("  address check:    %s (Google API key %s)\n", qPrintable(sandbox.googleAddressValidationUrl()),
                 qPrintable(sandbox.googleApiKey()));
+    std::printf("  Google sign-in:   %s (client %s)\n", qPrintable(sandbox.googleAccountsUrl()),
+                qPrintable(sandbox.googleClientId()));
+    std::printf("  Google Drive:     %s\n", qPrintable(sandbox.googleApisUrl()));
+    std::printf("  help desk:        %s (account %s)\n", qPrintable(sandbox.helpDeskUrl()),
+                qPrintable(sandbox.helpDeskEmail()));
     std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
+    std::printf("  inbound shipments (Print Labels): FBA15SBXSMALL, FBA15SBXSINGLE, FBA15SBXBULK\n");
     std::fflush(stdout);
 
     int received = 0;

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/ExceptionDelegate.h"
 #include "app/OVApplication.h"
+#include "importexport/BackupRestore.h"
 #include "platform/BuildInfo.h"
 #include "platform/CredentialVault.h"
 #include "platform/Dispatch.h"
@@ -13,6 +14,7 @@
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
 #endif
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // Backup and restore serve its backup pane; support tickets the main screen's Help.
+        BackupRestore::install();
+        SupportTickets::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -60,6 +65,8 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        SupportTickets::uninstall();
+        BackupRestore::uninstall();
         Preferences::uninstall();
         TerminationSignal::uninstall();
     }

@@ -119,6 +119,30 @@ QString Settings::storageKey(const QString& key) {
     return out;
 }
 
+QString Settings::keyFromStorage(const QString& storedKey) {
+    if (storedKey == QLatin1String("%empty")) return QString();
+    if (storedKey == QLatin1String("%dollar")) return QStringLiteral("$");
+    if (!storedKey.contains(QLatin1Char('%'))) return storedKey;
+    QString out;
+    out.reserve(storedKey.size());
+    for (qsizetype i = 0; i < storedKey.size(); ++i) {
+        const QStringView rest = QStringView(storedKey).mid(i, 3);
+        if (rest == QLatin1String("%25")) {
+            out += QLatin1Char('%');
+            i += 2;
+        } else if (rest == QLatin1String("%2F")) {
+            out += QLatin1Char('/');
+            i += 2;
+        } else if (rest == QLatin1String("%5C")) {
+            out += QLatin1Char('\\');
+            i += 2;
+        } else {
+            out += storedKey.at(i);
+        }
+    }
+    return out;
+}
+
 QSettings* Settings::store() const {
     const QString path = Paths::settingsFile();
     if (!m_settings || m_path != path) {
@@ -152,6 +176,13 @@ QVariant Settings::value(const QString& key) const {
 bool Settings::contains(const QString& key) const {
     std::lock_guard lock(m_mutex);
     return store()->contains(storageKey(key));
+}
+
+QStringList Settings::allKeys() const {
+    std::lock_guard lock(m_mutex);
+    QStringList keys;
+    for (const QString& stored : store()->allKeys()) keys.append(keyFromStorage(stored));
+    return keys;
 }
 
 QString Settings::stringValue(const QString& key) const {

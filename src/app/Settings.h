@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -35,6 +36,8 @@ public:
     // Scalars come back as text.
     QVariant value(const QString& key) const;
     bool contains(const QString& key) const;
+    // Every stored key, spelt as the program uses it, in the file's order.
+    QStringList allKeys() const;
 
     // The text read of a setting: a boolean reads "1" or "0", a number its
     // plain decimal text; a missing key, a list, a map or data reads "".
@@ -67,8 +70,9 @@ public:
     // connection ends with `context`.
     QMetaObject::Connection onChange(const QString& key, QObject* context, std::function<void()> handler);
 
-    // The key as it is written in the file.
+    // The key as it is written in the file, and back.
     static QString storageKey(const QString& key);
+    static QString keyFromStorage(const QString& storedKey);
 
 signals:
     // Emitted after a write or removal that changed the stored value, on the

@@ -9,7 +9,8 @@ class Settings;
 // "MiltiListingOption"): AppSettings (src/app), AccountSettings (src/spapi),
 // CatalogSettings (src/catalog), FeedSettings (src/feeds), ScanListSettings
 // and TicketSettings (src/scanlist), PrintingSettings (src/printing),
-// PreferencesSettings and ShipFromSettings (src/preferences). A key belongs
+// PreferencesSettings and ShipFromSettings (src/preferences), HelpDeskSettings
+// (src/support), GoogleDriveSettings (src/importexport). A key belongs
 // to one class only: the one of the lowest folder that reads it. Window code
 // calls the accessors and never spells a key. Every default, and every value
 // a seed writes, comes from SettingsRegistry.

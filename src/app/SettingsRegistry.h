@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -11,6 +12,9 @@ struct SettingEntry {
     int subsystem = 0;     // owning subsystem (1 = application shell and toolbox)
     bool endpoint = false; // a remote base address
     QString meaning;
+    // A secret (an API key, a token, a client secret): never written to a log
+    // line, and left out of every backup made for a support ticket.
+    bool secret = false;
 };
 
 // Every settings key the program knows, in one place. A key missing from the
@@ -27,6 +31,10 @@ public:
     static QString defaultValue(const QString& key);
     // The remote base addresses, in table order.
     static std::vector<SettingEntry> endpoints();
+    // True for a key the table marks secret.
+    static bool isSecret(const QString& key);
+    // The secret keys, in table order.
+    static QStringList secretKeys();
 };
 
 // Keys of the remote base addresses, of the API keys, and of the keys that
@@ -53,6 +61,12 @@ inline constexpr const char* MakerWebsiteURL = "MakerWebsiteURL";
 inline constexpr const char* MakerServerAPIKey = "MakerServerAPIKey";
 inline constexpr const char* OrvantaKey = "OrvantaKey";
 inline constexpr const char* KeepaAccessKey = "KeepaAccessKey";
+inline constexpr const char* HelpCenterURL = "HelpCenterURL";
+inline constexpr const char* HelpDeskEmail = "HelpDeskEmail";
+inline constexpr const char* HelpDeskAPIToken = "HelpDeskAPIToken";
+inline constexpr const char* GoogleDriveClientID = "GoogleDriveClientID";
+inline constexpr const char* GoogleDriveClientSecret = "GoogleDriveClientSecret";
+inline constexpr const char* GoogleDriveSuccessURL = "GoogleDriveSuccessURL";
 // The ticket label's size: read and written by the printer settings
 // (PrintingSettings), seeded with the ticket settings (TicketSettings).
 inline constexpr const char* TKLabelSize = "TKLabelSize";

@@ -141,8 +141,7 @@ void OVConditionsNotesController::ConnectMode(bool reconnect) {
     changePoundCaption(selectedMarketPlace());
     // The shipping templates could not be read while no account was connected.
     loadShippingTemplates();
-    // The rebuild of an empty ship-from address book from the shipped inbound
-    // plans joins here together with the inbound-plan client.
+    rebuildAddress();
 }
 
 void OVConditionsNotesController::TestMode() {

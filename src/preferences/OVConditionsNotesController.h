@@ -24,6 +24,7 @@ class MinMaxSetting;
 class PriceCombox;
 class ctrPriceItem;
 class ShippingAddressSetting;
+class BackupPane;
 
 // The preferences window: every setting that steers a scan, in panes of one
 // tab view. Created once at start-up and run modally from the main screen's
@@ -57,6 +58,7 @@ public:
     MinMaxSetting* minMaxSetting = nullptr;
     ctrPriceItem* spBackupPrice = nullptr;
     ShippingAddressSetting* shippingAddressSetting = nullptr;  // in boxShippingAddres
+    BackupPane* backupPane = nullptr;  // the backup pane's actions
     std::atomic<QWidget*> currentPopover{nullptr};
 
     // ---- general options
@@ -227,6 +229,8 @@ public:
     // The address check against the validation service: true when the
     // address may be kept.
     bool validateAddressOnGoogle();
+    // After a successful connection: the silent refresh of an empty address book.
+    void rebuildAddress();
 
     // ---- printers: the printer and label size of each label kind, and the
     // test prints (PrinterSettingsForm); the printer-missing message here is
@@ -237,6 +241,14 @@ public:
     void cmdTestProductIdClicked();
     void testPrintBoxId();
     void testPrintTicket();
+    // ---- backup and restore (BackupPane)
+    void cboBackupDestinationChanged();
+    void SelectBackupFile();
+    void doBackUpClick();
+    void doBackupLocal();
+    void backupGoogleDrive();
+    void cmdSelectRestoreFile();
+    void cmdRestoreFileClick();
 
     // ---- tickets (the simple controls; the ticket subsystem serves the rest)
     bool validateTicketSetting();

@@ -27,3 +27,7 @@ bool OVConditionsNotesController::ValidateShippingAddress() {
 bool OVConditionsNotesController::validateAddressOnGoogle() {
     return !shippingAddressSetting || shippingAddressSetting->validateAddressOnGoogle();
 }
+
+void OVConditionsNotesController::rebuildAddress() {
+    if (shippingAddressSetting) shippingAddressSetting->rebuildAddress();
+}

@@ -5,6 +5,7 @@
 #include "catalog/PriceCombox.h"
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
+#include "preferences/BackupPane.h"
 #include "preferences/OVConditionsNotesController.h"
 #include "preferences/PatternTable.h"
 #include "preferences/PreferencesCommands.h"
@@ -598,6 +599,10 @@ QWidget* OVConditionsNotesController::buildBackupPage() {
     cboBackupDestination->addItems({tr("Archive on this computer"), tr("Google Drive")});
     txtBackupFileName = lineEdit("txtBackupFileName", backup);
     cmdSelectBackupFile = named(new QPushButton(tr("Choose..."), backup), "cmdSelectBackupFile");
+    // Hidden for Google Drive without moving the pane's other controls.
+    QSizePolicy keepPlace = cmdSelectBackupFile->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    cmdSelectBackupFile->setSizePolicy(keepPlace);
     auto* doBackup = named(new QPushButton(tr("Back Up Now"), backup), "cmdBackup");
     backupLayout->addWidget(new QLabel(tr("Destination:"), backup), 0, 0);
     backupLayout->addWidget(cboBackupDestination, 0, 1);
@@ -622,6 +627,23 @@ QWidget* OVConditionsNotesController::buildBackupPage() {
     layout->addWidget(backup);
     layout->addWidget(restore);
     layout->addStretch(1);
+
+    backupPane = new BackupPane(cboBackupDestination, txtBackupFileName, cmdSelectBackupFile, lblRestoreFileName, this);
+    backupPane->cboBackupDestinationChanged();
+    QObject::connect(cboBackupDestination, &QComboBox::currentIndexChanged, this, [this] { cboBackupDestinationChanged(); });
+    QObject::connect(cmdSelectBackupFile, &QPushButton::clicked, this, [this] { SelectBackupFile(); });
+    QObject::connect(doBackup, &QPushButton::clicked, this, [this] { doBackUpClick(); });
+    QObject::connect(selectRestore, &QPushButton::clicked, this, [this] { cmdSelectRestoreFile(); });
+    QObject::connect(doRestore, &QPushButton::clicked, this, [this] { cmdRestoreFileClick(); });
+    // The pane works once the backup subsystem has registered its service.
     followCommand(page, PreferencesCommands::kBackup);
     return page;
 }
+
+void OVConditionsNotesController::cboBackupDestinationChanged() { backupPane->cboBackupDestinationChanged(); }
+void OVConditionsNotesController::SelectBackupFile() { backupPane->SelectBackupFile(); }
+void OVConditionsNotesController::doBackUpClick() { backupPane->doBackUpClick(); }
+void OVConditionsNotesController::doBackupLocal() { backupPane->doBackupLocal(); }
+void OVConditionsNotesController::backupGoogleDrive() { backupPane->backupGoogleDrive(); }
+void OVConditionsNotesController::cmdSelectRestoreFile() { backupPane->cmdSelectRestoreFile(); }
+void OVConditionsNotesController::cmdRestoreFileClick() { backupPane->cmdRestoreFileClick(); }

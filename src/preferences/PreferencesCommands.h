@@ -14,7 +14,4 @@ inline constexpr const char* kReloadSettings = "ReloadSettings";
 // Panes served by other subsystems.
 inline constexpr const char* kBackup = "PreferencesBackup";
 inline constexpr const char* kTickets = "PreferencesTickets";
-// The ship-from form's refresh of the address book from the shipped inbound
-// plans: available once the inbound-plan client serves it.
-inline constexpr const char* kShipFromRefresh = "PreferencesShipFromRefresh";
 }  // namespace PreferencesCommands

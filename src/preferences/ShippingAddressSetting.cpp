@@ -5,10 +5,8 @@
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "platform/Alerts.h"
-#include "platform/Commands.h"
 #include "preferences/GoogleAddressValidation.h"
 #include "preferences/OVFormatter.h"
-#include "preferences/PreferencesCommands.h"
 #include "preferences/ShipFromSettings.h"
 #include "preferences/ShippingFromAddressUtils.h"
 
@@ -108,14 +106,7 @@ void ShippingAddressSetting::buildForm() {
     grid->addWidget(lblStatus, 1, 0, row + 1, 4);
 
     connect(cboAddress, &QComboBox::activated, this, [this] { cboAddressChanged(); });
-    // Reading the shipped plans needs the inbound-plan client; until it is
-    // part of the program, the refresh is unavailable.
-    const QString refresh = QLatin1String(PreferencesCommands::kShipFromRefresh);
-    if (!Commands::isRegistered(refresh)) Commands::setAvailable(refresh, false);
-    Commands::controlStatus(cmdRefreshAddress, refresh, false);
-    connect(&Commands::instance(), &Commands::changed, cmdRefreshAddress, [this, refresh](const QString& changed, bool) {
-        if (changed == refresh) Commands::controlStatus(cmdRefreshAddress, refresh, false);
-    });
+    connect(cmdRefreshAddress, &QPushButton::clicked, this, [this] { cmdRefreshAddressClicked(); });
 }
 
 StoreContext* ShippingAddressSetting::getContext() const {

@@ -15,8 +15,9 @@ class StoreContext;
 
 // The ship-from form of the preferences window's account tab: shows and
 // edits the settings address (the ten ship-from keys), picks an address from
-// the address book through the address combo, checks the address for
-// completeness before the window saves it, and asks the Google Address
+// the address book through the address combo, refreshes the book from the
+// seller's shipped inbound plans, checks the address for completeness before
+// the window saves it, and asks the Google Address
 // Validation API whether every part of it can be confirmed. The settings
 // change only through saveSetting(). GUI thread.
 class ShippingAddressSetting : public QWidget {
@@ -42,8 +43,21 @@ public:
     // checkable: then the reason is shown and the address is kept); false
     // when the seller wants to fix it.
     bool validateAddressOnGoogle();
+    // After an account was connected: when the account is ready and the book
+    // is empty, the refresh runs silently.
+    void rebuildAddress();
 
     // ---- inner operations
+    // The refresh of the book from the seller's shipped inbound plans. Not
+    // silent (the Refresh button): asks first, then reads the plans at once;
+    // silent: reads them 2 s later on the GUI thread. Either way the default
+    // entry is added when missing and the combo filled again at once.
+    void buildAddress(bool silent);
+    // Reads the shipped plans page by page into the book. The book is
+    // emptied only once the first page has been read, so a failed first page
+    // (its error shown, "Error") leaves the book as it was. Answers whether
+    // the first page was read. Does nothing while a reading is under way.
+    bool loadAddressFromSTA();
     // Fills the address combo from the book (silent: the same, for the
     // delayed refresh).
     void bindAddress(bool silent);
@@ -58,6 +72,8 @@ public:
 
     // A pick in the address combo.
     void cboAddressChanged();
+    // The Refresh button.
+    void cmdRefreshAddressClicked();
 
     // The book entries in the order of the combo's items.
     QList<ShipFromAddressInput> allAddresses;
@@ -81,4 +97,5 @@ private:
     QPushButton* cmdRefreshAddress = nullptr;
     QLabel* lblStatus = nullptr;
     QList<QWidget*> m_addressFields;  // the ten fields with their labels
+    bool m_readingPlans = false;      // loadAddressFromSTA is under way
 };

@@ -4,6 +4,7 @@
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "inbound/InboundPlanModels.h"
 #include "preferences/ShipFromSettings.h"
 
 namespace {
@@ -118,6 +119,22 @@ void ShippingFromAddressUtils::saveAddress_isDefault(const std::optional<ShipFro
     entry->setPhone(addressTextOrEmpty(address.phoneNumber));
     entry->setEmail(addressTextOrEmpty(address.email));
     entry->setIsdefault(isDefault);
+}
+
+void ShippingFromAddressUtils::saveAddress_isDefault(const InboundPlan2026& plan, bool isDefault) {
+    const AddressInput& source = plan.sourceAddress;
+    ShipFromAddressInput address;
+    address.name = source.name;
+    address.addressLine1 = source.addressLine1;
+    address.addressLine2 = source.addressLine2;
+    address.city = source.city;
+    address.countryCode = source.countryCode;
+    address.postalCode = source.postalCode;
+    address.companyName = source.companyName;
+    address.phoneNumber = source.phoneNumber;
+    address.email = source.email;
+    address.stateOrProvinceCode = source.stateOrProvinceCode;
+    saveAddress_isDefault(ShipFromPlanSummary{address}, isDefault);
 }
 
 void ShippingFromAddressUtils::addDefaultAddress() {

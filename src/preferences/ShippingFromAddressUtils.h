@@ -7,6 +7,7 @@
 #include <optional>
 
 class ShipFromAddress;
+struct InboundPlan2026;
 
 // The ship-from address book: the stored ShipFromAddress entries, one of them
 // (marked default) made from the ship-from settings, the others gathered from
@@ -42,6 +43,8 @@ public:
     // or its source address is missing or an entry with that name and first
     // line exists. Not saved here: callers save.
     static void saveAddress_isDefault(const std::optional<ShipFromPlanSummary>& summary, bool isDefault);
+    // The same for a plan of the inbound-plan API (its source address).
+    static void saveAddress_isDefault(const InboundPlan2026& plan, bool isDefault);
     // While no entry is marked default: adds the settings address as the
     // default entry (when there is one) and saves with retry.
     static void addDefaultAddress();

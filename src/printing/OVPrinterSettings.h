@@ -1,10 +1,10 @@
 #pragma once
+#include "printing/BoxIDHint.h"
 #include "printing/PrinterSettingsForm.h"
 
 #include <QDialog>
 #include <QPointer>
 
-class BoxIDHint;
 class QComboBox;
 class QLabel;
 class QPushButton;

@@ -64,9 +64,6 @@ struct MainScreenServices {
     // Opens the condition-note builder for the main screen. While it is
     // empty the build-note button is unavailable.
     std::function<void(OVScanListController& screen)> showNoteBuilder;
-    // Runs a new support-ticket window modally over the main screen. While it
-    // is empty the help button is unavailable.
-    std::function<void(OVScanListController& screen)> openSupportTicket;
     // The content of the listing-manager hint popover.
     std::function<QWidget*()> listingManagerHint;
 

@@ -1,5 +1,6 @@
 #include "scanlist/OVScanListController.h"
 
+#include "app/SupportTicketService.h"
 #include "app/AppDelegate.h"
 #include "app/AppSettings.h"
 #include "app/AppState.h"
@@ -465,11 +466,11 @@ QWidget* OVScanListController::buildBottomBar() {
     rows->addLayout(corner);
 
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdHelp, &QPushButton::clicked, this, &OVScanListController::cmdHelpClick);
     // The preferences window is served by its own subsystem, which registers
     // the command and its handler at start-up.
     connect(cmdSettings, &QPushButton::clicked, this,
             [this] { CommandHandlers::trigger(QStringLiteral("cmdSettings"), this); });
+    connect(cmdHelp, &QPushButton::clicked, this, &OVScanListController::cmdHelpClick);
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
@@ -552,12 +553,12 @@ void OVScanListController::registerCommands() {
         Commands::setAvailable(MainScreenCommands::BuildNote, bool(services.showNoteBuilder));
     }
     if (!Commands::isRegistered(MainScreenCommands::Help)) {
-        Commands::setAvailable(MainScreenCommands::Help, bool(services.openSupportTicket));
+        Commands::setAvailable(MainScreenCommands::Help, SupportTicketService::isAvailable());
     }
     QStringList others = MainScreenCommands::busyControls();
     others << MainScreenCommands::DetailedListing << MainScreenCommands::PrintProductId
            << MainScreenCommands::ListingMenuFBA << MainScreenCommands::InventoryMap << MainScreenCommands::PickList
-           << MainScreenCommands::ScanSold;
+           << MainScreenCommands::ScanSold << MainScreenCommands::Help;
     // A command that its subsystem registered already keeps its state.
     for (const QString& name : others) {
         if (!Commands::isRegistered(name)) Commands::setAvailable(name, false);

@@ -272,7 +272,7 @@ public:
     void cmdShowPrimeClick();
     void cmdShowAllOfferClick();
     void showWarningEUNumberFormat() override;
-    // The help button: a new support-ticket window, run modally.
+    // The Help control: a new support-ticket window, run modally until it closes.
     void cmdHelpClick();
 
     // ---------------------------------------------------------------- label printing from the main screen
@@ -363,6 +363,7 @@ public:
     QPushButton* cmdDeleteRow = nullptr;
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdSettings = nullptr;
+    QPushButton* cmdHelp = nullptr;
     QPushButton* cmdShowPrime = nullptr;
     QPushButton* cmdShowAllOffer = nullptr;
     QPushButton* cmdBuildNote = nullptr;
@@ -373,7 +374,6 @@ public:
     QPushButton* cmdPrintFNSKU = nullptr;
     QPushButton* cmdPrintTicket = nullptr;
     QPushButton* cmdMFInventory = nullptr;
-    QPushButton* cmdHelp = nullptr;  // opens the support-ticket window once that subsystem has landed
 
     QMenu* mnuListing = nullptr;
     QAction* mnuFBA = nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
+#include "app/SupportTicketService.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
@@ -81,19 +82,19 @@ void OVScanListController::cmdShowPrimeClick() { openOfferPage(*this, OfferPage:
 
 void OVScanListController::cmdShowAllOfferClick() { openOfferPage(*this, OfferPage::All); }
 
+// ============================================================================ help
+
 // ============================================================================ replenishment switches
 
 bool OVScanListController::isUseReplishment() { return ScanListSettings().replenishment(); }
 
+// The support-ticket window is served by its own subsystem, which registers it at start-up.
 void OVScanListController::cmdHelpClick() {
     try {
-        const auto& open = MainScreenServices::shared().openSupportTicket;
-        if (!open) {
+        if (!SupportTicketService::open(this)) {
             Utilities::ShowMessage_title_isError(QStringLiteral("The support window is not available in this version."),
                                                  QStringLiteral("Not available"), false);
-            return;
         }
-        open(*this);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -3,6 +3,7 @@
 // column's drop-down.
 #include "scanlist/OVScanListController.h"
 
+#include "app/AppState.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
@@ -46,6 +47,8 @@ QString OVScanListController::columnLayoutText() const {
 
 void OVScanListController::windoseClosing(QWidget* closingWindow) {
     if (!closingWindow || closingWindow->property("identifier").toString() != QLatin1String("mainscreen")) return;
+    // After a restore the settings on disk are the restored ones: nothing of this run is written over them.
+    if (AppState::shared().isInRestoreMode()) return;
     ScanListSettings settings;
     settings.setColumnLayout(columnLayoutText());
     saveSettings();

@@ -1,9 +1,10 @@
 #include "startup/CatalogueLabelPrinter.h"
 
-#include "app/Utilities.h"
-#include "platform/Log.h"
+#include "platform/Commands.h"
 #include "printing/PrintFNSKUUtils.h"
+#include "printing/PrintLabel.h"
 #include "printing/PrintProductIdUtils.h"
+#include "printing/PrintingCommands.h"
 #include "printing/PrintingSettings.h"
 
 LabelPrinter::Choice CatalogueLabelPrinter::fnskuChoice() const {
@@ -14,6 +15,10 @@ LabelPrinter::Choice CatalogueLabelPrinter::fnskuChoice() const {
 LabelPrinter::Choice CatalogueLabelPrinter::productIdChoice() const {
     const PrintingSettings settings;
     return {settings.productIDPrinter(), settings.productIDLabel()};
+}
+
+CatalogueLabelPrinter::CatalogueLabelPrinter() {
+    Commands::setAvailable(QLatin1String(PrintingCommands::kPrintLabels), true);
 }
 
 void CatalogueLabelPrinter::printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
@@ -28,11 +33,9 @@ void CatalogueLabelPrinter::printProductIdLabels(bool preview, const QString& la
                                                                                           printerName, labels, window);
 }
 
-QString CatalogueLabelPrinter::printLabelsUnavailableMessage() {
-    return QStringLiteral("The Print Labels window is not available in this version of Orvanta yet.");
-}
-
-void CatalogueLabelPrinter::showPrintLabelsWindow(QWidget*) {
-    Log::write(QStringLiteral("The Print Labels window was asked for; it is not available in this version"));
-    Utilities::ShowMessage_title_isError(printLabelsUnavailableMessage(), QStringLiteral("Not available"), true);
+void CatalogueLabelPrinter::showPrintLabelsWindow(QWidget* window) {
+    if (!m_printLabels) m_printLabels = new PrintLabel(window);
+    m_printLabels->show();
+    m_printLabels->raise();
+    m_printLabels->activateWindow();
 }

@@ -415,9 +415,9 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
         ASSERT_NE(page, nullptr) << name;
         EXPECT_FALSE(page->isEnabled()) << name;
     }
-    // The ship-from form is here; its refresh from shipped plans waits for the inbound-plan client.
+    // The ship-from form is here, with its refresh from the shipped plans.
     EXPECT_TRUE(w.boxShippingAddres->isEnabled());
-    EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdRefreshAddress"))->isEnabled());
+    EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdRefreshAddress"))->isEnabled());
     EXPECT_FALSE(w.chkMFPrintTicket->isEnabled());
     EXPECT_FALSE(w.cboBackupDestination->isEnabled());
     // The start-up leaves the backup pane on its first destination with no restore file.

@@ -5,6 +5,7 @@
 
 #include "app/Utilities.h"
 #include "platform/Browser.h"
+#include "app/SupportTicketService.h"
 #include "platform/Commands.h"
 #include "platform/Log.h"
 #include "scanlist/MainScreenServices.h"
@@ -127,7 +128,7 @@ TEST_F(RowsTest, TheHelpAndBuildNoteButtonsFollowTheirServices) {
     // Registered before the screen starts: both are available, and each
     // button runs its service through the screen's named method.
     int tickets = 0, notes = 0;
-    MainScreenServices::shared().openSupportTicket = [&](OVScanListController&) { ++tickets; };
+    SupportTicketService::install([&](QWidget*, const QString&) { ++tickets; });
     MainScreenServices::shared().showNoteBuilder = [&](OVScanListController&) { ++notes; };
     Commands::clearForTests();
     OVScanListController& again = open();

@@ -9,12 +9,15 @@
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "scanlist/ScanListTable.h"
+#include "printing/PrintLabel.h"
 #include "startup/CatalogueLabelPrinter.h"
 #include "support/QtPrinters.h"
 #include "support/print/CupsSandbox.h"
 #include "support/print/PrintedDocument.h"
 
+#include <QCheckBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -146,13 +149,40 @@ TEST_F(MainScreenLabels, ARelistedRowPrintsALabelForEachUnitItHolds) {
     EXPECT_EQ(alerts.count(), 0u);
 }
 
-TEST_F(MainScreenLabels, AskingForThePrintLabelsWindowSaysItIsNotAvailable) {
+TEST_F(MainScreenLabels, ThePrintLabelsButtonShowsOneWindowThatKeepsWhatItHolds) {
     OVScanListController& w = openAsAtStartUp();
     Utilities::setMWSReadyTest([] { return true; });
+    // Available now that the label printer is registered.
+    EXPECT_TRUE(w.cmdPrintLabel->isEnabled());
+    w.cmdPrintLabel->click();
+    auto* printer = static_cast<CatalogueLabelPrinter*>(w.labelPrinter());
+    PrintLabel* window = printer->printLabelsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(alerts.count(), 0u);  // a printer and a label size are set
+    window->findChild<QLineEdit*>(QStringLiteral("txtSearchText"))->setText(QStringLiteral("birds"));
+    window->findChild<QCheckBox*>(QStringLiteral("chkPreview"))->setChecked(true);
+    window->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+    EXPECT_FALSE(window->isVisible());
+
+    w.didClickPrintLabelButton();
+    Utilities::setMWSReadyTest(nullptr);
+    EXPECT_EQ(printer->printLabelsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("txtSearchText"))->text(), "birds");
+    EXPECT_TRUE(window->findChild<QCheckBox*>(QStringLiteral("chkPreview"))->isChecked());
+    EXPECT_EQ(w.findChildren<PrintLabel*>().size(), 1);
+}
+
+TEST_F(MainScreenLabels, WithoutAConnectedAccountThePrintLabelsButtonSaysSo) {
+    OVScanListController& w = openAsAtStartUp();
+    Utilities::setMWSReadyTest([] { return false; });
     w.didClickPrintLabelButton();
     Utilities::setMWSReadyTest(nullptr);
     ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, CatalogueLabelPrinter::printLabelsUnavailableMessage());
-    EXPECT_EQ(alerts.last().windowTitle, "Not available");
-    EXPECT_FALSE(w.cmdPrintLabel->isEnabled());
+    EXPECT_EQ(alerts.last().message,
+              "Please connect Orvanta with your Amazon account in Setting->Amazon Account screen");
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_EQ(static_cast<CatalogueLabelPrinter*>(w.labelPrinter())->printLabelsWindow(), nullptr);
 }

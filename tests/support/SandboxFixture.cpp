@@ -29,6 +29,19 @@ SandboxFixture::SandboxFixture() {
     // Google's address validation and the key it accepts.
     s.setValue(QLatin1String(SettingKeys::GoogleAddressValidationURL), sandbox.googleAddressValidationUrl());
     s.setValue(QLatin1String(SettingKeys::GoogleAddressValidationAPIKey), sandbox.googleApiKey());
+    // Google's sign-in, token service and Drive with the sandbox's client registration, and the
+    // help desk with its account; the ticket-created window's outside links go nowhere real.
+    s.setValue(QLatin1String(SettingKeys::GoogleAccountsURL), sandbox.googleAccountsUrl());
+    s.setValue(QLatin1String(SettingKeys::GoogleOAuthTokenURL), sandbox.googleOAuthUrl());
+    s.setValue(QLatin1String(SettingKeys::GoogleAPIBaseURL), sandbox.googleApisUrl());
+    s.setValue(QLatin1String(SettingKeys::GoogleDriveClientID), sandbox.googleClientId());
+    s.setValue(QLatin1String(SettingKeys::GoogleDriveClientSecret), sandbox.googleClientSecret());
+    s.setValue(QLatin1String(SettingKeys::HelpDeskBaseURL), sandbox.helpDeskUrl());
+    s.setValue(QLatin1String(SettingKeys::HelpDeskEmail), sandbox.helpDeskEmail());
+    s.setValue(QLatin1String(SettingKeys::HelpDeskAPIToken), sandbox.helpDeskToken());
+    for (const char* key : {"FacebookGroupURL", "YouTubeChannelURL", "GoogleDriveSuccessURL"}) {
+        s.setValue(QLatin1String(key), sandbox.baseUrl() + QStringLiteral("/unsimulated/") + QLatin1String(key));
+    }
     s.setValue(QLatin1String(SettingKeys::SPAPIConsentRedirectURL), sandbox.redirectPageUrl());
     s.setValue(QLatin1String(SettingKeys::SPAPIApplicationID), QLatin1String(kApplicationId));
     sandbox.setApplicationId(QLatin1String(kApplicationId));

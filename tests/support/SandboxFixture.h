@@ -2,8 +2,9 @@
 // The in-process sandbox with the program pointed at it: every remote base
 // address (the three Selling Partner API regions, every seller site, the
 // maker's server, the consent redirect page, the Keepa service, Google's
-// address validation and the web pages of the detailed listing), the maker's
-// access key, the Google API key and
+// address validation, the web pages of the detailed listing, Google's
+// sign-in, token service and Drive, the help desk), the maker's access key,
+// the Google API key, the Google client registration, the help desk's account and
 // the marketplace application id are set in the settings to the sandbox's,
 // an in-memory credential vault is installed and, on request, a test clock. The application delegate (and so the store in the test's own data
 // folder) lives as long as the fixture.

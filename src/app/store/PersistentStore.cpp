@@ -5,6 +5,8 @@
 #include "platform/Dispatch.h"
 #include "platform/Paths.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 
@@ -637,5 +639,136 @@ bool PersistentStore::checkpoint(StoreError* error) {
         return false;
     }
     if (error) error->clear();
+    return true;
+}
+
+void PersistentStore::close() { closeDatabase(); }
+
+namespace {
+
+// Runs SQL on a connection of its own; the reason of a failure in *why.
+bool execOn(sqlite3* db, const QString& sql, QString* why) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return true;
+    if (why) *why = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return false;
+}
+
+// The first column of the first row of a query, as text; absent when the
+// query fails or gives no row.
+std::optional<QString> firstValueOn(sqlite3* db, const QString& sql, const QString& bound, QString* why) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        if (why) *why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    if (!bound.isNull()) {
+        const QByteArray value = bound.toUtf8();
+        sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    std::optional<QString> result;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+    } else if (rc != SQLITE_DONE && why) {
+        *why = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+
+}  // namespace
+
+bool PersistentStore::snapshotTo(const QString& path, const QList<Column>& emptied, StoreError* error) {
+    if (!isOpen()) {
+        if (error) *error = !m_openError.isNull() ? m_openError : errorForCode(StoreError::kStoreFailed, QStringLiteral("The store is not open"));
+        return false;
+    }
+    QString why;
+    auto fail = [&](sqlite3* copy) {
+        if (copy) sqlite3_close_v2(copy);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        if (error) *error = errorForCode(StoreError::kStoreFailed, QStringLiteral("%1 (%2)").arg(why, path));
+        return false;
+    };
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        why = QStringLiteral("An older file is in the way");
+        return fail(nullptr);
+    }
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("cannot create the file");
+        return fail(copy);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", m_db, "main");
+    if (!backup) {
+        why = QString::fromUtf8(sqlite3_errmsg(copy));
+        return fail(copy);
+    }
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
+        return fail(copy);
+    }
+    // The copy stands alone: no write-ahead log beside it.
+    if (!execOn(copy, QStringLiteral("PRAGMA journal_mode=DELETE"), &why)) return fail(copy);
+    if (!emptied.isEmpty()) {
+        // Freed bytes are overwritten, and the rebuild leaves no page of the old values.
+        if (!execOn(copy, QStringLiteral("PRAGMA secure_delete=ON"), &why)) return fail(copy);
+        if (!execOn(copy, QStringLiteral("BEGIN IMMEDIATE"), &why)) return fail(copy);
+        for (const Column& c : emptied) {
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NOT NULL AND %2 <> ''")
+                                    .arg(StoreSql::quoted(c.table), StoreSql::quoted(c.column));
+            if (!execOn(copy, sql, &why)) {
+                execOn(copy, QStringLiteral("ROLLBACK"), nullptr);
+                return fail(copy);
+            }
+        }
+        if (!execOn(copy, QStringLiteral("COMMIT"), &why)) return fail(copy);
+        if (!execOn(copy, QStringLiteral("VACUUM"), &why)) return fail(copy);
+    }
+    if (sqlite3_close(copy) != SQLITE_OK) {
+        why = QStringLiteral("the copy could not be closed");
+        return fail(copy);
+    }
+    if (error) error->clear();
+    return true;
+}
+
+bool PersistentStore::isUsableStoreFile(const QString& path, QString* why) {
+    auto fail = [&](sqlite3* db, const QString& reason) {
+        if (db) sqlite3_close_v2(db);
+        if (why) *why = reason;
+        return false;
+    };
+    if (!QFileInfo(path).isFile()) return fail(nullptr, QStringLiteral("There is no store file at %1").arg(path));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        return fail(db, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open the file"));
+    }
+    QString reason;
+    if (!firstValueOn(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), QString(), &reason)) {
+        return fail(db, reason.isEmpty() ? QStringLiteral("not a database") : reason);
+    }
+    const auto mark = firstValueOn(db, QStringLiteral("PRAGMA application_id"), QString(), &reason);
+    if (!mark || mark->toInt() != kApplicationId) return fail(db, QStringLiteral("not a store of this application"));
+    for (const EntityDescription* entity : EntityDescription::all()) {
+        const auto table = firstValueOn(
+            db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1"), entity->name(),
+            &reason);
+        if (!table) return fail(db, QStringLiteral("the table %1 is missing").arg(entity->name()));
+    }
+    const auto check = firstValueOn(db, QStringLiteral("PRAGMA integrity_check"), QString(), &reason);
+    if (!check || *check != QLatin1String("ok")) {
+        return fail(db, QStringLiteral("the integrity check failed: %1").arg(check ? *check : reason));
+    }
+    if (sqlite3_close(db) != SQLITE_OK) return fail(db, QStringLiteral("the file could not be closed"));
+    if (why) why->clear();
     return true;
 }

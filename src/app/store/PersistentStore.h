@@ -3,6 +3,7 @@
 #include "app/store/StoreError.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +52,30 @@ public:
     // Moves everything from the write-ahead log into the store file and
     // empties the log, so the file alone can be copied as a backup.
     bool checkpoint(StoreError* error = nullptr);
+
+    // Closes the connection (the write-ahead log is moved into the file and
+    // removed), so the file can be replaced. The main context stays; the next
+    // request opens the store again (open() does it at once).
+    void close();
+
+    // A consistent copy of the store at `path` (a new file), made with
+    // SQLite's backup API on the store's own connection: every committed
+    // save, the write-ahead log included, as one file in rollback-journal
+    // mode. Each (table, column) of `emptied` is set to the empty text in the
+    // copy, which is then rebuilt so that no trace of the old values is left
+    // in its free space. GUI thread.
+    struct Column {
+        QString table;
+        QString column;
+    };
+    bool snapshotTo(const QString& path, const QList<Column>& emptied, StoreError* error = nullptr);
+
+    // Whether the file at `path` is a store of this program that SQLite can
+    // read: its mark, every entity's table and a clean "PRAGMA
+    // integrity_check". The file may be changed by the check (a pending
+    // write-ahead log is moved into it); pass a copy. False with the reason
+    // in *why.
+    static bool isUsableStoreFile(const QString& path, QString* why);
 
     // How long a write waits for a database locked by someone else before it
     // fails with the store time-out (134090). Default 5000 ms.

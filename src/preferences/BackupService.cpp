@@ -1,0 +1,6 @@
+#include "preferences/BackupService.h"
+
+BackupService& BackupService::shared() {
+    static BackupService service;
+    return service;
+}

@@ -1,0 +1,40 @@
+// Search, sort and print quantities of the shown rows.
+#include "printing/PrintLabel.h"
+
+#include "printing/PrintLabelTableModel.h"
+
+#include <QLineEdit>
+
+#include <exception>
+
+void PrintLabel::searchFieldChanged() { filterTableData(txtSearchText->text()); }
+
+void PrintLabel::filterTableData(const QString& text) {
+    m_rows.filter(text);
+    reloadTable();
+}
+
+void PrintLabel::tableView_sortDescriptorsDidChange(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= PrintLabelRows::columnCount()) return;
+    m_rows.sortBy(PrintLabelColumn(column), order == Qt::AscendingOrder);
+    reloadTable();
+}
+
+void PrintLabel::editingDidEndPrintBarcode(int shownRow, const QString& text) {
+    try {
+        if (shownRow < 0 || shownRow >= m_rows.filteredData.size()) return;
+        m_rows.filteredData.at(shownRow)->printqty = PrintLabelDataObject::countFromText(text);
+    } catch (const std::exception&) {
+        // The row keeps its quantity.
+    }
+}
+
+void PrintLabel::cmdNumofPrintEqualUnit() {
+    m_rows.setQuantitiesToUnits();
+    m_model->quantitiesChanged();
+}
+
+void PrintLabel::cmdReset() {
+    m_rows.resetQuantities();
+    m_model->quantitiesChanged();
+}

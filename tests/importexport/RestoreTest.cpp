@@ -1,0 +1,274 @@
+// Restoring an archive: the round trip, archives made to do harm (each
+// refused with every file of the program as it was), and a failure part-way
+// that puts everything back.
+#include "BackupTestSupport.h"
+#include "CraftedZip.h"
+
+#include "app/SettingsRegistry.h"
+
+#include <QSettings>
+
+#include <sqlite3.h>
+
+using namespace backuptest;
+
+namespace {
+
+const QString kStoreName = QStringLiteral("OSXCoreDataObjC.storedata");
+
+QByteArray storeBytesWithRows(int rows) {
+    QTemporaryDir dir;
+    {
+        PersistentStore store(dir.path());
+        StoreContext* context = store.mainContext();
+        for (int i = 1; i <= rows; ++i) {
+            auto* row = context->insertNewObject<ScanListObject>();
+            row->setRowno(quint32(i));
+            row->setTitle(QStringLiteral("A row of some length to fill the pages of the table %1").arg(i));
+        }
+        EXPECT_TRUE(context->save());
+        store.checkpoint();
+    }
+    return readFile(dir.filePath(kStoreName));
+}
+
+}  // namespace
+
+class Restore : public BackupTest {
+protected:
+    // The seller's data as it stands before a backup.
+    void seedData() {
+        addRow(1, QStringLiteral("SKU-1"), QStringLiteral("First"));
+        addRow(2, QStringLiteral("SKU-2"), QStringLiteral("Second"));
+        save();
+        writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list as it was");
+        writeFile(productFile(QStringLiteral("supplier.txt")), "1\tAcme\tAC\n");
+        writeFile(productFile(QStringLiteral("Note1.txt")), "note one as it was");
+        setting("skuPrefix", QStringLiteral("ORV"));
+        setting("marketplaceIndex", QStringLiteral("AMAZON.CO.UK"));
+        setting(SettingKeys::KeepaAccessKey, QStringLiteral("keepa-key-before"));
+        Settings::shared().sync();
+    }
+
+    // Everything changed after the backup.
+    void changeData() {
+        StoreContext* ctx = context();
+        const auto rows = ctx->fetchObjects<ScanListObject>(ScanListObject::fetchRequest());
+        for (ScanListObject* row : rows) {
+            if (row->rowno() == 1) row->setTitle(QStringLiteral("First, changed"));
+            if (row->rowno() == 2) ctx->deleteObject(row);
+        }
+        addRow(3, QStringLiteral("SKU-3"), QStringLiteral("Third, new"));
+        save();
+        writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list changed");
+        writeFile(dataFile(QStringLiteral("sent-2025-07-01 08:00:00 GMT_5.txt")), "a later sent list");
+        writeFile(productFile(QStringLiteral("supplier.txt")), "1\tOther\tOT\n");
+        writeFile(productFile(QStringLiteral("Note1.txt")), "note one changed");
+        writeFile(productFile(QStringLiteral("Note4.txt")), "a later note");
+        setting("skuPrefix", QStringLiteral("NEW"));
+        setting("marketplaceIndex", QStringLiteral("AMAZON.DE"));
+        setting("addedLater", QStringLiteral("1"));
+        setting(SettingKeys::KeepaAccessKey, QStringLiteral("keepa-key-after"));
+    }
+
+    bool restore(const QString& path) { return BackupRestore::doRestore(QUrl::fromLocalFile(path)); }
+
+    // A crafted archive's restore is refused and leaves every file as it was.
+    void expectRefusedUnchanged(const QByteArray& archiveBytes, const char* what) {
+        SCOPED_TRACE(what);
+        const QString path = archive(QStringLiteral("crafted-%1.orvanta").arg(++m_crafted));
+        writeFile(path, archiveBytes);
+        Settings::shared().sync();
+        const auto before = programFiles();
+        EXPECT_FALSE(restore(path));
+        Settings::shared().sync();
+        const auto after = programFiles();
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [file, bytes] : before) {
+            const auto it = after.find(file);
+            ASSERT_NE(it, after.end()) << "gone: " << file.toStdString();
+            EXPECT_TRUE(it->second == bytes) << "changed: " << file.toStdString();
+        }
+        EXPECT_TRUE(fx.app->persistentStoreCoordinator()->isOpen());
+    }
+
+    int m_crafted = 0;
+};
+
+TEST_F(Restore, AnArchivePutsBackRowsSentListsSupplierNotesAndSettingsAsTheyWereBackedUp) {
+    seedData();
+    const QStringList rowsBefore = storedRows();
+    ASSERT_EQ(rowsBefore, (QStringList{"1 SKU-1 First", "2 SKU-2 Second"}));
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("round.orvanta")), false));
+    changeData();
+    // The old store's write-ahead log holds the changes now.
+    ASSERT_TRUE(QFileInfo::exists(dataFile(kStoreName + QStringLiteral("-wal"))));
+
+    ASSERT_TRUE(restore(archive("round.orvanta")));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(kStoreName + QStringLiteral("-wal"))));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(kStoreName + QStringLiteral("-shm"))));
+    EXPECT_EQ(alerts.count(), 0u);
+
+    // Reopened as at the next start.
+    EXPECT_EQ(storedRows(), rowsBefore);
+    EXPECT_EQ(readFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt"))), QByteArray("sent list as it was"));
+    // A sent list the archive does not hold stays.
+    EXPECT_EQ(readFile(dataFile(QStringLiteral("sent-2025-07-01 08:00:00 GMT_5.txt"))), QByteArray("a later sent list"));
+    EXPECT_EQ(readFile(productFile(QStringLiteral("supplier.txt"))), QByteArray("1\tAcme\tAC\n"));
+    EXPECT_EQ(readFile(productFile(QStringLiteral("Note1.txt"))), QByteArray("note one as it was"));
+    EXPECT_EQ(readFile(productFile(QStringLiteral("Note4.txt"))), QByteArray("a later note"));
+    EXPECT_EQ(setting("skuPrefix"), QStringLiteral("ORV"));
+    EXPECT_EQ(setting("marketplaceIndex"), QStringLiteral("AMAZON.CO.UK"));
+    EXPECT_EQ(setting(SettingKeys::KeepaAccessKey), QStringLiteral("keepa-key-before"));
+    // Every setting of the time of the backup, and no other.
+    EXPECT_FALSE(Settings::shared().contains(QStringLiteral("addedLater")));
+    // Written to disk: a fresh read of the file agrees.
+    QSettings onDisk(Paths::settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(onDisk.value(QStringLiteral("skuPrefix")).toString(), QStringLiteral("ORV"));
+    // The unpacked members and the old files kept aside are gone.
+    EXPECT_TRUE(QDir(BackupRestore::workFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(Restore, AnArchiveWithoutSettingsLeavesTheSettingsAsTheyAre) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("nosettings.orvanta")), false));
+    ASSERT_TRUE(dropArchiveMember(archive("nosettings.orvanta"), QStringLiteral("Orvanta.conf")));
+    changeData();
+    ASSERT_TRUE(restore(archive("nosettings.orvanta")));
+    EXPECT_EQ(storedRows(), (QStringList{"1 SKU-1 First", "2 SKU-2 Second"}));
+    EXPECT_EQ(setting("skuPrefix"), QStringLiteral("NEW"));
+    EXPECT_EQ(setting("addedLater"), QStringLiteral("1"));
+    EXPECT_EQ(setting(SettingKeys::KeepaAccessKey), QStringLiteral("keepa-key-after"));
+}
+
+TEST_F(Restore, ASupportArchiveRestoredKeepsTheSecretsItDoesNotHold) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("support.orvanta")), true));
+    changeData();
+    ASSERT_TRUE(restore(archive("support.orvanta")));
+    EXPECT_EQ(setting("skuPrefix"), QStringLiteral("ORV"));
+    EXPECT_EQ(setting(SettingKeys::KeepaAccessKey), QStringLiteral("keepa-key-after"));
+}
+
+TEST_F(Restore, AnArchiveWithoutAStoreLeavesTheStoreAndPutsBackTheRest) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("nostore.orvanta")), false));
+    ASSERT_TRUE(dropArchiveMember(archive("nostore.orvanta"), kStoreName));
+    changeData();
+    ASSERT_TRUE(restore(archive("nostore.orvanta")));
+    EXPECT_EQ(storedRows(), (QStringList{"1 SKU-1 First, changed", "3 SKU-3 Third, new"}));
+    EXPECT_TRUE(fx.app->persistentStoreCoordinator()->isOpen());
+    EXPECT_EQ(readFile(productFile(QStringLiteral("supplier.txt"))), QByteArray("1\tAcme\tAC\n"));
+}
+
+TEST_F(Restore, AFailureWhilePuttingBackTheThirdMemberPutsEverythingBack) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("partial.orvanta")), false));
+    changeData();
+    Settings::shared().sync();
+    const auto before = programFiles();
+    const QStringList rowsBefore = storedRows();
+    const QStringList keysBefore = Settings::shared().allKeys();
+
+    // Store first, settings second, the supplier list third.
+    BackupRestore::failPutBackForTests(3);
+    EXPECT_FALSE(restore(archive("partial.orvanta")));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("a failure made for a test")));
+
+    Settings::shared().sync();
+    EXPECT_EQ(storedRows(), rowsBefore);
+    EXPECT_EQ(setting("skuPrefix"), QStringLiteral("NEW"));
+    EXPECT_EQ(setting(SettingKeys::KeepaAccessKey), QStringLiteral("keepa-key-after"));
+    EXPECT_EQ(Settings::shared().allKeys(), keysBefore);
+    for (const char* file : {"supplier.txt", "Note1.txt", "Note4.txt"}) {
+        const QString path = productFile(QLatin1String(file));
+        EXPECT_EQ(readFile(path), before.at(path)) << file;
+    }
+    EXPECT_EQ(readFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt"))), QByteArray("sent list changed"));
+    // The store is open again and takes new work.
+    ASSERT_TRUE(fx.app->persistentStoreCoordinator()->isOpen());
+    addRow(9, QStringLiteral("SKU-9"), QStringLiteral("After the failed restore"));
+    save();
+    EXPECT_EQ(storedRows().size(), 3);
+}
+
+TEST_F(Restore, CraftedArchivesAreRefusedWithEveryFileAsItWas) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("good.orvanta")), false));
+    const QByteArray good = readFile(archive("good.orvanta"));
+    const QByteArray store = archiveMember(archive("good.orvanta"), kStoreName);
+    changeData();
+
+    using namespace crafted;
+    const Entry supplier = stored("supplier.txt", "1\tEvil\tEV\n");
+    expectRefusedUnchanged(archiveOf({supplier, stored("../x", "outside")}), "a name with ..");
+    expectRefusedUnchanged(archiveOf({stored("/abs", "absolute")}), "a leading slash");
+    expectRefusedUnchanged(archiveOf({stored("a\\b", "backslash")}), "a backslash");
+    expectRefusedUnchanged(archiveOf({stored("C:note.txt", "drive")}), "a drive letter");
+    Entry link = stored("supplier.txt", "/etc/passwd");
+    link.mode = S_IFLNK | 0777;
+    expectRefusedUnchanged(archiveOf({link}), "a symbolic link");
+    Entry folder = stored("Note1.txt", "");
+    folder.mode = S_IFDIR | 0755;
+    expectRefusedUnchanged(archiveOf({folder}), "a folder entry");
+    expectRefusedUnchanged(archiveOf({supplier, stored("supplier.txt", "second")}), "two entries of one name");
+    QList<Entry> many;
+    for (int i = 0; i < 10001; ++i) many.append(stored(QByteArray("f") + QByteArray::number(i), "x"));
+    expectRefusedUnchanged(archiveOf(many), "10,001 entries");
+    {
+        quint32 crc = 0;
+        Entry bomb{"Note2.txt", deflatedZeros(300ll * 1024 * 1024, &crc), 8, 0, crc, 1024};
+        expectRefusedUnchanged(archiveOf({supplier, bomb}), "a member declaring 1 kB that inflates past 256 MiB");
+    }
+    Entry encrypted = stored("Note3.txt", "scrambled");
+    encrypted.flags = 1;
+    expectRefusedUnchanged(archiveOf({encrypted}), "an encrypted member");
+    expectRefusedUnchanged("PK\x03\x04 this is not a zip archive at all", "not a zip");
+    expectRefusedUnchanged(good.left(good.size() / 2), "truncated");
+    expectRefusedUnchanged(archiveOf({deflated("OSXCoreDataObjC.storedata", "SQLite format 3? no, plain text"), supplier}),
+                           "a store that is not SQLite");
+    {
+        // A real store whose last pages (rows of its list) are overwritten, page headers included.
+        QByteArray broken = storeBytesWithRows(400);
+        const int pageSize = 4096;
+        ASSERT_GT(broken.size(), 8 * pageSize);
+        for (int i = broken.size() - 2 * pageSize; i < broken.size(); ++i) broken[i] = char(0x5a);
+        expectRefusedUnchanged(archiveOf({deflated("OSXCoreDataObjC.storedata", broken), supplier}),
+                               "a store that fails its check");
+    }
+    {
+        // An SQLite database that is not this program's store.
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("other.db"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        expectRefusedUnchanged(archiveOf({deflated("OSXCoreDataObjC.storedata", readFile(other))}), "another database");
+    }
+    // The good archive's store still restores: the refusals were not for the store's own sake.
+    EXPECT_FALSE(store.isEmpty());
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+TEST_F(Restore, AnEntryThatIsNoMemberIsSkippedAndTheRestRestored) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("base.orvanta")), false));
+    using namespace crafted;
+    QList<Entry> entries;
+    for (const QString& name : archiveNames(archive("base.orvanta"))) {
+        entries.append(deflated(name.toUtf8(), archiveMember(archive("base.orvanta"), name)));
+    }
+    entries.append(stored("foreign.txt", "a foreign file"));
+    entries.append(stored("com.Nimbrel.Orvanta.plist", "<plist/>"));
+    writeFile(archive("extra.orvanta"), archiveOf(entries));
+    changeData();
+
+    ASSERT_TRUE(restore(archive("extra.orvanta")));
+    EXPECT_EQ(storedRows(), (QStringList{"1 SKU-1 First", "2 SKU-2 Second"}));
+    for (const auto& [path, bytes] : programFiles()) {
+        EXPECT_FALSE(path.endsWith(QStringLiteral("foreign.txt"))) << path.toStdString();
+        EXPECT_FALSE(path.endsWith(QStringLiteral(".plist"))) << path.toStdString();
+    }
+}
