@@ -218,7 +218,6 @@ public:
     // Shows, hides and fills the ticket controls by the ticket settings.
     void controlPrintTicketStatus();
 
-
     // ---------------------------------------------------------------- scan road: barcode entry and product search
     // The barcode field's action.
     void barCodeEntered();
@@ -311,73 +310,14 @@ public:
     AppDelegate* appdelegate = nullptr;
     StoreContext* mainContext = nullptr;
 
-    QWidget* bottom_right_stackview = nullptr;
-    QWidget* pnButton = nullptr;
-    QWidget* grid = nullptr;
-    QFrame* boxInprogress = nullptr;
-    ProgressSpinner* progressIcon = nullptr;
-    QLabel* lblCurrentProcessStatus = nullptr;
-    QLabel* lblMarketPlaceName = nullptr;
-    QLabel* picMarketplace = nullptr;
-    QLabel* lblRejectMessage = nullptr;
-
-    QLineEdit* barCodeTextField = nullptr;
-    QLabel* picProduct = nullptr;
-
-    ScanListTable* theTable = nullptr;
     StoreTableModel* scanListArrayController = nullptr;
     StoreTableModel* conditionArrayController = nullptr;
-    QComboBox* cboCondition = nullptr;
-    QComboBox* cboConditionNote = nullptr;
-    CountryOfOriginCell* cboCellCountryOfOrigin = nullptr;
-    SupplierCell* cboCellSupplier = nullptr;  // editor of the grid's supplier column (Suppliers part)
-    QScrollArea* lstExtendedPrice = nullptr;
     bool mshouldShowExtendedData = false;
     QString mPRICE1, mPRICE2, mPRICE3;
 
-    QComboBox* cboSupplier = nullptr;
-    QCheckBox* chkDatePurchase = nullptr;
-    QDateEdit* dtDatePurchased = nullptr;
-    QCheckBox* chkExpiry = nullptr;
-    QDateEdit* dtExpiryDate = nullptr;
-    QComboBox* cboShelfLocation = nullptr;
-    QLabel* lblShelfLocation = nullptr;
-    QComboBox* cboListingMode = nullptr;
-
-    PriceCombox* cboPrices = nullptr;
-    ctrPriceItem* spPrice = nullptr;
-    QGroupBox* boxPrice = nullptr;
-    QLabel* lblPriceLabel = nullptr;
     std::optional<MinMaxConfig> mMinPriceMode;
     std::optional<MinMaxConfig> mMaxPriceMode;
     std::optional<PriceMode> mBackupPrice;
-
-    QLabel* imgBoxHintPrice = nullptr;
-    QLabel* imgHintListingManager = nullptr;
-
-
-    QPushButton* cmdListProduct = nullptr;
-    QPushButton* cmdPrintLabel = nullptr;
-    QPushButton* cmdClearAll = nullptr;
-    QPushButton* cmdExport = nullptr;
-    QPushButton* cmdDeleteRow = nullptr;
-    QPushButton* cmdExit = nullptr;
-    QPushButton* cmdSettings = nullptr;
-    QPushButton* cmdHelp = nullptr;
-    QPushButton* cmdShowPrime = nullptr;
-    QPushButton* cmdShowAllOffer = nullptr;
-    QPushButton* cmdBuildNote = nullptr;
-    QPushButton* cmdImport = nullptr;
-    QPushButton* cmdBatchListing = nullptr;
-    QPushButton* cmdAddBarcode = nullptr;
-    QPushButton* cmdPrintProductId = nullptr;
-    QPushButton* cmdPrintFNSKU = nullptr;
-    QPushButton* cmdPrintTicket = nullptr;
-    QPushButton* cmdMFInventory = nullptr;
-
-    QMenu* mnuListing = nullptr;
-    QAction* mnuFBA = nullptr;
-    QMenu* MFMenu = nullptr;
 
     std::atomic<bool> mScanLabelMode{false};  // FBA mode ("UseFBAMode" "1" at start-up)
     // Shared with the missing-dimension loop, which reads it at each cycle.
@@ -397,12 +337,6 @@ public:
     // memory is the truth; every change except an add rewrites the file.
     std::optional<QList<SupplierObject>> suppliers;
     QTableView* tbSupplierTable = nullptr;  // columns "suppliername", "suppliercode"
-    QDockWidget* supplierPane = nullptr;    // the pane holding the table and its buttons
-    QPushButton* cmdEditSuppliers = nullptr;  // shows or hides the pane
-    QPushButton* cmdAddSupplier = nullptr;
-    QPushButton* cmdDeleteSupplier = nullptr;
-    QPushButton* cmdUpSupplier = nullptr;
-    QPushButton* cmdDownSupplier = nullptr;
 
     // Loads the supplier file into the list; nothing when the list exists.
     // A file that exists but cannot be read leaves the list empty, is
@@ -503,7 +437,6 @@ public:
     // The tag of a menu item (its "tag" property; 0 when unset).
     static int menuTag(const QAction* item);
 
-    QAction* mnuFBM = nullptr;
     // True from the start of a listing until it ends, success or failure.
     std::atomic<bool> mIsProcessing{false};
     // False from the start of a listing until its feed was accepted.
@@ -574,6 +507,68 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---------------------------------------------------------------- the screen's controls
+    // Each control's objectName is its name here; tests find them with findChild.
+    QWidget* bottom_right_stackview = nullptr;
+    QWidget* pnButton = nullptr;
+    QWidget* grid = nullptr;
+    QFrame* boxInprogress = nullptr;
+    ProgressSpinner* progressIcon = nullptr;
+    QLabel* lblCurrentProcessStatus = nullptr;
+    QLabel* lblMarketPlaceName = nullptr;
+    QLabel* picMarketplace = nullptr;
+    QLabel* lblRejectMessage = nullptr;
+    QLineEdit* barCodeTextField = nullptr;
+    QLabel* picProduct = nullptr;
+    ScanListTable* theTable = nullptr;
+    QComboBox* cboCondition = nullptr;
+    QComboBox* cboConditionNote = nullptr;
+    CountryOfOriginCell* cboCellCountryOfOrigin = nullptr;
+    SupplierCell* cboCellSupplier = nullptr;  // editor of the grid's supplier column
+    QScrollArea* lstExtendedPrice = nullptr;
+    QComboBox* cboSupplier = nullptr;
+    QCheckBox* chkDatePurchase = nullptr;
+    QDateEdit* dtDatePurchased = nullptr;
+    QCheckBox* chkExpiry = nullptr;
+    QDateEdit* dtExpiryDate = nullptr;
+    QComboBox* cboShelfLocation = nullptr;
+    QLabel* lblShelfLocation = nullptr;
+    QComboBox* cboListingMode = nullptr;
+    PriceCombox* cboPrices = nullptr;
+    ctrPriceItem* spPrice = nullptr;
+    QGroupBox* boxPrice = nullptr;
+    QLabel* lblPriceLabel = nullptr;
+    QLabel* imgBoxHintPrice = nullptr;
+    QLabel* imgHintListingManager = nullptr;
+    QPushButton* cmdListProduct = nullptr;
+    QPushButton* cmdPrintLabel = nullptr;
+    QPushButton* cmdClearAll = nullptr;
+    QPushButton* cmdExport = nullptr;
+    QPushButton* cmdDeleteRow = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QPushButton* cmdSettings = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QPushButton* cmdShowPrime = nullptr;
+    QPushButton* cmdShowAllOffer = nullptr;
+    QPushButton* cmdBuildNote = nullptr;
+    QPushButton* cmdImport = nullptr;
+    QPushButton* cmdBatchListing = nullptr;
+    QPushButton* cmdAddBarcode = nullptr;
+    QPushButton* cmdPrintProductId = nullptr;
+    QPushButton* cmdPrintFNSKU = nullptr;
+    QPushButton* cmdPrintTicket = nullptr;
+    QPushButton* cmdMFInventory = nullptr;
+    QMenu* mnuListing = nullptr;
+    QAction* mnuFBA = nullptr;
+    QMenu* MFMenu = nullptr;
+    QDockWidget* supplierPane = nullptr;    // the pane holding the table and its buttons
+    QPushButton* cmdEditSuppliers = nullptr;  // shows or hides the pane
+    QPushButton* cmdAddSupplier = nullptr;
+    QPushButton* cmdDeleteSupplier = nullptr;
+    QPushButton* cmdUpSupplier = nullptr;
+    QPushButton* cmdDownSupplier = nullptr;
+    QAction* mnuFBM = nullptr;
+
     void buildWindow();
     QWidget* buildEntryArea();
     QWidget* buildPricingArea();
@@ -642,7 +637,6 @@ public:
     bool stopMissingDimensionLoop(int timeoutMs = 5000);
     // Waits begun by the loop so far (each after one cycle); 0 before it starts.
     int missingDimensionLoopCycles() const;
-
 
     // ---------------------------------------------------------------- listing-status watcher
 public:

@@ -51,15 +51,15 @@ void openOfferPage(const OVScanListController& screen, OfferPage page) {
 
 // The grid row the print buttons act on: with several rows selected, the
 // one selected last; null when none is selected.
-ScanListObject* rowToPrint(const OVScanListController& screen) {
-    QItemSelectionModel* selection = screen.theTable ? screen.theTable->selectionModel() : nullptr;
-    if (!selection || !screen.scanListArrayController) return nullptr;
+ScanListObject* rowToPrint(const QAbstractItemView* grid, StoreTableModel* rowsModel) {
+    QItemSelectionModel* selection = grid ? grid->selectionModel() : nullptr;
+    if (!selection || !rowsModel) return nullptr;
     const QModelIndexList rows = selection->selectedRows();
     if (rows.isEmpty()) return nullptr;
     const QModelIndex current = selection->currentIndex();
     const int row = current.isValid() && selection->isRowSelected(current.row(), current.parent()) ? current.row()
                                                                                                    : rows.last().row();
-    StoreObject* object = screen.scanListArrayController->objectAt(row);
+    StoreObject* object = rowsModel->objectAt(row);
     return object ? object->as<ScanListObject>() : nullptr;
 }
 
@@ -148,7 +148,7 @@ void OVScanListController::Print_printQty(ScanListObject* row, int count) {
 
 void OVScanListController::cmdPrintFNSKULabel() {
     try {
-        ScanListObject* row = rowToPrint(*this);
+        ScanListObject* row = rowToPrint(theTable, scanListArrayController);
         if (!row) {
             tellSelectAProduct();
             return;
@@ -168,7 +168,7 @@ void OVScanListController::cmdPrintFNSKULabel() {
 
 void OVScanListController::cmdPrintProductIdClicked() {
     try {
-        ScanListObject* row = rowToPrint(*this);
+        ScanListObject* row = rowToPrint(theTable, scanListArrayController);
         if (!row) {
             tellSelectAProduct();
             return;
