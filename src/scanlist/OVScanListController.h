@@ -50,7 +50,6 @@ struct ReplishmentProduct;
 class PriceCombox;
 class ScanListObject;
 class ScanListTable;
-class ScanListTally;
 class ShelfLocation;
 class StoreContext;
 class StoreObject;
@@ -582,7 +581,6 @@ private:
     void layOutCornerGroup();
     void equalizeButtonWidths();
     void placeBusyPanel();
-    void placeSummaryPanel();
     void syncListingModeCombo();
     void listingModeActivated(int index);
     void conditionActivated(int index);
