@@ -592,6 +592,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installHelpDeskService();
     d->installShipmentItemsService();
     d->installLabelExtraction();
+    d->installTicketService();
     d->installFallbacks();
 }
 

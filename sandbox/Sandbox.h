@@ -11,9 +11,10 @@
 //
 // Surfaces served:
 // - the maker's server under /OrvantaClientAPI: token exchange and refresh,
-//   usage upload, and the label-PDF extraction /PDF/ExtractProducts, which
-//   reads the PDF's barcodes (LabelExtractionService.cpp); each checks the
-//   api_key header;
+//   usage upload, the label-PDF extraction /PDF/ExtractProducts, which
+//   reads the PDF's barcodes (LabelExtractionService.cpp), and the
+//   warehouse-ticket service under /OrvantaClientAPI/MFTicket/
+//   (TicketService.cpp); each checks the api_key header;
 // - the marketplace's consent page under /sellercentral/<site>/apps/authorize/consent
 //   and the maker's redirect page /authorize/accept;
 // - the Selling Partner API over the fixture catalog (sandbox/data/catalog.json):
@@ -360,9 +361,27 @@ public:
     // plans) for the configured seller; orvanta-sandbox adds them at start.
     void addFixtureInboundPlans();
 
+    // --- the maker's ticket service (TicketService.cpp) ---
+    // The stored tickets of a seller (the configured one when empty) in a
+    // marketplace, in the service's reply form plus "orderid", in arrival order.
+    QList<QJsonObject> serverTickets(const QString& sellerId = {},
+                                     const QString& marketplaceId = QStringLiteral("ATVPDKIKX0DER")) const;
+    // The seller's shelves there, in the service's reply form.
+    QList<QJsonObject> serverShelves(const QString& sellerId = {},
+                                     const QString& marketplaceId = QStringLiteral("ATVPDKIKX0DER")) const;
+    // Stores a shelf ({"id","code","name","maxcounter","currentcounter","startat","balance","ord","active"})
+    // or a ticket (the SaveTickets form) for the seller, as the service would.
+    void addServerShelf(const QJsonObject& shelf, const QString& sellerId = {},
+                        const QString& marketplaceId = QStringLiteral("ATVPDKIKX0DER"));
+    void addServerTicket(const QJsonObject& ticket, const QString& sellerId = {},
+                         const QString& marketplaceId = QStringLiteral("ATVPDKIKX0DER"));
+    // The seller's shelves start, in every marketplace, with A1 and B2
+    // (orvanta-sandbox seeds them for its seller, as `make run` starts it).
+    void seedTicketShelves(const QString& sellerId = {});
+
     // --- the state file ---
-    // Keeps the inbound plans and operations and the listings accepted feeds
-    // made in this file, and takes up what it holds (orvanta-sandbox
+    // Keeps the inbound plans and operations, the listings accepted feeds
+    // made and the ticket service's shelves and tickets in this file, and takes up what it holds (orvanta-sandbox
     // --state-file, as `make run` starts it), so a workflow survives a restart.
     void setStateFile(const QString& path);
 

@@ -124,6 +124,13 @@ struct Sandbox::State {
     std::shared_ptr<Feeds> feeds;
     // The inbound plans (InboundWorld.h, InboundService.cpp); guarded by `mutex`.
     std::shared_ptr<InboundWorld> inbound;
+    // The maker's ticket service: shelves and tickets per seller and
+    // marketplace (TicketService.cpp); guarded by `mutex`.
+    struct TicketDesk;
+    std::shared_ptr<TicketDesk> ticketDesk;
+    // Its part of the state file; the caller holds `mutex`.
+    QJsonObject saveTicketDesk() const;
+    void loadTicketDesk(const QJsonObject& saved);
 
     // Where the inbound world and the listings accepted feeds made are kept
     // between runs (empty: nowhere); see StateFile.cpp. Both calls expect
@@ -194,6 +201,7 @@ struct Sandbox::State {
     void installHelpDeskService();
     void installShipmentItemsService();
     void installLabelExtraction();
+    void installTicketService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).

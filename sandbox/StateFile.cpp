@@ -1,5 +1,6 @@
 // The state file of a standalone sandbox (orvanta-sandbox --state-file):
-// {"inbound": the inbound world, "listings": the listings accepted feeds made},
+// {"inbound": the inbound world, "listings": the listings accepted feeds made,
+// "tickets": the shelves and tickets of the maker's ticket service},
 // written whole after every change, so a workflow survives a restart.
 #include "InboundWorld.h"
 #include "SandboxState.h"
@@ -21,6 +22,7 @@ void Sandbox::State::loadState() {
     }
     const QJsonObject root = document.object();
     inbound->load(root.value(QLatin1String("inbound")).toObject());
+    loadTicketDesk(root.value(QLatin1String("tickets")).toObject());
     // The listings that feeds made carry "appearsAfterSearches" (FeedsService.cpp).
     for (const QJsonValue& v : root.value(QLatin1String("listings")).toArray()) {
         const QJsonObject listing = v.toObject();
@@ -41,7 +43,9 @@ void Sandbox::State::saveState() const {
     for (const QJsonObject& listing : listings) {
         if (listing.contains(QLatin1String("appearsAfterSearches"))) made.append(listing);
     }
-    const QJsonObject root{{QStringLiteral("inbound"), inbound->save()}, {QStringLiteral("listings"), made}};
+    const QJsonObject root{{QStringLiteral("inbound"), inbound->save()},
+                           {QStringLiteral("listings"), made},
+                           {QStringLiteral("tickets"), saveTicketDesk()}};
     QSaveFile file(stateFile);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning("sandbox: the state file %s cannot be written", qPrintable(stateFile));

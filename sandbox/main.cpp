@@ -1,10 +1,11 @@
 // orvanta-sandbox: the sandbox as a program of its own.
 //   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--state-file PATH]
 //                   [--rate-limits]
-// --state-file keeps the inbound plans and the listings accepted feeds made
-// across restarts; the seller's shipped plans of data/inboundPlans.json are
-// there from the start. Prints its base address and serves until it is
-// stopped (SIGINT, SIGTERM).
+// --state-file keeps the inbound plans, the listings accepted feeds made and
+// the ticket service's shelves and tickets across restarts; the seller's
+// shipped plans of data/inboundPlans.json are there from the start, and its
+// ticket shelves start with A1 and B2. Prints its base address and serves
+// until it is stopped (SIGINT, SIGTERM).
 // The fixture catalog is compiled in, so it runs from any folder; an access
 // token for a hand-made marketplace request comes from POST /_sandbox/tokens.
 #include "Sandbox.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     if (!apiKey.isEmpty()) sandbox.setMakerApiKey(apiKey);
     if (!sellerId.isEmpty()) sandbox.setSellerId(sellerId);
     if (!tokenFile.isEmpty()) sandbox.setTokenFile(tokenFile);
+    // The ticket service's shelves A1 and B2 for the seller.
+    sandbox.seedTicketShelves();
     if (!stateFile.isEmpty()) sandbox.setStateFile(stateFile);
     // The seller's shipped plans (kept as they are when the state file holds them).
     sandbox.addFixtureInboundPlans();
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
     std::printf("  help desk:        %s (account %s)\n", qPrintable(sandbox.helpDeskUrl()),
                 qPrintable(sandbox.helpDeskEmail()));
     std::printf("  access token:     POST %s/_sandbox/tokens\n", qPrintable(sandbox.baseUrl()));
+    std::printf("  tickets:          GET  %s/_sandbox/tickets\n", qPrintable(sandbox.baseUrl()));
     std::printf("  inbound shipments (Print Labels): FBA15SBXSMALL, FBA15SBXSINGLE, FBA15SBXBULK\n");
     std::fflush(stdout);
 

@@ -31,6 +31,16 @@ bool SettingsGroup::booleanValue(const char* key) const { return m_store.boolVal
 
 qint64 SettingsGroup::wholeNumber(const char* key) const { return m_store.integerValue(QLatin1String(key)); }
 
+qint64 SettingsGroup::wholeNumberOrDefault(const char* key) const {
+    return NSString::integerValue(textOrDefault(key));
+}
+
+bool SettingsGroup::numberNotZero(const char* key) const {
+    bool ok = false;
+    const double value = textOrDefault(key).trimmed().toDouble(&ok);
+    return ok && value != 0;
+}
+
 QString SettingsGroup::defaultOf(const char* key) { return SettingsRegistry::defaultValue(QLatin1String(key)); }
 
 void SettingsGroup::writeText(const char* key, const QString& value) {

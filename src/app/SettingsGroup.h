@@ -8,7 +8,7 @@ class Settings;
 // accessor per key, the key spelt exactly as it is stored ("SKULenght",
 // "MiltiListingOption"): AppSettings (src/app), AccountSettings (src/spapi),
 // CatalogSettings (src/catalog), FeedSettings (src/feeds), ScanListSettings
-// and TicketSettings (src/scanlist), PrintingSettings (src/printing),
+// (src/scanlist), MFTicketSettings (src/mftickets), PrintingSettings (src/printing),
 // PreferencesSettings and ShipFromSettings (src/preferences), HelpDeskSettings
 // (src/support), GoogleDriveSettings (src/importexport). A key belongs
 // to one class only: the one of the lowest folder that reads it. Window code
@@ -33,6 +33,10 @@ class Settings;
 //   off (Settings::boolValue).
 // - whole number: the leading whole number of the text ("12abc" is 12); 0
 //   when there is none or the key is missing.
+// - whole number of the text or default: as whole number, of the text that
+//   "text or default" reads.
+// - number not 0: the text that "text or default" reads, blanks trimmed, is
+//   a number other than 0 ("1", "2", "0.5"); "0", "", "YES", "true" are off.
 //
 // Writes keep the stored forms that the program has always written: texts as
 // given (a null text is stored as the empty text, never as a missing key),
@@ -60,6 +64,8 @@ protected:
     bool readsAsTrue(const char* key) const;
     bool booleanValue(const char* key) const;
     qint64 wholeNumber(const char* key) const;
+    qint64 wholeNumberOrDefault(const char* key) const;
+    bool numberNotZero(const char* key) const;
 
     // The key's registry default.
     static QString defaultOf(const char* key);

@@ -68,6 +68,6 @@ inline constexpr const char* GoogleDriveClientID = "GoogleDriveClientID";
 inline constexpr const char* GoogleDriveClientSecret = "GoogleDriveClientSecret";
 inline constexpr const char* GoogleDriveSuccessURL = "GoogleDriveSuccessURL";
 // The ticket label's size: read and written by the printer settings
-// (PrintingSettings), seeded with the ticket settings (TicketSettings).
+// (PrintingSettings), seeded with the ticket settings (MFTicketSettings).
 inline constexpr const char* TKLabelSize = "TKLabelSize";
 }  // namespace SettingKeys

@@ -11,6 +11,7 @@
 #include "feeds/FeedSettings.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
+#include "mftickets/MFTicketCommands.h"
 #include "platform/Commands.h"
 #include "platform/Log.h"
 #include "preferences/MyPatternCell.h"
@@ -84,6 +85,12 @@ void OVConditionsController::awakeFromNib() {
         PatternList = QList<SKuPatternRef>();
         if (tbPattern) tbPattern->setController(this);
         LoadExistingPattern();
+        // The window is built before the main screen says which services it
+        // serves: the parts' lists take the ticket number token as soon as
+        // ticket numbers are available.
+        connect(&Commands::instance(), &Commands::changed, this, [this](const QString& command, bool) {
+            if (command == QLatin1String(MFTicketCommands::kTicketNumbers)) reloadPatternTable();
+        });
     }
     if (!patternObserver()) {
         patternObserver() = this;
@@ -256,7 +263,7 @@ QStringList OVConditionsController::patternTokens() {
                        QStringLiteral("PURCHASE_YEAR")};
     // Ticket numbers come from the ticket subsystem; without it the token
     // would stay in every SKU as it is.
-    if (Commands::isAvailable(QLatin1String(PreferencesCommands::kTickets))) tokens << QStringLiteral("TICKETNUMBER");
+    if (Commands::isAvailable(QLatin1String(MFTicketCommands::kTicketNumbers))) tokens << QStringLiteral("TICKETNUMBER");
     return tokens;
 }
 

@@ -11,7 +11,10 @@
 #include "catalog/CatalogSettings.h"
 #include "catalog/MinMaxSetting.h"
 #include "feeds/FeedSettings.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/TicketLabelHistory.h"
 #include "platform/CommandHandlers.h"
+#include "platform/Commands.h"
 #include "platform/Modal.h"
 #include "preferences/HintBackupPrice.h"
 #include "preferences/PreferencesCommands.h"
@@ -27,6 +30,7 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -36,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -84,6 +89,7 @@ void OVConditionsNotesController::awakeFromNib() {
 
     placeMinMaxSetting();
     placeShippingAddressSetting();
+    placeMFSetting();
 
     // The marketplace picture a second later, on the GUI thread.
     QLabel* picture = picMarketplace;
@@ -101,6 +107,8 @@ void OVConditionsNotesController::didClickShowSettings() {
     loadCountryOfOrigin();
     loadShippingTemplates();
     loadBoundControls();
+    applyTicketModeToSimpleControls();
+    loadMFSetting(Settings::shared());
     loadMinMaxSetting(Settings::shared());
     LoadShippingAddressSetting(Settings::shared());
 
@@ -171,6 +179,7 @@ void OVConditionsNotesController::Save() {
     screen.setReplenishmentPrintFNSKU(replenishment && chkReplist_PrintFNSKU->isChecked());
 
     hasTicketNumberInSKU();
+    saveMFSetting(s);
 
     screen.setEnableEditConditionNote(chkAllowEditConditionNote->isChecked());
     screen.setUseMarkupPercent(chkUsePercentage->isChecked());
@@ -411,8 +420,8 @@ void OVConditionsNotesController::mouseExited() {
 
 bool OVConditionsNotesController::validateTicketSetting() {
     if (!chkMFPrintTicket->isChecked() || !chkMFPrintTicket->isEnabled()) {
-        // Advanced mode belongs to the ticket subsystem, which checks its own page.
-        return true;
+        // The advanced page checks its own counter width.
+        return MFSetting ? MFSetting->isValid() : true;
     }
     struct Check {
         QLineEdit* field;
@@ -434,6 +443,66 @@ bool OVConditionsNotesController::validateTicketSetting() {
         return false;
     }
     return true;
+}
+
+void OVConditionsNotesController::placeMFSetting() {
+    if (MFSetting || !tabTicket) return;
+    QWidget* advanced = nullptr;
+    for (int i = 0; i < tabTicket->count(); ++i) {
+        if (tabTicket->widget(i)->objectName() == QLatin1String(kTabTicketAdvanced)) advanced = tabTicket->widget(i);
+    }
+    if (!advanced) return;
+    MFSetting = MFSettingScreen::initWithFrame(advanced->rect(), advanced);
+    MFSetting->setStagechangedelegate(this);
+    if (advanced->layout()) advanced->layout()->addWidget(MFSetting);
+    // The whole ticket pane is served now.
+    Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
+}
+
+void OVConditionsNotesController::loadMFSetting(Settings& defaults) {
+    if (MFSetting) MFSetting->loadSetting(defaults);
+}
+
+void OVConditionsNotesController::saveMFSetting(Settings& defaults) {
+    if (MFSetting) MFSetting->saveSetting(defaults);
+}
+
+void OVConditionsNotesController::cmdMFSearchClicked() {
+    try {
+        if (!mTicketLabelHistory) mTicketLabelHistory = std::make_unique<TicketLabelHistory>();
+        mTicketLabelHistory->runModal();
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVConditionsNotesController::controlMFSimpleModeState(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{txtMFPrefix, txtMFSequenceLenght, cmdMFSearch, chkMFAutoPrint,
+                                                            chkMFPrintPreview, txtMFStartAt}) {
+        if (control) control->setEnabled(enabled);
+    }
+}
+
+void OVConditionsNotesController::chkMFPrintTicketClicked(bool checked) {
+    controlMFSimpleModeState(checked && chkMFPrintTicket->isEnabled());
+}
+
+void OVConditionsNotesController::MFAvancedModeStateChanged(bool advanced) {
+    chkMFPrintTicket->setEnabled(!advanced);
+    controlMFSimpleModeState(chkMFPrintTicket->isEnabled() && chkMFPrintTicket->isChecked());
+}
+
+void OVConditionsNotesController::applyTicketModeToSimpleControls() {
+    if (PrintTicketUtils::isAdvancedMode()) {
+        chkMFPrintTicket->setEnabled(false);
+        controlMFSimpleModeState(false);
+    } else if (PrintTicketUtils::isSingleMode()) {
+        chkMFPrintTicket->setEnabled(true);
+        controlMFSimpleModeState(true);
+    } else {
+        chkMFPrintTicket->setEnabled(true);
+        controlMFSimpleModeState(false);
+    }
 }
 
 void OVConditionsNotesController::hasTicketNumberInSKU() {

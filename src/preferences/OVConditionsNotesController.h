@@ -1,4 +1,5 @@
 #pragma once
+#include "mftickets/MFSettingScreen.h"
 #include "preferences/OVConditionsController.h"
 #include "printing/PrinterSettingsForm.h"
 
@@ -25,6 +26,7 @@ class PriceCombox;
 class ctrPriceItem;
 class ShippingAddressSetting;
 class BackupPane;
+class TicketLabelHistory;
 
 // The preferences window: every setting that steers a scan, in panes of one
 // tab view. Created once at start-up and run modally from the main screen's
@@ -37,7 +39,7 @@ class BackupPane;
 // restore, merchant-fulfilled tickets) are laid out with their controls
 // disabled until their command becomes available (PreferencesCommands); so
 // is the ticket test print of the printer pane.
-class OVConditionsNotesController : public OVConditionsController {
+class OVConditionsNotesController : public OVConditionsController, public MFSettingScreen_StateChanged {
     Q_OBJECT
 public:
     using QObject::connect;
@@ -58,6 +60,8 @@ public:
     MinMaxSetting* minMaxSetting = nullptr;
     ctrPriceItem* spBackupPrice = nullptr;
     ShippingAddressSetting* shippingAddressSetting = nullptr;  // in boxShippingAddres
+    MFSettingScreen* MFSetting = nullptr;                      // in the ticket tab's "advanced" page
+    std::unique_ptr<TicketLabelHistory> mTicketLabelHistory;   // made on the first search
     BackupPane* backupPane = nullptr;  // the backup pane's actions
     std::atomic<QWidget*> currentPopover{nullptr};
 
@@ -250,9 +254,28 @@ public:
     void cmdSelectRestoreFile();
     void cmdRestoreFileClick();
 
-    // ---- tickets (the simple controls; the ticket subsystem serves the rest)
+    // ---- tickets: the simple controls here, the advanced page of the ticket subsystem
+    // Places the advanced page (MFSettingScreen) in the "advanced" page of
+    // tabTicket, with this window as its delegate; nothing without that page.
+    void placeMFSetting();
+    void loadMFSetting(Settings& defaults);
+    void saveMFSetting(Settings& defaults);
+    // The simple page's search: the ticket label history, modal.
+    void cmdMFSearchClicked();
     bool validateTicketSetting();
     void hasTicketNumberInSKU();
+    // Enables or disables the simple-mode controls (prefix, sequence length,
+    // start, search, automatic print, preview).
+    void controlMFSimpleModeState(bool enabled);
+    // The simple controls follow the print-tickets check box.
+    void chkMFPrintTicketClicked(bool checked);
+    // The advanced ticket page reports its mode: the print-tickets check box
+    // is enabled only while advanced mode is off; the simple controls only
+    // while that box is enabled and ticked.
+    void MFAvancedModeStateChanged(bool advanced) override;
+    // When the window opens: the check box and the simple controls by the
+    // ticket mode (advanced: both off; simple: both on; neither: the box only).
+    void applyTicketModeToSimpleControls();
 
     // Selects the page of `tabs` whose object name is `identifier`.
     static void selectTab(QTabWidget* tabs, const QString& identifier);

@@ -4,6 +4,8 @@
 #include "catalog/MinMaxSetting.h"
 #include "catalog/PriceCombox.h"
 #include "platform/CommandHandlers.h"
+#include "mftickets/MFTicketCommands.h"
+#include "mftickets/MFTicketSettings.h"
 #include "platform/Commands.h"
 #include "preferences/BackupPane.h"
 #include "preferences/OVConditionsNotesController.h"
@@ -11,7 +13,6 @@
 #include "preferences/PreferencesCommands.h"
 #include "printing/PrintingCommands.h"
 #include "scanlist/ScanListSettings.h"
-#include "scanlist/TicketSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -552,11 +553,13 @@ QWidget* OVConditionsNotesController::buildPrintersPage() {
 QWidget* OVConditionsNotesController::buildTicketPage() {
     auto* page = named(new QWidget, kTabTicket);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(unavailableNote(page));
     tabTicket = named(new QTabWidget(page), "tabTicket");
 
+    // The simple controls follow the ticket numbers, the advanced page the
+    // ticket settings page of the ticket subsystem.
     auto* simple = named(new QWidget, kTabTicketSimple);
     auto* form = new QFormLayout(simple);
+    form->addRow(unavailableNote(simple));
     chkMFPrintTicket = checkBox(tr("Print tickets"), "chkMFPrintTicket", simple);
     txtMFPrefix = lineEdit("txtMFPrefix", simple);
     txtMFSequenceLenght = lineEdit("txtMFSequenceLenght", simple);
@@ -573,18 +576,23 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     form->addRow(cmdMFSearch);
     tabTicket->addTab(simple, tr("Simple"));
 
+    // The advanced page is the ticket subsystem's (placeMFSetting).
     auto* advanced = named(new QWidget, kTabTicketAdvanced);
-    new QVBoxLayout(advanced);
+    auto* advancedLayout = new QVBoxLayout(advanced);
+    advancedLayout->setContentsMargins(0, 0, 0, 0);
     tabTicket->addTab(advanced, tr("Advanced"));
     layout->addWidget(tabTicket, 1);
 
-    bindCheck(chkMFPrintTicket, &TicketSettings::tkIsPrintTicketLabel, &TicketSettings::setTKIsPrintTicketLabel);
-    bindText(txtMFPrefix, &TicketSettings::tkPrefix, &TicketSettings::setTKPrefix);
-    bindText(txtMFSequenceLenght, &TicketSettings::tkSequenceLength, &TicketSettings::setTKSequenceLength);
-    bindText(txtMFStartAt, &TicketSettings::tkStartAt, &TicketSettings::setTKStartAt);
-    bindCheck(chkMFAutoPrint, &TicketSettings::tkIsAutoPrint, &TicketSettings::setTKIsAutoPrint);
-    bindCheck(chkMFPrintPreview, &TicketSettings::tkIsPrintPreview, &TicketSettings::setTKIsPrintPreview);
-    followCommand(page, PreferencesCommands::kTickets);
+    bindCheck(chkMFPrintTicket, &MFTicketSettings::isPrintTicketLabel, &MFTicketSettings::setIsPrintTicketLabel);
+    bindText(txtMFPrefix, &MFTicketSettings::prefix, &MFTicketSettings::setPrefix);
+    bindText(txtMFSequenceLenght, &MFTicketSettings::sequenceLength, &MFTicketSettings::setSequenceLength);
+    bindText(txtMFStartAt, &MFTicketSettings::startAtText, &MFTicketSettings::setStartAtText);
+    bindCheck(chkMFAutoPrint, &MFTicketSettings::isAutoPrint, &MFTicketSettings::setIsAutoPrint);
+    bindCheck(chkMFPrintPreview, &MFTicketSettings::isPrintPreview, &MFTicketSettings::setIsPrintPreview);
+    QObject::connect(chkMFPrintTicket, &QCheckBox::clicked, simple, [this](bool checked) { chkMFPrintTicketClicked(checked); });
+    QObject::connect(cmdMFSearch, &QPushButton::clicked, simple, [this] { cmdMFSearchClicked(); });
+    followCommand(simple, MFTicketCommands::kTicketNumbers);
+    followCommand(advanced, PreferencesCommands::kTickets);
     return page;
 }
 

@@ -8,7 +8,7 @@
 // are SettingsGroup's; each accessor names its own. Every other setting the
 // preferences window shows belongs to the class of the folder that reads it
 // (AppSettings, CatalogSettings, FeedSettings, ScanListSettings,
-// TicketSettings, PrintingSettings, ShipFromSettings) and is written through it.
+// MFTicketSettings, PrintingSettings, ShipFromSettings) and is written through it.
 class PreferencesSettings : public SettingsGroup {
 public:
     explicit PreferencesSettings(Settings& store) : SettingsGroup(store) {}

@@ -6,7 +6,7 @@
 #include "app/store/StoreEntities.h"
 #include "platform/Alerts.h"
 #include "preferences/GoogleAddressValidation.h"
-#include "preferences/OVFormatter.h"
+#include "app/OVFormatter.h"
 #include "preferences/ShipFromSettings.h"
 #include "preferences/ShippingFromAddressUtils.h"
 

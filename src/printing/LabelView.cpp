@@ -20,6 +20,7 @@ const LabelView& LabelView::view() {
             if (field.kind == LabelField::Kind::Text) m_texts.insert(field.outlet, field.initialText);
         }
         viewDidLoad();
+        if (m_loadHook) m_loadHook(*this);
     }
     return *this;
 }

@@ -7,7 +7,9 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // The controller of one label: a layout, the record it shows, and what its
 // fields hold. One view serves one print job; the printers set each record in
@@ -49,6 +51,11 @@ public:
     void setBoxid(const QString& boxid) { m_boxid = boxid; }
 
     void initme();
+    // Code of a layout that fills its view itself (the ticket labels): run
+    // once, right after the view has loaded and the layout's own fill ran.
+    using LoadHook = std::function<void(LabelView&)>;
+    void setViewDidLoadHook(LoadHook hook) { m_loadHook = std::move(hook); }
+
     // Loads the view when it is not loaded yet (which fills it), and answers it.
     const LabelView& view();
     bool isViewLoaded() const { return m_loaded; }
@@ -70,6 +77,7 @@ private:
     const LabelLayout& m_layout;
     BarcodeData m_barcodedata;
     QString m_boxid;
+    LoadHook m_loadHook;
     bool m_loaded = false;
     QHash<QString, QString> m_texts;
     QHash<QString, Picture> m_pictures;

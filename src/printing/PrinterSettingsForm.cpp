@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 
+#include <utility>
+
 namespace {
 
 using PrinterKind = PrinterSettingsForm::Kind;
@@ -54,7 +56,14 @@ BarcodeData testPrintRecord(const char* barcode) {
         QString(QLatin1String("")));
 }
 
+PrinterSettingsForm::TicketTestPrint& ticketTestPrint() {
+    static PrinterSettingsForm::TicketTestPrint print;
+    return print;
+}
+
 }  // namespace
+
+void PrinterSettingsForm::setTicketTestPrint(TicketTestPrint print) { ticketTestPrint() = std::move(print); }
 
 void PrinterSettingsForm::setCombos(Kind kind, QComboBox* printer, QComboBox* label) {
     m_combos[size_t(kind)] = {printer, label};
@@ -118,7 +127,12 @@ void PrinterSettingsForm::testPrint(Kind kind, QWidget* window, const QString& p
             false, label, printer, {QStringLiteral("P1 / B1")}, window);
         break;
     case PrinterKind::Ticket:
-        Utilities::ShowMessage_title_isError(ticketLabelsUnavailableMessage(), QStringLiteral("Not available"), true);
+        if (ticketTestPrint()) {
+            ticketTestPrint()(label, printer, window);
+        } else {
+            Utilities::ShowMessage_title_isError(ticketLabelsUnavailableMessage(), QStringLiteral("Not available"),
+                                                 true);
+        }
         break;
     case PrinterKind::BoxContent:
         break;

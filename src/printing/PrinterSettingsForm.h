@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QWidget;
@@ -36,12 +37,18 @@ public:
     // message (both titled "Invalid"), and the empty combo gets the focus.
     // FNSKU: "X004OUUOSV", "Emotional Intelligence 2.0", "Used - Very Good";
     // product id: the same with "0974320625"; box id: "P1 / B1". Ticket
-    // labels belong to the ticket subsystem: until it has landed the ticket
-    // test says so and prints nothing.
+    // labels belong to the ticket subsystem, which prints its own sample
+    // ticket (setTicketTestPrint); without it the ticket test says so and
+    // prints nothing.
     void testPrint(Kind kind, QWidget* window, const QString& printerMissingMessage);
 
     // What a test print says when the ticket labels have not landed.
     static QString ticketLabelsUnavailableMessage();
+
+    // The ticket subsystem's test print: a sample ticket on the label size
+    // and printer given. Registered at start-up; empty removes it.
+    using TicketTestPrint = std::function<void(const QString& label, const QString& printer, QWidget* window)>;
+    static void setTicketTestPrint(TicketTestPrint print);
 
 private:
     struct Combos {

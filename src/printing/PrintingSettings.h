@@ -9,7 +9,7 @@
 // they are stored ("LablePrinter" included), one typed accessor per key.
 // Printer names are as CUPS lists them; size names are the catalogues' texts,
 // character for character. The main screen seeds the ticket size with the
-// ticket settings (TicketSettings).
+// ticket settings (MFTicketSettings).
 //
 // Read rule (every accessor): text or default (SettingsGroup): the stored
 // text; a missing key reads as its registry default (empty for all but the

@@ -34,6 +34,7 @@ inline const QString ListingMenuFBM = QStringLiteral("mnuFBM");
 inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
 inline const QString PickList = QStringLiteral("menuPickup");
 inline const QString ScanSold = QStringLiteral("menuSold");
+inline const QString TicketLabelHistory = QStringLiteral("cmdShowTicketLabelHistory");
 inline const QString Help = QStringLiteral("cmdHelp");  // the help button (support tickets)
 inline const QString BuildNote = QStringLiteral("cmdBuildNote");
 

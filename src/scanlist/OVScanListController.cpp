@@ -11,6 +11,10 @@
 #include "catalog/CatalogSettings.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
+#include "mftickets/MFTicketCommands.h"
+#include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/TicketLabelHistory.h"
+#include "mftickets/TicketUploader.h"
 #include "platform/CommandHandlers.h"
 #include "platform/Commands.h"
 #include "platform/Dispatch.h"
@@ -150,6 +154,8 @@ void OVScanListController::finishListingBeforeQuit() {
 void OVScanListController::stopBackgroundJobs() {
     m_startJobs->stopAndJoin(BackgroundJob::Options{}.stopBoundMs);
     if (m_usageUploader) m_usageUploader->stopAndJoin();
+    if (m_ticketUploader) m_ticketUploader->stopAndJoin();
+    if (m_counterUploader) m_counterUploader->stopAndJoin();
     m_watcher->stop();
     m_missingDimensionLoop->stop();
 }
@@ -165,6 +171,8 @@ OVScanListController::~OVScanListController() {
     m_watcher.reset();
     m_missingDimensionLoop.reset();
     m_usageUploader.reset();
+    m_ticketUploader.reset();
+    m_counterUploader.reset();
     if (qApp) qApp->removeEventFilter(this);
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
@@ -474,6 +482,7 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
+    connect(cmdPrintTicket, &QPushButton::clicked, this, &OVScanListController::cmdPrintTicketClick);
     connect(cmdListProduct, &QPushButton::clicked, this, [this] { cmdListBttClick(cmdListProduct); });
     connect(cmdDeleteRow, &QPushButton::clicked, this, &OVScanListController::didClickDeleteRowButton);
     connect(cmdClearAll, &QPushButton::clicked, this, &OVScanListController::clearData);
@@ -529,6 +538,12 @@ void OVScanListController::buildMenus() {
     QAction* sold = MFMenu->addAction(tr("Scan Sold Tickets"));
     sold->setObjectName(MainScreenCommands::ScanSold);
 
+    QMenu* tickets = menuBar()->addMenu(tr("&Tickets"));
+    tickets->setObjectName(QStringLiteral("mnuTickets"));
+    QAction* history = tickets->addAction(tr("Ticket Label History..."), this,
+                                          &OVScanListController::cmdShowTicketLabelHistoryClick);
+    history->setObjectName(MainScreenCommands::TicketLabelHistory);
+
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* updates = help->addAction(tr("Check for Updates..."), this, [] {
         if (AppDelegate* app = AppDelegate::shared()) app->doCheckForUpdates();
@@ -546,6 +561,11 @@ void OVScanListController::registerCommands() {
     // The detailed listing window is part of this screen: its listing mode is available.
     OVDetailedListing::registerCommands();
     for (const QString& name : MainScreenCommands::servedHere()) Commands::setAvailable(name, true);
+    // Ticket numbers, labels and the label history are served by the ticket
+    // subsystem this screen links.
+    MFTicketCommands::registerServed();
+    Commands::setAvailable(QStringLiteral("cmdPrintTicket"), true);
+    Commands::setAvailable(MainScreenCommands::TicketLabelHistory, true);
     // The note builder and the support window are later subsystems' services:
     // their buttons are available once the service is registered.
     const MainScreenServices& services = MainScreenServices::shared();
@@ -775,9 +795,13 @@ void OVScanListController::callBackgroundThreads() {
         return;
     }
     // Each start is guarded on its own: a failure is shown and the next still starts.
-    // The ticket and shelf-counter uploads join this list as their subsystem lands.
     try {
         if (!m_usageUploader) m_usageUploader = UsageUploader::start([] { return OVScanListController::shouldExit(); });
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    try {
+        sendMFTickets2Server();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

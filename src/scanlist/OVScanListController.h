@@ -31,6 +31,9 @@ class BackgroundJob;
 class ListingStatusWatcher;
 class MissingDimensionLoop;
 class ScannerBurstGuard;
+class ShelfCounterUploader;
+class TicketLabelHistory;
+class TicketUploader;
 class Condition;
 class Feed;
 class FeedSKU;
@@ -216,6 +219,45 @@ public:
     // ---------------------------------------------------------------- merchant-fulfilled controls
     // Shows, hides and fills the ticket controls by the ticket settings.
     void controlPrintTicketStatus();
+    // Print Ticket: the tickets of the selected grid row ("Select an ASIN you
+    // want to print." without one).
+    void cmdPrintTicketClick();
+    // Makes and prints the tickets of a row. Advanced mode needs the chosen
+    // shelf, simple mode the prefix (messages unless `isauto`). With preview:
+    // one new ticket for a row without a number, else its numbers again;
+    // without: the quantity asked (AskPrintMF; the row's quantity when
+    // `isauto`) in tickets, listed numbers first. Each ticket is printed with
+    // the label size and printer of the settings. `isauto` (after a row was
+    // added or merged) asks and tells nothing.
+    void printTicket_isauto(ScanListObject* row, bool isauto);
+    // The ticket label history, made on first use and kept; modal.
+    void cmdShowTicketLabelHistoryClick();
+    TicketLabelHistory* ticketLabelHistory() const { return mTicketLabelHistory.get(); }
+    // The grid row the print buttons act on (the one selected last), or null.
+    ScanListObject* selectedRowToPrint() const;
+
+    // ---------------------------------------------------------------- ticket and shelf-counter upload loops
+    // The two loops (src/mftickets: TicketUploader every 30 s, ShelfCounterUploader
+    // every 10 s, each from the end of its previous cycle); the screen owns them
+    // and stops and joins them when it goes. They run whatever the ticket mode
+    // and end only with the program.
+    // Starts both loops, each with a cycle at once: sendTickets, then sendTicketCounting.
+    void sendMFTickets2Server();
+    void sendTickets();
+    // One ticket cycle on the calling thread (not the GUI thread).
+    void sendTickets_internal();
+    // Starts the ticket loop with its first cycle 30 s from now.
+    void ScheduleNext();
+    void sendTicketCounting();
+    // One counter cycle on the calling thread (not the GUI thread).
+    void sendTicketCounting_internal();
+    // Starts the counter loop with its first cycle 10 s from now.
+    void scheduleNextSendingCounting();
+    static void submitTicketData_mainContext(StoreContext* workingCopy, StoreContext* mainContext);
+    // The loops once started; null before.
+    TicketUploader* ticketUploader() const { return m_ticketUploader.get(); }
+    ShelfCounterUploader* shelfCounterUploader() const { return m_counterUploader.get(); }
+
 
     // ---------------------------------------------------------------- scan road: barcode entry and product search
     // The barcode field's action.
@@ -604,6 +646,9 @@ private:
     std::unique_ptr<ListingStatusWatcher> m_watcher;
     std::unique_ptr<MissingDimensionLoop> m_missingDimensionLoop;
     std::unique_ptr<UsageUploader> m_usageUploader;
+    std::unique_ptr<TicketUploader> m_ticketUploader;
+    std::unique_ptr<ShelfCounterUploader> m_counterUploader;
+    std::unique_ptr<TicketLabelHistory> mTicketLabelHistory;
     // Drops the rest of a scanner burst that began while the screen was busy.
     std::unique_ptr<ScannerBurstGuard> m_burstGuard;
 

@@ -146,6 +146,8 @@ void OVScanListController::Print_printQty(ScanListObject* row, int count) {
     labelPrinter->printFNSKULabels(false, choice.labelSize, choice.printer, labels, this);
 }
 
+ScanListObject* OVScanListController::selectedRowToPrint() const { return rowToPrint(theTable, scanListArrayController); }
+
 void OVScanListController::cmdPrintFNSKULabel() {
     try {
         ScanListObject* row = rowToPrint(theTable, scanListArrayController);

@@ -10,7 +10,7 @@
 #include "app/store/StoreEntities.h"
 #include "catalog/ProcessOffers.h"
 #include "platform/Log.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "scanlist/ScanListTable.h"
 
 #include <QAbstractItemView>
@@ -64,22 +64,13 @@ bool isFigureColumn(const QString& id) {
            id == QLatin1String("colCPU") || id == QLatin1String("colQty") || id == QLatin1String("colprofit");
 }
 
-// The tickets of the rows about to be deleted go first. False (and the
-// seller told, with `title`) when any could not be deleted: then no row may go.
-bool deleteTicketsOf(const QList<ScanListObject*>& rows, const QString& title) {
-    QStringList tickets;
-    for (const ScanListObject* row : rows) {
-        if (!NSString::isNullOrEmpty(row->ticket_number())) tickets << row->ticket_number();
-    }
-    if (tickets.isEmpty()) return true;
+// The rows about to be deleted give their tickets back first: those still in
+// the outbox leave it and the ticket server, and their shelves' balances drop.
+void giveTicketsBack(const QList<ScanListObject*>& rows) {
     for (const ScanListObject* row : rows) {
         if (NSString::isNullOrEmpty(row->ticket_number())) continue;
-        if (!PrintTicketUtils::deleteTicket_sku(row->ticket_number(), row->mSKU())) {
-            Utilities::ShowMessage_title_isError(PrintTicketUtils::ticketsNotDeletedMessage(tickets), title, true);
-            return false;
-        }
+        PrintTicketUtils::deleteTicket_sku(row->ticket_number(), row->mSKU());
     }
-    return true;
 }
 
 }  // namespace
@@ -208,7 +199,7 @@ void OVScanListController::didClickDeleteRowButton() {
     for (int position : positions) {
         if (ScanListObject* row = all.value(position)) chosen.append(row);
     }
-    if (!deleteTicketsOf(chosen, QStringLiteral("Delete Item"))) return;
+    giveTicketsBack(chosen);
     for (ScanListObject* row : chosen) mainContext->deleteObject(row);
     reCrateaRowNumber();
     checkShowSummary();
@@ -220,7 +211,7 @@ void OVScanListController::clearData() {
         QStringLiteral("WARNING: This will delete ALL the items on the screen.\n\nAre you sure you want to proceed?");
     if (Utilities::AskYesNo_title_isWarning(question, QStringLiteral("Delete All Items"), true) != kYes) return;
     const QList<ScanListObject*> rows = productsToList();
-    if (!deleteTicketsOf(rows, QStringLiteral("Delete All Items"))) return;
+    giveTicketsBack(rows);
     for (ScanListObject* row : rows) mainContext->deleteObject(row);
     checkShowSummary();
 }

@@ -15,9 +15,10 @@
 #include "feeds/ReplishmentProduct.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTable.h"
+#include "scanlist/ScanRowTickets.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -32,13 +33,6 @@ namespace {
 constexpr int kSKUMaxLength = 40;
 
 QString moneyText(float value) { return Numbers::fixed(double(value), 2); }
-
-// Until the ticket subsystem lands, a scan that needs a ticket number (or
-// would print a ticket) is answered with this message; no number is made up.
-void tellTicketNumbersUnavailable() {
-    Utilities::ShowMessage_title_isError(PrintTicketUtils::ticketNumbersUnavailableMessage(),
-                                         QStringLiteral("Invalid"), true);
-}
 
 bool saveLogged(StoreContext* context) {
     StoreError error;
@@ -83,7 +77,7 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
         const int clamped = int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         target->setQuantity(QString::number(clamped));
         if (fromConditionSearch) barCodeTextField->clear();
-        if (PrintTicketUtils::isAutoPrintTicket()) tellTicketNumbersUnavailable();
+        if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(target, true);
         check2PrintFNSKU_printQty(target, product->qty);
     } else {
         // 4. A new row.
@@ -93,8 +87,10 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
         if (FillRowData_amazonDetails_replishProduct_listMode(row, *product, replishProduct, listMode)) {
             StoreError error;
             if (context->save(&error)) {
+                // The row's ticket goes into the outbox once the row is stored.
+                if (!replishProduct) ScanRowTickets::recordNewRow(row, getSelectedLocation());
                 selectLastRow();
-                if (PrintTicketUtils::isAutoPrintTicket()) tellTicketNumbersUnavailable();
+                if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(row, true);
                 // One label per unit of the new row: a relisted listing's row holds the
                 // quantity chosen for it, which may differ from the scanned one.
                 check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));
@@ -175,16 +171,13 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
             row->setFulFillBy(Utilities::getFulfillBy(replishProduct->fulfillmentby == QLatin1String("Amazon")));
         } else {
             // 6. A scanned product: a new SKU from the pattern.
-            if (PrintTicketUtils::isTicketNumberNeeded()) {
-                tellTicketNumbersUnavailable();
-                return false;
-            }
             const std::optional<SupplierObject> supplier = Utilities::getSupplierByName(ScanListSettings().supplier());
             const std::optional<QString> conditionMessage =
                 condition ? std::optional<QString>(condition->message()) : std::nullopt;
             QString sku = Utilities::BuildSKU_con_sup_cpu_price(rankText, conditionMessage, supplier, product.cpu,
                                                                 product.price);
-            // A ticket token of the pattern takes the row's ticket number: none here.
+            // 6.3 The row's ticket number, from the chosen shelf or the simple counter.
+            if (ScanRowTickets::isTicketNumberNeeded()) ScanRowTickets::numberNewRow(row, getSelectedLocation());
             sku.replace(QLatin1String("[TICKETNUMBER]"), row->ticket_number());
             const qint64 next = skuCounter + 1;
             UpdateSKUCounter(int(std::min<qint64>(next, std::numeric_limits<int>::max())));

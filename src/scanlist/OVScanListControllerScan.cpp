@@ -28,10 +28,11 @@
 #include "scanlist/OVDetailedListing.h"
 #include "scanlist/OVMissingDimension.h"
 #include "scanlist/OVMultiChoice.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/MFTicketSettings.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "scanlist/ScanListSettings.h"
+#include "scanlist/ScanRowTickets.h"
 #include "scanlist/ScanRoad.h"
-#include "scanlist/TicketSettings.h"
 #include "spapi/SPAPIClient.h"
 #include "spapi/SPAPIUtils.h"
 
@@ -176,16 +177,10 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
                 cboShelfLocation->setFocus();
                 return;
             }
-        } else if (TicketSettings().tkPrefix().isEmpty()) {
+        } else if (MFTicketSettings().prefix().isEmpty()) {
             showInvalid(QStringLiteral("Please enter the Ticket Prefix in Settings -> Tickets ->Simple"));
             return;
         }
-    }
-    // A row that needs a ticket number cannot be made until ticket numbering
-    // is in place: the scan stops before anything is looked up.
-    if (PrintTicketUtils::isTicketNumberNeeded()) {
-        showInvalid(PrintTicketUtils::ticketNumbersUnavailableMessage());
-        return;
     }
 
     // 5.

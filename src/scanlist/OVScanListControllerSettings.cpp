@@ -7,7 +7,7 @@
 #include "catalog/CatalogSettings.h"
 #include "catalog/PricingRules.h"
 #include "scanlist/ScanListSettings.h"
-#include "scanlist/TicketSettings.h"
+#include "mftickets/MFTicketSettings.h"
 
 #include <QLabel>
 
@@ -25,7 +25,7 @@ void OVScanListController::SetupDefaultValues() {
     CatalogSettings().seedShippingCosts();
     app.seedListingDefaults();
     // Ticket settings and the ticket label's size.
-    TicketSettings().seedDefaults();
+    MFTicketSettings().seedDefaults();
     app.sync();
 }
 

@@ -1,16 +1,28 @@
 // The merchant-fulfilled ticket controls of the main screen, shown and
-// filled by the ticket settings.
+// filled by the ticket settings; the tickets of a row, made and printed; the
+// ticket label history; and the entry points of the ticket and
+// shelf-counter upload loops the screen owns.
 #include "scanlist/OVScanListController.h"
 
+#include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
-#include "scanlist/PrintTicketUtils.h"
-#include "scanlist/TicketSettings.h"
+#include "mftickets/AskPrintMF.h"
+#include "mftickets/MFTicketSettings.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketLabelHistory.h"
+#include "mftickets/TicketUploader.h"
+#include "platform/Dispatch.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <exception>
+#include <optional>
 
 void OVScanListController::controlPrintTicketStatus() {
     // 1. Ticket printing off.
@@ -32,9 +44,7 @@ void OVScanListController::controlPrintTicketStatus() {
         cboShelfLocation->clear();
         m_shelfItems.clear();
         if (mainContext) {
-            const QList<ShelfLocation*> shelves = mainContext->fetchObjects<ShelfLocation>(
-                FetchRequest(QStringLiteral("ShelfLocation")).sortedBy(QStringLiteral("code")));
-            for (ShelfLocation* shelf : shelves) {
+            for (ShelfLocation* shelf : ShelfLocationUtils::getShelfLocations()) {
                 cboShelfLocation->addItem(shelf->code());
                 m_shelfItems.append(QPointer<StoreObject>(shelf));
             }
@@ -52,11 +62,143 @@ void OVScanListController::controlPrintTicketStatus() {
         return;
     }
     // 3. Simple mode: the prefix beside the label.
-    QString prefix = TicketSettings().tkPrefix();
+    QString prefix = MFTicketSettings().prefix();
     if (prefix.isEmpty()) prefix = QStringLiteral("?");
     lblShelfLocation->setText(QStringLiteral("Shelf Location: %1").arg(prefix));
     lblShelfLocation->show();
     cboShelfLocation->hide();
     cmdMFInventory->hide();
     cmdPrintTicket->show();
+}
+
+// ============================================================================ tickets of a row
+
+void OVScanListController::cmdPrintTicketClick() {
+    try {
+        ScanListObject* row = selectedRowToPrint();
+        if (!row) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("Select an ASIN you want to print."),
+                                                 QStringLiteral("Invalid"), true);
+            return;
+        }
+        printTicket_isauto(row, false);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanListController::printTicket_isauto(ScanListObject* row, bool isauto) {
+    if (!row) return;
+    // 1. The location and its id.
+    ShelfLocation* location = nullptr;
+    std::optional<QString> locationId;
+    if (PrintTicketUtils::isAdvancedMode()) {
+        location = getSelectedLocation();
+        if (!location && !isauto) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("Please select a shelf location to create MF ticket"),
+                                                 QStringLiteral("Invalid"), true);
+            cboShelfLocation->setFocus();
+            return;
+        }
+        if (location) locationId = location->code();
+    } else {
+        locationId = MFTicketSettings().prefix();
+        if (locationId->isEmpty() && !isauto) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("Please enter ticket prefix in Setting->Tickets->Simple"), QStringLiteral("Invalid"),
+                true);
+            cboShelfLocation->setFocus();
+            return;
+        }
+    }
+    const QString id = locationId.value_or(QString());
+    const bool preview = PrintTicketUtils::isPrintTicketPreview();
+    QList<TicketRef> tickets;
+    if (preview) {
+        // 2. One new ticket, or the row's numbers again.
+        if (!id.isEmpty()) {
+            if (NSString::isNullOrEmpty(row->ticket_number())) {
+                tickets = PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
+                    row, 1, true, location, locationId);
+            } else {
+                tickets = PrintTicketUtils::parseTickets_LocationId(row, id);
+            }
+        }
+    } else {
+        // 3. The quantity, asked unless automatic.
+        qint32 quantity = NSString::intValue(row->quantity());
+        if (!isauto) {
+            AskPrintMF ask(this);
+            ask.setQty(quantity);
+            ask.runModal();
+            quantity = ask.qty();
+            Dispatch::pumpFor(100);
+        }
+        if (quantity > 0) {
+            tickets = PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
+                row, quantity, true, location, locationId);
+        }
+    }
+    // 4. The settings choose the label size and the printer.
+    for (const TicketRef& ticket : tickets) {
+        PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(ticket.get(), this, preview, QString(),
+                                                                             QString());
+    }
+}
+
+void OVScanListController::cmdShowTicketLabelHistoryClick() {
+    try {
+        if (!mTicketLabelHistory) mTicketLabelHistory = std::make_unique<TicketLabelHistory>(this);
+        mTicketLabelHistory->runModal();
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+// ============================================================================ upload loops
+
+void OVScanListController::sendMFTickets2Server() {
+    if (!Dispatch::isMainThread()) {
+        QPointer<OVScanListController> self(this);
+        Dispatch::syncMain([self] {
+            if (self) self->sendMFTickets2Server();
+        });
+        return;
+    }
+    sendTickets();
+    sendTicketCounting();
+}
+
+void OVScanListController::sendTickets() {
+    if (!m_ticketUploader) m_ticketUploader = std::make_unique<TicketUploader>(mainContext);
+    m_ticketUploader->sendTickets();
+}
+
+void OVScanListController::sendTickets_internal() {
+    if (!m_ticketUploader) m_ticketUploader = std::make_unique<TicketUploader>(mainContext);
+    m_ticketUploader->sendTickets_internal();
+}
+
+void OVScanListController::ScheduleNext() {
+    if (!m_ticketUploader) m_ticketUploader = std::make_unique<TicketUploader>(mainContext);
+    m_ticketUploader->ScheduleNext();
+}
+
+void OVScanListController::sendTicketCounting() {
+    if (!m_counterUploader) m_counterUploader = std::make_unique<ShelfCounterUploader>(mainContext);
+    m_counterUploader->sendTicketCounting();
+}
+
+void OVScanListController::sendTicketCounting_internal() {
+    if (!m_counterUploader) m_counterUploader = std::make_unique<ShelfCounterUploader>(mainContext);
+    m_counterUploader->sendTicketCounting_internal();
+}
+
+void OVScanListController::scheduleNextSendingCounting() {
+    if (!m_counterUploader) m_counterUploader = std::make_unique<ShelfCounterUploader>(mainContext);
+    m_counterUploader->scheduleNextSendingCounting();
+}
+
+void OVScanListController::submitTicketData_mainContext(StoreContext* workingCopy, StoreContext* mainContext) {
+    TicketUploader::submitTicketData_mainContext(workingCopy, mainContext);
 }

@@ -21,7 +21,7 @@ HttpRequest MakerServer::buildRequest(const MakerServerRequest& request) {
     HttpRequest r;
     r.method = request.method.toUpper();
     r.url = QUrl(baseURL() + request.path);
-    r.timeoutSeconds = kTimeoutSeconds;
+    r.timeoutSeconds = request.timeoutSeconds > 0 ? request.timeoutSeconds : kTimeoutSeconds;
     r.headers.append(HttpHeaders::value_type("api_key", apiKey().toUtf8()));
     r.headers.append(HttpHeaders::value_type("Accept", "application/json"));
     r.headers.append(HttpHeaders::value_type("Content-Type", "application/json"));

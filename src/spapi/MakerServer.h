@@ -12,6 +12,7 @@ struct MakerServerRequest {
     QByteArray body;           // JSON text in UTF-8 (POST); empty for none
     // ov_os and ov_version: the token service and the usage upload send them.
     bool clientInfo = true;
+    int timeoutSeconds = 300;  // the whole request (MakerServer::kTimeoutSeconds)
 };
 
 // The conventions every request to the maker's server follows: the address is

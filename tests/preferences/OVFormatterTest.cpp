@@ -1,4 +1,4 @@
-#include "preferences/OVFormatter.h"
+#include "app/OVFormatter.h"
 
 #include <QLineEdit>
 #include <QTest>

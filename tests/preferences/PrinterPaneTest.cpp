@@ -2,6 +2,8 @@
 // the window, and the test prints of the shown choices.
 #include "PreferencesTestSupport.h"
 
+#include "mftickets/PrintTicketUtils.h"
+
 #include "printing/BoxIDHint.h"
 #include "printing/PrinterSettingsForm.h"
 #include "support/QtPrinters.h"
@@ -118,6 +120,20 @@ TEST_F(PrinterPane, TestPrintsUseTheShownChoices) {
         EXPECT_FALSE(w.settingsWindow->findChild<QPushButton*>(QStringLiteral("cmdTestTicket"))->isEnabled());
         w.testPrintTicket();
         EXPECT_EQ(alerts.last().message, PrinterSettingsForm::ticketLabelsUnavailableMessage());
+        // Once they are served it prints a sample ticket on the chosen size and printer.
+        PrintTicketUtils::registerTestPrint();
+        auto* ticketTest = w.settingsWindow->findChild<QPushButton*>(QStringLiteral("cmdTestTicket"));
+        EXPECT_TRUE(ticketTest->isEnabled());
+        before = CupsSandbox::jobIds();
+        w.cboTicketPrinter->setCurrentIndex(0);
+        w.cboTicketLabel->setEditText(QStringLiteral("2 5/16\" by 4\" (30256)"));
+        const size_t shownBefore = alerts.count();
+        ticketTest->click();
+        jobs = jobsAfter(before);
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(firstPageSymbols(jobs[0]), QStringList{"MF-A1001-TEST"});
+        EXPECT_EQ(alerts.count(), shownBefore);
+        PrinterSettingsForm::setTicketTestPrint({});
         w.settingsWindow->reject();
     });
     // Nothing was saved.

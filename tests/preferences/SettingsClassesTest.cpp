@@ -9,12 +9,12 @@
 #include "app/SettingsRegistry.h"
 #include "catalog/CatalogSettings.h"
 #include "feeds/FeedSettings.h"
+#include "mftickets/MFTicketSettings.h"
 #include "platform/Paths.h"
 #include "preferences/PreferencesSettings.h"
 #include "preferences/ShipFromSettings.h"
 #include "printing/PrintingSettings.h"
 #include "scanlist/ScanListSettings.h"
-#include "scanlist/TicketSettings.h"
 #include "spapi/AccountSettings.h"
 
 #include <QDir>
@@ -241,22 +241,23 @@ std::vector<StoredKey> storedKeys() {
          [] { return ScanListSettings().keepaWebsiteURL(); }, "https://keepa-site.example.test", {}},
         {"BookBuybackURL", "https://buyback.example.test", [] { return ScanListSettings().bookBuybackURL(); },
          "https://buyback.example.test", {}},
-        // ---- TicketSettings
-        {"MF_UseMFTicket", "1", [] { return onOff(TicketSettings().useMFTicket()); }, "on", {}},
-        {"MF_AutoPrint", "0", [] { return onOff(TicketSettings().mfAutoPrint()); }, "off", {}},
-        {"MF_PrintPreview", "1", [] { return onOff(TicketSettings().mfPrintPreview()); }, "on", {}},
-        {"TKIsPrintTicketLabel", "1", [] { return onOff(TicketSettings().tkIsPrintTicketLabel()); }, "on",
-         [](const S& v) { TicketSettings().setTKIsPrintTicketLabel(isOn(v)); }},
-        {"TKIsPrintPreview", "0", [] { return onOff(TicketSettings().tkIsPrintPreview()); }, "off",
-         [](const S& v) { TicketSettings().setTKIsPrintPreview(isOn(v)); }},
-        {"TKIsAutoPrint", "1", [] { return onOff(TicketSettings().tkIsAutoPrint()); }, "on",
-         [](const S& v) { TicketSettings().setTKIsAutoPrint(isOn(v)); }},
-        {"TKPrefix", "BBB", [] { return TicketSettings().tkPrefix(); }, "BBB",
-         [](const S& v) { TicketSettings().setTKPrefix(v); }},
-        {"TKStartAt", "100", [] { return TicketSettings().tkStartAt(); }, "100",
-         [](const S& v) { TicketSettings().setTKStartAt(v); }},
-        {"TKSequenceLength", "5", [] { return TicketSettings().tkSequenceLength(); }, "5",
-         [](const S& v) { TicketSettings().setTKSequenceLength(v); }},
+        // ---- MFTicketSettings
+        {"MF_UseMFTicket", "1", [] { return onOff(MFTicketSettings().useMFTicket()); }, "on", {}},
+        {"MF_SequenceLenght", "4", [] { return QString::number(MFTicketSettings().sequenceLenght()); }, "4", {}},
+        {"MF_AutoPrint", "0", [] { return onOff(MFTicketSettings().autoPrint()); }, "off", {}},
+        {"MF_PrintPreview", "1", [] { return onOff(MFTicketSettings().printPreview()); }, "on", {}},
+        {"TKIsPrintTicketLabel", "1", [] { return onOff(MFTicketSettings().isPrintTicketLabel()); }, "on",
+         [](const S& v) { MFTicketSettings().setIsPrintTicketLabel(isOn(v)); }},
+        {"TKIsPrintPreview", "0", [] { return onOff(MFTicketSettings().isPrintPreview()); }, "off",
+         [](const S& v) { MFTicketSettings().setIsPrintPreview(isOn(v)); }},
+        {"TKIsAutoPrint", "1", [] { return onOff(MFTicketSettings().isAutoPrint()); }, "on",
+         [](const S& v) { MFTicketSettings().setIsAutoPrint(isOn(v)); }},
+        {"TKPrefix", "BBB", [] { return MFTicketSettings().prefix(); }, "BBB",
+         [](const S& v) { MFTicketSettings().setPrefix(v); }},
+        {"TKStartAt", "100", [] { return MFTicketSettings().startAtText(); }, "100",
+         [](const S& v) { MFTicketSettings().setStartAtText(v); }},
+        {"TKSequenceLength", "5", [] { return MFTicketSettings().sequenceLength(); }, "5",
+         [](const S& v) { MFTicketSettings().setSequenceLength(v); }},
         // ---- PrintingSettings
         {"LablePrinter", "Zebra_GX430t", [] { return PrintingSettings().lablePrinter(); }, "Zebra_GX430t",
          [](const S& v) { PrintingSettings().setLablePrinter(v); }},
@@ -403,7 +404,7 @@ TEST(SettingsClasses, AnOldSettingsFileReadsTheSameThroughTheAccessorsAndRoundTr
 }
 
 TEST(SettingsClasses, YesNoKeysReadByTheirRule) {
-    enum Rule { ExactlyOne, ReadsAsTrue, BooleanValue };
+    enum Rule { ExactlyOne, ReadsAsTrue, BooleanValue, NumberNotZero };
     struct YesNo {
         const char* key;
         Rule rule;
@@ -431,12 +432,12 @@ TEST(SettingsClasses, YesNoKeysReadByTheirRule) {
         {"ReplenishmentNotSendPrice", ReadsAsTrue, [] { return FeedSettings().replenishmentNotSendPrice(); }},
         {"hasTicketNumber", BooleanValue, [] { return AppSettings().hasTicketNumber(); }},
         {"addexistingsku", BooleanValue, [] { return AppSettings().addExistingSKU(); }},
-        {"MF_UseMFTicket", BooleanValue, [] { return TicketSettings().useMFTicket(); }},
-        {"MF_AutoPrint", BooleanValue, [] { return TicketSettings().mfAutoPrint(); }},
-        {"MF_PrintPreview", BooleanValue, [] { return TicketSettings().mfPrintPreview(); }},
-        {"TKIsPrintTicketLabel", BooleanValue, [] { return TicketSettings().tkIsPrintTicketLabel(); }},
-        {"TKIsAutoPrint", BooleanValue, [] { return TicketSettings().tkIsAutoPrint(); }},
-        {"TKIsPrintPreview", BooleanValue, [] { return TicketSettings().tkIsPrintPreview(); }},
+        {"MF_UseMFTicket", NumberNotZero, [] { return MFTicketSettings().useMFTicket(); }},
+        {"MF_AutoPrint", NumberNotZero, [] { return MFTicketSettings().autoPrint(); }},
+        {"MF_PrintPreview", NumberNotZero, [] { return MFTicketSettings().printPreview(); }},
+        {"TKIsPrintTicketLabel", NumberNotZero, [] { return MFTicketSettings().isPrintTicketLabel(); }},
+        {"TKIsAutoPrint", NumberNotZero, [] { return MFTicketSettings().isAutoPrint(); }},
+        {"TKIsPrintPreview", NumberNotZero, [] { return MFTicketSettings().isPrintPreview(); }},
     };
     // The stored text, and whether each rule reads it as on. A missing key is off by every rule.
     struct Stored {
@@ -444,11 +445,13 @@ TEST(SettingsClasses, YesNoKeysReadByTheirRule) {
         bool exactlyOne;
         bool readsAsTrue;
         bool booleanValue;
+        bool numberNotZero;
     };
     const Stored values[] = {
-        {"Y", false, true, false},   {"true", false, true, true}, {"1", true, true, true},
-        {"0", false, false, false},  {"", false, false, false},   {"YES", false, true, true},
-        {"01", false, true, true},   {"t", false, true, false},   {"no", false, false, false},
+        {"Y", false, true, false, false},  {"true", false, true, true, false}, {"1", true, true, true, true},
+        {"0", false, false, false, false}, {"", false, false, false, false},   {"YES", false, true, true, false},
+        {"01", false, true, true, true},   {"t", false, true, false, false},   {"no", false, false, false, false},
+        {"2", false, true, true, true},    {" 0.5", false, false, false, true},
     };
     OldSettingsFile profile("");
     for (const YesNo& key : keys) {
@@ -458,9 +461,10 @@ TEST(SettingsClasses, YesNoKeysReadByTheirRule) {
         for (const Stored& value : values) {
             SCOPED_TRACE(value.text);
             Settings::shared().setValue(QLatin1String(key.key), QString::fromLatin1(value.text));
-            const bool expected = key.rule == ExactlyOne    ? value.exactlyOne
-                                  : key.rule == ReadsAsTrue ? value.readsAsTrue
-                                                            : value.booleanValue;
+            const bool expected = key.rule == ExactlyOne     ? value.exactlyOne
+                                  : key.rule == ReadsAsTrue  ? value.readsAsTrue
+                                  : key.rule == BooleanValue ? value.booleanValue
+                                                             : value.numberNotZero;
             EXPECT_EQ(key.read(), expected);
         }
         // The program's own boolean writes read as on and off by every rule.

@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 
 #include "catalog/ProcessOffers.h"
+#include "mftickets/MFTicketCommands.h"
 #include "platform/Paths.h"
 
 #include <QGroupBox>
@@ -94,6 +95,11 @@ TEST_F(SettingsTable, LoadThenSaveWithNoChangeKeepsEveryValue) {
         {"taxCode", "A_BOOKS_GEN"},
         {"CountryOfOrigin", "Germany"},
         {"TKPrefix", "BBB"},
+        // The advanced ticket page writes its four settings as it shows them.
+        {"MF_UseMFTicket", "0"},
+        {"MF_SequenceLenght", "4"},
+        {"MF_AutoPrint", "0"},
+        {"MF_PrintPreview", "0"},
         {"ShipAddressName", "Depot"},
         {"ShipAddress1", "1600 Amphitheatre Pkwy"},
         {"ShipAddress2", "Dock 4"},
@@ -410,11 +416,14 @@ TEST_F(SettingsTable, SettingsBoundToTheirControlsAreWrittenAsTheyAreEdited) {
 
 TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirCommandIsAvailable) {
     OVConditionsNotesController& w = window();
-    for (const char* name : {"ticket", "backup"}) {
+    for (const char* name : {"simple", "backup"}) {
         QWidget* page = w.settingsWindow->findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(page, nullptr) << name;
         EXPECT_FALSE(page->isEnabled()) << name;
     }
+    // The advanced ticket page is placed by the window itself.
+    EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("advanced"))->isEnabled());
+    EXPECT_NE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("MFSettingScreen")), nullptr);
     // The ship-from form is here, with its refresh from the shipped plans.
     EXPECT_TRUE(w.boxShippingAddres->isEnabled());
     EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdRefreshAddress"))->isEnabled());
@@ -429,8 +438,27 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
     // The printer pane is part of this build; its ticket test print waits for the ticket labels.
     EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("printers"))->isEnabled());
     EXPECT_FALSE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdTestTicket"))->isEnabled());
-    Commands::setAvailable(QLatin1String(PreferencesCommands::kTickets), true);
+    // Ticket numbers bring the simple ticket page and the token.
+    auto partsOffer = [&](const QString& token) {
+        // Cells a reload replaced go with the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QComboBox*> parts = w.settingsWindow->findChildren<QComboBox*>(QStringLiteral("cboPattern"));
+        if (parts.isEmpty()) return false;
+        for (QComboBox* part : parts) {
+            if (part->findText(token) < 0) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(partsOffer(QStringLiteral("PREFIX")));
+    EXPECT_FALSE(partsOffer(QStringLiteral("TICKETNUMBER")));
+    MFTicketCommands::registerServed();
     EXPECT_TRUE(OVConditionsController::patternTokens().contains(QStringLiteral("TICKETNUMBER")));
+    // The window was built first (as the program builds it before the main
+    // screen): its parts offer the token from now on.
+    EXPECT_TRUE(partsOffer(QStringLiteral("TICKETNUMBER")));
+    EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("simple"))->isEnabled());
+    // And the ticket labels the ticket test print.
+    EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>(QStringLiteral("cmdTestTicket"))->isEnabled());
 }
 
 TEST_F(SettingsTable, WithoutAConnectedAccountTheWindowStartsOnTheAccountTab) {

@@ -12,7 +12,7 @@
 #include "catalog/MinMaxConfig.h"
 #include "platform/CommandHandlers.h"
 #include "platform/Log.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "scanlist/ScanListColumns.h"
 #include "scanlist/ScanListTable.h"
 #include "scanlist/ScanRoad.h"
@@ -519,48 +519,54 @@ TEST_F(GridEditingTest, ClearingTheListAsksAndDeletesEveryRow) {
     EXPECT_EQ(context()->count(FetchRequest(QStringLiteral("ScanListObject"))), 0);
 }
 
-TEST_F(GridEditingTest, RowsWithTicketsAreNotDeletedWhileTicketsCannotBe) {
+TEST_F(GridEditingTest, DeletedRowsGiveTheirWaitingTicketsBack) {
+    // Shelf A1 holds three tickets: T100 and T200 still wait in the outbox,
+    // T101 has left it for the ticket server.
+    auto* shelf = context()->insertNewObject<ShelfLocation>();
+    shelf->setId("SHELF-A1");
+    shelf->setCode("A1");
+    shelf->setBalance(3);
+    shelf->setCountingchanged(false);
+    for (const auto& [number, sku] : {std::pair{"T100", "B"}, std::pair{"T200", "C"}}) {
+        auto* waiting = context()->insertNewObject<Tickets>();
+        waiting->setId(QStringLiteral("ID-") + number);
+        waiting->setTicket_number(number);
+        waiting->setSku(sku);
+        waiting->setLocationid("A1");
+        waiting->setGenerated_date(QDateTime::currentDateTimeUtc());
+    }
     addRow(1, {{"mSKU", "A"}});
-    addRow(2, {{"mSKU", "B"}, {"ticket_number", "T100,T101"}});
-    addRow(3, {{"mSKU", "C"}});
+    addRow(2, {{"mSKU", "B"}, {"ticket_number", "T100, T101"}});
+    addRow(3, {{"mSKU", "C"}, {"ticket_number", "T200"}});
     saveStore();
     OVScanListController& w = openShown();
-    EXPECT_FALSE(PrintTicketUtils::deleteTicket_sku("T100,T101", "B"));
-
-    struct Case {
-        const char* name;
-        std::function<void()> command;
-        const char* title;
+    auto outbox = [&] {
+        QStringList numbers;
+        for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest().sortedBy("ticket_number")))
+            numbers << t->ticket_number();
+        return numbers;
     };
-    const Case cases[] = {
-        {"delete selected",
-         [&] {
-             select(w, {0, 1});
-             w.findChild<QPushButton*>("cmdDeleteRow")->click();
-         },
-         "Delete Item"},
-        {"clear all", [&] { w.findChild<QPushButton*>("cmdClearAll")->click(); }, "Delete All Items"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const size_t before = alerts.count();
-        c.command();
-        // The question, then the message naming the tickets.
-        ASSERT_EQ(alerts.count(), before + 2);
-        const AlertRequest told = alerts.last();
-        EXPECT_TRUE(told.message.contains("ticket numbers cannot be deleted in this version")) << told.message.toStdString();
-        EXPECT_TRUE(told.message.contains("T100,T101"));
-        EXPECT_EQ(told.windowTitle, c.title);
-        EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "B", "C"}));
-        EXPECT_EQ(valuesOf(w, "rowno"), (QStringList{"1", "2", "3"}));
-        EXPECT_FALSE(context()->hasChanges());
-    }
 
-    // Rows without tickets go as usual.
-    select(w, {0, 2});
+    // Deleting A and B: T100 leaves the outbox and the shelf; T101 stays on the
+    // server (the warehouse windows take it off). The ticket server is not
+    // configured here: the refusal is logged and the balance drops all the same.
+    alerts.answer(kYes);
+    select(w, {0, 1});
     w.findChild<QPushButton*>("cmdDeleteRow")->click();
-    EXPECT_EQ(valuesOf(w, "mSKU"), QStringList{"B"});
-    EXPECT_EQ(valuesOf(w, "rowno"), QStringList{"1"});
+    EXPECT_EQ(valuesOf(w, "mSKU"), QStringList{"C"});
+    EXPECT_EQ(outbox(), QStringList{"T200"});
+    EXPECT_EQ(shelf->balance(), 2);
+    EXPECT_TRUE(shelf->countingchanged());
+    EXPECT_TRUE(Log::capturedContains("Delete Ticket The maker's server address is not configured"));
+    EXPECT_EQ(alerts.count(), 1u);  // the question only
+
+    alerts.answer(kYes);
+    w.findChild<QPushButton*>("cmdClearAll")->click();
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->model()->rowCount(), 0);
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(shelf->balance(), 1);
+    saveStore();
+    EXPECT_EQ(context()->count(Tickets::fetchRequest()), 0);
 }
 
 // ---------------------------------------------------------------- the add-barcode button

@@ -225,8 +225,8 @@ TEST_F(MainScreenTest, TicketControlsFollowTheTicketModesAndKeepTheChosenShelf) 
     ASSERT_NE(w.getSelectedLocation(), nullptr);
     EXPECT_EQ(w.getSelectedLocation()->code(), "C3");
     EXPECT_FALSE(w.findChild<QPushButton*>("cmdMFInventory")->isHidden());
-    // Shown, but the ticket commands stay unavailable until tickets land.
-    EXPECT_FALSE(w.findChild<QPushButton*>("cmdPrintTicket")->isEnabled());
+    // Print Ticket is served here; the MF menu's warehouse windows have not landed.
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintTicket")->isEnabled());
     EXPECT_FALSE(w.findChild<QPushButton*>("cmdMFInventory")->isEnabled());
 }
 

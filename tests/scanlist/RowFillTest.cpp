@@ -1,12 +1,12 @@
 // A priced product becoming a row of the scan list: the merge rules, every
 // field of a new row, the SKU counter and the 40-character cut, the rows
-// of existing listings, the rows that cannot be made before tickets exist,
-// and the UPC-to-ASIN pairs recorded before a list is sent.
+// of existing listings, and the UPC-to-ASIN pairs recorded before a list is sent.
 #include "app/store/PersistentStore.h"
 #include "RowsTestSupport.h"
 
 #include "app/store/StoreTableModel.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "scanlist/ScanRowTickets.h"
 #include "scanlist/ScanListTable.h"
 
 #include <QSettings>
@@ -323,63 +323,38 @@ TEST_F(RowsTest, ANewRowWhoseSaveFailsIsReportedWithoutTheBeep) {
     EXPECT_EQ(beeps(), 1);
 }
 
-// ---------------------------------------------------------------- tickets before the ticket subsystem
+// ---------------------------------------------------------------- tickets
 
-TEST_F(RowsTest, ANewRowThatNeedsATicketNumberIsNotAddedAndNotSaved) {
-    struct Case {
-        const char* name;
-        std::initializer_list<std::pair<const char*, const char*>> settings;
-    };
-    const Case cases[] = {
-        {"ticket number in the SKU", {{"hasTicketNumber", "1"}}},
-        {"simple mode, automatic printing", {{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}}},
-        {"advanced mode, automatic printing", {{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}}},
-    };
-    addRow(1, {{"mSKU", "KEPT"}});
-    saveStore();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const char* key : {"hasTicketNumber", "TKIsPrintTicketLabel", "TKIsAutoPrint", "MF_UseMFTicket",
-                                "MF_AutoPrint"}) {
-            settings().remove(key);
-        }
-        store(c.settings);
-        store({{"skuNumber", "12"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
-        OVScanListController& w = open();
-        const size_t before = alerts.count();
-        w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
-        ASSERT_EQ(alerts.count(), before + 1);
-        EXPECT_EQ(alerts.last().message, PrintTicketUtils::ticketNumbersUnavailableMessage());
-        EXPECT_EQ(alerts.last().windowTitle, "Invalid");
-        EXPECT_EQ(column("mSKU"), QStringList{"KEPT"});
-        EXPECT_FALSE(context()->hasChanges());
-        EXPECT_EQ(context()->count(FetchRequest("ScanListObject")), 1);
-        EXPECT_EQ(setting("skuNumber"), "12");
-        EXPECT_EQ(beeps(), 0);
-    }
-}
-
-TEST_F(RowsTest, AMergeThatWouldPrintATicketKeepsTheQuantityAndSaysSoOnce) {
-    store({{"addexistingsku", "1"}});
-    addRow(1, {{"mSKU", "MF-1"}, {"productID", kTelevision}, {"conditionMessage", "New"}, {"quantity", "1"}});
-    saveStore();
-    store({{"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}});
+TEST_F(RowsTest, ANewRowWithTheTicketNumberInItsSKUTakesTheNextNumber) {
+    // Simple mode with the seeded prefix and counter; the width is missing (1 digit).
+    store({{"hasTicketNumber", "1"}, {"TKIsPrintTicketLabel", "1"}, {"TKPrefix", "AAA"}, {"TKStartAt", "1"},
+           {"skuNumber", "12"}, {"SKUPattern", "S-[SEQUENCE:2]-[TICKETNUMBER]"}});
+    settings().remove("MF_SequenceLenght");
     OVScanListController& w = open();
-    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), nullptr, "Bulk");
-    EXPECT_EQ(column("quantity"), QStringList{"3"});
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    EXPECT_EQ(column("ticket_number"), (QStringList{"AAA2", "AAA3"}));
+    EXPECT_EQ(column("mSKU"), (QStringList{"S-12-AAA2", "S-13-AAA3"}));
+    EXPECT_EQ(setting("TKStartAt"), "3");
+    // Each row's ticket waits in the outbox for the upload, with the prefix as its location.
+    const QList<Tickets*> outbox = context()->fetchObjects<Tickets>(Tickets::fetchRequest().sortedBy("ticket_number"));
+    ASSERT_EQ(outbox.size(), 2);
+    EXPECT_EQ(outbox[0]->ticket_number(), "AAA2");
+    EXPECT_EQ(outbox[0]->sku(), "S-12-AAA2");
+    EXPECT_EQ(outbox[0]->locationid(), "AAA");
+    EXPECT_EQ(outbox[0]->asin(), kTelevision);
+    EXPECT_EQ(outbox[0]->condition(), "New");
     EXPECT_FALSE(context()->hasChanges());
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, PrintTicketUtils::ticketNumbersUnavailableMessage());
-    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(beeps(), 2);
+    EXPECT_EQ(alerts.count(), 0u);
 
-    // A replenishment row needs no ticket number; its automatic ticket is answered the same way.
+    // A replenishment row keeps its listing's SKU and takes no ticket.
     ReplishmentProduct existing = listing("SBX-TV-32-MF", "New", "Merchant");
     w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), &existing, "Bulk");
-    EXPECT_EQ(column("mSKU"), (QStringList{"MF-1", "SBX-TV-32-MF"}));
-    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(column("ticket_number").last(), "");
+    EXPECT_EQ(context()->count(Tickets::fetchRequest()), 2);
+    EXPECT_EQ(setting("TKStartAt"), "3");
 }
-
-// ---------------------------------------------------------------- automatic FNSKU labels
 
 TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured) {
     store({{"UseFBAMode", "1"}, {"Replenishment", "1"}, {"ReplenishmentPrintFNSKU", "1"},

@@ -5,7 +5,8 @@
 #include "ScanRoadTestSupport.h"
 
 #include "feeds/ReplishmentSKU.h"
-#include "scanlist/PrintTicketUtils.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "scanlist/ScanRowTickets.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -223,10 +224,8 @@ TEST_F(ScanRoadEntry, TicketSettingsThatCannotBeMetStopTheScanWithTheirMessage) 
         // Simple mode, automatic printing, no prefix.
         {{{"MF_UseMFTicket", "0"}, {"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}, {"TKPrefix", ""}},
          QStringLiteral("Please enter the Ticket Prefix in Settings -> Tickets ->Simple")},
-        // The settings are complete, but a ticket number cannot be made yet.
-        {{{"MF_UseMFTicket", "0"}, {"TKIsPrintTicketLabel", "1"}, {"TKIsAutoPrint", "1"}, {"TKPrefix", "AAA"}},
-         PrintTicketUtils::ticketNumbersUnavailableMessage()},
-        {{{"TKIsAutoPrint", "0"}, {"hasTicketNumber", "1"}}, PrintTicketUtils::ticketNumbersUnavailableMessage()},
+        {{{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}, {"hasTicketNumber", "1"}},
+         QStringLiteral("You turn on 'Auto print MF ticket' but no shelf location is selected")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());

@@ -8,6 +8,8 @@
 #include "platform/Dispatch.h"
 #include "platform/ProgressSpinner.h"
 #include "scanlist/ScanListTable.h"
+#include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/TicketUploader.h"
 #include "spapi/UsageUploader.h"
 
 #include <QMenu>
@@ -59,7 +61,7 @@ const std::vector<std::pair<const char*, const char*>> kFreshDefaults = {
     {"TKPrefix", "AAA"},
     {"TKStartAt", "1"},
     {"TKSequenceLength", "3"},
-    {"TKLabelSize", "3 1/8\" Continuous Roll (Star)"},
+    {"TKLabelSize", "3 1/8\" Continuous Roll"},
     {"MiltiListingOption", "1"},
     {"EnableEditConditionNote", "0"},
     {"KeepaHeight", "150px"},
@@ -259,10 +261,10 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     OVScanListController& w = openShown();
 
     const QStringList unavailable = {"cmdPrintLabel", "cmdExport",      "cmdSettings",   "cmdBuildNote",
-                                     "cmdBatchListing", "cmdPrintTicket", "cmdMFInventory"};
+                                     "cmdBatchListing", "cmdMFInventory"};
     const QStringList available = {"theTable",      "cmdExit",         "cmdImport",     "barCodeTextField",
                                    "cmdListProduct", "cmdShowPrime",   "cmdShowAllOffer", "cmdPrintFNSKU",
-                                   "cmdClearAll",   "cmdDeleteRow",    "cmdAddBarcode"};
+                                   "cmdClearAll",   "cmdDeleteRow",    "cmdAddBarcode", "cmdPrintTicket"};
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };
 
     w.IAmBusyDeletate("Listing products ...");
@@ -346,9 +348,16 @@ TEST_F(MainScreenTest, PeriodicJobsStartTenSecondsLaterAndStopForGoodWhenARestor
     clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.usageUploader() != nullptr; }));
     const auto job = w.usageUploader();
-    // Its first cycle (30 s away), the listing-status watcher's first pass
-    // (15 s) and the missing-dimension loop's wait (180 s).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingJobs() == size_t(3); }));
+    // The ticket and shelf-counter loops start with a cycle at once.
+    ASSERT_NE(w.ticketUploader(), nullptr);
+    ASSERT_NE(w.shelfCounterUploader(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return w.ticketUploader()->completedCycles() == 1 && w.shelfCounterUploader()->completedCycles() == 1;
+    }));
+    // The usage upload's first cycle (30 s away), the listing-status
+    // watcher's first pass (15 s), the missing-dimension loop's wait (180 s),
+    // and the ticket (30 s) and shelf-counter (10 s) loops' next cycles.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingJobs() == size_t(5); }));
     EXPECT_FALSE(job->isStopped());
 
     AppState::shared().setIsInRestoreMode(true);
@@ -362,8 +371,11 @@ TEST_F(MainScreenTest, PeriodicJobsStartTenSecondsLaterAndStopForGoodWhenARestor
     Dispatch::waitForBackground(2000);
     EXPECT_TRUE(job->isStopped());
     EXPECT_TRUE(w.isWatcherStopped());
-    // The missing-dimension loop only rests while a restore runs; it ends with the screen.
-    EXPECT_EQ(clock.pendingJobs(), 1u);
+    // The missing-dimension loop only rests while a restore runs, and the
+    // ticket loops only pause: all three end with the screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingJobs() == size_t(3); }));
+    EXPECT_FALSE(w.ticketUploader()->isStopped());
+    EXPECT_FALSE(w.shelfCounterUploader()->isStopped());
     screen.reset();
     EXPECT_EQ(clock.pendingJobs(), 0u);
     Clock::install(nullptr);

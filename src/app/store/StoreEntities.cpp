@@ -35,7 +35,8 @@ std::vector<DerivedKeyDescription> derivedKeysOf(const QString& entity) {
 #define ORV_DEFINE_CONSTRUCTOR(Class) \
     Class::Class() : StoreObject(entityDescription()) {}
 
-ORV_DEFINE_ENTITY(ScanListObject, ORV_ATTRIBUTES_ScanListObject, QStringLiteral("rowno"))
+// Rows are found by their SKU (the ticket numbering, merges by SKU).
+ORV_DEFINE_ENTITY(ScanListObject, ORV_ATTRIBUTES_ScanListObject, QStringLiteral("rowno"), QStringLiteral("mSKU"))
 ORV_DEFINE_CONSTRUCTOR(ScanListObject)
 ORV_DEFINE_ENTITY(Amazon, ORV_ATTRIBUTES_Amazon)
 ORV_DEFINE_CONSTRUCTOR(Amazon)
@@ -87,7 +88,10 @@ ORV_DEFINE_ENTITY(ShipFromAddress, ORV_ATTRIBUTES_ShipFromAddress)
 ORV_DEFINE_CONSTRUCTOR(ShipFromAddress)
 ORV_DEFINE_ENTITY(Shipments, ORV_ATTRIBUTES_Shipments, QStringLiteral("batchid"))
 ORV_DEFINE_CONSTRUCTOR(Shipments)
-ORV_DEFINE_ENTITY(Tickets, ORV_ATTRIBUTES_Tickets)
+// The ticket outbox is read oldest first, 20 at a time, and its records are
+// found by id and by ticket number, however many tickets wait.
+ORV_DEFINE_ENTITY(Tickets, ORV_ATTRIBUTES_Tickets, QStringLiteral("generated_date"), QStringLiteral("id"),
+                  QStringLiteral("ticket_number"))
 ORV_DEFINE_CONSTRUCTOR(Tickets)
 
 // A condition and a condition note are stamped with the moment they are made.

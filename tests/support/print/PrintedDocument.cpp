@@ -48,9 +48,21 @@ QImage PrintedDocument::render(int page, qreal dpi) const {
     return p ? p->renderToImage(dpi, dpi) : QImage();
 }
 
+QString PrintedDocument::text(int page) const {
+    if (!m_document) return QString();
+    const std::unique_ptr<Poppler::Page> p = m_document->page(page);
+    return p ? p->text(QRectF()) : QString();
+}
+
 QStringList PrintedDocument::symbols(int page, qreal dpi) const { return decodeSymbols(render(page, dpi)); }
 
 QStringList decodeSymbols(const QImage& image) {
+    QStringList texts;
+    for (const FoundSymbol& symbol : findSymbols(image)) texts << symbol.text;
+    return texts;
+}
+
+QList<FoundSymbol> findSymbols(const QImage& image) {
     if (image.isNull()) return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
@@ -59,9 +71,11 @@ QStringList decodeSymbols(const QImage& image) {
     hints.setFormats(ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::PDF417);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
-    QStringList texts;
+    QList<FoundSymbol> found;
     for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-        if (result.isValid()) texts << QString::fromStdString(result.text());
+        if (!result.isValid()) continue;
+        const int turn = ((result.orientation() % 360 + 360 + 45) / 90 * 90) % 360;
+        found << FoundSymbol{QString::fromStdString(result.text()), turn};
     }
-    return texts;
+    return found;
 }

@@ -3,6 +3,7 @@
 // decoded by ZXing, so a test sees what a scanner would.
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,8 @@ public:
     int pageCount() const;
     QSizeF pageSize(int page) const;  // points, as the page lies
     QImage render(int page, qreal dpi = 300) const;
+    // The text of a page as poppler reads it (words in reading order).
+    QString text(int page) const;
     // The texts of the symbols on a page.
     QStringList symbols(int page, qreal dpi = 300) const;
 
@@ -34,3 +37,11 @@ private:
 
 // The texts of every Code 128 and PDF417 symbol in the image (any turn).
 QStringList decodeSymbols(const QImage& image);
+
+// A symbol found on a page: its text and how far it is turned, in degrees
+// clockwise (0, 90, 180 or 270, rounded to the nearest quarter).
+struct FoundSymbol {
+    QString text;
+    int turn = 0;
+};
+QList<FoundSymbol> findSymbols(const QImage& image);

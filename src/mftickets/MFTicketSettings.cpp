@@ -1,8 +1,13 @@
-#include "scanlist/TicketSettings.h"
+#include "mftickets/MFTicketSettings.h"
 
 #include "app/SettingsRegistry.h"
 
-void TicketSettings::seedDefaults() {
+void MFTicketSettings::setStartAt(qint64 counter) {
+    writeText("TKStartAt", QString::asprintf("%lld", static_cast<long long>(counter)));
+    sync();
+}
+
+void MFTicketSettings::seedDefaults() {
     for (const char* key : {"MF_UseMFTicket", "TKIsPrintPreview", "TKIsAutoPrint", "TKPrefix", "TKStartAt",
                             "TKSequenceLength", SettingKeys::TKLabelSize}) {
         seed(key, false);

@@ -1,4 +1,4 @@
-#include "preferences/OVFormatter.h"
+#include "app/OVFormatter.h"
 
 bool OVFormatter::isPartialStringValid(QString* partial, QString* error) const {
     Q_UNUSED(error);

@@ -1,0 +1,320 @@
+#include "mftickets/MFTicketAPI.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Utilities.h"
+#include "app/store/StoreEntities.h"
+#include "platform/Log.h"
+#include "spapi/MakerServer.h"
+#include "spapi/SPAPIUpgrade.h"
+#include "spapi/SPAPIUtils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_ticketTimeoutSeconds{0};
+
+// A text of a reply: a JSON text as it is; null or missing is "";
+// any other value its JSON text (a number 5 is "5").
+QString replyText(const QJsonValue& value) {
+    if (value.isString()) return value.toString();
+    if (value.isNull() || value.isUndefined()) return QStringLiteral("");
+    if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number, 'g', 17);
+    }
+    return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+// A whole number of the shelf list, given as a number or as a numeric text; 0 when missing.
+qint64 replyWholeNumber(const QJsonValue& value) {
+    if (value.isDouble()) return qint64(value.toDouble());
+    if (value.isString()) return NSString::integerValue(value.toString());
+    if (value.isBool()) return value.toBool() ? 1 : 0;
+    return 0;
+}
+
+QString orEmpty(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+}  // namespace
+
+MFTicketAPI::MFTicketAPI(CredentialRef credential) : m_credential(std::move(credential)) {}
+
+MFTicketAPI MFTicketAPI::InitUsingDefaultAccount() { return MFTicketAPI(SPAPIUpgrade::getActiveAccount()); }
+
+QString MFTicketAPI::unreadableReplyText() {
+    return QStringLiteral("ERROR: The ticket server sent a reply that could not be read");
+}
+
+QString MFTicketAPI::statusText(int status) {
+    return QStringLiteral("The ticket server answered with status %1").arg(status);
+}
+
+QString MFTicketAPI::wireDate(const QDateTime& date) {
+    if (!date.isValid()) return QStringLiteral("");
+    return QLocale::c().toString(date.toUTC(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QStringLiteral("+0000");
+}
+
+int MFTicketAPI::timeoutSeconds() {
+    const int set = g_ticketTimeoutSeconds.load();
+    return set > 0 ? set : kTimeoutSeconds;
+}
+
+void MFTicketAPI::setTimeoutSecondsForTests(int seconds) { g_ticketTimeoutSeconds.store(seconds > 0 ? seconds : 0); }
+
+// ============================================================================ the request
+
+MFTicketAPI::Reply MFTicketAPI::post(const char* path, QJsonObject body) const {
+    const CredentialRef account = credential();
+    body.insert(QStringLiteral("MarketplaceId"), account ? orEmpty(account->marketplaceid) : QStringLiteral(""));
+    body.insert(QStringLiteral("SellerId"), account ? orEmpty(account->sellerid) : QStringLiteral(""));
+
+    MakerServerRequest request;
+    request.method = "POST";
+    request.path = QLatin1String(path);
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.clientInfo = false;  // the ticket service takes no ov_os or ov_version
+    request.timeoutSeconds = timeoutSeconds();
+    const HttpResponse response = MakerServer::send(request);
+
+    Reply reply;
+    reply.status = response.status;
+    reply.body = response.body;
+    if (response.isTransportFailure()) {
+        reply.failure = response.error.isEmpty() ? QStringLiteral("The ticket server could not be reached") : response.error;
+        return reply;
+    }
+    if (response.status != 200) {
+        const QString text = SPAPIUtils::createError(response.body);
+        reply.failure = text.isEmpty() ? statusText(response.status) : text;
+        return reply;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        reply.readable = true;
+        reply.object = document.object();
+        Log::write(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+    } else {
+        Log::write(QStringLiteral("%1 answered 200 with a body that is not a JSON object").arg(QLatin1String(path)));
+    }
+    return reply;
+}
+
+QString MFTicketAPI::failureOf(const Reply& reply) {
+    if (!reply.failure.isEmpty()) return reply.failure;
+    if (!reply.readable) return unreadableReplyText();
+    return QString();
+}
+
+// ============================================================================ shelves
+
+GetShelfLocationResult MFTicketAPI::getShelfLocations() {
+    GetShelfLocationResult result;
+    result.error = QStringLiteral("");
+    const Reply reply = post("/MFTicket/Locations/", {});
+    const QString failure = failureOf(reply);
+    if (!failure.isEmpty()) {
+        result.error = failure;
+        return result;
+    }
+    for (const QJsonValue& element : reply.object.value(QLatin1String("locations")).toArray()) {
+        if (!element.isObject()) continue;  // nothing to read in it
+        const QJsonObject o = element.toObject();
+        auto shelf = std::make_unique<ShelfLocation>();
+        for (const char* key : {"id", "code", "name"}) {
+            const QJsonValue v = o.value(QLatin1String(key));
+            if (v.isUndefined() || v.isNull()) continue;
+            shelf->setValue(QLatin1String(key), replyText(v));
+        }
+        shelf->setIsactive(replyWholeNumber(o.value(QLatin1String("active"))) != 0);
+        shelf->setBalance(qint32(replyWholeNumber(o.value(QLatin1String("balance")))));
+        shelf->setCurrentcounter(qint32(replyWholeNumber(o.value(QLatin1String("currentcounter")))));
+        shelf->setMaxcounter(qint32(replyWholeNumber(o.value(QLatin1String("maxcounter")))));
+        shelf->setOrd(qint32(replyWholeNumber(o.value(QLatin1String("ord")))));
+        shelf->setStartat(qint32(replyWholeNumber(o.value(QLatin1String("startat")))));
+        shelf->setCountingchanged(false);
+        result.locations.push_back(std::move(shelf));
+    }
+    return result;
+}
+
+UpdateLocationResult MFTicketAPI::Save(const ShelfLocation& shelf) {
+    const QJsonObject location{{QStringLiteral("id"), orEmpty(shelf.id())},
+                               {QStringLiteral("code"), orEmpty(shelf.code())},
+                               {QStringLiteral("name"), orEmpty(shelf.name())},
+                               {QStringLiteral("maxcounter"), qint64(shelf.maxcounter())},
+                               {QStringLiteral("currentcounter"), qint64(shelf.currentcounter())},
+                               {QStringLiteral("active"), shelf.isactive() ? 1 : 0},
+                               {QStringLiteral("startat"), qint64(shelf.startat())},
+                               {QStringLiteral("balance"), qint64(shelf.balance())},
+                               {QStringLiteral("ord"), qint64(shelf.ord())}};
+    const Reply reply = post("/MFTicket/UpdateLocations/", {{QStringLiteral("locations"), QJsonArray{location}}});
+    UpdateLocationResult result;
+    result.status = failureOf(reply);
+    if (result.status.isEmpty()) result.status = replyText(reply.object.value(QLatin1String("status")));
+    return result;
+}
+
+UpdateLocationResult MFTicketAPI::DeleteLocation(const ShelfLocation& shelf) {
+    const QJsonObject row{{QStringLiteral("id"), orEmpty(shelf.id())}, {QStringLiteral("tablename"), QStringLiteral("ShelfLocation")}};
+    const Reply reply = post("/MFTicket/DeleteRows/", {{QStringLiteral("rows"), QJsonArray{row}}});
+    UpdateLocationResult result;
+    result.status = failureOf(reply);
+    if (result.status.isEmpty()) result.status = replyText(reply.object.value(QLatin1String("status")));
+    return result;
+}
+
+UpdateCountingResult MFTicketAPI::updateCountings(const QList<ShelfLocation*>& shelves) {
+    QJsonArray countings;
+    for (const ShelfLocation* shelf : shelves) {
+        if (!shelf) continue;
+        countings.append(QJsonObject{{QStringLiteral("code"), orEmpty(shelf->code())},
+                                     {QStringLiteral("CurrentCounter"), qint64(shelf->currentcounter())},
+                                     {QStringLiteral("balance"), qint64(shelf->balance())}});
+    }
+    const Reply reply = post("/MFTicket/UpdateCounting/", {{QStringLiteral("countings"), countings}});
+    UpdateCountingResult result;
+    result.status = failureOf(reply);
+    if (result.status.isEmpty()) result.status = replyText(reply.object.value(QLatin1String("status")));
+    return result;
+}
+
+// ============================================================================ tickets
+
+SaveTicketResult MFTicketAPI::SaveTickets_overwrite(const QList<Tickets*>& tickets, bool overwrite) {
+    SaveTicketResult result;
+    result.status = QStringLiteral("");
+    if (tickets.isEmpty()) return result;
+
+    QJsonArray list;
+    for (Tickets* ticket : tickets) {
+        if (!ticket) continue;
+        // A ticket without a shelf gets a fresh id each time it is sent.
+        if (ticket->id().isEmpty() || ticket->locationid().isEmpty()) ticket->setId(Utilities::getNewId());
+        list.append(QJsonObject{{QStringLiteral("id"), orEmpty(ticket->id())},
+                                {QStringLiteral("sku"), orEmpty(ticket->sku())},
+                                {QStringLiteral("ticket_number"), orEmpty(ticket->ticket_number())},
+                                {QStringLiteral("generated_date"), wireDate(ticket->generated_date())},
+                                {QStringLiteral("productname"), orEmpty(ticket->productname())},
+                                {QStringLiteral("condition"), orEmpty(ticket->condition())},
+                                {QStringLiteral("locationid"), orEmpty(ticket->locationid())},
+                                {QStringLiteral("asin"), orEmpty(ticket->asin())}});
+    }
+    const Reply reply = post("/MFTicket/SaveTickets/",
+                             {{QStringLiteral("tickets"), list}, {QStringLiteral("overwrite"), overwrite}});
+    result.status = failureOf(reply);
+    if (!result.status.isEmpty()) return result;
+    result.status = replyText(reply.object.value(QLatin1String("status")));
+    const QJsonValue ids = reply.object.value(QLatin1String("errorids"));
+    if (ids.isArray()) {
+        for (const QJsonValue& id : ids.toArray()) {
+            if (id.isString() && !id.toString().isEmpty()) result.errorids.append(id.toString());
+        }
+    } else if (!ids.isUndefined() && !ids.isNull()) {
+        const QString id = replyText(ids);
+        if (!id.isEmpty()) result.errorids.append(id);
+    }
+    return result;
+}
+
+DeleteTicketResult MFTicketAPI::DeleteTicket_sku(const QString& ticketNumber, const QString& sku) {
+    const Reply reply = post("/MFTicket/DeleteTicket/", {{QStringLiteral("sku"), orEmpty(sku)},
+                                                         {QStringLiteral("ticket_number"), orEmpty(ticketNumber)}});
+    DeleteTicketResult result;
+    result.locationid = QStringLiteral("");
+    result.status = failureOf(reply);
+    if (!result.status.isEmpty()) return result;
+    result.status = replyText(reply.object.value(QLatin1String("status")));
+    result.locationid = replyText(reply.object.value(QLatin1String("locationid")));
+    return result;
+}
+
+std::optional<SearchTicketsResult> MFTicketAPI::searchTickets_searchValue(const QString& searchField,
+                                                                         const QString& searchValue) {
+    const Reply reply = post("/MFTicket/searchTickets/", {{QStringLiteral("searchField"), orEmpty(searchField)},
+                                                          {QStringLiteral("searchValue"), orEmpty(searchValue)}});
+    if (!reply.failure.isEmpty()) {
+        SearchTicketsResult failed;
+        failed.status = reply.failure;
+        return failed;
+    }
+    if (!reply.readable) return std::nullopt;
+    QString error;
+    std::optional<SearchTicketsResult> mapped = SearchTicketsResult::fromJson(reply.object, &error);
+    if (!mapped) {
+        Log::write(QStringLiteral("searchTickets: %1").arg(error));
+        return std::nullopt;
+    }
+    mapped->status = QStringLiteral("");
+    return mapped;
+}
+
+namespace {
+
+// The strict reading of a whole reply: the model with its status emptied,
+// or the failure (an unreadable or unfitting 200 reply included).
+template <class Result>
+Result mappedResult(const QString& failure, const QJsonObject& object, const char* operation) {
+    Result result;
+    if (!failure.isEmpty()) {
+        result.status = failure;
+        return result;
+    }
+    QString error;
+    std::optional<Result> mapped = Result::fromJson(object, &error);
+    if (!mapped) {
+        Log::write(QStringLiteral("%1: %2").arg(QLatin1String(operation), error));
+        result.status = MFTicketAPI::unreadableReplyText();
+        return result;
+    }
+    mapped->status = QStringLiteral("");
+    return *mapped;
+}
+
+}  // namespace
+
+DeleteRowsResult MFTicketAPI::purgeTicket() {
+    const Reply reply = post("/MFTicket/Purge/", {});
+    return mappedResult<DeleteRowsResult>(failureOf(reply), reply.object, "purgeTicket");
+}
+
+CountTicketsResult MFTicketAPI::countMFTicket() {
+    const Reply reply = post("/MFTicket/countMF/", {});
+    return mappedResult<CountTicketsResult>(failureOf(reply), reply.object, "countMFTicket");
+}
+
+MoveTicketResults MFTicketAPI::moveTickets(const QList<MoveTicketModel>& tickets) {
+    QJsonArray list;
+    for (const MoveTicketModel& item : tickets) {
+        list.append(QJsonObject{{QStringLiteral("id"), orEmpty(item.ticketid)},
+                                {QStringLiteral("tolocationid"), orEmpty(item.tolocationid)}});
+    }
+    const Reply reply = post("/MFTicket/moveTickets/", {{QStringLiteral("tickets"), list}});
+    return mappedResult<MoveTicketResults>(failureOf(reply), reply.object, "moveTickets");
+}
+
+UpdatePickListResult MFTicketAPI::updatePickList(const QList<UpdatePickListModel>& items) {
+    UpdatePickListResult result;
+    result.status = QStringLiteral("");
+    if (items.isEmpty()) return result;
+    QJsonArray list;
+    for (const UpdatePickListModel& item : items) {
+        if (item.ticket_number.isEmpty()) continue;
+        list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("")},
+                                {QStringLiteral("sku"), orEmpty(item.sku)},
+                                {QStringLiteral("orderitemid"), orEmpty(item.orderitemid)},
+                                {QStringLiteral("orderid"), orEmpty(item.orderid)},
+                                {QStringLiteral("ticket_number"), item.ticket_number}});
+    }
+    const Reply reply = post("/MFTicket/updatePickList/", {{QStringLiteral("tickets"), list}});
+    result.status = failureOf(reply);
+    if (result.status.isEmpty()) result.status = replyText(reply.object.value(QLatin1String("status")));
+    return result;
+}

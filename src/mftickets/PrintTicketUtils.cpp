@@ -1,0 +1,358 @@
+#include "mftickets/PrintTicketUtils.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "mftickets/MFTicketAPI.h"
+#include "mftickets/MFTicketSettings.h"
+#include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketOutboxTurn.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+
+#include <exception>
+
+namespace {
+
+// A ticket number's counter is written with at most this many digits of
+// padding: a width beyond it would make numbers no label can hold (and a
+// width typed by mistake must never exhaust memory).
+constexpr int kMostTicketDigits = 64;
+
+// The answer of a question for "YES".
+constexpr long long kTicketYes = 1000;
+
+void logTicketStoreError(const StoreError& error) {
+    if (error.isNull() || error.isExiting()) return;
+    Utilities::LogError_showMsg(error.toString(), false);
+}
+
+void saveTicketMainContext(StoreContext* main) {
+    StoreError error;
+    if (!main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logTicketStoreError(error);
+}
+
+// A ticket for printing made from a row.
+TicketRef ticketOfRow(const ScanListObject* row, const QString& number, const QString& location, const QString& id,
+                      const QDateTime& date) {
+    auto ticket = std::make_shared<Tickets>();
+    ticket->setAsin(row->productID());
+    ticket->setProductname(row->title());
+    ticket->setSku(row->mSKU());
+    ticket->setCondition(row->conditionMessage());
+    ticket->setTicket_number(number);
+    ticket->setLocationid(location);
+    ticket->setId(id);
+    ticket->setGenerated_date(date);
+    return ticket;
+}
+
+}  // namespace
+
+// ============================================================================ modes
+
+bool PrintTicketUtils::isAdvancedMode() { return MFTicketSettings().useMFTicket(); }
+
+bool PrintTicketUtils::isSingleMode() { return !isAdvancedMode() && MFTicketSettings().isPrintTicketLabel(); }
+
+bool PrintTicketUtils::isAllowPrintTicket() { return isAdvancedMode() || MFTicketSettings().isPrintTicketLabel(); }
+
+bool PrintTicketUtils::isAutoPrintTicket() {
+    if (isSingleMode()) return MFTicketSettings().isAutoPrint();
+    if (isAdvancedMode()) return MFTicketSettings().autoPrint();
+    return false;
+}
+
+bool PrintTicketUtils::isPrintTicketPreview() {
+    if (isSingleMode()) return MFTicketSettings().isPrintPreview();
+    if (isAdvancedMode()) return MFTicketSettings().printPreview();
+    return false;
+}
+
+// ============================================================================ numbering
+
+int PrintTicketUtils::ticketNumberWidth() {
+    const qint64 width = MFTicketSettings().sequenceLenght();
+    if (width < 1) return 1;
+    return int(std::min<qint64>(width, kMostTicketDigits));
+}
+
+QStringList PrintTicketUtils::ticketNumbersOf(const QString& ticketList) {
+    QStringList numbers;
+    for (const QString& piece : ticketList.split(QLatin1Char(','))) {
+        const QString number = piece.trimmed();
+        if (!number.isEmpty()) numbers.append(number);
+    }
+    return numbers;
+}
+
+std::optional<QString> PrintTicketUtils::generateNewTicketNumber_locationId(ShelfLocation* location,
+                                                                           const std::optional<QString>& locationId) {
+    if (!Dispatch::isMainThread()) {
+        return Dispatch::syncMainValue<std::optional<QString>>(
+            [&] { return generateNewTicketNumber_locationId(location, locationId); }, std::nullopt);
+    }
+    TicketOutboxTurn turn;
+    if (!turn.held()) return std::nullopt;  // the program exits
+    // 1., 2.
+    const std::optional<QString> prefix = location ? std::optional<QString>(location->code()) : locationId;
+    const int width = ticketNumberWidth();
+    // 3., 4. The counters read as signed 32-bit numbers.
+    qint32 current = 0;
+    qint32 start = 0;
+    qint32 balance = 0;
+    if (location) {
+        current = qint32(location->currentcounter());
+        start = qint32(location->startat());
+        balance = qint32(location->balance());
+    } else {
+        current = start = qint32(MFTicketSettings().startAt());
+    }
+    const qint64 next = current >= start ? qint64(current) + 1 : qint64(start);
+    // 5.
+    std::optional<QString> number;
+    if (location || (prefix && !prefix->isEmpty())) {
+        number = prefix.value_or(QString()) + QString::asprintf("%0*lld", width, static_cast<long long>(next));
+    }
+    // 6. The counter moves whether or not a number resulted.
+    if (location) {
+        location->setBalance(qint64(balance) + 1);
+        location->setCurrentcounter(next);
+        location->setCountingchanged(true);
+        ShelfLocationUtils::Save(location);
+    } else {
+        UpdateSimpleTicketCounter(next);
+    }
+    return number;
+}
+
+void PrintTicketUtils::UpdateSimpleTicketCounter(qint64 counter) {
+    try {
+        MFTicketSettings().setStartAt(counter);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, false);
+    }
+}
+
+QList<TicketRef> PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
+    ScanListObject* product, qint32 printQty, bool countExistingTicket, ShelfLocation* location,
+    const std::optional<QString>& locationId) {
+    if (!Dispatch::isMainThread()) {
+        return Dispatch::syncMainValue<QList<TicketRef>>([&] {
+            return generateNewMFTickets_printQty_countExistingTicket_location_locationId(
+                product, printQty, countExistingTicket, location, locationId);
+        });
+    }
+    QList<TicketRef> result;
+    if (!product) return result;
+    try {
+        // 1., 2.
+        const QString prefix = location ? location->code() : locationId.value_or(QString());
+        QString list;
+        qint64 quantity = printQty;
+        // 3. Every number already on the row is printed again.
+        if (countExistingTicket && !NSString::isNullOrEmpty(product->ticket_number())) {
+            TicketOutboxTurn turn;
+            list = product->ticket_number();
+            for (const QString& number : ticketNumbersOf(list)) {
+                const Tickets* record = getTicketByTicketNumber_moc(number);
+                const QString id = record && !record->id().isEmpty() ? record->id() : Utilities::getNewId();
+                const QDateTime date = record ? record->generated_date() : Clock::instance().now();
+                TicketRef ticket = ticketOfRow(product, number, prefix, id, date);
+                if (!record) saveTicket_LocationId_product(number, prefix, product);
+                result.append(ticket);
+                --quantity;
+            }
+        }
+        // 4. A shelf's storage limit.
+        if (quantity > 0 && location && location->maxcounter() < location->balance() + quantity) {
+            const QString question =
+                QStringLiteral("Shelf location: %1").arg(location->code()) +
+                QString::asprintf("\nStorage limit: %d", int(qint32(location->maxcounter()))) +
+                QString::asprintf("\nCurrent number of ticket: %d", int(qint32(location->balance()))) +
+                QStringLiteral("\n\nPrinting this MF ticket will over the limit.") +
+                QStringLiteral("\nDo you want to continue to print the MF Ticket in this location?");
+            if (Utilities::AskYesNo_title_isWarning(question, QStringLiteral("Over Limit"), true) != kTicketYes) {
+                return result;
+            }
+        }
+        // 5. Each new number is committed before the next is drawn.
+        for (qint64 round = 0; round < quantity; ++round) {
+            TicketOutboxTurn turn;
+            if (!turn.held()) break;
+            const std::optional<QString> number = generateNewTicketNumber_locationId(location, locationId);
+            if (!number || number->isEmpty()) continue;
+            TicketRef ticket = ticketOfRow(product, *number, prefix, Utilities::getNewId(), Clock::instance().now());
+            list = list.isEmpty() ? *number : list + QLatin1Char(',') + *number;
+            result.append(ticket);
+            SaveProductTicket_NewTicketNumber_product_LocationId(list, *number, product, prefix);
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, false);
+    }
+    return result;
+}
+
+QList<TicketRef> PrintTicketUtils::parseTickets_LocationId(const ScanListObject* product, const QString& locationId) {
+    QList<TicketRef> result;
+    if (!product) return result;
+    try {
+        const QString list = product->ticket_number();
+        if (NSString::isNullOrEmpty(list)) return result;
+        for (const QString& number : ticketNumbersOf(list)) {
+            result.append(ticketOfRow(product, number, locationId, QStringLiteral(""), Clock::instance().now()));
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, false);
+    }
+    return result;
+}
+
+void PrintTicketUtils::SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList,
+                                                                            const QString& newTicketNumber,
+                                                                            ScanListObject* product,
+                                                                            const QString& locationId) {
+    if (!Dispatch::isMainThread()) {
+        Dispatch::syncMain(
+            [&] { SaveProductTicket_NewTicketNumber_product_LocationId(ticketList, newTicketNumber, product, locationId); });
+        return;
+    }
+    if (!product || product->mSKU().isEmpty()) return;
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    if (!main) return;
+    TicketOutboxTurn turn;
+    product->setTicket_number(ticketList);
+    StoreError error;
+    const QList<ScanListObject*> stored = main->fetchObjects<ScanListObject>(
+        ScanListObject::fetchRequest().where(Predicate::equal(QStringLiteral("mSKU"), product->mSKU())).limit(1), &error);
+    logTicketStoreError(error);
+    if (ScanListObject* row = stored.value(0)) row->setTicket_number(ticketList);
+    saveTicketMainContext(main);
+    saveTicket_LocationId_product(newTicketNumber, locationId, product);
+}
+
+void PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
+                                                     const ScanListObject* product) {
+    if (!Dispatch::isMainThread()) {
+        Dispatch::syncMain([&] { saveTicket_LocationId_product(ticketNumber, locationId, product); });
+        return;
+    }
+    if (!product || product->mSKU().isEmpty()) return;
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    if (!main) return;
+    TicketOutboxTurn turn;
+    StoreError error;
+    const qint64 existing =
+        main->count(Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), ticketNumber) &&
+                                                  Predicate::equal(QStringLiteral("sku"), product->mSKU())),
+                    &error);
+    logTicketStoreError(error);  // a failed lookup counts as no record
+    if (existing > 0) return;
+    auto* record = main->insertNewObject<Tickets>();
+    record->setTicket_number(ticketNumber);
+    record->setSku(product->mSKU());
+    record->setAsin(product->productID());
+    record->setCondition(product->conditionMessage());
+    record->setProductname(product->title());
+    record->setGenerated_date(Clock::instance().now());
+    record->setIssynced(false);
+    record->setLocationid(locationId);
+    record->setId(Utilities::getNewId());
+    saveTicketMainContext(main);
+}
+
+Tickets* PrintTicketUtils::getTicketByTicketNumber_moc(const QString& ticketNumber, StoreContext* context) {
+    try {
+        auto find = [&ticketNumber](StoreContext* in) -> Tickets* {
+            if (!in) return nullptr;
+            StoreError error;
+            const QList<Tickets*> found = in->fetchObjects<Tickets>(
+                Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), ticketNumber)).limit(1),
+                &error);
+            logTicketStoreError(error);
+            return found.value(0);
+        };
+        if (context) return find(context);
+        return Dispatch::syncMainValue<Tickets*>([&] { return find(ShelfLocationUtils::mainContext()); }, nullptr);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, false);
+        return nullptr;
+    }
+}
+
+// ============================================================================ giving tickets back
+
+void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString& sku) {
+    if (!Dispatch::isMainThread()) {
+        Dispatch::syncMain([&] { deleteTicket_sku(ticketList, sku); });
+        return;
+    }
+    try {
+        // 1.
+        const QStringList numbers = ticketNumbersOf(ticketList.trimmed());
+        if (numbers.isEmpty()) return;
+        StoreContext* main = ShelfLocationUtils::mainContext();
+        if (!main) return;
+        // The numbers still in the outbox, looked up before the turn is taken:
+        // an upload that holds the turn ends first, so a ticket it delivers
+        // meanwhile is deleted on the server below as well.
+        struct Waiting {
+            QString number;
+            QString location;
+        };
+        QList<Waiting> waiting;
+        for (const QString& number : numbers) {
+            if (const Tickets* record = getTicketByTicketNumber_moc(number, main)) {
+                waiting.append({number, record->locationid()});
+            }
+        }
+        if (waiting.isEmpty()) return;
+        TicketOutboxTurn turn;
+        if (!turn.held()) return;
+        // 2.
+        MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+        // 3.
+        for (const Waiting& ticket : waiting) {
+            Tickets* record = getTicketByTicketNumber_moc(ticket.number, main);
+            QString location = record ? record->locationid() : ticket.location;
+            const DeleteTicketResult answer = api.DeleteTicket_sku(ticket.number, sku);
+            if (location.isEmpty() && !answer.locationid.isEmpty()) location = answer.locationid;
+            if (!answer.status.isEmpty()) Log::write(QStringLiteral("Delete Ticket %1").arg(answer.status));
+            if (!location.isEmpty()) {
+                if (ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(location, main)) {
+                    shelf->setBalance(shelf->balance() - 1);
+                    shelf->setCountingchanged(true);
+                }
+            }
+            if (record) main->deleteObject(record);
+        }
+        // 4.
+        saveTicketMainContext(main);
+    } catch (...) {
+        // Ends quietly; what changed stays for the main context's next save.
+    }
+}
+
+void PrintTicketUtils::purgeTickets() {
+    if (!Dispatch::isMainThread()) {
+        Dispatch::syncMain([] { purgeTickets(); });
+        return;
+    }
+    try {
+        StoreContext* main = ShelfLocationUtils::mainContext();
+        if (!main) return;
+        TicketOutboxTurn turn;
+        StoreError error;
+        const QList<Tickets*> records = main->fetchObjects<Tickets>(Tickets::fetchRequest(), &error);
+        if (!error.isNull()) {
+            logTicketStoreError(error);
+            return;
+        }
+        for (Tickets* record : records) main->deleteObject(record);
+        saveTicketMainContext(main);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, false);
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+class ScanListObject;
+class ShelfLocation;
+class StoreContext;
+class Tickets;
+
+// A ticket handed to printing: an unattached Tickets record made from a
+// scan-list row (asin, productname, sku, condition from the row; the ticket
+// number, its location, id and date as each operation says).
+using TicketRef = std::shared_ptr<Tickets>;
+
+// The ticket modes, the ticket numbering and the local bookkeeping that goes
+// with each new number: the row's ticket list, the outbox record and the
+// shelf counters.
+//
+// A ticket number is the prefix (the shelf's code in advanced mode, the
+// setting TKPrefix in simple mode) followed by the counter, zero-padded to
+// at least MF_SequenceLenght digits (below 1 counts as 1). A row's tickets
+// are its ticket_number text, the numbers joined by "," in the order
+// issued; readers split at "," and trim each piece, skipping empty ones.
+//
+// Every operation runs on the GUI thread (a synchronous hop from others)
+// and works in the main context; saves are saves with retry (3, 1.0 s).
+// Numbering, deletion and the outbox upload take the outbox in turn
+// (TicketOutboxTurn). Nothing is thrown to the caller.
+class PrintTicketUtils {
+public:
+    PrintTicketUtils() = delete;
+
+    // ---- the ticket modes (settings read at each call)
+    // Advanced mode (shelf locations): MF_UseMFTicket is on.
+    static bool isAdvancedMode();
+    // Simple mode: not advanced, and TKIsPrintTicketLabel is on.
+    static bool isSingleMode();
+    // Ticket printing is on: advanced mode, or TKIsPrintTicketLabel is on.
+    static bool isAllowPrintTicket();
+    // Tickets print automatically: TKIsAutoPrint in simple mode, MF_AutoPrint
+    // in advanced mode, never otherwise.
+    static bool isAutoPrintTicket();
+    // Ticket prints are previewed: TKIsPrintPreview in simple mode,
+    // MF_PrintPreview in advanced mode, never otherwise.
+    static bool isPrintTicketPreview();
+
+    // ---- numbering
+    // The least width of a number's counter: MF_SequenceLenght, at least 1.
+    static int ticketNumberWidth();
+    // The next number of the shelf (its counters: balance + 1, the new
+    // counter, marked unsent; stored at once) or, without a shelf, of the
+    // simple counter TKStartAt (stored and written at once). The counter moves
+    // even when no number results: without a shelf and without a prefix text
+    // there is none.
+    static std::optional<QString> generateNewTicketNumber_locationId(ShelfLocation* location,
+                                                                     const std::optional<QString>& locationId);
+    // Stores the simple counter: TKStartAt as "%ld", written at once.
+    static void UpdateSimpleTicketCounter(qint64 counter);
+
+    // The tickets of a row for printing `printQty` labels. With `countExistingTicket`
+    // every number the row lists is reused (a missing outbox record is added
+    // again), then new numbers make up the rest of the quantity; in advanced
+    // mode a quantity beyond the shelf's storage limit asks "Over Limit" first
+    // ("NO" gives the reused tickets only). Each new number is committed
+    // (shelf, row, outbox record) before the next is drawn.
+    static QList<TicketRef> generateNewMFTickets_printQty_countExistingTicket_location_locationId(
+        ScanListObject* product, qint32 printQty, bool countExistingTicket, ShelfLocation* location,
+        const std::optional<QString>& locationId);
+    // The row's numbers as tickets for a reprint (empty id, now as the date);
+    // nothing stored, no counter moved.
+    static QList<TicketRef> parseTickets_LocationId(const ScanListObject* product, const QString& locationId);
+    // A new number on its row: the row's ticket list becomes `ticketList` (and
+    // the first stored row of its SKU the same), the main context is saved and
+    // the number's outbox record added. Nothing for a row without a SKU.
+    static void SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList, const QString& newTicketNumber,
+                                                                     ScanListObject* product, const QString& locationId);
+    // Adds the outbox record of a number (nothing for a row without a SKU, or
+    // when the outbox already holds the number for that SKU) and saves.
+    static void saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
+                                              const ScanListObject* product);
+    // The first outbox record with the number, in `context` or the main context.
+    static Tickets* getTicketByTicketNumber_moc(const QString& ticketNumber, StoreContext* context = nullptr);
+
+    // ---- giving tickets back
+    // The tickets of a deleted row: each listed number still in the outbox is
+    // deleted on the ticket server, its shelf's balance lowered (also when the
+    // server refused; the refusal is logged) and its record removed; one save
+    // at the end. Numbers that already left the outbox stay on the server.
+    static void deleteTicket_sku(const QString& ticketList, const QString& sku);
+    // Empties the outbox.
+    static void purgeTickets();
+
+    // ---- printing
+    // Prints one ticket label: nothing, silently, for a missing ticket or
+    // one without a number. An empty label type or printer name means the
+    // setting TKLabelSize or TKPrinter; when either is still empty the
+    // not-ready warning is shown. A label type that is none of the six sizes
+    // (TicketLabelLayouts, matched exactly) shows "MF Label '%@' is
+    // invalid..." titled "Invalid". Otherwise the size's layout is filled from
+    // the ticket and printed on the named printer with the size's page and
+    // orientation (with `preview`, after the print dialog). Failures are shown
+    // per label, never returned: a caller printing several goes on.
+    static void doPrintTicket_window_preview_labelType_printerName(const Tickets* ticket, QWidget* window,
+                                                                   bool preview, const QString& labelType,
+                                                                   const QString& printerName);
+    // "MF Label '%1' is invalid.\nPlease select a correct lable in Settings ->Printers ->Tickets"
+    static QString invalidLabelMessage(const QString& labelType);
+    // Makes the ticket test prints of the printer settings available.
+    static void registerTestPrint();
+
+    // The pieces of a ticket list: split at ",", trimmed, empty ones skipped.
+    static QStringList ticketNumbersOf(const QString& ticketList);
+};

@@ -1,0 +1,68 @@
+// Ticket labels: one ticket printed on the label of a size, and the ticket
+// test print of the printer settings.
+#include "mftickets/PrintTicketUtils.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Utilities.h"
+#include "app/store/StoreEntities.h"
+#include "mftickets/TicketLabel.h"
+#include "mftickets/TicketLabelLayouts.h"
+#include "platform/Commands.h"
+#include "printing/PrinterSettingsForm.h"
+#include "printing/PrintingCommands.h"
+#include "printing/PrintingSettings.h"
+#include "printing/PrintingUtils.h"
+
+#include <exception>
+
+QString PrintTicketUtils::invalidLabelMessage(const QString& labelType) {
+    return QStringLiteral("MF Label '%1' is invalid.\nPlease select a correct lable in Settings ->Printers ->Tickets")
+        .arg(labelType);
+}
+
+void PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(const Tickets* ticket, QWidget* window,
+                                                                          bool preview, const QString& labelType,
+                                                                          const QString& printerName) {
+    // 1.
+    if (!ticket || NSString::isNullOrEmpty(ticket->ticket_number())) return;
+    try {
+        // 3.
+        const QString label = labelType.isEmpty() ? PrintingSettings().tkLabelSize() : labelType;
+        const QString printer = printerName.isEmpty() ? PrintingSettings().tkPrinter() : printerName;
+        // 4.
+        if (printer.isEmpty() || label.isEmpty()) {
+            Utilities::warningPrinterNotReady();
+            return;
+        }
+        // 5.
+        const TicketLabelData data = TicketLabelData::InitWithData_sku_condition_name_asin(
+            ticket->ticket_number(), ticket->sku(), ticket->condition(), ticket->productname(), ticket->asin());
+        // 6., 7.
+        const TicketLabelSize* size = TicketLabelLayouts::sizeNamed(label);
+        if (!size) {
+            Utilities::ShowMessage_title_isError(invalidLabelMessage(label), QStringLiteral("Invalid"), true);
+            return;
+        }
+        TicketLabel layout(*size);
+        layout.setBarcodedata(data);
+        // 8.
+        PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
+            layout.view(), size->page, printer, window, preview, size->orientation, nullptr, QString(), true);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void PrintTicketUtils::registerTestPrint() {
+    PrinterSettingsForm::setTicketTestPrint([](const QString& label, const QString& printer, QWidget* window) {
+        // A sample ticket made in memory, never stored.
+        Tickets sample;
+        sample.setTicket_number(QStringLiteral("A1001"));
+        sample.setSku(QStringLiteral("MF-A1001-TEST"));
+        sample.setCondition(QStringLiteral("Used - Very Good"));
+        sample.setProductname(QStringLiteral("Emotional Intelligence 2.0"));
+        sample.setAsin(QStringLiteral("0974320625"));
+        doPrintTicket_window_preview_labelType_printerName(&sample, window, false, label, printer);
+    });
+    Commands::setAvailable(QLatin1String(PrintingCommands::kTicketLabels), true);
+}

@@ -1,0 +1,425 @@
+// The ticket settings page and the shelf editor, offscreen over the
+// sandbox's ticket service and the real store: the settings table, the
+// shelf-list loads and what they keep, adding, editing and deleting shelves.
+#include "TicketTestSupport.h"
+
+#include "mftickets/AddEditShelf.h"
+#include "mftickets/MFTicketAPI.h"
+#include "mftickets/MFSettingScreen.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/ShelfLocationUtils.h"
+#include "support/ScriptedModal.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <functional>
+
+using namespace tickettest;
+
+namespace {
+
+constexpr long long kPageYes = 1000;
+constexpr long long kPageNo = 1001;
+
+QJsonObject serverShelf(const char* code, qint64 current = 0, qint64 balance = 0, bool active = true) {
+    return {{"id", QStringLiteral("SRV-") + QLatin1String(code)},
+            {"code", QLatin1String(code)},
+            {"name", QStringLiteral("NAME ") + QLatin1String(code)},
+            {"maxcounter", 500},
+            {"currentcounter", current},
+            {"startat", 1},
+            {"balance", balance},
+            {"ord", 1},
+            {"active", active ? 1 : 0}};
+}
+
+class TicketSettingsPage : public TicketTest {
+protected:
+    void SetUp() override {
+        TicketTest::SetUp();
+        clock = &fx.useTestClock();
+        // A1 and B2, as the seller's shelves start.
+        fx.sandbox.seedTicketShelves();
+        page = std::make_unique<MFSettingScreen>();
+    }
+    void TearDown() override {
+        page.reset();
+        TicketTest::TearDown();
+    }
+
+    template <class T>
+    T* find(const char* name) const {
+        return page->findChild<T*>(QLatin1String(name));
+    }
+    QCheckBox* advanced() const { return find<QCheckBox>("chkUseMFTicket"); }
+    QLineEdit* width() const { return find<QLineEdit>("txtSequence"); }
+    QCheckBox* autoPrint() const { return find<QCheckBox>("chkAutoPrint"); }
+    QCheckBox* preview() const { return find<QCheckBox>("chkShowPrintPreview"); }
+    QTableWidget* table() const { return find<QTableWidget>("tbShelfLocation"); }
+
+    int locationCalls() const { return fx.sandbox.requestCount(kTicketPath + QLatin1String("Locations/")); }
+    QStringList listedCodes() const {
+        QStringList codes;
+        for (const auto& shelf : page->shelves()) codes << shelf->code();
+        return codes;
+    }
+    QStringList storedCodes() {
+        QStringList codes;
+        for (ShelfLocation* shelf : ShelfLocationUtils::getShelfLocations()) codes << shelf->code();
+        return codes;
+    }
+    static void waitUntil(const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        Dispatch::waitUntil([&] { return done() || waited.elapsed() > 20000; });
+    }
+    // loadSetting with the advanced mode on, and its load 2 s later.
+    void loadAndWait() {
+        const int before = locationCalls();
+        page->loadSetting(settings());
+        clock->advance(std::chrono::milliseconds(1999));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(locationCalls(), before);
+        clock->advance(std::chrono::milliseconds(1));
+        waitUntil([&] { return locationCalls() > before && !page->loading(); });
+        waitUntil([&] { return page->hasLoadedShelfList() || !alerts.shown().empty(); });
+    }
+    // The editor run by `step`, for the row selected (edit) or a new shelf (add).
+    void withEditor(const std::function<void(QDialog&)>& step) { modal.then(step); }
+    static void fill(QDialog& dialog, const char* field, const QString& text) {
+        dialog.findChild<QLineEdit*>(QLatin1String(field))->setText(text);
+    }
+    static void pressSave(QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click(); }
+    QList<QJsonObject> updateLocationBodies() const {
+        QList<QJsonObject> bodies;
+        for (const SandboxRequest& r : fx.sandbox.requests(kTicketPath + QLatin1String("UpdateLocations/"))) {
+            bodies << QJsonDocument::fromJson(r.body).object().value("locations").toArray().at(0).toObject();
+        }
+        return bodies;
+    }
+
+    TestClock* clock = nullptr;
+    ScriptedModal modal;
+    std::unique_ptr<MFSettingScreen> page;
+};
+
+TEST_F(TicketSettingsPage, TheSettingsAreShownAndWrittenAsTheirTableSays) {
+    struct Case {
+        const char* use;
+        const char* width;  // nullptr: missing
+        const char* autoPrint;
+        const char* preview;
+        bool advancedTicked;
+        const char* shown;
+        bool autoTicked, previewTicked;
+    } cases[] = {
+        {"1", "5", "1", "1", true, "5", true, true},
+        {"1", "0", "YES", "true", true, "3", false, false},
+        {"1", "-2", "1", "0", true, "3", true, false},
+        {"1", "abc", "0", "1", true, "3", false, true},
+        {"1", nullptr, "1", "1", true, "3", true, true},
+        {"true", "4", "1", "1", false, "4", false, false},  // only "1" is on
+        {"0", "6", "1", "1", false, "6", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.use) + "/" + (c.width ? c.width : "(none)"));
+        store({{"MF_UseMFTicket", c.use}, {"MF_AutoPrint", c.autoPrint}, {"MF_PrintPreview", c.preview}});
+        if (c.width) {
+            store({{"MF_SequenceLenght", c.width}});
+        } else {
+            settings().remove(QStringLiteral("MF_SequenceLenght"));
+        }
+        page->loadSetting(settings());
+        EXPECT_EQ(advanced()->isChecked(), c.advancedTicked);
+        EXPECT_EQ(width()->text(), c.shown);
+        EXPECT_EQ(autoPrint()->isChecked(), c.autoTicked);
+        EXPECT_EQ(preview()->isChecked(), c.previewTicked);
+        EXPECT_EQ(width()->isEnabled(), c.advancedTicked);
+        EXPECT_EQ(find<QPushButton>("cmAdd")->isEnabled(), c.advancedTicked);
+    }
+
+    // Writing: "4x" is 4, an empty width 3, and with the mode off both print flags 0.
+    store({{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}, {"MF_PrintPreview", "1"}});
+    page->loadSetting(settings());
+    width()->setText(QStringLiteral("4x"));
+    EXPECT_TRUE(page->saveSetting(settings()));
+    EXPECT_EQ(setting("MF_UseMFTicket"), "1");
+    EXPECT_EQ(setting("MF_SequenceLenght"), "4");
+    EXPECT_EQ(setting("MF_AutoPrint"), "1");
+    EXPECT_EQ(setting("MF_PrintPreview"), "1");
+    width()->setText(QString());
+    advanced()->setChecked(false);
+    EXPECT_TRUE(page->isValid());  // the mode off: whatever the width
+    page->saveSetting(settings());
+    EXPECT_EQ(setting("MF_UseMFTicket"), "0");
+    EXPECT_EQ(setting("MF_SequenceLenght"), "3");
+    EXPECT_EQ(setting("MF_AutoPrint"), "0");
+    EXPECT_EQ(setting("MF_PrintPreview"), "0");
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // With the mode on an empty or zero width is refused.
+    advanced()->setChecked(true);
+    for (const char* text : {"", "  ", "0", "-1", "x"}) {
+        width()->setText(QLatin1String(text));
+        EXPECT_FALSE(page->isValid()) << text;
+        EXPECT_EQ(alerts.last().message, "Please enter MF Ticket Sequence Lenght");
+        EXPECT_EQ(alerts.last().windowTitle, "MF Ticket");
+    }
+    width()->setText(QStringLiteral(" 2 "));
+    EXPECT_TRUE(page->isValid());
+}
+
+TEST_F(TicketSettingsPage, TheDelayedLoadReplacesTheLocalShelvesWithTheServersEvenWithNone) {
+    fx.sandbox.addServerShelf(serverShelf("B7", 3, 2));
+    fx.sandbox.addServerShelf(serverShelf("C1", 0, 0, false));
+    addShelf(QStringLiteral("OLD"), 1, 40, 5);
+    save();
+    store({{"MF_UseMFTicket", "1"}});
+    loadAndWait();
+    // The sandbox seeds A1 and B2; the reply's order is kept.
+    EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2", "B7", "C1"}));
+    EXPECT_EQ(storedCodes(), (QStringList{"A1", "B2", "B7", "C1"}));
+    EXPECT_TRUE(page->hasLoadedShelfList());
+    ASSERT_EQ(table()->rowCount(), 4);
+    EXPECT_EQ(table()->item(2, 1)->text(), "B7");
+    EXPECT_EQ(table()->item(2, 5)->text(), "3");
+    EXPECT_EQ(table()->item(2, 6)->text(), "2");
+    // An inactive shelf is red in every column but the active box.
+    EXPECT_EQ(table()->item(3, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(table()->item(3, 1)->foreground().color(), QColor(Qt::red));
+    EXPECT_NE(table()->item(2, 1)->foreground().color(), QColor(Qt::red));
+    EXPECT_FALSE(find<QLabel>("txtLoadingStatus")->isVisibleTo(page.get()));
+    EXPECT_TRUE(table()->isEnabled());
+
+    // The server's list emptied: no shelf remains locally.
+    for (const QJsonObject& shelf : fx.sandbox.serverShelves()) {
+        MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+        ShelfLocation gone;
+        gone.setId(shelf.value("id").toString());
+        ASSERT_TRUE(api.DeleteLocation(gone).status.isEmpty());
+    }
+    loadAndWait();
+    EXPECT_TRUE(listedCodes().isEmpty());
+    EXPECT_TRUE(storedCodes().isEmpty());
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(TicketSettingsPage, AnUnsentCounterSurvivesAReloadAndAFailedLoadChangesNothing) {
+    fx.sandbox.addServerShelf(serverShelf("Q7", 12, 3));
+    // Numbering moved Q7 to 15 here; the counter loop has not sent it yet.
+    ShelfLocation* local = addShelf(QStringLiteral("Q7"), 1, 15, 6);
+    local->setId(QStringLiteral("SRV-Q7"));
+    local->setCountingchanged(true);
+    // A shelf whose counters were sent takes the server's.
+    ShelfLocation* sent = addShelf(QStringLiteral("B2"), 1, 30, 9);
+    sent->setId(fx.sandbox.serverShelves().value(1).value("id").toString());
+    save();
+    store({{"MF_UseMFTicket", "1"}});
+    loadAndWait();
+    ShelfLocation* q7 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("Q7"));
+    ASSERT_NE(q7, nullptr);
+    EXPECT_EQ(q7->currentcounter(), 15);
+    EXPECT_EQ(q7->balance(), 6);
+    EXPECT_TRUE(q7->countingchanged());
+    EXPECT_EQ(page->shelves().back()->currentcounter(), 15);
+    ShelfLocation* b2 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("B2"));
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(b2->currentcounter(), 0);
+    EXPECT_FALSE(b2->countingchanged());
+
+    // A failed load: its text in the information style, nothing changes.
+    fx.sandbox.failNext(1, 503, kTicketPath + QLatin1String("Locations/"));
+    loadAndWait();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_FALSE(alerts.last().message.isEmpty());
+    EXPECT_EQ(alerts.last().windowTitle, "Shelf Location");
+    EXPECT_FALSE(alerts.last().warning);
+    EXPECT_FALSE(page->hasLoadedShelfList());
+    EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2", "Q7"}));
+    EXPECT_EQ(storedCodes(), (QStringList{"A1", "B2", "Q7"}));
+}
+
+TEST_F(TicketSettingsPage, TickingTheModeLoadsAtOnceAndOnlyOnceUntilTheNextLoadSetting) {
+    store({{"MF_UseMFTicket", "0"}, {"MF_SequenceLenght", "0"}});
+    page->loadSetting(settings());
+    clock->advance(std::chrono::seconds(5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(locationCalls(), 0);
+    advanced()->click();
+    EXPECT_EQ(locationCalls(), 1);
+    EXPECT_EQ(width()->text(), "3");
+    EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+    advanced()->click();
+    advanced()->click();
+    EXPECT_EQ(locationCalls(), 1);
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(TicketSettingsPage, DeletingAsksWithTheCodeAndKeepsTheShelfWhenAnsweredNoOrRefused) {
+    store({{"MF_UseMFTicket", "1"}});
+    loadAndWait();
+    ASSERT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+    table()->selectRow(1);
+
+    alerts.answer(kPageNo);
+    find<QPushButton>("cmdDelete")->click();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Are you sure want to delete the shelf location 'B2'?");
+    EXPECT_TRUE(alerts.last().warning);
+    EXPECT_EQ(fx.sandbox.requestCount(kTicketPath + QLatin1String("DeleteRows/")), 0);
+
+    alerts.answer(kPageYes);
+    fx.sandbox.injectFault({SandboxFault::Kind::ScriptedReply, 1, kTicketPath + QLatin1String("DeleteRows/"), 200, 0,
+                            QByteArray(R"({"status":"The shelf still holds tickets"})")});
+    find<QPushButton>("cmdDelete")->click();
+    EXPECT_EQ(alerts.last().message, "The shelf still holds tickets");
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+    EXPECT_EQ(storedCodes(), (QStringList{"A1", "B2"}));
+
+    alerts.answer(kPageYes);
+    find<QPushButton>("cmdDelete")->click();
+    EXPECT_EQ(listedCodes(), QStringList{"A1"});
+    EXPECT_EQ(storedCodes(), QStringList{"A1"});
+    EXPECT_EQ(fx.sandbox.serverShelves().size(), 1);
+}
+
+// ---------------------------------------------------------------- the shelf editor
+
+TEST_F(TicketSettingsPage, TheEditorChecksItsFieldsInOrderWithTheFocusOnTheFirstThatFails) {
+    store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
+    loadAndWait();
+    std::vector<std::pair<QString, QString>> seen;  // message, focused field
+    withEditor([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Add Shelf Location");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtStorageLimit")->text(), "999999");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtStartAt")->text(), "1");
+        const auto attempt = [&] {
+            pressSave(dialog);
+            seen.emplace_back(alerts.last().message, dialog.focusWidget() ? dialog.focusWidget()->objectName() : "");
+        };
+        attempt();
+        // Typing a1 gives A1; more than 15 characters are refused.
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("txtCode"), QStringLiteral("a1"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtCode")->text(), "A1");
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("txtCode"), QStringLiteral("bcdefghijklmnopqrst"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtCode")->text().size(), 15);
+        fill(dialog, "txtCode", QStringLiteral("A9"));
+        attempt();
+        fill(dialog, "txtName", QStringLiteral("AISLE NINE"));
+        fill(dialog, "txtStorageLimit", QStringLiteral("-3"));
+        attempt();
+        fill(dialog, "txtStorageLimit", QStringLiteral("50"));
+        fill(dialog, "txtStartAt", QStringLiteral("0"));
+        attempt();
+        fill(dialog, "txtStartAt", QStringLiteral("7"));
+        fill(dialog, "txtCurrentShelfCount", QStringLiteral("-5"));
+        pressSave(dialog);
+    });
+    find<QPushButton>("cmAdd")->click();
+    EXPECT_EQ(seen, (std::vector<std::pair<QString, QString>>{
+                        {"Please enter Shelf Location code", "txtCode"},
+                        {"Please enter Shelf Location Name", "txtName"},
+                        {"Please enter Storage Limit", "txtStorageLimit"},
+                        {"Please enter Start at", "txtStartAt"}}));
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    ASSERT_EQ(listedCodes(), (QStringList{"A1", "B2", "A9"}));
+    ShelfLocation* added = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("A9"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->balance(), -5);
+    EXPECT_EQ(added->currentcounter(), 0);
+    EXPECT_EQ(added->ord(), 3);
+    EXPECT_TRUE(added->countingchanged());
+    EXPECT_FALSE(added->id().isEmpty());
+    // Its first number uses its start.
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(added, QStringLiteral("A9")).value_or(QString()),
+              "A9007");
+}
+
+TEST_F(TicketSettingsPage, ARefusedAddDrawsANewIdEachTimeAndARefusedEditKeepsItsOwn) {
+    store({{"MF_UseMFTicket", "1"}});
+    loadAndWait();
+    const QString refusal = QStringLiteral(R"({"status":"Shelf code already used"})");
+    fx.sandbox.injectFault({SandboxFault::Kind::ScriptedReply, 2, kTicketPath + QLatin1String("UpdateLocations/"),
+                            200, 0, refusal.toUtf8()});
+    withEditor([&](QDialog& dialog) {
+        fill(dialog, "txtCode", QStringLiteral("A1"));
+        fill(dialog, "txtName", QStringLiteral("AGAIN"));
+        pressSave(dialog);
+        pressSave(dialog);
+        EXPECT_EQ(alerts.last().message, "Shelf code already used");
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+        dialog.findChild<QPushButton*>("cmdCancel")->click();
+    });
+    find<QPushButton>("cmAdd")->click();
+    QList<QJsonObject> sent = updateLocationBodies();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_FALSE(sent[0].value("id").toString().isEmpty());
+    EXPECT_NE(sent[0].value("id"), sent[1].value("id"));
+    EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+    EXPECT_EQ(storedCodes(), (QStringList{"A1", "B2"}));
+
+    // An edit refused once keeps its id; the second Save updates the same shelf.
+    fx.sandbox.clearRequests();
+    fx.sandbox.injectFault({SandboxFault::Kind::ScriptedReply, 1, kTicketPath + QLatin1String("UpdateLocations/"),
+                            200, 0, refusal.toUtf8()});
+    table()->selectRow(1);
+    const QString id = page->shelves()[1]->id();
+    withEditor([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Edit Shelf Location");
+        fill(dialog, "txtName", QStringLiteral("BACK ROOM"));
+        pressSave(dialog);
+        pressSave(dialog);
+    });
+    find<QPushButton>("cmdEdit")->click();
+    sent = updateLocationBodies();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].value("id").toString(), id);
+    EXPECT_EQ(sent[1].value("id").toString(), id);
+    EXPECT_EQ(page->shelves()[1]->name(), "BACK ROOM");
+    EXPECT_EQ(fx.sandbox.serverShelves().value(1).value("name").toString(), "BACK ROOM");
+    EXPECT_EQ(fx.sandbox.serverShelves().size(), 2);
+}
+
+TEST_F(TicketSettingsPage, AnEditAfterAScanSendsAndStoresTheCounterTheScanReached) {
+    fx.sandbox.addServerShelf(serverShelf("D4", 12, 1));
+    store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
+    loadAndWait();
+    ASSERT_EQ(listedCodes().last(), "D4");
+    // A scan draws D4's next number meanwhile.
+    ShelfLocation* stored = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("D4"));
+    ASSERT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(stored, QStringLiteral("D4")).value_or(QString()),
+              "D4013");
+    const int row = int(listedCodes().size()) - 1;
+    table()->selectRow(row);
+    withEditor([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtCurrentTicket")->text(), "12");  // as loaded
+        fill(dialog, "txtCurrentTicket", QStringLiteral("2"));                        // display only
+        fill(dialog, "txtStorageLimit", QStringLiteral("900"));
+        pressSave(dialog);
+    });
+    find<QPushButton>("cmdEdit")->click();
+    const QList<QJsonObject> sent = updateLocationBodies();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("currentcounter").toInt(), 13);
+    EXPECT_EQ(sent[0].value("maxcounter").toInt(), 900);
+    stored = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("D4"));
+    EXPECT_EQ(stored->currentcounter(), 13);
+    EXPECT_EQ(stored->maxcounter(), 900);
+    EXPECT_TRUE(stored->countingchanged());
+    // The list shows the edit; its counter stays as loaded.
+    EXPECT_EQ(page->shelves()[size_t(row)]->maxcounter(), 900);
+    EXPECT_EQ(page->shelves()[size_t(row)]->currentcounter(), 12);
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(stored, QStringLiteral("D4")).value_or(QString()),
+              "D4014");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The simple ticket page of the preferences window: available with ticket
+// numbers, its controls by the ticket mode, the print-tickets box, the
+// advanced page's report and the checks on Close.
+#include "PreferencesTestSupport.h"
+
+#include "mftickets/MFTicketCommands.h"
+
+#include <QCheckBox>
+
+using namespace preftest;
+
+namespace {
+
+class SimpleTicketPage : public PreferencesTest {
+protected:
+    SimpleTicketPage() {
+        MFTicketCommands::registerServed();
+        connectAccount(kUS);
+        fx.selectMarketplace("AMAZON.COM", sb.sellerId());
+        for (const char* key : {"MF_UseMFTicket", "TKIsPrintTicketLabel"}) Settings::shared().remove(QLatin1String(key));
+        store("TKPrefix", "AAA");
+        store("TKSequenceLength", "3");
+        store("TKStartAt", "1");
+    }
+    // The simple controls' enabled states, in the order of controlMFSimpleModeState.
+    QList<bool> simpleControls() {
+        QList<bool> states;
+        OVConditionsNotesController& w = window();
+        for (QWidget* c : std::initializer_list<QWidget*>{w.txtMFPrefix, w.txtMFSequenceLenght, w.cmdMFSearch,
+                                                          w.chkMFAutoPrint, w.chkMFPrintPreview, w.txtMFStartAt}) {
+            states << c->isEnabled();
+        }
+        return states;
+    }
+    static QList<bool> all(bool value) { return QList<bool>(6, value); }
+};
+
+TEST_F(SimpleTicketPage, TheControlsFollowTheTicketModeWhenTheWindowOpens) {
+    struct Case {
+        const char* name;
+        const char* advanced;
+        const char* simple;
+        bool box;
+        bool controls;
+    };
+    const Case cases[] = {
+        {"neither", "0", "0", true, false},
+        {"simple", "0", "1", true, true},
+        {"advanced", "1", "1", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store("MF_UseMFTicket", c.advanced);
+        store("TKIsPrintTicketLabel", c.simple);
+        open([&](QDialog& d) {
+            OVConditionsNotesController& w = window();
+            EXPECT_TRUE(w.settingsWindow->findChild<QWidget*>("simple")->isEnabled());
+            EXPECT_EQ(w.chkMFPrintTicket->isEnabled(), c.box);
+            EXPECT_EQ(simpleControls(), all(c.controls));
+            d.reject();
+        });
+    }
+}
+
+TEST_F(SimpleTicketPage, TheBoxAndTheAdvancedPageSwitchTheSimpleControls) {
+    open([&](QDialog& d) {
+        OVConditionsNotesController& w = window();
+        ASSERT_FALSE(w.chkMFPrintTicket->isChecked());
+        w.chkMFPrintTicket->click();
+        EXPECT_EQ(setting("TKIsPrintTicketLabel"), "1");
+        EXPECT_EQ(simpleControls(), all(true));
+        w.chkMFPrintTicket->click();
+        EXPECT_EQ(simpleControls(), all(false));
+        w.chkMFPrintTicket->click();
+        // The advanced page turns advanced mode on, then off again.
+        w.MFAvancedModeStateChanged(true);
+        EXPECT_FALSE(w.chkMFPrintTicket->isEnabled());
+        EXPECT_EQ(simpleControls(), all(false));
+        w.MFAvancedModeStateChanged(false);
+        EXPECT_TRUE(w.chkMFPrintTicket->isEnabled());
+        EXPECT_EQ(simpleControls(), all(true));
+        d.reject();
+    });
+}
+
+TEST_F(SimpleTicketPage, CloseChecksThePrefixTheLengthAndTheStart) {
+    store("TKIsPrintTicketLabel", "1");
+    struct Case {
+        const char* field;
+        const char* text;
+        QString message;
+    };
+    const Case cases[] = {
+        {"txtMFPrefix", "  ", "Please enter MF Ticket Prefix"},
+        {"txtMFSequenceLenght", "0", "Please enter MF Ticket Sequence Lenght"},
+        {"txtMFStartAt", "x", "Please enter MF Ticket Start at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        store("TKPrefix", "AAA");
+        store("TKSequenceLength", "3");
+        store("TKStartAt", "1");
+        const bool closed = openAndClose([&] {
+            auto* field = control<QLineEdit>(c.field);
+            field->setText(QLatin1String(c.text));
+            emit field->textEdited(field->text());
+        });
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(alertShown(c.message, "MF Ticket", true));
+        EXPECT_EQ(OVConditionsNotesController::selectedTab(window().tabMain), "ticket");
+        EXPECT_EQ(OVConditionsNotesController::selectedTab(window().tabTicket), "simple");
+    }
+    // All three set: the window closes.
+    store("TKPrefix", "AAA");
+    store("TKSequenceLength", "3");
+    store("TKStartAt", "1");
+    EXPECT_TRUE(openAndClose());
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The tickets of a grid row printed from the main screen: Print Ticket with
+// and without preview, the automatic print after a row is added or merged,
+// and the messages that stop a print. Labels go to the private CUPS
+// daemon's PDF printer and are read back.
+#include "RowsTestSupport.h"
+
+#include "mftickets/AskPrintMF.h"
+#include "mftickets/TicketLabelHistory.h"
+#include "scanlist/ScanListTable.h"
+#include "support/print/CupsSandbox.h"
+#include "support/print/PrintedDocument.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const char* const kLamp = "B0SBX00001";
+
+class MainScreenTickets : public RowsTest {
+protected:
+    void SetUp() override {
+        RowsTest::SetUp();
+        cupsReason = CupsSandbox::attach();
+        store({{"TKLabelSize", "2 1/4\" x 1 1/4\""},
+               {"TKPrinter", "Orvanta_PDF"},
+               {"MF_SequenceLenght", "3"},
+               {"MF_UseMFTicket", "0"},
+               {"TKIsPrintTicketLabel", "1"},
+               {"TKPrefix", "AAA"},
+               {"TKStartAt", "4"},
+               {"TKIsPrintPreview", "0"},
+               {"TKIsAutoPrint", "0"},
+               {"hasTicketNumber", "0"}});
+    }
+    // The symbols of each page printed since `before`, job by job.
+    static QStringList printedSince(const QList<int>& before) {
+        QStringList symbols;
+        for (int id : CupsSandbox::jobIds()) {
+            if (before.contains(id)) continue;
+            const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(id));
+            for (int p = 0; p < printed.pageCount(); ++p) symbols << printed.symbols(p).join(QLatin1Char('|'));
+        }
+        return symbols;
+    }
+    void selectRow(OVScanListController& w, int row) { w.findChild<ScanListTable*>("theTable")->selectRow(row); }
+    QStringList outboxNumbers() {
+        QStringList numbers;
+        for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) numbers << t->ticket_number();
+        numbers.sort();
+        return numbers;
+    }
+
+    QString cupsReason;
+};
+
+#define REQUIRE_CUPS_HERE() \
+    if (!cupsReason.isEmpty()) GTEST_SKIP() << cupsReason.toStdString()
+
+TEST_F(MainScreenTickets, WithPreviewListedNumbersAreReprintedAndARowWithoutGetsExactlyOne) {
+    REQUIRE_CUPS_HERE();
+    store({{"TKIsPrintPreview", "1"}});
+    addRow(1, {{"mSKU", "REPRINT-ME"}, {"productID", kLamp}, {"quantity", "5"}, {"ticket_number", "AAA001, AAA002"}});
+    addRow(2, {{"mSKU", "NEW-ONE"}, {"productID", kLamp}, {"quantity", "5"}});
+    saveStore();
+    OVScanListController& w = openWithPrinter();
+
+    // Each label passes the print dialog.
+    for (int i = 0; i < 3; ++i) modal.then([](QDialog& dialog) { dialog.accept(); });
+    QList<int> before = CupsSandbox::jobIds();
+    selectRow(w, 0);
+    w.cmdPrintTicketClick();
+    EXPECT_EQ(printedSince(before), (QStringList{"REPRINT-ME", "REPRINT-ME"}));
+    EXPECT_EQ(setting("TKStartAt"), "4");  // nothing new was drawn
+    EXPECT_TRUE(outboxNumbers().isEmpty());
+
+    before = CupsSandbox::jobIds();
+    selectRow(w, 1);
+    w.cmdPrintTicketClick();
+    EXPECT_EQ(printedSince(before), QStringList{"NEW-ONE"});
+    EXPECT_EQ(column("ticket_number"), (QStringList{"AAA001, AAA002", "AAA005"}));
+    EXPECT_EQ(outboxNumbers(), QStringList{"AAA005"});
+    EXPECT_EQ(modal.opened(), (std::vector<QString>{"printDialog", "printDialog", "printDialog"}));
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+TEST_F(MainScreenTickets, WithoutPreviewPrintTicketAsksHowManyAndCancelPrintsNothing) {
+    REQUIRE_CUPS_HERE();
+    addRow(1, {{"mSKU", "ASKED"}, {"productID", kLamp}, {"quantity", "7"}});
+    saveStore();
+    OVScanListController& w = openWithPrinter();
+    selectRow(w, 0);
+
+    QString preset;
+    modal.then([&preset](QDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("txtQty"));
+        preset = field->text();
+        field->setText(QStringLiteral("2"));
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+    });
+    QList<int> before = CupsSandbox::jobIds();
+    w.cmdPrintTicketClick();
+    EXPECT_EQ(preset, "7");
+    EXPECT_EQ(printedSince(before), (QStringList{"ASKED", "ASKED"}));
+    EXPECT_EQ(column("ticket_number"), QStringList{"AAA005,AAA006"});
+
+    // Cancel: no ticket, no number.
+    modal.then([](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+    before = CupsSandbox::jobIds();
+    w.cmdPrintTicketClick();
+    EXPECT_TRUE(printedSince(before).isEmpty());
+    EXPECT_EQ(setting("TKStartAt"), "6");
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+TEST_F(MainScreenTickets, AutomaticPrintingMakesTheRowsQuantityWithoutADialogAfterAnAddAndAMerge) {
+    REQUIRE_CUPS_HERE();
+    store({{"TKIsAutoPrint", "1"}, {"addexistingsku", "1"}, {"SKUPattern", "MF-[SEQUENCE:2]"}, {"skuNumber", "1"}});
+    OVScanListController& w = openWithPrinter();
+    QList<int> before = CupsSandbox::jobIds();
+    w.addNewRow_replishProduct_listMode(product(kLamp, "UsedGood", 3), nullptr, "Bulk");
+    ASSERT_EQ(column("mSKU"), QStringList{"MF-01"});
+    EXPECT_EQ(printedSince(before), (QStringList{"MF-01", "MF-01", "MF-01"}));
+    // The number the row got with its SKU is its first ticket.
+    EXPECT_EQ(column("ticket_number"), QStringList{"AAA005,AAA006,AAA007"});
+    EXPECT_EQ(outboxNumbers(), (QStringList{"AAA005", "AAA006", "AAA007"}));
+
+    // A merge prints the merged row's tickets again for its new quantity.
+    before = CupsSandbox::jobIds();
+    w.addNewRow_replishProduct_listMode(product(kLamp, "UsedGood", 1), nullptr, "Bulk");
+    EXPECT_EQ(column("quantity"), QStringList{"4"});
+    EXPECT_EQ(printedSince(before).size(), 4);
+    EXPECT_EQ(column("ticket_number"), QStringList{"AAA005,AAA006,AAA007,AAA008"});
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {
+    REQUIRE_CUPS_HERE();
+    addRow(1, {{"mSKU", "NO-SHELF"}, {"productID", kLamp}, {"quantity", "1"}});
+    saveStore();
+    OVScanListController& w = openWithPrinter();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QList<int> before = CupsSandbox::jobIds();
+    w.findChild<ScanListTable*>("theTable")->clearSelection();
+    w.cmdPrintTicketClick();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Select an ASIN you want to print.");
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+
+    // Advanced mode without a shelf location.
+    store({{"MF_UseMFTicket", "1"}});
+    w.controlPrintTicketStatus();
+    ASSERT_EQ(w.findChild<QComboBox*>("cboShelfLocation")->count(), 0);
+    selectRow(w, 0);
+    w.cmdPrintTicketClick();
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().message, "Please select a shelf location to create MF ticket");
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_EQ(w.focusWidget(), w.findChild<QComboBox*>("cboShelfLocation"));
+
+    // Simple mode without a prefix.
+    store({{"MF_UseMFTicket", "0"}, {"TKPrefix", ""}});
+    w.cmdPrintTicketClick();
+    ASSERT_EQ(alerts.count(), 3u);
+    EXPECT_EQ(alerts.last().message, "Please enter ticket prefix in Setting->Tickets->Simple");
+    EXPECT_EQ(w.focusWidget(), w.findChild<QComboBox*>("cboShelfLocation"));
+    EXPECT_TRUE(printedSince(before).isEmpty());
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_EQ(column("ticket_number"), QStringList{""});
+}
+
+TEST_F(MainScreenTickets, TheHistoryWindowIsMadeOnceAndKept) {
+    OVScanListController& w = open();
+    EXPECT_EQ(w.ticketLabelHistory(), nullptr);
+    auto* command = w.findChild<QAction*>(MainScreenCommands::TicketLabelHistory);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintTicket")->isEnabled());
+    command->trigger();
+    TicketLabelHistory* first = w.ticketLabelHistory();
+    ASSERT_NE(first, nullptr);
+    w.cmdShowTicketLabelHistoryClick();
+    EXPECT_EQ(w.ticketLabelHistory(), first);
+    EXPECT_EQ(modal.opened(), (std::vector<QString>{"TicketLabelHistory", "TicketLabelHistory"}));
+}
+
+}  // namespace

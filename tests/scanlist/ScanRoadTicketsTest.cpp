@@ -1,0 +1,181 @@
+// The ticket step of a scan, in both ticket modes, over the sandbox and its
+// ticket service: the number in the SKU, the outbox record, the ticket on the
+// server after the ticket loop's next cycle; and a row deleted first, whose
+// ticket never gets there.
+#include "ScanRoadTestSupport.h"
+
+#include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/TicketUploader.h"
+#include "scanlist/ScanListTable.h"
+
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace scanroad;
+
+namespace {
+
+constexpr long long kYes = 1000;
+
+struct TicketMode {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;
+    bool advanced;
+    const char* number;    // the first scan's ticket number
+    const char* location;  // the outbox record's location
+};
+
+const TicketMode kSimple{"simple",
+                         {{"TKIsPrintTicketLabel", "1"}, {"TKPrefix", "AAA"}, {"TKStartAt", "1"}},
+                         false,
+                         "AAA002",
+                         "AAA"};
+const TicketMode kAdvanced{"advanced", {{"MF_UseMFTicket", "1"}}, true, "A1001", "A1"};
+
+class ScanRoadTickets : public ScanRoadTest {
+protected:
+    void openIn(const TicketMode& mode) {
+        store({{"hasTicketNumber", "1"}, {"MF_SequenceLenght", "3"}, {"SKUPattern", "[TICKETNUMBER]-[SEQUENCE:3]"},
+               {"skuNumber", "1"}});
+        store(mode.settings);
+        if (mode.advanced) {
+            fx.sandbox.addServerShelf({{"id", "SHELF-A1"}, {"code", "A1"}, {"startat", 1}, {"maxcounter", 100}});
+            auto* shelf = context()->insertNewObject<ShelfLocation>();
+            shelf->setId("SHELF-A1");
+            shelf->setCode("A1");
+            shelf->setName("AISLE A");
+            shelf->setStartat(1);
+            shelf->setMaxcounter(100);
+            shelf->setCountingchanged(false);
+            ASSERT_TRUE(context()->save());
+        }
+        fx.sandbox.addProduct(product(QStringLiteral("B0TICKET01"), QStringLiteral("Ticketed teapot"), 900, 18.50));
+        open();
+        // The loops as the start-up starts them: a first cycle of each at once.
+        screen->sendMFTickets2Server();
+        waitFor([&] { return screen->ticketUploader()->completedCycles() > 0; });
+        waitFor([&] { return screen->shelfCounterUploader()->completedCycles() > 0; });
+    }
+    static void waitFor(const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        Dispatch::waitUntil([&] { return done() || waited.elapsed() > 60000; });
+        ASSERT_TRUE(done());
+    }
+    // The ticket loop's next cycle, 30 s later (the counter loop's comes due on the way).
+    void nextTicketCycle() {
+        const int tickets = screen->ticketUploader()->completedCycles();
+        const int counters = screen->shelfCounterUploader()->completedCycles();
+        clock->advance(TicketUploader::kInterval);
+        waitFor([&] { return screen->ticketUploader()->completedCycles() > tickets; });
+        waitFor([&] { return screen->shelfCounterUploader()->completedCycles() > counters; });
+    }
+    QStringList outbox() {
+        QStringList numbers;
+        for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) {
+            numbers << t->ticket_number() + QLatin1Char('@') + t->locationid();
+        }
+        return numbers;
+    }
+    QStringList serverTickets() const {
+        QStringList numbers;
+        for (const QJsonObject& t : fx.sandbox.serverTickets()) {
+            numbers << t["ticket_number"].toString() + QLatin1Char('/') + t["sku"].toString();
+        }
+        return numbers;
+    }
+    ShelfLocation* shelf() {
+        const QList<ShelfLocation*> shelves = context()->fetchObjects<ShelfLocation>(ShelfLocation::fetchRequest());
+        return shelves.value(0);
+    }
+
+    void scanNumbersTheRowAndUploadsItsTicket(const TicketMode& mode) {
+        SCOPED_TRACE(mode.name);
+        openIn(mode);
+        scan(QStringLiteral("B0TICKET01"));
+        ASSERT_EQ(rows().size(), 1);
+        ScanListObject* row = rows().first();
+        EXPECT_EQ(row->ticket_number(), mode.number);
+        EXPECT_EQ(row->mSKU(), QString::fromLatin1(mode.number) + "-001");
+        EXPECT_EQ(outbox(), QStringList{QString::fromLatin1(mode.number) + '@' + mode.location});
+        EXPECT_EQ(alerts.count(), 0u);
+        if (mode.advanced) {
+            EXPECT_EQ(shelf()->currentcounter(), 1);
+            EXPECT_EQ(shelf()->balance(), 1);
+            EXPECT_TRUE(shelf()->countingchanged());
+        } else {
+            EXPECT_EQ(Settings::shared().stringValue("TKStartAt"), "2");
+        }
+        EXPECT_TRUE(serverTickets().isEmpty());
+
+        nextTicketCycle();
+        EXPECT_EQ(serverTickets(), QStringList{QString::fromLatin1(mode.number) + '/' + row->mSKU()});
+        EXPECT_TRUE(outbox().isEmpty());
+        const QJsonObject sent = fx.sandbox.serverTickets().first();
+        EXPECT_EQ(sent["locationid"].toString(), mode.location);
+        EXPECT_EQ(sent["asin"].toString(), "B0TICKET01");
+        EXPECT_EQ(sent["productname"].toString(), "Ticketed teapot");
+        EXPECT_EQ(sent["condition"].toString(), "New");
+        if (mode.advanced) {
+            // The shelf's counters went too.
+            EXPECT_FALSE(shelf()->countingchanged());
+            EXPECT_EQ(fx.sandbox.serverShelves()[0]["currentcounter"].toInt(), 1);
+        }
+    }
+
+    void aRowDeletedFirstNeverReachesTheServer(const TicketMode& mode) {
+        SCOPED_TRACE(mode.name);
+        openIn(mode);
+        scan(QStringLiteral("B0TICKET01"));
+        ASSERT_EQ(rows().size(), 1);
+        ASSERT_EQ(outbox().size(), 1);
+        screen->findChild<ScanListTable*>("theTable")->selectionModel()->select(screen->findChild<ScanListTable*>("theTable")->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        alerts.answer(kYes);
+        screen->findChild<QPushButton*>("cmdDeleteRow")->click();
+        EXPECT_TRUE(outbox().isEmpty());
+        if (mode.advanced) {
+            EXPECT_EQ(shelf()->balance(), 0);
+            EXPECT_TRUE(shelf()->countingchanged());
+        }
+        nextTicketCycle();
+        EXPECT_TRUE(serverTickets().isEmpty());
+        EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/OrvantaClientAPI/MFTicket/SaveTickets")), 0);
+        if (mode.advanced) {
+            EXPECT_EQ(fx.sandbox.serverShelves()[0]["balance"].toInt(), 0);
+        }
+        // The number is not handed out again.
+        scan(QStringLiteral("B0TICKET01"));
+        EXPECT_NE(rows().value(0) ? rows().first()->ticket_number() : QString(), QString::fromLatin1(mode.number));
+    }
+};
+
+TEST_F(ScanRoadTickets, SimpleModeNumbersTheRowAndItsTicketReachesTheServer) {
+    scanNumbersTheRowAndUploadsItsTicket(kSimple);
+}
+
+TEST_F(ScanRoadTickets, AdvancedModeNumbersTheRowOnTheChosenShelf) { scanNumbersTheRowAndUploadsItsTicket(kAdvanced); }
+
+TEST_F(ScanRoadTickets, SimpleModeRowDeletedBeforeItsUploadLeavesNoTicket) {
+    aRowDeletedFirstNeverReachesTheServer(kSimple);
+}
+
+TEST_F(ScanRoadTickets, AdvancedModeRowDeletedBeforeItsUploadRestoresTheBalance) {
+    aRowDeletedFirstNeverReachesTheServer(kAdvanced);
+}
+
+TEST_F(ScanRoadTickets, AdvancedModeWithoutAShelfGivesTheRowNoNumber) {
+    store({{"hasTicketNumber", "1"}, {"MF_UseMFTicket", "1"}, {"SKUPattern", "X-[TICKETNUMBER]-[SEQUENCE:3]"},
+           {"skuNumber", "1"}});
+    fx.sandbox.addProduct(product(QStringLiteral("B0TICKET01"), QStringLiteral("Ticketed teapot"), 900, 18.50));
+    open();
+    scan(QStringLiteral("B0TICKET01"));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->mSKU(), "X--001");
+    EXPECT_EQ(rows().first()->ticket_number(), "");
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+}  // namespace
