@@ -29,6 +29,7 @@ const PlanRow kUsagePlans[] = {
     {"GET", "/listings/2021-08-01/restrictions", {5, 10}},
     {"GET", R"(/listings/2021-08-01/items/([^/]+))", {5, 5}},
     {"GET", "/fba/inventory/v1/summaries", {2, 2}},
+    {"GET", "/orders/2026-01-01/orders", {0.0056, 20}},
     {"GET", R"(/definitions/2020-09-01/productTypes/([^/]+))", {5, 10}},
     {"POST", "/feeds/2021-06-30/documents", {0.5, 15}},
     {"GET", R"(/feeds/2021-06-30/documents/([^/]+))", {0.0222, 10}},

@@ -310,7 +310,7 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
 
 namespace {
 // The page token a request carries (pageToken; nextToken in the FBA inventory
-// API; paginationToken in the inbound-plan API; NextToken in the v0 inbound API).
+// API; paginationToken in the inbound-plan API and the order search; NextToken in the v0 inbound API).
 std::optional<QByteArray> requestPageToken(const httplib::Request& req) {
     for (const char* key : {"pageToken", "nextToken", "paginationToken", "NextToken"}) {
         const auto raw = rawQueryValue(req.target, QLatin1String(key));
@@ -593,6 +593,7 @@ Sandbox::Sandbox() : d(std::make_unique<State>()) {
     d->installShipmentItemsService();
     d->installLabelExtraction();
     d->installTicketService();
+    d->installOrdersService();
     d->installFallbacks();
 }
 

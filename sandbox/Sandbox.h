@@ -26,6 +26,7 @@
 //     GET  /listings/2021-08-01/restrictions                getListingsRestrictions
 //     GET  /listings/2021-08-01/items/{sellerId}            searchListingsItems
 //     GET  /fba/inventory/v1/summaries                      getInventorySummaries
+//     GET  /orders/2026-01-01/orders                        searchOrders (OrdersService.cpp)
 //     GET  /definitions/2020-09-01/productTypes/{type}      getDefinitionsProductType
 //   and the schema documents a definition links to (pre-signed, no token:
 //     GET  /definitions-documents/{document}?X-Amz-...).
@@ -375,6 +376,19 @@ public:
                         const QString& marketplaceId = QStringLiteral("ATVPDKIKX0DER"));
     void addServerTicket(const QJsonObject& ticket, const QString& sellerId = {},
                          const QString& marketplaceId = QStringLiteral("ATVPDKIKX0DER"));
+    // --- the seller's merchant orders (orders/2026-01-01; sandbox/data/orders.json) ---
+    // An order in the fixture format of orders.json's "orders" entries (see
+    // sandbox/data/README.md), added after the fixture orders.
+    void addOrder(const QJsonObject& order);
+    void clearOrders();
+    // Caps every page of the order search at `size` orders (0: the request's
+    // maxResultsPerPage, or 100).
+    void setOrdersPageSize(int size);
+    // Stores the demo tickets of orders.json ("tickets") for the seller (the
+    // configured one when empty) in the US marketplace, unless that seller
+    // holds tickets there already (orvanta-sandbox does it for its seller).
+    void seedDemoTickets(const QString& sellerId = {});
+
     // The seller's shelves start, in every marketplace, with A1 and B2
     // (orvanta-sandbox seeds them for its seller, as `make run` starts it).
     void seedTicketShelves(const QString& sellerId = {});

@@ -131,6 +131,9 @@ struct Sandbox::State {
     // Its part of the state file; the caller holds `mutex`.
     QJsonObject saveTicketDesk() const;
     void loadTicketDesk(const QJsonObject& saved);
+    // The seller's orders (OrdersService.cpp); guarded by `mutex`.
+    struct OrderBook;
+    std::shared_ptr<OrderBook> orderBook;
 
     // Where the inbound world and the listings accepted feeds made are kept
     // between runs (empty: nowhere); see StateFile.cpp. Both calls expect
@@ -202,6 +205,7 @@ struct Sandbox::State {
     void installShipmentItemsService();
     void installLabelExtraction();
     void installTicketService();
+    void installOrdersService();
     void installControl();
     void installFallbacks();
     // The products of the compiled-in catalog (sandbox/data/catalog.json).

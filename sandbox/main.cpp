@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     if (!stateFile.isEmpty()) sandbox.setStateFile(stateFile);
     // The seller's shipped plans (kept as they are when the state file holds them).
     sandbox.addFixtureInboundPlans();
+    // The demo seller's warehouse tickets (unless it holds tickets already).
+    sandbox.seedDemoTickets();
     sandbox.setRateLimitsEnforced(rateLimits);
     // The fixture shipments' own products are listings of this seller, so a
     // shipment loaded for its labels finds every line in the FBA inventory.

@@ -14,6 +14,7 @@
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "startup/WarehouseWindows.h"
 #include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
 #include "spapi/webconsent/WebConsent.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         AppDelegate delegate;
         // The preferences window exists before the main screen reads its settings.
         Preferences::install();
+        // The MF menu's warehouse windows.
+        WarehouseWindows::install();
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
         SupportTickets::uninstall();
         BackupRestore::uninstall();
         Preferences::uninstall();
+        WarehouseWindows::uninstall();
         TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class MFInventoryWindowClosed;
 class OVScanListController;
 class QWidget;
 
@@ -34,6 +35,7 @@ inline const QString ListingMenuFBM = QStringLiteral("mnuFBM");
 inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
 inline const QString PickList = QStringLiteral("menuPickup");
 inline const QString ScanSold = QStringLiteral("menuSold");
+inline const QString MFInventory = QStringLiteral("cmdMFInventory");  // the MF button of the warehouse menu
 inline const QString TicketLabelHistory = QStringLiteral("cmdShowTicketLabelHistory");
 inline const QString Help = QStringLiteral("cmdHelp");  // the help button (support tickets)
 inline const QString BuildNote = QStringLiteral("cmdBuildNote");
@@ -67,6 +69,15 @@ struct MainScreenServices {
     std::function<void(OVScanListController& screen)> showNoteBuilder;
     // The content of the listing-manager hint popover.
     std::function<QWidget*()> listingManagerHint;
+    // Make and show, modeless, a new warehouse window: the inventory map, the
+    // pick list, the scan-sold window. `closed` is told when the window
+    // closes; the answer is the window (it deletes itself when closed).
+    // While a slot is empty its MF menu entry is unavailable, and while all
+    // are the MF button is.
+    using WarehouseWindowMaker = std::function<QWidget*(MFInventoryWindowClosed& closed)>;
+    WarehouseWindowMaker openInventoryMap;
+    WarehouseWindowMaker openPickList;
+    WarehouseWindowMaker openScanSold;
 
     static MainScreenServices& shared();
 };

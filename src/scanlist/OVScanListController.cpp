@@ -165,6 +165,11 @@ OVScanListController::~OVScanListController() {
     // this screen); then every background job is stopped and joined, each
     // within its bound, before anything of the screen goes.
     waitForListing(5000);
+    // The warehouse windows go with the screen they report to.
+    for (QPointer<QWidget>* window : {&mMFInventoryMap, &mMFPicklist, &mMFScanSold}) {
+        delete window->data();
+        *window = nullptr;
+    }
     m_burstGuard.reset();
     m_startJobs.reset();
     m_listing.reset();
@@ -537,6 +542,10 @@ void OVScanListController::buildMenus() {
     pick->setObjectName(MainScreenCommands::PickList);
     QAction* sold = MFMenu->addAction(tr("Scan Sold Tickets"));
     sold->setObjectName(MainScreenCommands::ScanSold);
+    connect(map, &QAction::triggered, this, [this, map] { mnuInventoryMapClicked(map); });
+    connect(pick, &QAction::triggered, this, [this, pick] { menuPickupLicked(pick); });
+    connect(sold, &QAction::triggered, this, [this, sold] { menuSoldClicked(sold); });
+    connect(cmdMFInventory, &QPushButton::clicked, this, [this] { cmdMFInventoryClicked(cmdMFInventory); });
 
     QMenu* tickets = menuBar()->addMenu(tr("&Tickets"));
     tickets->setObjectName(QStringLiteral("mnuTickets"));
@@ -574,6 +583,16 @@ void OVScanListController::registerCommands() {
     }
     if (!Commands::isRegistered(MainScreenCommands::Help)) {
         Commands::setAvailable(MainScreenCommands::Help, SupportTicketService::isAvailable());
+    }
+    // The warehouse windows: each menu entry once its window is registered.
+    const std::pair<QString, bool> warehouse[] = {
+        {MainScreenCommands::InventoryMap, bool(services.openInventoryMap)},
+        {MainScreenCommands::PickList, bool(services.openPickList)},
+        {MainScreenCommands::ScanSold, bool(services.openScanSold)},
+        {MainScreenCommands::MFInventory,
+         bool(services.openInventoryMap) || bool(services.openPickList) || bool(services.openScanSold)}};
+    for (const auto& [name, served] : warehouse) {
+        if (!Commands::isRegistered(name)) Commands::setAvailable(name, served);
     }
     QStringList others = MainScreenCommands::busyControls();
     others << MainScreenCommands::DetailedListing << MainScreenCommands::PrintProductId

@@ -5,6 +5,7 @@
 #include "platform/SharedFlag.h"
 #include "scanlist/DetailedListingHost.h"
 #include "scanlist/ListingSubmitter.h"
+#include "scanlist/MFInventoryWindowClosed.h"
 #include "scanlist/ReplenishmentRoad.h"
 #include "scanlist/ScanListSummary.h"
 #include "scanlist/ScanRoad.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,7 +91,8 @@ class OVScanListController : public QMainWindow,
                              public ReplenishmentHost,
                              public ScanListSummaryHost,
                              public ScanRestrictionHost,
-                             public ScanPricingHost {
+                             public ScanPricingHost,
+                             public MFInventoryWindowClosed {
     Q_OBJECT
 public:
     explicit OVScanListController(QWidget* parent = nullptr);
@@ -232,6 +235,22 @@ public:
     void printTicket_isauto(ScanListObject* row, bool isauto);
     // The ticket label history, made on first use and kept; modal.
     void cmdShowTicketLabelHistoryClick();
+
+    // ---------------------------------------------------------------- warehouse windows (MF menu)
+    // Pops up the MF menu under the MF button.
+    void cmdMFInventoryClicked(QPushButton* sender);
+    // Open the inventory map, the pick list, the scan-sold window; when one
+    // of that kind is open already it is only brought to the front.
+    void mnuInventoryMapClicked(QAction* sender);
+    void menuPickupLicked(QAction* sender);
+    void menuSoldClicked(QAction* sender);
+    // Told by each window as it closes: the next menu choice makes a new one.
+    void InventoryMapClosed() override;
+    void MFPickupClosed() override;
+    void MFScanClosed() override;
+    QWidget* inventoryMap() const { return mMFInventoryMap; }
+    QWidget* pickList() const { return mMFPicklist; }
+    QWidget* scanSold() const { return mMFScanSold; }
     TicketLabelHistory* ticketLabelHistory() const { return mTicketLabelHistory.get(); }
     // The grid row the print buttons act on (the one selected last), or null.
     ScanListObject* selectedRowToPrint() const;
@@ -649,6 +668,12 @@ private:
     std::unique_ptr<TicketUploader> m_ticketUploader;
     std::unique_ptr<ShelfCounterUploader> m_counterUploader;
     std::unique_ptr<TicketLabelHistory> mTicketLabelHistory;
+    // The open warehouse window of each kind (each deletes itself when closed).
+    QPointer<QWidget> mMFInventoryMap;
+    QPointer<QWidget> mMFPicklist;
+    QPointer<QWidget> mMFScanSold;
+    // Opens the window of `reference`'s kind with `make`, or brings the open one forward.
+    void openWarehouseWindow(QPointer<QWidget>& reference, const std::function<QWidget*(MFInventoryWindowClosed&)>& make);
     // Drops the rest of a scanner burst that began while the screen was busy.
     std::unique_ptr<ScannerBurstGuard> m_burstGuard;
 

@@ -1,0 +1,350 @@
+#include "mfwarehouse/MFPickList.h"
+
+#include "app/Utilities.h"
+#include "mfwarehouse/MFPrintPicklist.h"
+#include "mfwarehouse/OrderV26API.h"
+#include "mfwarehouse/PickListRows.h"
+#include "mfwarehouse/PickListTableModel.h"
+#include "mfwarehouse/PickMatching.h"
+#include "mfwarehouse/WarehouseBusyPanel.h"
+#include "mfwarehouse/WarehouseText.h"
+#include "mftickets/MFTicketAPI.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/FileDialogs.h"
+#include "platform/Log.h"
+#include "platform/Modal.h"
+#include "scanlist/MFInventoryWindowClosed.h"
+#include "spapi/PageTokenGuard.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kDrawPauseMs = 500;
+constexpr std::chrono::milliseconds kBetweenPages{10000};
+const QString kDownloadText = QStringLiteral("Download Unshipped MFN orders from Amazon...");
+}  // namespace
+
+MFPickList::MFPickList(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("MFPickList"));
+    setWindowTitle(tr("Pick List"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    mDestDateFormat = WarehouseText::displayPattern(Utilities::isEUMetric(), false);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    txtSearch = new QLineEdit(this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setPlaceholderText(tr("Search"));
+    txtSearch->setClearButtonEnabled(true);
+    auto button = [this](const char* name, const QString& title) {
+        auto* b = new QPushButton(title, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdReload = button("cmdReload", tr("Reload"));
+    cmdExport = button("cmdExport", tr("Export"));
+    cmdPrint = button("cmdPrint", tr("Print"));
+    cmdClose = button("cmdClose", tr("Close"));
+    bar->addWidget(txtSearch, 1);
+    bar->addWidget(cmdReload);
+    bar->addWidget(cmdExport);
+    bar->addWidget(cmdPrint);
+    bar->addWidget(cmdClose);
+    layout->addLayout(bar);
+
+    m_model = new PickListTableModel(this);
+    tbData = new QTableView(this);
+    tbData->setObjectName(QStringLiteral("tbData"));
+    tbData->setModel(m_model);
+    tbData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tbData->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tbData->horizontalHeader()->setStretchLastSection(true);
+    tbData->verticalHeader()->hide();
+    tbData->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* select = new QAction(tr("Select Rows"), tbData);
+    select->setObjectName(QStringLiteral("mnuSelectRows"));
+    auto* deselect = new QAction(tr("Deselect Rows"), tbData);
+    deselect->setObjectName(QStringLiteral("mnuDeselectRows"));
+    tbData->addAction(select);
+    tbData->addAction(deselect);
+    layout->addWidget(tbData, 1);
+
+    boxInprogress = new WarehouseBusyPanel(this);
+    layout->addWidget(boxInprogress);
+
+    connect(txtSearch, &QLineEdit::textChanged, this, [this](const QString& text) { filterTableData(text); });
+    connect(cmdReload, &QPushButton::clicked, this, [this] { cmdSearchClicked(); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExportclicked(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintClicked(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdCloseClicked(); });
+    connect(select, &QAction::triggered, this, [this] { mnuSelectRowsClicked(); });
+    connect(deselect, &QAction::triggered, this, [this] { mnuDeselectRowsClicked(); });
+
+    // The whole frame of the main screen; sorted by order id.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    tbData->setSortingEnabled(true);
+    tbData->sortByColumn(1, Qt::AscendingOrder);
+    controlStatus(false);
+}
+
+MFPickList::~MFPickList() = default;
+
+void MFPickList::showWindowModeless() {
+    show();
+    raise();
+    activateWindow();
+}
+
+bool MFPickList::event(QEvent* event) {
+    // The orders are downloaded once, when the window first becomes active.
+    if (event->type() == QEvent::WindowActivate && !m_searchedOnce) {
+        m_searchedOnce = true;
+        Log::write(QStringLiteral("Window is now key (visible and active)"));
+        QTimer::singleShot(0, this, [this] { performSearch(); });
+    }
+    return QWidget::event(event);
+}
+
+void MFPickList::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && m_delegate) {
+        MFInventoryWindowClosed* delegate = m_delegate;
+        m_delegate = nullptr;
+        delegate->MFPickupClosed();
+    }
+}
+
+// ---------------------------------------------------------------- search
+
+void MFPickList::performSearch(bool) {
+    m_searchedOnce = true;
+    try {
+        boxInprogress->setStatus(kDownloadText);
+        controlStatus(true);
+        Dispatch::pumpFor(kDrawPauseMs);
+
+        // A failed first page leaves the list shown before as it was.
+        QList<PickModel> rows;
+        QString error, incomplete;
+        if (!downloadOrders(rows, error, incomplete)) {
+            controlStatus(false);
+            Utilities::LogException_showMsg(ExceptionInfo{QStringLiteral("Get Order"), error}, true);
+            return;
+        }
+        boxInprogress->setStatus(QStringLiteral("Matching with MF Tickets ..."));
+        controlStatus(true);
+        Matching(rows);
+
+        mData = std::move(rows);
+        {
+            const QSignalBlocker quiet(txtSearch);
+            txtSearch->clear();
+        }
+        filteredData.clear();
+        for (int i = 0; i < mData.size(); ++i) filteredData.append(i);
+        sortData();
+        controlStatus(false);
+        // A pick list missing the orders of a failed page is never taken for whole.
+        if (!incomplete.isEmpty()) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("The order list is incomplete: %1").arg(incomplete),
+                                                 QStringLiteral("Get Order"), true);
+        }
+    } catch (const std::exception& e) {
+        controlStatus(false);
+        Utilities::LogException_showMsg(e, true);
+    }
+    controlStatus(false);
+}
+
+bool MFPickList::downloadOrders(QList<PickModel>& rows, QString& error, QString& incomplete) {
+    OrderV26API api = OrderV26API::InitUsingDefaultAccount();
+    const QString channel = QStringLiteral("MERCHANT");
+    const QString statuses = QStringLiteral("UNSHIPPED,PARTIALLY_SHIPPED");
+    const QString createdAfter = QLocale::c().toString(Clock::instance().now().toUTC().addDays(-30),
+                                                       QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    m_seenLines.clear();
+    for (const PickModel& row : rows) m_seenLines.insert(row.orderitemid);
+
+    std::optional<searchOrdersRespose> page =
+        api.searchOrders_fulfillmentStatus_CreatedAfter_nextToken(channel, statuses, createdAfter, QString());
+    if (!page || page->hasError()) {
+        error = page ? page->errorText() : SPAPIClient::unreadableReplyText();
+        return false;
+    }
+    for (const Order2026& order : page->orders) processOrderItem(order, rows);
+
+    PageTokenGuard guard;
+    QString next = page->orders.isEmpty() ? QString() : page->nextToken();
+    while (guard.follow(next)) {
+        // Pages at least 10 s apart.
+        boxInprogress->setStatus(QStringLiteral("Waiting for the next page of orders ..."));
+        if (!Dispatch::sleepFor(kBetweenPages)) break;
+        boxInprogress->setStatus(kDownloadText);
+        page = api.searchOrders_fulfillmentStatus_CreatedAfter_nextToken(channel, statuses, createdAfter,
+                                                                         guard.current());
+        next.clear();
+        if (!page || page->hasError()) {
+            incomplete = page ? page->errorText() : SPAPIClient::unreadableReplyText();
+            break;
+        }
+        if (page->orders.isEmpty()) break;
+        next = page->nextToken();
+        for (const Order2026& order : page->orders) processOrderItem(order, rows);
+    }
+    return true;
+}
+
+void MFPickList::processOrderItem(const Order2026& order, QList<PickModel>& rows) {
+    PickListRows::appendOrder(rows, m_seenLines, order, mDestDateFormat);
+}
+
+void MFPickList::Matching(QList<PickModel>& rows) {
+    MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+    std::optional<SearchTicketsResult> reply = api.searchTickets_searchValue(QStringLiteral("Matching"), QString());
+    if (reply && !reply->status.isEmpty()) {
+        Utilities::ShowMessage_title_isError(reply->status, QStringLiteral("Error"), true);
+        return;
+    }
+    if (!reply || reply->tickets.isEmpty()) return;
+    QList<ServerMFTicket> tickets = reply->tickets;
+    PickMatching::match(rows, tickets);
+}
+
+QString MFPickList::convertDateString(const QString& text) const {
+    return WarehouseText::displayTime(text, mDestDateFormat);
+}
+
+void MFPickList::filterTableData(const QString& text) {
+    filteredData = PickListRows::filter(mData, text);
+    m_model->reload();
+}
+
+void MFPickList::sortData() {
+    PickListRows::sort(filteredData, mData, m_sortKey, m_sortAscending);
+    m_model->reload();
+}
+
+void MFPickList::controlStatus(bool busy) {
+    boxInprogress->setBusy(busy);
+    for (QWidget* w : {static_cast<QWidget*>(cmdReload), static_cast<QWidget*>(cmdExport),
+                       static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdClose),
+                       static_cast<QWidget*>(tbData)}) {
+        w->setEnabled(!busy);
+    }
+}
+
+// ---------------------------------------------------------------- actions
+
+void MFPickList::cmdSearchClicked() { performSearch(); }
+
+void MFPickList::cmdCloseClicked() { close(); }
+
+void MFPickList::setSelectedOfHighlighted(bool selected) {
+    for (const QModelIndex& index : tbData->selectionModel()->selectedRows()) {
+        if (index.row() >= filteredData.size()) continue;
+        mData[filteredData[index.row()]].isselected = selected;
+    }
+    m_model->redraw();
+}
+
+void MFPickList::mnuSelectRowsClicked() { setSelectedOfHighlighted(true); }
+void MFPickList::mnuDeselectRowsClicked() { setSelectedOfHighlighted(false); }
+
+void MFPickList::cmdExportclicked() {
+    if (filteredData.isEmpty()) return;
+    QString path = FileDialogs::saveFile(this, tr("Export"), QString(), QString(), QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
+    QSaveFile file(path);
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly) || file.write(PickListRows::exportText(mData, filteredData)) < 0 ||
+        !file.commit()) {
+        failure = file.errorString();
+    }
+    Log::write(QStringLiteral("fileSaveError = %1").arg(failure.isEmpty() ? QStringLiteral("(null)") : failure));
+    if (failure.isEmpty()) {
+        Utilities::ShowMessage_title_isError(QStringLiteral("Rows are exported successfully!"), QStringLiteral("Export"),
+                                             false);
+    }
+}
+
+const QMap<QString, QString>& MFPickList::printTitles() {
+    static const QMap<QString, QString> titles = {
+        {QStringLiteral("orderid"), QStringLiteral("Order#")},     {QStringLiteral("orderdate"), QStringLiteral("Date")},
+        {QStringLiteral("sku"), QStringLiteral("SKU")},            {QStringLiteral("quantity"), QStringLiteral("Qty.")},
+        {QStringLiteral("ticket_number"), QStringLiteral("Ticket#")}, {QStringLiteral("locations"), QStringLiteral("Locations")},
+        {QStringLiteral("productname"), QStringLiteral("Title")}};
+    return titles;
+}
+
+const QStringList& MFPickList::printKeys() {
+    static const QStringList keys = {QStringLiteral("orderid"),       QStringLiteral("orderdate"),
+                                     QStringLiteral("sku"),           QStringLiteral("quantity"),
+                                     QStringLiteral("ticket_number"), QStringLiteral("locations"),
+                                     QStringLiteral("productname")};
+    return keys;
+}
+
+QMap<QString, double> MFPickList::printWidths() {
+    return {{QStringLiteral("orderid"), 85},   {QStringLiteral("orderdate"), 45},     {QStringLiteral("sku"), 110},
+            {QStringLiteral("quantity"), 20},  {QStringLiteral("ticket_number"), 50}, {QStringLiteral("locations"), 50},
+            {QStringLiteral("productname"), 50}};
+}
+
+void MFPickList::cmdPrintClicked() {
+    // The selected rows in download order, whatever the table shows.
+    QList<PickModel> selected;
+    for (const PickModel& row : mData) {
+        if (row.isselected) selected.append(row);
+    }
+    if (selected.isEmpty()) {
+        Utilities::ShowMessage_title_isError(QStringLiteral("Please select orders you want to print pick list"),
+                                             QStringLiteral("Invalid"), true);
+        return;
+    }
+    try {
+        QMap<QString, double> widths = printWidths();
+        const MFPrintPicklist view(selected, printTitles(), printKeys(), widths);
+        QPrinter printer(QPrinter::HighResolution);
+        MFPrintPicklist::preparePrinter(printer);
+        printer.setDocName(QStringLiteral("Order Pick List"));
+        QPrintDialog panel(&printer, this);
+        panel.setObjectName(QStringLiteral("PickListPrintPanel"));
+        if (Modal::run(panel) == QDialog::Accepted) view.render(printer);
+
+        const QList<UpdatePickListModel> commit = PickListRows::commitList(mData);
+        if (!commit.isEmpty()) {
+            const long long answer = Utilities::AskYesNo_title_isWarning(
+                QStringLiteral("Was the pick list printed successfully?") +
+                    QStringLiteral("\nIf you answer Yes then Orvanta will save these tickets to orders permanently."),
+                QStringLiteral("Print Pick List"), false);
+            if (answer == 1000) {
+                MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+                const UpdatePickListResult result = api.updatePickList(commit);
+                if (!result.status.isEmpty()) {
+                    Utilities::ShowMessage_title_isError(result.status, QStringLiteral("Invalid"), true);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    controlStatus(false);
+}

@@ -1,0 +1,33 @@
+#include "mfwarehouse/TicketDeletion.h"
+
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "mftickets/ShelfLocationUtils.h"
+
+TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets, StoreContext* context,
+                                            const DeleteOne& deleteOne) {
+    Outcome outcome;
+    bool shelvesChanged = false;
+    for (const ServerMFTicket& ticket : tickets) {
+        const DeleteTicketResult result =
+            deleteOne(ticket.ticket_number.value_or(QString()), ticket.sku.value_or(QString()));
+        if (!result.status.isEmpty()) {
+            outcome.failure = result.status;
+            break;
+        }
+        ++outcome.deleted;
+        if (result.locationid.isEmpty()) continue;
+        if (ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(result.locationid, context)) {
+            shelf->setBalance(std::max<qint64>(0, shelf->balance() - 1));
+            shelvesChanged = true;
+        }
+    }
+    if (shelvesChanged && context) {
+        StoreError error;
+        if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+            Utilities::LogError_showMsg(error.description, true);
+        }
+    }
+    return outcome;
+}

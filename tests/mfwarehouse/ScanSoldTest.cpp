@@ -1,0 +1,165 @@
+// The scan-sold window over the sandbox's ticket service and the real store.
+#include "mfwarehouse/MFScanSold.h"
+
+#include "WarehouseTestSupport.h"
+#include "mftickets/MFTicketAPI.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace warehousetest;
+
+namespace {
+
+class ScanSold : public WarehouseTest {
+protected:
+    void SetUp() override {
+        WarehouseTest::SetUp();
+        serverTicket("A1001", "SKU-1", "A1", 30);
+        serverTicket("A1002", "SKU-2", "A1", 20);
+        serverTicket("B2003", "SKU-3", "B2", 10);
+        window = new MFScanSold;
+        window->show();
+    }
+    void TearDown() override {
+        delete window.data();
+        WarehouseTest::TearDown();
+    }
+    QLineEdit* field() const { return window->findChild<QLineEdit*>("txtTicketNumber"); }
+    QPushButton* commit() const { return window->findChild<QPushButton*>("cmdCommit"); }
+    QTableView* table() const { return window->findChild<QTableView*>("tbData"); }
+    void scan(const QString& number) {
+        field()->setText(number);
+        QTest::keyClick(field(), Qt::Key_Return);
+    }
+    QStringList listed() const {
+        QStringList numbers;
+        for (const ServerMFTicket& t : window->tickets()) numbers << t.ticket_number.value_or(QString());
+        return numbers;
+    }
+    int searches() const { return fx.sandbox.requestCount(kTicketPath + "searchTickets/"); }
+
+    QPointer<MFScanSold> window;
+};
+
+}  // namespace
+
+TEST_F(ScanSold, ScannedNumbersAreListedWithTheirDates) {
+    EXPECT_FALSE(commit()->isEnabled());
+    scan("A1001");
+    scan(" B2003 \n");
+    EXPECT_EQ(listed(), (QStringList{"A1001", "B2003"}));
+    EXPECT_TRUE(commit()->isEnabled());
+    EXPECT_TRUE(field()->text().isEmpty());
+    // Every row keeps its date, month first, the day in local time.
+    const QString day = clock->now().addSecs(-30 * 3600).toLocalTime().toString("MM/dd/yyyy");
+    EXPECT_EQ(window->tickets()[0].generated_date, day);
+    EXPECT_EQ(window->tickets()[1].generated_date->size(), 10);
+    // The last one found is the selected row; a found ticket beeps.
+    EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(table()->selectionModel()->selectedRows().first().row(), 1);
+    const auto sent = fx.sandbox.lastRequest(kTicketPath + "searchTickets/");
+    EXPECT_TRUE(sent->body.contains("\"searchField\":\"RemoveSold\""));
+}
+
+TEST_F(ScanSold, AListedNumberIsFocusedWithoutACall) {
+    scan("A1001");
+    scan("A1002");
+    const int before = searches();
+    scan("A1001");
+    EXPECT_EQ(searches(), before);
+    EXPECT_EQ(field()->text(), "A1001");  // the number stays
+    EXPECT_EQ(table()->selectionModel()->selectedRows().first().row(), 0);
+    EXPECT_EQ(listed().size(), 2);
+    // Another letter case is another number: the server is asked.
+    scan("a1001");
+    EXPECT_EQ(searches(), before + 1);
+}
+
+TEST_F(ScanSold, ANumberTheServerDoesNotHoldIsNotFound) {
+    scan("Z9999");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Ticket #Z9999 Not Found!");
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_TRUE(field()->text().isEmpty());
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_FALSE(commit()->isEnabled());
+    // Return in an empty field looks nothing up.
+    const int before = searches();
+    scan("   ");
+    EXPECT_EQ(searches(), before);
+}
+
+TEST_F(ScanSold, RemovingRowsSendsNothing) {
+    scan("A1001");
+    scan("A1002");
+    scan("B2003");
+    QItemSelection pick;
+    pick.select(table()->model()->index(0, 0), table()->model()->index(0, 0));
+    pick.select(table()->model()->index(2, 0), table()->model()->index(2, 0));
+    table()->selectionModel()->select(pick, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window->mnuRemoveRows();
+    EXPECT_EQ(listed(), QStringList{"A1002"});
+    EXPECT_EQ(serverNumbers().size(), 3);
+    table()->selectRow(0);
+    window->mnuRemoveRows();
+    EXPECT_FALSE(commit()->isEnabled());
+    commit()->setEnabled(true);
+    commit()->click();
+    EXPECT_EQ(alerts.last().message, "Please enter tickets to remove");
+}
+
+TEST_F(ScanSold, ACommitDeletesAndLowersTheShelves) {
+    addShelf("A1", 5);
+    addShelf("B2", 3);
+    save();
+    scan("A1001");
+    scan("B2003");
+    alerts.answer(1000);
+    commit()->click();
+    EXPECT_EQ(alerts.shown()[0].request.message, "Are you sure want to remove 2 tickets?");
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_FALSE(commit()->isEnabled());
+    EXPECT_EQ(serverNumbers(), QStringList{"A1002"});
+    EXPECT_EQ(storedShelf("A1")->balance(), 4);
+    EXPECT_EQ(storedShelf("B2")->balance(), 2);
+    EXPECT_FALSE(storedShelf("A1")->countingchanged());
+    EXPECT_FALSE(context()->hasChanges());  // saved
+}
+
+TEST_F(ScanSold, ASecondTicketRefusedStopsTheCommitAndKeepsWhatIsLeft) {
+    addShelf("A1", 5);
+    addShelf("B2", 3);
+    save();
+    scan("A1001");
+    scan("A1002");
+    scan("B2003");
+    // Someone else removed the second ticket meanwhile.
+    {
+        MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+        ASSERT_EQ(api.DeleteTicket_sku("A1002", "SKU-2").status, "");
+    }
+    alerts.answer(1000);
+    commit()->click();
+    EXPECT_EQ(serverNumbers(), QStringList{"B2003"});
+    // The first ticket left the list and its shelf was saved; the rest stay to be tried again.
+    EXPECT_EQ(listed(), (QStringList{"A1002", "B2003"}));
+    EXPECT_EQ(storedShelf("A1")->balance(), 4);
+    EXPECT_EQ(storedShelf("B2")->balance(), 3);
+    EXPECT_FALSE(context()->hasChanges());
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.last().message.contains("Remoe Ticket")) << alerts.last().message.toStdString();
+    EXPECT_TRUE(alerts.last().message.contains("Ticket not found")) << alerts.last().message.toStdString();
+    EXPECT_TRUE(commit()->isEnabled());
+}
+
+TEST_F(ScanSold, NoCommitWithoutYes) {
+    scan("A1001");
+    alerts.answer(1001);
+    commit()->click();
+    EXPECT_EQ(listed(), QStringList{"A1001"});
+    EXPECT_EQ(serverNumbers().size(), 3);
+}
