@@ -290,6 +290,11 @@ void Sandbox::setInboundPageSize(int size) {
     d->inbound->setPageSize(size);
 }
 
+void Sandbox::setSplitPackingGroups(int groups) {
+    std::lock_guard lock(d->mutex);
+    d->inbound->setSplitGroups(groups);
+}
+
 void Sandbox::setDeliveryWindowDateForm(DeliveryDateForm form) {
     std::lock_guard lock(d->mutex);
     d->inbound->setDeliveryDateForm(form);

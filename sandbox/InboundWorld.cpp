@@ -457,6 +457,14 @@ InboundWorld::Answer InboundWorld::createInboundPlan(const Context& c, const QJs
 InboundWorld::Answer InboundWorld::listInboundPlans(const Context& c, const std::optional<QString>& status,
                                                     int pageSize, const QString& sortBy, const QString& sortOrder,
                                                     const QString& token) {
+    // The service has made every plan whose creation it accepted, whether or
+    // not anyone has polled the creation since.
+    for (auto& [id, op] : m_operations) {
+        if (op.name != QLatin1String("createInboundPlan") || op.landed || op.failed || op.sellerId != c.sellerId) continue;
+        if (!sameWord(op.statuses.last(), "SUCCESS")) continue;
+        op.landed = true;
+        land(c, op);
+    }
     std::vector<const Plan*> plans;
     for (const auto& [id, plan] : m_plans) {
         if (plan.sellerId != c.sellerId || plan.status.isEmpty()) continue;
@@ -588,16 +596,20 @@ void InboundWorld::landPacking(const Context& c, Plan& plan) {
     plan.packingOptions.append(standard);
 
     if (plan.items.size() >= 2) {
-        const qsizetype half = (plan.items.size() + 1) / 2;
-        PackingGroup first{newId("pg"), plan.items.mid(0, half)};
-        PackingGroup second{newId("pg"), plan.items.mid(half)};
-        plan.packingGroups.append(first);
-        plan.packingGroups.append(second);
+        // The SKUs in `groups` runs of nearly equal length, the longer first.
+        const qsizetype groups = std::min<qsizetype>(m_splitGroups, plan.items.size());
         PackingOption split;
+        qsizetype from = 0;
+        for (qsizetype g = 0; g < groups; ++g) {
+            const qsizetype size = (plan.items.size() - from + (groups - g) - 1) / (groups - g);
+            PackingGroup group{newId("pg"), plan.items.mid(from, size)};
+            from += size;
+            plan.packingGroups.append(group);
+            split.groupIds.append(group.id);
+        }
         split.id = newId("po");
         split.status = QStringLiteral("OFFERED");
         split.expiration = dateText(c.now.addDays(1));
-        split.groupIds = {first.id, second.id};
         split.discount = 1.50;
         split.discountDescription = QStringLiteral("Pack-group split discount");
         plan.packingOptions.append(split);

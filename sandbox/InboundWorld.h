@@ -2,7 +2,10 @@
 // The sandbox's inbound plans: the state machine behind the inbound-plan API
 // (2024-03-20) and the v0 label call, written from the published models.
 //
-// A plan is ACTIVE once its creation has been reported a success, and VOIDED
+// A plan is ACTIVE once its creation has been reported a success (or, for a
+// creation the world accepted, once the seller's plans are listed: the
+// service has made the plan by then, also when nobody polled the creation
+// because its reply was lost), and VOIDED
 // once its cancellation has; a voided plan refuses every later change (400)
 // and leaves the ACTIVE list. Operations that start work answer an operation
 // id; each operation follows a script of statuses, one per poll of
@@ -55,6 +58,7 @@ public:
     // ---- what tests set
     void scriptOperation(const QString& operation, const Sandbox::InboundOperationScript& script);
     void setPageSize(int size) { m_pageSize = size; }
+    void setSplitGroups(int groups) { m_splitGroups = groups < 2 ? 2 : groups; }
     void setDeliveryDateForm(Sandbox::DeliveryDateForm form) { m_dateForm = form; }
     bool setPlanStatus(const QString& planId, const QString& status);
     QStringList planIds() const;
@@ -231,6 +235,7 @@ private:
     std::map<QString, std::deque<Sandbox::InboundOperationScript>> m_scripts;
     std::map<QString, LabelDocument> m_labels;
     int m_pageSize = 0;
+    int m_splitGroups = 2;
     Sandbox::DeliveryDateForm m_dateForm = Sandbox::DeliveryDateForm::DateTime;
     int m_asyncAnswers = 0;
     int m_serial = 0;

@@ -343,6 +343,9 @@ public:
     // Caps every page of the inbound lists at `size` entries (0: the
     // request's page size, or the models' default).
     void setInboundPageSize(int size);
+    // The number of pack groups the splitting packing option divides a plan's
+    // SKUs into (2 unless set; at most one group per SKU).
+    void setSplitPackingGroups(int groups);
     // The form of the delivery windows' dates: the models' date-time
     // ("2026-03-08T00:00:00Z"), the minute form ("2026-03-08T00:00Z") or a bare date.
     enum class DeliveryDateForm { DateTime, Minutes, BareDate };

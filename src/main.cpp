@@ -13,6 +13,8 @@
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
+#include "listingmanager/ListingManagerHooks.h"
+#include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
 #include "startup/WarehouseWindows.h"
 #include "support/SupportTickets.h"
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
+        // The main screen opens the feed-status window of a workflow listing.
+        STAHooks::install();
+        // The listing manager and its hand-off to the main screen.
+        ListingManagerHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -68,8 +74,10 @@ int main(int argc, char** argv) {
         // Background work ends before the application object goes.
         delegate.shutdownBackgroundWork(5000);
         window.reset();
+        ListingManagerHooks::uninstall();
         SupportTickets::uninstall();
         BackupRestore::uninstall();
+        STAHooks::uninstall();
         Preferences::uninstall();
         WarehouseWindows::uninstall();
         TerminationSignal::uninstall();

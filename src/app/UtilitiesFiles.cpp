@@ -73,7 +73,9 @@ QString UtilitiesFiles::getSentFileWithoutPath() {
 }
 
 QString UtilitiesFiles::BuildSentFile(const QString& fileName) {
-    const QString path = Paths::dataFolder() + QLatin1Char('/') + fileName;
+    // Only the name's last component is joined to the folder: a stored name
+    // never reaches outside the data folder.
+    const QString path = Paths::dataFolder() + QLatin1Char('/') + QFileInfo(fileName).fileName();
     Log::write(QStringLiteral("BuildSentFile: '%1'").arg(path));
     return path;
 }

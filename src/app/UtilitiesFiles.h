@@ -21,7 +21,8 @@ public:
     // "yyyy-MM-dd HH:mm:ss" and the zone as "GMT", "GMT+1", "GMT-3" or
     // "GMT+5:30", then ".txt" ("2026-03-02 14:05:09 GMT+1.txt").
     static QString getSentFileWithoutPath();
-    // The path of that name in the data folder (the folder is not created).
+    // The path of that name's last component in the data folder (the folder
+    // is not created).
     static QString BuildSentFile(const QString& fileName);
     // Removes the file of that name from the data folder when it is readable.
     static void deleteSentFile(const QString& fileName);

@@ -170,7 +170,10 @@ std::optional<GetFeedResponse> FeedAPI::getFeed_internal(const QString& feedId) 
     op.rateOperation = QStringLiteral("getFeed");
     op.path = API_ENDPOINT + QStringLiteral("feeds/") + SPAPIUtils::encodeValue(feedId);
     op.unreadable = SPAPIOperation::Unreadable::FinalError;
+    int httpStatus = 0;
+    op.onReply = [&httpStatus](int status, const QByteArray&) { httpStatus = status; };
     std::optional<GetFeedResponse> reply = runAttempt<GetFeedResponse>(op);
+    if (reply) reply->httpStatus = httpStatus;
     // A failed call says so in its status, where the status windows look.
     // (A rate limit is left as it is: the retry decision reads its "RETRY".)
     if (reply && reply->hasError() && reply->errorText() != kRetry && !SPAPIUtils::isTokenRefusal(reply->errorText())) {

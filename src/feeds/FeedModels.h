@@ -67,6 +67,10 @@ struct GetFeedResponse : SPAPIResponse, JsonModel<GetFeedResponse> {
     std::optional<QString> feedType;
     std::optional<QString> processingStatus;  // IN_QUEUE, IN_PROGRESS, DONE, CANCELLED, FATAL (any case)
     std::optional<QString> resultFeedDocumentId;
+    // Not on the wire: the reply's HTTP status, 0 when no reply arrived (a
+    // transport failure, or a request the token gate did not let out). It
+    // tells a refusal of the request (4xx) from a failure that may pass.
+    int httpStatus = 0;
 
     static auto fields() {
         return std::tuple{opt("error", &GetFeedResponse::error), opt("feedId", &GetFeedResponse::feedId),

@@ -222,7 +222,12 @@ void FeedUtils::extractReportData_fileName(Feed* feed, const QString& path) {
 
 void FeedUtils::getProcessingReport_resultFeedDocumentId_openFile(Feed* feed, const QString& resultFeedDocumentId,
                                                                   bool openFile) {
-    const QString feedId = feedIdOf(feed);
+    getProcessingReport_feedId_resultFeedDocumentId_openFile(feedIdOf(feed), resultFeedDocumentId, openFile);
+}
+
+void FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(const QString& feedId,
+                                                                         const QString& resultFeedDocumentId,
+                                                                         bool openFile) {
     const QString path = reportFile(feedId);
     if (path.isEmpty()) return;
     if (isReportExists(path)) {

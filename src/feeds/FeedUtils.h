@@ -89,6 +89,11 @@ public:
     // `openFile` the report opens in the application the system assigns.
     static void getProcessingReport_resultFeedDocumentId_openFile(Feed* feed, const QString& resultFeedDocumentId,
                                                                   bool openFile);
+    // The same for the feed of that id, from any thread: a worker that holds
+    // no store object fetches the report without blocking the GUI thread.
+    static void getProcessingReport_feedId_resultFeedDocumentId_openFile(const QString& feedId,
+                                                                         const QString& resultFeedDocumentId,
+                                                                         bool openFile);
     // Reads the counts of a report file and stores them on the feed
     // (updateProcessing_haserror_processed_successful). Nothing is stored
     // when the file cannot be read.

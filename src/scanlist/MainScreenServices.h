@@ -2,11 +2,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "scanlist/OrvantaProduct.h"
+
+#include <QList>
+
 #include <functional>
+#include <optional>
 
 class MFInventoryWindowClosed;
 class OVScanListController;
 class QWidget;
+class ScanListObject;
 
 // The names under which the main screen's controls are registered with the
 // Commands registry: each is the outlet name of its control. The subsystem
@@ -35,6 +41,7 @@ inline const QString ListingMenuFBM = QStringLiteral("mnuFBM");
 inline const QString InventoryMap = QStringLiteral("mnuInventoryMap");
 inline const QString PickList = QStringLiteral("menuPickup");
 inline const QString ScanSold = QStringLiteral("menuSold");
+inline const QString ListingManager = QStringLiteral("cmdListingManager");  // the listing manager
 inline const QString MFInventory = QStringLiteral("cmdMFInventory");  // the MF button of the warehouse menu
 inline const QString TicketLabelHistory = QStringLiteral("cmdShowTicketLabelHistory");
 inline const QString Help = QStringLiteral("cmdHelp");  // the help button (support tickets)
@@ -69,6 +76,28 @@ struct MainScreenServices {
     std::function<void(OVScanListController& screen)> showNoteBuilder;
     // The content of the listing-manager hint popover.
     std::function<QWidget*()> listingManagerHint;
+    // Opens the feed-status window of a workflow listing's feed (not modal),
+    // with the screen as its delegate, and answers it. While it is empty a
+    // workflow listing ends with the completion message.
+    std::function<QWidget*(OVScanListController& screen, const QString& feedId)> openFeedStatus;
+
+    // What the listing manager hands back when it closes: the chosen action
+    // key ("" for none) and the feed it applies to.
+    struct ListingManagerChoice {
+        QString action;
+        QString feedId;
+        QString listfile;
+    };
+    // Runs the listing manager modally and answers the seller's choice.
+    std::function<ListingManagerChoice(OVScanListController& screen)> showListingManager;
+    // The one list-file reader: the records of a list file; nothing when it
+    // cannot be read or lacks a required column (shown).
+    std::function<std::optional<QList<OrvantaProduct>>(const QString& path)> readListFile;
+    // Imports a list file into the scan list (see ImportExportFunctions).
+    std::function<bool(const QString& path, const QList<ScanListObject*>* arrangedRows)> importListFile;
+    // Yes when the ship-from address of the settings is complete.
+    std::function<bool()> isShipFromAddressValid;
+
     // Make and show, modeless, a new warehouse window: the inventory map, the
     // pick list, the scan-sold window. `closed` is told when the window
     // closes; the answer is the window (it deletes itself when closed).

@@ -437,6 +437,9 @@ QWidget* OVScanListController::buildBottomBar() {
     imgHintListingManager = makeLabel("imgHintListingManager", QString(), bar);
     imgHintListingManager->setPixmap(badge(QLatin1Char('i'), QColor(37, 104, 215)));
     row->addWidget(imgHintListingManager);
+    cmdListingManager = makeButton("cmdListingManager", tr("Listing Manager"));
+    cmdListingManager->setParent(bar);
+    row->addWidget(cmdListingManager);
     row->addStretch(1);
     cmdHelp = makeButton("cmdHelp", tr("Help"));
     cmdHelp->setParent(bar);
@@ -484,6 +487,7 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdSettings, &QPushButton::clicked, this,
             [this] { CommandHandlers::trigger(QStringLiteral("cmdSettings"), this); });
     connect(cmdHelp, &QPushButton::clicked, this, &OVScanListController::cmdHelpClick);
+    connect(cmdListingManager, &QPushButton::clicked, this, &OVScanListController::cmdShowListingManagerClick);
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, &OVScanListController::cmdPrintFNSKULabel);
     connect(cmdPrintProductId, &QPushButton::clicked, this, &OVScanListController::cmdPrintProductIdClicked);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &OVScanListController::didClickPrintLabelButton);
@@ -584,6 +588,9 @@ void OVScanListController::registerCommands() {
     if (!Commands::isRegistered(MainScreenCommands::Help)) {
         Commands::setAvailable(MainScreenCommands::Help, SupportTicketService::isAvailable());
     }
+    if (!Commands::isRegistered(MainScreenCommands::ListingManager)) {
+        Commands::setAvailable(MainScreenCommands::ListingManager, bool(services.showListingManager));
+    }
     // The warehouse windows: each menu entry once its window is registered.
     const std::pair<QString, bool> warehouse[] = {
         {MainScreenCommands::InventoryMap, bool(services.openInventoryMap)},
@@ -636,6 +643,7 @@ void OVScanListController::applyCommandAvailability() {
     }
     Commands::controlStatus(cmdPrintProductId, MainScreenCommands::PrintProductId, false);
     Commands::controlStatus(cmdHelp, MainScreenCommands::Help, false);
+    Commands::controlStatus(cmdListingManager, MainScreenCommands::ListingManager, false);
     Commands::controlStatus(mnuFBA, MainScreenCommands::ListingMenuFBA, false);
     Commands::controlStatus(mnuFBM, MainScreenCommands::ListingMenuFBM, false);
     for (QAction* action : MFMenu->actions()) Commands::controlStatus(action, action->objectName(), false);

@@ -533,8 +533,9 @@ public:
     void saveFeedSKUs(const QString& feedId);
     // Writes the sent-list file of the rows and attaches its name to the feed.
     void saveHistoryFile_feedid(const QList<ScanListObject*>& rows, const QString& feedId);
-    // The end of a successful listing: the completion message. (The workflow
-    // variant ends here too once the feed-status window exists.)
+    // The end of a successful listing: the feed-status window for a
+    // workflow listing in FBA mode (MainScreenServices::openFeedStatus), else
+    // the completion message.
     void finishSentFeed_feedId_isSTA(bool isFBA, const QString& feedId, bool isSTA);
     // GUI thread: waits (drawing) up to `timeoutMs` for a listing in
     // progress to end; false when it did not. The screen's destructor calls it.
@@ -559,6 +560,34 @@ private:
     void endListingBusyState() override;
 
 public:
+    // ---------------------------------------------------------------- after a workflow listing
+    // The feed-status window opened by the last workflow listing; null once
+    // it has reported its closing.
+    QPointer<QWidget> mSTAStatus;
+    // Continue in the feed-status window: box packing for the feed. Until
+    // box packing has landed this says it is not available yet.
+    void startScanBoxProcessClicked(const QString& feedId);
+    // The feed-status window has closed: the screen lets go of it.
+    void OVSTAStatusExit();
+    static QString boxPackingUnavailableMessage();
+
+    // ---------------------------------------------------------------- the listing manager's hand-off
+    QPushButton* cmdListingManager = nullptr;
+    // Opens the listing manager and acts on the choice it hands back.
+    void cmdShowListingManagerClick();
+    // Box packing for the feed, 0.5 s later.
+    void Feed_ScanBoxShipClicked(const QString& feedId);
+    // Checks the ship-from address, then box packing or the shipment wizard
+    // for the feed; until those land, says they are not available yet.
+    void StartScanBoxShip(const QString& feedId);
+    // The failed SKUs of a feed back into the scan list from its list file.
+    void FailedItems_listfile(const QString& feedId, const QString& listfile);
+    // A sent list back into the scan list.
+    void ToListScreen(const QString& listfile);
+    // A new workflow cloned from a feed; until box packing lands, says it is
+    // not available yet.
+    void ToNewWorkFlow(const QString& feedId);
+    static QString newWorkflowUnavailableMessage();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

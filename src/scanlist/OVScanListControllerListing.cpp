@@ -19,6 +19,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "scanlist/ListingSubmitter.h"
+#include "scanlist/MainScreenServices.h"
 #include "scanlist/ScanListSettings.h"
 
 #include <QLabel>
@@ -227,13 +228,12 @@ void OVScanListController::saveHistoryFile_feedid(const QList<ScanListObject*>& 
 }
 
 void OVScanListController::finishSentFeed_feedId_isSTA(bool isFBA, const QString& feedId, bool isSTA) {
-    // The workflow variant (isFBA, FBA mode and isSTA) opens the feed's status
-    // window of the Send-to-Amazon workflow once that window exists; until
-    // then it ends as every other listing does, its FeedSKU rows and
-    // sent-list file recorded.
-    Q_UNUSED(isFBA);
-    Q_UNUSED(isSTA);
     Log::write(QStringLiteral("Listing complete, feed %1").arg(feedId));
+    const auto& openFeedStatus = MainScreenServices::shared().openFeedStatus;
+    if (isFBA && isSTA && mScanLabelMode.load() && openFeedStatus) {
+        mSTAStatus = openFeedStatus(*this, feedId);
+        return;
+    }
     Utilities::ShowMessage_title_isError(QStringLiteral("Listing Complete! Please wait at least 5 minutes for the "
                                                         "listings to appear in your Amazon seller central account."),
                                          QStringLiteral("OK"), false);

@@ -1,0 +1,387 @@
+#include "listingmanager/ListingActiveWorkflow.h"
+
+#include "app/Utilities.h"
+#include "app/store/Predicate.h"
+#include "app/store/StoreEntities.h"
+#include "feeds/FeedUtils.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "inbound/InboundPlanModels.h"
+#include "inbound/OperationStatus.h"
+#include "listingmanager/ActiveWorkFlowCell.h"
+#include "platform/BackgroundJob.h"
+#include "platform/Browser.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "spapi/PageTokenGuard.h"
+#include "spapi/SPAPIUtils.h"
+#include "sta/STAUtilities.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace {
+
+enum Column { ColAction, ColName, ColLastUpdate, ColCreated, ColItems, ColSkus, ColumnCount };
+const char* const kColumnIds[ColumnCount] = {"action", "name", "lastupdate", "created", "items", "skus"};
+
+QString workflowDate(const QDateTime& date) {
+    return date.isValid() ? QLocale::c().toString(date.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm")) : QString();
+}
+
+}  // namespace
+
+ListingActiveWorkflow::ListingActiveWorkflow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ListingActiveWorkflow"));
+    txtSearch = new QLineEdit(this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setPlaceholderText(tr("Search workflow name"));
+    txtSearch->setClearButtonEnabled(true);
+    cmdRefresh = new QPushButton(tr("Refresh"), this);
+    cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
+    cmdRefresh->setAutoDefault(false);
+    progressIndicator = new QProgressBar(this);
+    progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
+    progressIndicator->setRange(0, 0);  // indeterminate
+    progressIndicator->setMaximumWidth(120);
+    progressIndicator->setVisible(false);
+    tbTable = new QTableWidget(this);
+    tbTable->setObjectName(QStringLiteral("tbTable"));
+    tbTable->setColumnCount(ColumnCount);
+    tbTable->setHorizontalHeaderLabels(
+        {tr("Action"), tr("Name"), tr("Last Updated"), tr("Created"), tr("Units"), tr("SKUs")});
+    for (int c = 0; c < ColumnCount; ++c) {
+        tbTable->horizontalHeaderItem(c)->setData(Qt::UserRole, QString::fromLatin1(kColumnIds[c]));
+    }
+    tbTable->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    tbTable->setColumnWidth(ColAction, 360);
+    tbTable->verticalHeader()->setVisible(false);
+    tbTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tbTable->verticalHeader()->setDefaultSectionSize(kRowHeight + 4);
+    tbTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tbTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tbTable->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(txtSearch, 1);
+    bar->addWidget(progressIndicator);
+    bar->addWidget(cmdRefresh);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addSpacing(8);
+    layout->addWidget(tbTable, 1);
+
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { searchChanged(); });
+    connect(cmdRefresh, &QPushButton::clicked, this, &ListingActiveWorkflow::cmdRefreshClicked);
+}
+
+ListingActiveWorkflow::~ListingActiveWorkflow() {
+    m_isClosed = true;
+    if (m_job) m_job->stopAndJoin(5000);
+}
+
+void ListingActiveWorkflow::InitMe() {
+    if (m_hasInit) return;
+    m_hasInit = true;
+    LoadData();
+}
+
+void ListingActiveWorkflow::cmdRefreshClicked() {
+    if (Utilities::AskYesNo_title_isWarning(
+            QStringLiteral("Download active workflows from your account?\nThe download speed may be slow depending on "
+                           "the amount of data."),
+            QStringLiteral("Confirm Download Workflow"), true) == 1000) {
+        LoadData();
+    }
+}
+
+QDateTime ListingActiveWorkflow::dateFromISOString(const QString& text) {
+    if (text.isEmpty()) return {};
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+FeedManagerRowPtr ListingActiveWorkflow::processWorkflow(const InboundPlan2026& plan) const {
+    auto row = std::make_shared<FeedManagerRow>();
+    row->uploaddate = dateFromISOString(plan.createdAt.value_or(QString()));
+    row->status = plan.status.value_or(QString());
+    const QString name = plan.name.value_or(QString());
+    row->feedname = name.isEmpty() ? QStringLiteral("STA (%1)").arg(workflowDate(row->uploaddate)) : name;
+    row->feedtype = QStringLiteral("List Fulfilled by Amazon");
+    row->isfbamode = true;
+    row->inboundPlanId = plan.inboundPlanId.value_or(QString());
+    row->lastupdate = dateFromISOString(plan.lastUpdatedAt.value_or(QString()));
+    row->items = -1;
+    row->skucount = -1;
+    // The link to a local batch and its feed: store work, on the GUI thread.
+    Dispatch::syncMain([&] {
+        row->STAID = m_staMap.value(row->inboundPlanId);
+        if (!row->STAID.isEmpty()) {
+            if (Feed* feed = FeedUtils::getFeedBySTA(row->STAID)) row->batchid = feed->batchid();
+        }
+    });
+    return row;
+}
+
+void ListingActiveWorkflow::LoadData() {
+    try {
+        m_staMap.clear();
+        for (const QMap<QString, QString>& entry : STAUtilities::getBatchs()) {
+            for (auto it = entry.cbegin(); it != entry.cend(); ++it) m_staMap.insert(it.key(), it.value());
+        }
+        if (m_job) m_job->stopAndJoin(5000);
+        m_job = std::make_unique<BackgroundJob>(
+            BackgroundJob::Options{QStringLiteral("active workflows download"), std::chrono::milliseconds(0), 5000, {}});
+        m_data.clear();
+        m_filteredData.clear();
+        reload();
+        if (m_isClosed) return;
+
+        QPointer<ListingActiveWorkflow> self(this);
+        m_job->run([self](BackgroundJob::Cycle& cycle) {
+            const auto open = [&] { return !cycle.stopRequested(); };
+            if (!cycle.toOwner([&] { if (self && !self->m_isClosed) self->showLoading(true); })) return;
+            FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+            QList<FeedManagerRowPtr> rows;
+            PageTokenGuard guard;
+            ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
+            for (;;) {
+                if (!open()) return;
+                if (page.inboundPlans.isEmpty() && page.hasError()) {
+                    const QString error = page.errorText();
+                    cycle.postToOwner([self, error] {
+                        if (self && !self->m_isClosed) Utilities::ShowMessage_title_isError(error, QStringLiteral("Error"), true);
+                    });
+                    break;
+                }
+                for (const InboundPlan2026& plan : page.inboundPlans) {
+                    if (!open()) return;
+                    FeedManagerRowPtr row;
+                    if (!cycle.toOwner([&] { if (self && !self->m_isClosed) row = self->processWorkflow(plan); }) || !row) return;
+                    rows.append(row);
+                    cycle.toOwner([&] { if (self && !self->m_isClosed) self->addRowToUI(row); });
+                }
+                const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+                if (!guard.follow(next)) break;
+                page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), guard.current());
+            }
+
+            // The items of each plan, one plan at a time.
+            for (const FeedManagerRowPtr& row : rows) {
+                if (!open()) return;
+                qint64 skus = 0;
+                qint64 units = 0;
+                PageTokenGuard itemPages;
+                QString token;
+                for (;;) {
+                    const ListInboundPlanItemsResponse items = client.listInboundPlanItems_nextToken(row->inboundPlanId, token);
+                    if (!items.hasError()) {
+                        skus += items.items.size();
+                        for (const PlanItem& item : items.items) units += item.quantity;
+                    }
+                    if (!open() || !cycle.sleepFor(std::chrono::milliseconds(kItemPagePauseMs))) return;
+                    const QString next =
+                        !items.hasError() && items.pagination ? items.pagination->nextToken.value_or(QString()) : QString();
+                    if (!itemPages.follow(next)) break;
+                    token = itemPages.current();
+                }
+                cycle.toOwner([&] {
+                    if (!self || self->m_isClosed) return;
+                    row->skucount = skus;
+                    row->items = units;
+                    self->refreshRow(row);
+                });
+            }
+            cycle.toOwner([&] {
+                if (!self || self->m_isClosed) return;
+                self->showLoading(false);
+                ++self->m_downloadsFinished;
+            });
+        });
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void ListingActiveWorkflow::showLoading(bool on) {
+    m_loading = on;
+    progressIndicator->setVisible(on);
+    cmdRefresh->setEnabled(!on);
+}
+
+void ListingActiveWorkflow::addRowToUI(const FeedManagerRowPtr& row) {
+    if (m_isClosed) return;
+    m_data.append(row);
+    filterTableData(txtSearch->text());
+}
+
+void ListingActiveWorkflow::searchChanged() {
+    const quint64 generation = ++m_searchGeneration;
+    QPointer<ListingActiveWorkflow> self(this);
+    Clock::instance().schedule(std::chrono::milliseconds(kSearchDelayMs), [self, generation] {
+        Dispatch::asyncMain([self, generation] {
+            if (self && self->m_searchGeneration == generation) self->applySearch(self->txtSearch->text());
+        });
+    });
+}
+
+void ListingActiveWorkflow::applySearch(const QString& text) { filterTableData(text); }
+
+void ListingActiveWorkflow::filterTableData(const QString& text) {
+    const QString search = Predicate::foldCaseAndDiacritics(Utilities::TrimString(text));
+    m_filteredData.clear();
+    for (const FeedManagerRowPtr& row : m_data) {
+        if (search.isEmpty() || Predicate::foldCaseAndDiacritics(row->feedname).contains(search)) {
+            m_filteredData.append(row);
+        }
+    }
+    std::stable_sort(m_filteredData.begin(), m_filteredData.end(),
+                     [](const FeedManagerRowPtr& a, const FeedManagerRowPtr& b) { return a->uploaddate > b->uploaddate; });
+    reload();
+}
+
+void ListingActiveWorkflow::reload() {
+    if (!Dispatch::isMainThread()) {
+        Dispatch::syncMain([this] { reload(); });
+        return;
+    }
+    const int selected = tbTable->currentRow();
+    tbTable->clearContents();
+    tbTable->setRowCount(static_cast<int>(m_filteredData.size()));
+    for (int i = 0; i < m_filteredData.size(); ++i) fillRow(i);
+    if (selected >= 0 && selected < m_filteredData.size()) {
+        tbTable->selectRow(selected);
+        tbTable->scrollTo(tbTable->model()->index(selected, 0));
+    }
+}
+
+void ListingActiveWorkflow::fillRow(int index) {
+    const FeedManagerRowPtr& row = m_filteredData.at(index);
+    auto* cell = qobject_cast<ActiveWorkFlowCell*>(tbTable->cellWidget(index, ColAction));
+    if (!cell) {
+        cell = new ActiveWorkFlowCell;
+        tbTable->setCellWidget(index, ColAction, cell);
+    }
+    cell->feed = row;
+    cell->feedfunction_delegate = this;
+    cell->showData();
+    const auto set = [&](int column, const QString& text) {
+        QTableWidgetItem* item = tbTable->item(index, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            tbTable->setItem(index, column, item);
+        }
+        item->setText(text);
+    };
+    set(ColName, row->feedname);
+    set(ColLastUpdate, workflowDate(row->lastupdate));
+    set(ColCreated, workflowDate(row->uploaddate));
+    set(ColItems, row->items < 0 ? QString() : QString::number(row->items));
+    set(ColSkus, row->skucount < 0 ? QString() : QString::number(row->skucount));
+}
+
+QString ListingActiveWorkflow::cellText(int row, const QString& column) const {
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (column != QLatin1String(kColumnIds[c])) continue;
+        const QTableWidgetItem* item = tbTable->item(row, c);
+        return item ? item->text() : QString();
+    }
+    return {};
+}
+
+void ListingActiveWorkflow::refreshRow(const FeedManagerRowPtr& row) {
+    if (m_isClosed || !row || row->inboundPlanId.isEmpty()) return;
+    for (int i = 0; i < m_filteredData.size(); ++i) {
+        if (m_filteredData.at(i)->inboundPlanId == row->inboundPlanId) {
+            fillRow(i);
+            return;
+        }
+    }
+}
+
+void ListingActiveWorkflow::closeMe() {
+    m_isClosed = true;
+    // A page or count in flight ends on its own; nothing of it reaches the tab.
+    if (m_job) m_job->stopAndJoin(5000);
+    m_data.clear();
+}
+
+void ListingActiveWorkflow::performAction_feed(const QString& action, const FeedManagerRowPtr& feed) {
+    if (!feed) return;
+    if (action == QLatin1String("Details")) {
+        // The plan items window comes with the packing side windows.
+        Log::write(QStringLiteral("The items of plan %1 were asked for; not available in this version")
+                       .arg(feed->inboundPlanId));
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("The plan's items window is not available in this version of Orvanta yet."),
+            QStringLiteral("Not available"), true);
+    } else if (action == QLatin1String("Delete")) {
+        DeleteWorkflow(feed);
+    } else if (action == QLatin1String("ContinueInOV")) {
+        if (delegate) delegate->performAction_feed(action, feed);
+    } else if (action == QLatin1String("OpenInSC")) {
+        openInSC(feed);
+    }
+}
+
+void ListingActiveWorkflow::openInSC(const FeedManagerRowPtr& feed) {
+    try {
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        const QString base =
+            SPAPIUtils::getSellerCentralURL(client.credential ? client.credential->marketplaceid : QString());
+        Browser::open(QUrl(QStringLiteral("%1fba/sendtoamazon?wf=%2").arg(base, SPAPIUtils::encodeValue(feed->inboundPlanId))));
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void ListingActiveWorkflow::DeleteWorkflow(const FeedManagerRowPtr& feed) {
+    try {
+        const QString question =
+            QStringLiteral("This will cancel the workflow %1 on Amazon Seller Central.").arg(feed->feedname) +
+            QStringLiteral("\n\nNote, If you have already purchased shipping, charges may apply if the cancellation "
+                           "is performed outside of a void window.") +
+            QStringLiteral("\nThe window for Amazon Partnered Carriers is 24 hours for Small Parcel Delivery (SPD)") +
+            QStringLiteral("\nand one hour for Less-Than-Truckload (LTL) carrier shipments.") +
+            QStringLiteral("\n\nAre you sure want to cancel this workflow?");
+        if (Utilities::AskYesNo_title_isWarning(question, QStringLiteral("Confirm Cancel"), true) != 1000) return;
+        Dispatch::pumpFor(200);
+        if (!doCancelSTA(feed->inboundPlanId)) return;
+        if (!feed->STAID.isEmpty()) {
+            STAUtilities::deleteSTA(feed->STAID);
+            FeedUtils::unlinkFeedsWithSTA(feed->STAID);
+        }
+        for (qsizetype i = 0; i < m_data.size(); ++i) {
+            if (m_data.at(i)->inboundPlanId == feed->inboundPlanId) {
+                m_data.removeAt(i);
+                break;
+            }
+        }
+        applySearch(txtSearch->text());
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+bool ListingActiveWorkflow::doCancelSTA(const QString& inboundPlanId) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    const GeneralResponse reply = client.cancelInboundPlan(inboundPlanId);
+    if (reply.hasError()) {
+        Utilities::ShowMessage_title_isError(reply.errorText(), QStringLiteral("Error"), true);
+        return false;
+    }
+    if (!reply.operationId || reply.operationId->isEmpty()) return false;
+    OperationStatus wait;
+    return wait.getOperationStatus_stepTitle(*reply.operationId, QStringLiteral("Cancel Workflow"));
+}

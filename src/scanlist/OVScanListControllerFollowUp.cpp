@@ -1,0 +1,187 @@
+// What the main screen does when the feed-status window of a workflow
+// listing reports back.
+#include "scanlist/OVScanListController.h"
+
+#include "app/NSStringExtras.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "app/store/StoreTableModel.h"
+#include "feeds/FeedUtils.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "scanlist/MainScreenServices.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+QString OVScanListController::boxPackingUnavailableMessage() {
+    return QStringLiteral(
+        "Box packing is not available in this version of Orvanta yet. The listings of this feed are recorded; "
+        "you can continue the workflow once box packing is available.");
+}
+
+void OVScanListController::startScanBoxProcessClicked(const QString& feedId) {
+    // Box packing (and the listing manager's way into it) has not landed:
+    // the seller is told, nothing is opened.
+    Log::write(QStringLiteral("Box packing was asked for feed %1; it is not available in this version").arg(feedId));
+    Utilities::ShowMessage_title_isError(boxPackingUnavailableMessage(), QStringLiteral("Not available"), true);
+}
+
+void OVScanListController::OVSTAStatusExit() { mSTAStatus = nullptr; }
+
+// ============================================================================ the listing manager's hand-off
+
+QString OVScanListController::newWorkflowUnavailableMessage() {
+    return QStringLiteral(
+        "Creating a new workflow from a sent feed is not available in this version of Orvanta yet. The feed and its "
+        "list file are kept; you can create the workflow once box packing is available.");
+}
+
+void OVScanListController::cmdShowListingManagerClick() {
+    try {
+        if (!Utilities::isMWSReady()) {
+            Utilities::warningMWSAccount();
+            return;
+        }
+        const MainScreenServices& services = MainScreenServices::shared();
+        if (!services.showListingManager) return;
+        const MainScreenServices::ListingManagerChoice choice = services.showListingManager(*this);
+        Dispatch::pumpFor(100);
+        const QString& action = choice.action;
+        if (action == QLatin1String("ViewShipment") || action == QLatin1String("ContinueInOV") ||
+            action == QLatin1String("NewSTA") || action == QLatin1String("Labels")) {
+            Feed_ScanBoxShipClicked(choice.feedId);
+        } else if (action == QLatin1String("ToNewWorkFlow")) {
+            ToNewWorkFlow(choice.feedId);
+        } else if (action == QLatin1String("FailedItems")) {
+            FailedItems_listfile(choice.feedId, choice.listfile);
+        } else if (action == QLatin1String("ToListScreen")) {
+            ToListScreen(choice.listfile);
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanListController::Feed_ScanBoxShipClicked(const QString& feedId) {
+    QPointer<OVScanListController> self(this);
+    Clock::instance().schedule(std::chrono::milliseconds(500), [self, feedId] {
+        Dispatch::asyncMain([self, feedId] {
+            if (self) self->StartScanBoxShip(feedId);
+        });
+    });
+}
+
+void OVScanListController::StartScanBoxShip(const QString& feedId) {
+    const MainScreenServices& services = MainScreenServices::shared();
+    if (!services.isShipFromAddressValid || !services.isShipFromAddressValid()) {
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("Shipping Address is missing or invalid. Please update shipping address in Settings -> "
+                           "Amazon Account -> Shipping Address"),
+            QStringLiteral("Shipping Address"), true);
+        return;
+    }
+    // Box packing and the shipment wizard have not landed: the seller is told.
+    startScanBoxProcessClicked(feedId);
+}
+
+void OVScanListController::FailedItems_listfile(const QString& feedId, const QString& listfile) {
+    try {
+        const std::optional<QList<FeedSKU*>> failed = FeedUtils::getErrorSKUs(feedId);
+        if (!failed || failed->isEmpty()) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("There is no failed item to import"),
+                                                 QStringLiteral("Invalid"), true);
+            return;
+        }
+        QStringList skus;
+        for (const FeedSKU* row : *failed) {
+            if (!skus.contains(row->sku())) skus.append(row->sku());
+        }
+        // The re-listed rows go after the grid's rows, in SKU order.
+        std::sort(skus.begin(), skus.end());
+        const QString path = Utilities::BuildSentFile(listfile);
+        if (!QFile::exists(path)) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("File not found: %1").arg(listfile),
+                                                 QStringLiteral("Invalid"), true);
+            return;
+        }
+        const MainScreenServices& services = MainScreenServices::shared();
+        const std::optional<QList<OrvantaProduct>> products =
+            services.readListFile ? services.readListFile(path) : std::nullopt;
+        if (!products) return;
+
+        StoreContext* context = mainContext;
+        if (!context) return;
+        const bool addToExisting = Utilities::isAdd2ExistingSKU();
+        QList<ScanListObject*> arranged;
+        quint32 highest = 0;
+        if (scanListArrayController) {
+            for (StoreObject* object : scanListArrayController->objects()) {
+                if (auto* row = object->as<ScanListObject>()) {
+                    arranged.append(row);
+                    highest = std::max(highest, row->rowno());
+                }
+            }
+        }
+        for (const QString& sku : skus) {
+            const auto product = std::find_if(products->cbegin(), products->cend(),
+                                              [&](const OrvantaProduct& p) { return p.mSKU == sku; });
+            if (product == products->cend()) continue;
+            ScanListObject* existing = nullptr;
+            if (addToExisting) {
+                for (ScanListObject* row : arranged) {
+                    if (row->productID() == product->productID &&
+                        row->conditionMessage() == product->conditionMessage) {
+                        existing = row;
+                        break;
+                    }
+                }
+            }
+            if (existing) {
+                existing->setQuantity(QString::number(NSString::intValue(existing->quantity()) + 1));
+                continue;
+            }
+            auto* row = context->insertNewObject<ScanListObject>();
+            product->convertToEntity(row);
+            row->setRowno(++highest);
+            arranged.append(row);
+        }
+        StoreError error;
+        if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) Utilities::LogError_showMsg(error.toString(), true);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanListController::ToListScreen(const QString& listfile) {
+    try {
+        const QString path = Utilities::BuildSentFile(listfile);
+        if (!QFile::exists(path)) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("File not found: %1").arg(listfile),
+                                                 QStringLiteral("Invalid"), true);
+            return;
+        }
+        const MainScreenServices& services = MainScreenServices::shared();
+        if (!services.importListFile) return;
+        QList<ScanListObject*> arranged;
+        if (scanListArrayController) {
+            for (StoreObject* object : scanListArrayController->objects()) {
+                if (auto* row = object->as<ScanListObject>()) arranged.append(row);
+            }
+        }
+        services.importListFile(path, &arranged);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanListController::ToNewWorkFlow(const QString& feedId) {
+    Log::write(QStringLiteral("A new workflow from feed %1 was asked for; it is not available in this version").arg(feedId));
+    Utilities::ShowMessage_title_isError(newWorkflowUnavailableMessage(), QStringLiteral("Not available"), true);
+}

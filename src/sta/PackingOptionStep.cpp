@@ -1,0 +1,246 @@
+#include "sta/PackingOptionStep.h"
+
+#include "app/AppDelegate.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "platform/Log.h"
+#include "spapi/PageTokenGuard.h"
+#include "sta/FloatDecimal.h"
+#include "sta/PlanCancellation.h"
+#include "sta/STAUtilities.h"
+#include "sta/WorkflowHost.h"
+#include "sta/WorkflowPacing.h"
+#include "sta/WorkflowState.h"
+
+#include <exception>
+
+namespace {
+
+const QString kPackErrorTitle = QStringLiteral("Error");
+
+StoreContext* packingContext() {
+    AppDelegate* app = AppDelegate::shared();
+    return app ? app->managedObjectContext() : nullptr;
+}
+
+// Saves with retry; a failure is logged.
+bool savePacking(StoreContext* context) {
+    StoreError error;
+    if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
+    Utilities::LogError_showMsg(error.toString(), false);
+    return false;
+}
+
+Batch* batchRow(StoreContext* context, const QString& staid) {
+    StoreError error;
+    const QList<Batch*> rows =
+        context->fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), staid)), &error);
+    if (!error.isNull()) {
+        Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+        return nullptr;
+    }
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+}  // namespace
+
+QString PackingOptionStep::incompleteText() {
+    return QStringLiteral("The pack groups could not be stored completely. Please confirm again.");
+}
+
+PackingOptionStep::Outcome PackingOptionStep::doTab2Function(const std::optional<PackingOption>& option) {
+    Outcome outcome = Outcome::Stopped;
+    try {
+        if (!option) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("Please select a pack option to conform"),
+                                                 QStringLiteral("Invalid"), true);
+            outcome = Outcome::NotChosen;
+        } else {
+            m_host.setProcessStatus(QStringLiteral("Confirm selected packing option ..."));
+            m_host.controlStatus(true);
+            m_host.runLoopSlice(kSliceMs);
+            if (storeOption(*option)) {
+                if (m_state.isUpdateSTA && !m_state.oldShippingPlanId.isEmpty() &&
+                    !PlanCancellation::doCancelSTA(m_host, m_state.oldShippingPlanId)) {
+                    Utilities::ShowMessage_title_isError(
+                        QStringLiteral("System cannot cancel the old STA. Please cancel it manually on your Amazon Account"),
+                        QStringLiteral("Update STA"), true);
+                }
+                outcome = Outcome::Ready;
+            }
+        }
+    } catch (const std::exception& e) {
+        m_host.showException(e);
+        outcome = Outcome::Stopped;
+    }
+    m_host.controlStatus(false);
+    return outcome;
+}
+
+bool PackingOptionStep::storeOption(const PackingOption& option) {
+    const QString optionId = option.packingOptionId.value_or(QString());
+    // An option the batch already holds was confirmed by an earlier run
+    // whose pack groups were not all stored: only the storing is done again.
+    const Batch* batch = STAUtilities::getBatch(m_state.staid);
+    const bool confirmedBefore = batch && !optionId.isEmpty() && batch->packingoptionid() == optionId;
+    if (!confirmedBefore) {
+        const std::optional<GeneralResponse> confirmed = confirmPackingOption_packingOptionId(m_state.inboundPlanId, optionId);
+        if (!confirmed) return false;
+        if (!WorkflowPacing::waitForOperation(m_host, *confirmed->operationId, QStringLiteral("Confirm Packing Option"))) {
+            return false;
+        }
+    } else {
+        Log::write(QStringLiteral("Packing option %1 was confirmed before; its pack groups are stored again").arg(optionId));
+    }
+    bool complete = savePackingOption(option) && DeletePackingGroups();
+    if (complete) {
+        const QStringList groups = option.packingGroups.value_or(QStringList());
+        qint32 ord = 0;
+        for (const QString& groupId : groups) {
+            if (!listPackingGroupItems_packingGroupId_ord(m_state.inboundPlanId, groupId, ++ord)) {
+                complete = false;
+                break;
+            }
+        }
+    }
+    if (complete) complete = UpdateReady();
+    if (!complete) {
+        Utilities::ShowMessage_title_isError(incompleteText(), kPackErrorTitle, true);
+        return false;
+    }
+    return true;
+}
+
+std::optional<GeneralResponse> PackingOptionStep::confirmPackingOption_packingOptionId(const QString& planId,
+                                                                                        const QString& optionId) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    const GeneralResponse reply = client.confirmPackingOption_packingOptionId(planId, optionId);
+    if (reply.hasError()) {
+        Utilities::ShowMessage_title_isError(reply.errorText(), kPackErrorTitle, true);
+        return std::nullopt;
+    }
+    if (!reply.operationId || reply.operationId->isEmpty()) {
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("The marketplace did not start the confirmation of the packing option.\nPlease try again."),
+            kPackErrorTitle, true);
+        return std::nullopt;
+    }
+    return reply;
+}
+
+bool PackingOptionStep::savePackingOption(const PackingOption& option) {
+    StoreContext* context = packingContext();
+    if (!context) return false;
+    Batch* batch = batchRow(context, m_state.staid);
+    if (!batch) return false;
+    batch->setPackingoptionid(option.packingOptionId.value_or(QString()));
+    batch->setFee(decimalOfFloat(option.totalFee()));
+    batch->setDiscount(decimalOfFloat(option.totalDiscount()));
+    return savePacking(context);
+}
+
+bool PackingOptionStep::DeletePackingGroups() {
+    StoreContext* context = packingContext();
+    if (!context) return false;
+    StoreError error;
+    const QList<PackingGroups*> groups = context->fetchObjects<PackingGroups>(
+        PackingGroups::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &error);
+    if (!error.isNull()) {
+        Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+        return false;
+    }
+    for (PackingGroups* group : groups) {
+        StoreError itemsError;
+        const QList<PackingGroupDetails*> items = context->fetchObjects<PackingGroupDetails>(
+            PackingGroupDetails::fetchRequest().where(
+                Predicate::equal(QStringLiteral("packinggroupid"), group->packinggroupid())),
+            &itemsError);
+        if (itemsError.isNull()) {
+            for (PackingGroupDetails* item : items) context->deleteObject(item);
+        }
+        context->deleteObject(group);
+    }
+    return savePacking(context);
+}
+
+bool PackingOptionStep::listPackingGroupItems_packingGroupId_ord(const QString& planId, const QString& groupId,
+                                                                  qint32 ord) {
+    bool stored = false;
+    try {
+        m_host.setProcessStatus(QStringLiteral("Download Packing Group Items ..."));
+        m_host.controlStatus(true);
+        m_host.runLoopSlice(kSliceMs);
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        const ListPackingGroupItemsResponse first =
+            client.listPackingGroupItems_packingGroupId_nextToken(planId, groupId, QString());
+        if (first.hasError()) {
+            Utilities::ShowMessage_title_isError(first.errorText(), kPackErrorTitle, true);
+        } else if (createPackingGroup_GroupName_ord(groupId, QStringLiteral("Pack group %1").arg(ord), ord) &&
+                   savePackingGroupDetails_items(groupId, first.items)) {
+            stored = true;
+            PageTokenGuard guard;
+            QString next = first.pagination ? first.pagination->nextToken.value_or(QString()) : QString();
+            while (stored && guard.follow(next)) {
+                WorkflowPacing::pause(kPagePauseMs);
+                const ListPackingGroupItemsResponse page =
+                    client.listPackingGroupItems_packingGroupId_nextToken(planId, groupId, guard.current());
+                if (page.hasError()) {
+                    Utilities::ShowMessage_title_isError(page.errorText(), kPackErrorTitle, true);
+                    stored = false;
+                    break;
+                }
+                stored = savePackingGroupDetails_items(groupId, page.items);
+                next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+            }
+            if (guard.stoppedOnRepeat()) {
+                Log::write(QStringLiteral("Pack group %1: a page token came back again; its items are incomplete").arg(groupId));
+                stored = false;
+            }
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        stored = false;
+    }
+    m_host.controlStatus(false);
+    return stored;
+}
+
+bool PackingOptionStep::createPackingGroup_GroupName_ord(const QString& groupId, const QString& name, qint32 ord) {
+    StoreContext* context = packingContext();
+    if (!context) return false;
+    auto* group = context->insertNewObject<PackingGroups>();
+    group->setPackinggroupid(groupId);
+    group->setBatchid(m_state.staid);
+    group->setGroupname(name);
+    group->setOrd(ord);
+    return savePacking(context);
+}
+
+bool PackingOptionStep::savePackingGroupDetails_items(const QString& groupId, const QList<InventoryItem>& items) {
+    StoreContext* context = packingContext();
+    if (!context) return false;
+    for (const InventoryItem& item : items) {
+        auto* row = context->insertNewObject<PackingGroupDetails>();
+        row->setId(Utilities::getNewId());
+        row->setPackinggroupid(groupId);
+        row->setLabelowner(item.labelOwner.value_or(QStringLiteral("")));
+        row->setMsku(item.msku.value_or(QString()));
+        row->setFnsku(item.fnsku.value_or(QString()));
+        row->setAsin(item.asin.value_or(QString()));
+        row->setQuantity(item.quantity);
+        row->setExpiration(item.expiration.value_or(QStringLiteral("")));
+        if (!savePacking(context)) return false;
+    }
+    return true;
+}
+
+bool PackingOptionStep::UpdateReady() {
+    StoreContext* context = packingContext();
+    if (!context) return false;
+    Batch* batch = batchRow(context, m_state.staid);
+    if (!batch) return false;
+    batch->setIsready(true);
+    return savePacking(context);
+}

@@ -1,0 +1,45 @@
+#include "sta/PlanCancellation.h"
+
+#include "app/Utilities.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "platform/Log.h"
+#include "spapi/PageTokenGuard.h"
+#include "sta/WorkflowHost.h"
+#include "sta/WorkflowPacing.h"
+
+bool PlanCancellation::doCancelSTA(WorkflowHost& host, const QString& planId) {
+    host.setProcessStatus(QStringLiteral("Cancel Workflow ..."));
+    host.controlStatus(true);
+    host.runLoopSlice(kSliceMs);
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    const GeneralResponse reply = client.cancelInboundPlan(planId);
+    if (reply.hasError()) {
+        Utilities::ShowMessage_title_isError(reply.errorText(), QStringLiteral("Error"), true);
+        return false;
+    }
+    if (reply.operationId && !reply.operationId->isEmpty()) {
+        return WorkflowPacing::waitForOperation(host, *reply.operationId, QStringLiteral("Cancel Workflow"));
+    }
+    host.setProcessStatus(QString());
+    host.controlStatus(false);
+    return false;
+}
+
+std::optional<bool> PlanCancellation::isListedActive(const QString& planId, QString* error) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    PageTokenGuard guard;
+    ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
+    for (;;) {
+        if (page.hasError()) {
+            if (error) *error = page.errorText();
+            return std::nullopt;
+        }
+        for (const InboundPlan2026& plan : page.inboundPlans) {
+            if (plan.inboundPlanId.value_or(QString()) == planId) return true;
+        }
+        const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+        if (!guard.follow(next)) return false;
+        WorkflowPacing::pause(kPagePauseMs);
+        page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), guard.current());
+    }
+}

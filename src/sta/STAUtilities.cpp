@@ -1,0 +1,412 @@
+#include "sta/STAUtilities.h"
+
+#include "app/AppDelegate.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString kStaBatchId = QStringLiteral("batchid");
+const QString kStaPackingGroupId = QStringLiteral("packinggroupid");
+
+constexpr qint64 kStaSaveRetries = 3;
+constexpr double kStaSaveDelay = 1.0;
+
+// The main context, read on the GUI thread (a hop from elsewhere).
+StoreContext* staMainContext() {
+    return Dispatch::syncMainValue<StoreContext*>(
+        [] {
+            AppDelegate* app = AppDelegate::shared();
+            return app ? app->managedObjectContext() : nullptr;
+        },
+        nullptr);
+}
+
+// Runs `work` with the main context on the GUI thread and waits for it;
+// false when it did not run (no store, or the program is exiting).
+bool onStaMainContext(const std::function<void(StoreContext*)>& work) {
+    bool ran = false;
+    const bool hopped = Dispatch::syncMain([&] {
+        AppDelegate* app = AppDelegate::shared();
+        StoreContext* context = app ? app->managedObjectContext() : nullptr;
+        if (!context) return;
+        work(context);
+        ran = true;
+    });
+    return hopped && ran;
+}
+
+void logSaveError(const StoreError& error) { Log::write(QStringLiteral("Save error, %1").arg(error.toString())); }
+
+// Text results are never missing: nothing to give is the empty text.
+QString textOrEmpty(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+void reportStoreError(const StoreError& error, bool show) { Utilities::LogError_showMsg(error.toString(), show); }
+
+// Saves with retry; a failure is reported as `show` says and gives false.
+bool saveStaContext(StoreContext* context, bool show) {
+    StoreError error;
+    if (context->saveWithRetry_maxRetries_delay(&error, kStaSaveRetries, kStaSaveDelay)) return true;
+    reportStoreError(error, show);
+    return false;
+}
+
+FetchRequest byBatch(const FetchRequest& base, const QString& batchid) {
+    FetchRequest request = base;
+    request.where(Predicate::equal(kStaBatchId, batchid));
+    return request;
+}
+
+}  // namespace
+
+// ============================================================================ readers
+
+QList<QMap<QString, QString>> STAUtilities::getBatchs() {
+    QList<QMap<QString, QString>> result;
+    StoreContext* context = staMainContext();
+    if (!context) return result;
+    StoreError error;
+    const QList<Batch*> rows = context->fetchObjects<Batch>(Batch::fetchRequest(), &error);
+    if (!error.isNull()) {
+        Log::write(QStringLiteral("Fetch error: %1").arg(error.description));
+        return result;
+    }
+    for (Batch* row : rows) {
+        const QString plan = row->inboundplanid();
+        const QString batch = row->batchid();
+        if (plan.isEmpty() || batch.isEmpty()) continue;
+        result.append(QMap<QString, QString>{{plan, batch}});
+    }
+    return result;
+}
+
+Batch* STAUtilities::getBatch(const QString& batchid) {
+    Batch* found = nullptr;
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Batch*> rows = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &error);
+        if (!error.isNull()) {
+            Log::write(error.toString());
+            return;
+        }
+        if (!rows.isEmpty()) found = rows.first();
+    });
+    return found;
+}
+
+QString STAUtilities::getSTAName(const QString& batchid) {
+    const Batch* batch = getBatch(batchid);
+    return textOrEmpty(batch ? batch->name() : QString());
+}
+
+QString STAUtilities::getSTAInboundPlanId(const QString& batchid) {
+    const Batch* batch = getBatch(batchid);
+    return textOrEmpty(batch ? batch->inboundplanid() : QString());
+}
+
+QString STAUtilities::getPlacementOptionId(const QString& batchid) {
+    const Batch* batch = getBatch(batchid);
+    return textOrEmpty(batch ? batch->placementoptionid() : QString());
+}
+
+bool STAUtilities::isBatchReady(const QString& batchid) {
+    const Batch* batch = getBatch(batchid);
+    if (!batch || batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
+    // Only the integer 1 counts: a row whose flag holds another number (an
+    // older or foreign file may hold 2) reads as set in memory, so the store
+    // is asked for the same row with the value 1 itself. A change not saved
+    // yet is answered from memory.
+    bool exactlyOne = false;
+    const StoreObjectId id = batch->objectID();
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Batch*> rows = context->fetchObjects<Batch>(
+            Batch::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
+                                        Predicate::equal(QStringLiteral("isready"), 1)),
+            &error);
+        if (!error.isNull()) {
+            Log::write(error.toString());
+            return;
+        }
+        for (const Batch* row : rows) {
+            if (row->objectID() == id) exactlyOne = true;
+        }
+    });
+    return exactlyOne;
+}
+
+QList<PackingGroups*> STAUtilities::getPackgroups(const QString& batchid) {
+    QList<PackingGroups*> groups;
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        groups = context->fetchObjects<PackingGroups>(
+            byBatch(PackingGroups::fetchRequest(), batchid).sortedBy(QStringLiteral("ord")), &error);
+        if (!error.isNull()) {
+            groups.clear();
+            reportStoreError(error, true);
+        }
+    });
+    return groups;
+}
+
+QList<PackingGroupDetails*> STAUtilities::getPackgroupDetailByPackgroupId(const QString& packinggroupid) {
+    QList<PackingGroupDetails*> items;
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        items = context->fetchObjects<PackingGroupDetails>(
+            PackingGroupDetails::fetchRequest().where(Predicate::equal(kStaPackingGroupId, packinggroupid)), &error);
+        if (!error.isNull()) {
+            items.clear();
+            reportStoreError(error, true);
+        }
+    });
+    return items;
+}
+
+QList<BatchDetails*> STAUtilities::getBatchDetails_staid(StoreContext* moc, const QString& batchid) {
+    StoreContext* context = moc ? moc : staMainContext();
+    if (!context) return {};
+    StoreError error;
+    QList<BatchDetails*> lines = context->fetchObjects<BatchDetails>(byBatch(BatchDetails::fetchRequest(), batchid), &error);
+    if (!error.isNull()) {
+        reportStoreError(error, true);
+        return {};
+    }
+    return lines;
+}
+
+std::optional<QList<Boxes*>> STAUtilities::getBoxes(const QString& packinggroupid) {
+    StoreContext* context = staMainContext();
+    if (!context) return std::nullopt;
+    StoreError error;
+    QList<Boxes*> boxes = context->fetchObjects<Boxes>(
+        Boxes::fetchRequest().where(Predicate::equal(kStaPackingGroupId, packinggroupid)).sortedBy(QStringLiteral("box")),
+        &error);
+    if (!error.isNull()) {
+        logSaveError(error);
+        return std::nullopt;
+    }
+    return boxes;
+}
+
+Boxes* STAUtilities::getBox_box(const QString& packinggroupid, qint64 box) {
+    StoreContext* context = staMainContext();
+    if (!context) return nullptr;
+    StoreError error;
+    const QList<Boxes*> boxes = context->fetchObjects<Boxes>(
+        Boxes::fetchRequest().where(Predicate::equal(kStaPackingGroupId, packinggroupid) &&
+                                    Predicate::equal(QStringLiteral("box"), box)),
+        &error);
+    if (!error.isNull()) {
+        logSaveError(error);
+        return nullptr;
+    }
+    return boxes.isEmpty() ? nullptr : boxes.first();
+}
+
+QString STAUtilities::getTransportationOptionId_shipmentid(const QString& batchid, const QString& shipmentid) {
+    StoreContext* context = staMainContext();
+    if (!context) return textOrEmpty(QString());
+    StoreError error;
+    const QList<Shipments*> rows = context->fetchObjects<Shipments>(
+        Shipments::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
+                                        Predicate::equal(QStringLiteral("shipmentid"), shipmentid)),
+        &error);
+    if (!error.isNull()) {
+        logSaveError(error);
+        return textOrEmpty(QString());
+    }
+    return textOrEmpty(rows.isEmpty() ? QString() : rows.first()->transportationoptionid());
+}
+
+bool STAUtilities::hasAnyConfirmTransportation(const QString& batchid) {
+    StoreContext* context = staMainContext();
+    if (!context) return false;
+    StoreError error;
+    const QList<Shipments*> rows = context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
+    if (!error.isNull()) {
+        logSaveError(error);
+        return false;
+    }
+    for (const Shipments* row : rows) {
+        if (!row->transportationoptionid().isEmpty()) return true;
+    }
+    return false;
+}
+
+qint64 STAUtilities::countShipments(const QString& batchid) {
+    StoreContext* context = staMainContext();
+    if (!context) return 0;
+    StoreError error;
+    const qint64 n = context->count(byBatch(Shipments::fetchRequest(), batchid), &error);
+    return error.isNull() && n > 0 ? n : 0;
+}
+
+std::optional<QList<BoxContent*>> STAUtilities::getBoxContentByShipmentId(const QString& packinggroupid) {
+    std::optional<QList<BoxContent*>> lines;
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        QList<BoxContent*> rows = context->fetchObjects<BoxContent>(
+            BoxContent::fetchRequest().where(Predicate::equal(QStringLiteral("shipmentid"), packinggroupid)), &error);
+        if (!error.isNull()) {
+            Log::write(error.toString());
+            return;
+        }
+        lines = rows;
+    });
+    return lines;
+}
+
+// ============================================================================ computing, changing, copying
+
+qint64 STAUtilities::countScanned(const QString& batchid) {
+    qint64 sum = 0;
+    for (const PackingGroups* group : getPackgroups(batchid)) {
+        const std::optional<QList<BoxContent*>> lines = getBoxContentByShipmentId(group->packinggroupid());
+        if (!lines) continue;
+        // Each line's units as the 32-bit number they are kept as.
+        for (const BoxContent* line : *lines) sum += qint32(line->qty());
+    }
+    return sum;
+}
+
+std::optional<QList<Shipments*>> STAUtilities::getShipments(const QString& batchid) {
+    StoreContext* context = staMainContext();
+    if (!context) return std::nullopt;
+    StoreError error;
+    const QList<Shipments*> rows = context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
+    if (!error.isNull()) {
+        reportStoreError(error, false);
+        return std::nullopt;
+    }
+    QList<Shipments*> kept;
+    bool deleted = false;
+    for (Shipments* row : rows) {
+        if (!row->shipmentid().isEmpty()) {
+            kept.append(row);
+        } else {
+            context->deleteObject(row);
+            deleted = true;
+        }
+    }
+    if (deleted) saveStaContext(context, false);
+    return kept;
+}
+
+bool STAUtilities::deleteShipments(const QString& batchid) {
+    bool result = false;
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Shipments*> rows =
+            context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
+        if (!error.isNull()) {
+            reportStoreError(error, true);
+            return;
+        }
+        for (Shipments* row : rows) context->deleteObject(row);
+        result = saveStaContext(context, true);
+    });
+    return result;
+}
+
+bool STAUtilities::resetSTA(const QString& batchid) {
+    StoreContext* context = staMainContext();
+    if (!context) return false;
+    for (const PackingGroups* group : getPackgroups(batchid)) {
+        if (const std::optional<QList<Boxes*>> boxes = getBoxes(group->packinggroupid())) {
+            for (Boxes* box : *boxes) context->deleteObject(box);
+        }
+    }
+    if (const std::optional<QList<Shipments*>> shipments = getShipments(batchid)) {
+        for (Shipments* shipment : *shipments) context->deleteObject(shipment);
+    }
+    return saveStaContext(context, true);
+}
+
+bool STAUtilities::ResetBatch(const QString& batchid) {
+    StoreContext* context = staMainContext();
+    if (!context) return false;
+    for (PackingGroups* group : getPackgroups(batchid)) {
+        for (PackingGroupDetails* item : getPackgroupDetailByPackgroupId(group->packinggroupid())) {
+            context->deleteObject(item);
+        }
+        if (const std::optional<QList<Boxes*>> boxes = getBoxes(group->packinggroupid())) {
+            for (Boxes* box : *boxes) context->deleteObject(box);
+        }
+        context->deleteObject(group);
+    }
+    if (const std::optional<QList<Shipments*>> shipments = getShipments(batchid)) {
+        for (Shipments* shipment : *shipments) context->deleteObject(shipment);
+    }
+    StoreError fetchError;
+    const QList<Batch*> batches = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &fetchError);
+    if (fetchError.isNull() && !batches.isEmpty()) {
+        Batch* batch = batches.first();
+        batch->setInboundplanid(QStringLiteral(""));
+        batch->setPlacementoptionid(QStringLiteral(""));
+        batch->setPackingoptionid(QStringLiteral(""));
+        batch->setIsready(false);
+    }
+    return saveStaContext(context, true);
+}
+
+bool STAUtilities::deleteSTA(const QString& batchid) {
+    ResetBatch(batchid);
+    StoreContext* context = staMainContext();
+    if (!context) return false;
+    if (Batch* batch = getBatch(batchid)) context->deleteObject(batch);
+    StoreError fetchError;
+    const QList<BoxContent*> lines =
+        context->fetchObjects<BoxContent>(byBatch(BoxContent::fetchRequest(), batchid), &fetchError);
+    if (fetchError.isNull()) {
+        for (BoxContent* line : lines) context->deleteObject(line);
+    }
+    return saveStaContext(context, true);
+}
+
+Batch* STAUtilities::cloneBatch_moc(const QString& batchid, StoreContext* moc) {
+    const Batch* source = getBatch(batchid);
+    if (!source) return nullptr;
+    StoreContext* target = moc ? moc : staMainContext();
+    if (!target) return nullptr;
+    // What is copied is read before anything is inserted: the source lines
+    // are fetched in the target, which may be the source's own context.
+    const qint64 skus = source->skus();
+    const qint64 qty = source->qty();
+    const bool hasSkus = !source->isNull(QStringLiteral("skus"));
+    const bool hasQty = !source->isNull(QStringLiteral("qty"));
+    const QList<BatchDetails*> lines = getBatchDetails_staid(target, batchid);
+
+    auto* copy = target->insertNewObject<Batch>();
+    copy->setBatchid(Utilities::getNewId());
+    copy->setName(defaultBatchName(Clock::instance().now().toLocalTime()));
+    copy->setCreated(Clock::instance().now());
+    if (hasSkus) copy->setSkus(skus);
+    if (hasQty) copy->setQty(qty);
+
+    for (const BatchDetails* line : lines) {
+        auto* copied = target->insertNewObject<BatchDetails>();
+        copied->setId(Utilities::getNewId());
+        copied->setBatchid(copy->batchid());
+        for (const char* key : {"sku", "barcode", "condition", "qty", "active", "prepowner", "labelowner", "exp",
+                                "name", "note"}) {
+            const QString field = QLatin1String(key);
+            copied->setValue(field, line->value(field));
+        }
+    }
+    return copy;
+}
+
+QString STAUtilities::defaultBatchName(const QDateTime& localTime) {
+    // The pattern's "tt" is the half of the day, written out here: Qt's
+    // "t" would give the time zone.
+    const QString when = QLocale::c().toString(localTime, QStringLiteral("MM/dd/yyyy, HH:mm")) +
+                         (localTime.time().hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+    return QStringLiteral("Orvanta (%1)").arg(when);
+}

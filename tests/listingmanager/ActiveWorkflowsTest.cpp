@@ -1,0 +1,196 @@
+// The active workflows tab over the sandbox's inbound plans: every page,
+// the counts plan by plan, the links to local batches, closing mid-download,
+// and cancelling a plan.
+#include "ListingManagerTestSupport.h"
+#include "listingmanager/ActiveWorkFlowCell.h"
+#include "listingmanager/ListingActiveWorkflow.h"
+#include "listingmanager/ListingManager.h"
+#include "sta/STAUtilities.h"
+
+#include <QJsonArray>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace lmtest;
+
+namespace {
+
+QJsonObject plan(const QString& name, const QDateTime& created, const QJsonArray& items = {},
+                 const QString& status = QStringLiteral("ACTIVE")) {
+    return QJsonObject{
+        {"name", name},
+        {"status", status},
+        {"marketplaceIds", QJsonArray{kUS}},
+        {"createdAt", created.toUTC().toString(Qt::ISODate)},
+        {"lastUpdatedAt", created.addSecs(60).toUTC().toString(Qt::ISODate)},
+        {"sourceAddress", QJsonObject{{"name", "Pat Seller"},
+                                      {"addressLine1", "1 Main St"},
+                                      {"city", "Springfield"},
+                                      {"stateOrProvinceCode", "IL"},
+                                      {"postalCode", "62701"},
+                                      {"countryCode", "US"},
+                                      {"phoneNumber", "5550100"}}},
+        {"items", items}};
+}
+
+QJsonObject item(const char* sku, int quantity) {
+    return QJsonObject{{"msku", sku}, {"asin", "B0SBX00002"}, {"fnsku", "X00SBX0001"}, {"labelOwner", "SELLER"},
+                       {"quantity", quantity}};
+}
+
+class ActiveWorkflowsTest : public ListingManagerTest {
+protected:
+    FeedManagerRowPtr byName(const QString& name) const {
+        for (const FeedManagerRowPtr& r : tab.data()) {
+            if (r->feedname == name) return r;
+        }
+        return nullptr;
+    }
+    bool loaded(int rows, int downloads = 1) {
+        return waitUntil([&] { return tab.downloadsFinished() >= downloads; }) && !tab.isLoading() &&
+               tab.data().size() == rows && tab.cmdRefresh->isEnabled();
+    }
+    ListingActiveWorkflow tab;
+};
+
+}  // namespace
+
+TEST_F(ActiveWorkflowsTest, EveryPageIsListedNewestFirstAndCountedPlanByPlan) {
+    sb.setInboundPageSize(25);
+    const QDateTime base = clock->now().addDays(-1);
+    QString counted;
+    QString linked;
+    for (int i = 0; i < 75; ++i) {
+        QJsonArray items;
+        if (i == 10) items = {item("A", 10), item("B", 5), item("C", 1)};
+        const QString id = sb.addInboundPlan(plan(i == 74 ? QString() : QStringLiteral("Plan %1").arg(i),
+                                                  base.addSecs(i * 60), items));
+        if (i == 10) counted = id;
+        if (i == 20) linked = id;
+    }
+    sb.addInboundPlan(plan("Shipped", base, {}, "SHIPPED"));
+    addBatch("B20", "Local", 4)->setInboundplanid(linked);
+    addFeed({.id = "F20", .staid = "B20"});
+    save();
+
+    tab.InitMe();
+    tab.InitMe();  // once
+    ASSERT_TRUE(loaded(75));
+    ASSERT_EQ(tab.filteredData().size(), 75);
+    EXPECT_EQ(tab.filteredData().first()->feedname,
+              QStringLiteral("STA (%1)").arg(QLocale::c().toString(base.addSecs(74 * 60).toLocalTime(), "MM/dd/yyyy HH:mm")));
+    EXPECT_EQ(tab.filteredData().last()->feedname, "Plan 0");
+    EXPECT_FALSE(byName("Shipped"));
+
+    const FeedManagerRowPtr ten = byName("Plan 10");
+    ASSERT_TRUE(ten);
+    EXPECT_EQ(ten->inboundPlanId, counted);
+    EXPECT_EQ(ten->skucount, 3);
+    EXPECT_EQ(ten->items, 16);
+    const int shown = static_cast<int>(tab.filteredData().indexOf(ten));
+    EXPECT_EQ(tab.cellText(shown, "items"), "16");
+    EXPECT_EQ(tab.cellText(shown, "skus"), "3");
+    EXPECT_EQ(byName("Plan 11")->skucount, 0);
+    // The counts were fetched one plan at a time, 0.6 s after every page.
+    int pauses = 0;
+    for (auto d : clock->sleeps()) pauses += d == std::chrono::milliseconds(600) ? 1 : 0;
+    EXPECT_GE(pauses, 75);
+
+    const FeedManagerRowPtr local = byName("Plan 20");
+    EXPECT_EQ(local->STAID, "B20");
+    EXPECT_EQ(local->batchid, "F20");
+    auto* cell = qobject_cast<ActiveWorkFlowCell*>(
+        tab.tbTable->cellWidget(static_cast<int>(tab.filteredData().indexOf(local)), 0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->cmdOK->text(), "Resume in Orvanta");
+    EXPECT_EQ(cell->OKMode(), "ContinueInOV");
+    auto* other = qobject_cast<ActiveWorkFlowCell*>(tab.tbTable->cellWidget(shown, 0));
+    EXPECT_EQ(other->cmdOK->text(), "Continue Workflow");
+    other->cmdOK->click();
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_TRUE(browser.opened().first().toString().endsWith("fba/sendtoamazon?wf=" + counted));
+
+    // Search: name contains the text, any case; cleared, all again.
+    tab.filterTableData(" plan 1");
+    EXPECT_EQ(tab.filteredData().size(), 11);  // Plan 1, Plan 10..19
+    tab.filterTableData("");
+    EXPECT_EQ(tab.filteredData().size(), 75);
+}
+
+TEST_F(ActiveWorkflowsTest, AnAccountWithoutActivePlansEndsTheLoadingAtOnce) {
+    sb.addInboundPlan(plan("Shipped", clock->now(), {}, "SHIPPED"));
+    tab.InitMe();
+    ASSERT_TRUE(loaded(0));
+    EXPECT_TRUE(tab.progressIndicator->isHidden());
+    // The refresh asks first.
+    alerts.answer(1001);
+    tab.cmdRefreshClicked();
+    EXPECT_EQ(alerts.last().message,
+              "Download active workflows from your account?\nThe download speed may be slow depending on the amount "
+              "of data.");
+    EXPECT_EQ(sb.requestCount("/inbound/fba/2024-03-20/inboundPlans"), 1);
+}
+
+TEST_F(ActiveWorkflowsTest, ClosingMidDownloadShowsNothingMore) {
+    for (int i = 0; i < 5; ++i) sb.addInboundPlan(plan(QStringLiteral("Plan %1").arg(i), clock->now().addSecs(-i)));
+    sb.delayNext(1, 300, "/inbound/fba/2024-03-20/inboundPlans");
+    tab.InitMe();
+    ASSERT_TRUE(waitUntil([&] { return tab.isLoading(); }));
+    tab.closeMe();
+    Dispatch::pumpFor(800);
+    EXPECT_TRUE(tab.data().isEmpty());
+    EXPECT_EQ(tab.tbTable->rowCount(), 0);
+    EXPECT_TRUE(tab.isLoading());  // the loading state is not touched again either
+}
+
+TEST_F(ActiveWorkflowsTest, CancelAsksWaitsAndRemovesTheLocalBatch) {
+    const QString keep = sb.addInboundPlan(plan("Keep", clock->now().addSecs(-60)));
+    const QString gone = sb.addInboundPlan(plan("Gone", clock->now()));
+    addBatch("B1", "Local", 1)->setInboundplanid(gone);
+    addFeed({.id = "F1", .staid = "B1"});
+    save();
+    tab.InitMe();
+    ASSERT_TRUE(loaded(2));
+
+    // Declined: nothing.
+    alerts.answer(1001);
+    tab.performAction_feed("Delete", byName("Gone")->copyWithZone());
+    EXPECT_TRUE(alerts.last().message.startsWith("This will cancel the workflow Gone on Amazon Seller Central."));
+    EXPECT_EQ(tab.data().size(), 2);
+
+    // The marketplace refuses: the row and the batch stay.
+    sb.failNext(20, 400, "/inbound/fba/2024-03-20/inboundPlans/" + keep + "/cancellation");
+    alerts.answer(1000);
+    tab.performAction_feed("Delete", byName("Keep")->copyWithZone());
+    sb.clearFaults();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_EQ(tab.data().size(), 2);
+
+    // Accepted: the row goes, the batch is deleted and the feed unlinked.
+    alerts.answer(1000);
+    tab.performAction_feed("Delete", byName("Gone")->copyWithZone());
+    ASSERT_EQ(tab.data().size(), 1);
+    EXPECT_EQ(tab.data().first()->feedname, "Keep");
+    ctx()->reset();
+    EXPECT_FALSE(STAUtilities::getBatch("B1"));
+    EXPECT_EQ(FeedUtils::getFeed("F1")->staid(), "");
+}
+
+TEST_F(ActiveWorkflowsTest, TheWindowInitialisesTheTabWhenItIsChosen) {
+    ListingManager manager;
+    EXPECT_FALSE(manager.ctrActiveWorkflow()->hasInit());
+    manager.tabView->setCurrentIndex(1);
+    manager.tabView->setCurrentIndex(0);
+    manager.tabView->setCurrentIndex(1);
+    EXPECT_EQ(manager.workflowTabSelections(), 2);
+    EXPECT_TRUE(manager.ctrActiveWorkflow()->hasInit());
+    ASSERT_TRUE(waitUntil([&] { return manager.ctrActiveWorkflow()->downloadsFinished() == 1; }));
+    // "ContinueInOV" from a plan row closes the window with that row.
+    auto row = std::make_shared<FeedManagerRow>();
+    row->STAID = "B1";
+    manager.ctrActiveWorkflow()->performAction_feed("ContinueInOV", row);
+    EXPECT_EQ(manager.selectedAction(), "ContinueInOV");
+    EXPECT_TRUE(manager.ctrActiveWorkflow()->isClosed());
+}

@@ -1,0 +1,168 @@
+// The main screen's side of the listing manager: its command, the dispatch
+// of the key the window hands back, the failed items and the sent list
+// back into the scan list, and the way to box packing.
+#include "scanlist/MainScreenTestSupport.h"
+
+#include "app/Utilities.h"
+#include "feeds/FeedUtils.h"
+#include "listingmanager/ListingManagerHooks.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+#include <chrono>
+
+namespace {
+
+const QString kHeader = QStringLiteral(
+    "#\tMSKU\tTitle\tCost Per Unit\tRank\tProduct ID\tProduct Type\tPrice\tQuantity\tTax Code\tCondition\tMin\tMax"
+    "\tNote\tSupplier\tDate Purchased\tID\tFNSKU\tMarkup\tFee\tProfit\tListing Mode\tTicket Number\tList Price"
+    "\tCountry of Origin\tWeight\tExp. Date");
+
+QString line(const char* sku, const char* productId, const char* condition, const char* qty) {
+    return QStringLiteral("1\t%1\tTitle\t1.00\t100\t%2\t1\t9.99\t%4\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t\t\t\t0\t")
+        .arg(QString::fromLatin1(sku), QString::fromLatin1(productId), QString::fromLatin1(condition),
+             QString::fromLatin1(qty));
+}
+
+class ListingHandOff : public MainScreenTest {
+protected:
+    void SetUp() override {
+        MainScreenTest::SetUp();
+        ListingManagerHooks::install();
+    }
+    void TearDown() override {
+        ListingManagerHooks::uninstall();
+        Clock::install(nullptr);
+        MainScreenTest::TearDown();
+    }
+    static QString writeList(const QString& name, const QStringList& lines) {
+        QDir().mkpath(Paths::dataFolder());
+        QFile file(Utilities::BuildSentFile(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((kHeader + "\n" + lines.join("\n")).toUtf8());
+        return name;
+    }
+    void failedSku(const char* feedId, const char* sku) {
+        auto* row = context()->insertNewObject<FeedSKU>();
+        row->setFeedid(feedId);
+        row->setSku(sku);
+        row->setErrors("8541: invalid");
+    }
+    QList<ScanListObject*> rows() {
+        context()->reset();
+        return context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"));
+    }
+};
+
+}  // namespace
+
+TEST_F(ListingHandOff, FailedItemsComeBackAfterTheGridInSkuOrder) {
+    addRow(7, {{"mSKU", "OLD"}, {"productID", "B00000000A"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    saveStore();
+    writeList("sent-failed.txt", {line("C", "B00000000C", "11", "4"), line("B", "B00000000B", "1", "1"),
+                                  line("OK", "B0000000OK", "11", "1"), line("A", "B00000000A", "3", "9")});
+    failedSku("F1", "C");
+    failedSku("F1", "B");
+    failedSku("F1", "C");  // twice: one row
+    failedSku("F1", "ZZ");  // not in the file: skipped
+    saveStore();
+    OVScanListController& w = open();
+
+    w.FailedItems_listfile("F1", "sent-failed.txt");
+    QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[1]->mSKU(), "B");
+    EXPECT_EQ(all[1]->rowno(), 8u);
+    EXPECT_EQ(all[2]->mSKU(), "C");
+    EXPECT_EQ(all[2]->rowno(), 9u);
+    EXPECT_EQ(all[2]->quantity(), "4");
+
+    // With add-to-existing on, a failed SKU of the same product and
+    // condition as a row of the grid raises it by one.
+    store({{"addexistingsku", "1"}});
+    failedSku("F2", "A");
+    saveStore();
+    OVScanListController& again = open();
+    again.FailedItems_listfile("F2", "sent-failed.txt");
+    all = rows();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0]->quantity(), "3");
+    EXPECT_EQ(alerts.count(), 0u);
+
+    again.FailedItems_listfile("NONE", "sent-failed.txt");
+    EXPECT_EQ(alerts.last().message, "There is no failed item to import");
+    again.FailedItems_listfile("F1", "sent-gone.txt");
+    EXPECT_EQ(alerts.last().message, "File not found: sent-gone.txt");
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+}
+
+TEST_F(ListingHandOff, TheSentListBackIntoTheScanList) {
+    addRow(4, {{"mSKU", "OLD"}});
+    saveStore();
+    writeList("sent-all.txt", {line("A", "B00000000A", "11", "1"), line("B", "B00000000B", "11", "2")});
+    OVScanListController& w = open();
+    w.ToListScreen("sent-all.txt");
+    const QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[1]->rowno(), 5u);
+    EXPECT_EQ(all[2]->mSKU(), "B");
+    w.ToListScreen("sent-gone.txt");
+    EXPECT_EQ(alerts.last().message, "File not found: sent-gone.txt");
+
+    // A stored name never reaches outside the data folder.
+    QFile outside(QDir(Paths::dataFolder()).filePath("../outside.txt"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write((kHeader + "\n" + line("X", "B00000000X", "11", "1")).toUtf8());
+    outside.close();
+    w.ToListScreen("../outside.txt");
+    EXPECT_EQ(alerts.last().message, "File not found: ../outside.txt");
+    EXPECT_EQ(rows().size(), 3);
+}
+
+TEST_F(ListingHandOff, TheWindowsKeyReachesBoxPackingHalfASecondLater) {
+    TestClock clock;
+    Clock::install(&clock);
+    OVScanListController& w = open();
+    // The chosen key comes back from the window; the dispatch table acts on it.
+    MainScreenServices::shared().showListingManager = [](OVScanListController&) {
+        return MainScreenServices::ListingManagerChoice{"NewSTA", "F1", "sent.txt"};
+    };
+    store({{"sellerID", "A1SELLER"}});
+    w.cmdShowListingManagerClick();
+    if (!Utilities::isMWSReady()) {
+        // Without a connected account the window never opens.
+        EXPECT_EQ(alerts.last().message,
+                  "Please connect Orvanta with your Amazon account in Setting->Amazon Account screen");
+        w.Feed_ScanBoxShipClicked("F1");
+    }
+    const size_t before = alerts.count();
+    clock.advance(std::chrono::milliseconds(499));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts.count(), before);
+    clock.advance(std::chrono::milliseconds(1));
+    QTRY_COMPARE(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().windowTitle, "Shipping Address");
+    EXPECT_TRUE(alerts.last().message.startsWith("Shipping Address is missing or invalid."));
+
+    // With a ship-from address: box packing is not there yet, and says so.
+    store({{"ShipAddressName", "Pat"}, {"ShipAddress1", "1 Main St"}, {"ShipCity", "Springfield"},
+           {"ShipState", "IL"}, {"ShipPostalCode", "62701"}, {"ShipCountry", "US"}, {"ShipPhone", "5550100"}});
+    w.StartScanBoxShip("F1");
+    EXPECT_EQ(alerts.last().message, OVScanListController::boxPackingUnavailableMessage());
+
+    w.ToNewWorkFlow("F1");
+    EXPECT_EQ(alerts.last().message, OVScanListController::newWorkflowUnavailableMessage());
+}
+
+TEST_F(ListingHandOff, TheCommandIsAvailableOnceTheListingManagerIsThere) {
+    OVScanListController& w = open();
+    EXPECT_TRUE(w.cmdListingManager->isEnabled());
+    ListingManagerHooks::uninstall();
+    resetMainScreenProcessState();
+    OVScanListController& without = open();
+    EXPECT_FALSE(without.cmdListingManager->isEnabled());
+}

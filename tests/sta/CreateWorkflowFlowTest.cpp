@@ -1,0 +1,355 @@
+// The Create Workflow window over the sandbox from the review to stored pack
+// groups: a new workflow and an update, the request it sends, the packing
+// options and pack groups, and the batch that never holds two open plans.
+#include "WindowTestSupport.h"
+
+#include "inbound/FulfillmentInbound2024.h"
+#include "platform/BuildInfo.h"
+#include "sta/OVStartNewBatch_DONE.h"
+#include "sta/PackingOptionStep.h"
+#include "sta/STAUtilities.h"
+
+#include <QFile>
+
+using namespace statest;
+
+namespace {
+
+const QString kCreateFailure = QStringLiteral("There is an error when create a new STA.\nPlease try again later.");
+
+class Flow : public WindowTest {
+protected:
+    // Three FBA SKUs and a fourth that the seller leaves out (a new window
+    // includes every line at first).
+    QString newBatch(const QString& batchid = QStringLiteral("FLOW")) {
+        addBatch(batchid, {Line{kBook, 4}, Line{kTv, 2, true, "Television", "", "", "12/31/2026"}, Line{kCollectible, 1},
+                           Line{kLantern, 3, false}});
+        auto* feed = ctx()->insertNewObject<Feed>();
+        feed->setBatchid(QStringLiteral("50012000001"));
+        feed->setStaid(batchid);
+        feed->setSkucount(4);
+        feed->setReadycount(0);
+        save();
+        return batchid;
+    }
+    // Every dialog the flow opens from here on: message windows are closed
+    // with OK (their texts kept), the completion dialog with `action`.
+    void handleDialogs(int completionAction, int count = 8) {
+        for (int i = 0; i < count; ++i) {
+            modal.then([this, completionAction](QDialog& dialog) {
+                if (auto* message = qobject_cast<OVMessage*>(&dialog)) {
+                    messages << message->msg();
+                    message->cmdOKClicked();
+                } else if (auto* done = qobject_cast<OVStartNewBatch_DONE*>(&dialog)) {
+                    completionHeader = done->findChild<QLabel*>("lblHeader")->text();
+                    if (completionAction == 1) done->cmdExit();
+                    if (completionAction == 2) done->cmdContinue();
+                }
+            });
+        }
+    }
+    int opened(const char* name) const {
+        int n = 0;
+        for (const QString& o : modal.opened()) n += o == QLatin1String(name);
+        return n;
+    }
+    QStringList usageNames() {
+        QStringList names;
+        for (const auto& r : spapitest::usageRows(ctx())) names << r.apiname;
+        return names;
+    }
+    QString planStatus(const QString& planId) {
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        for (const char* status : {"ACTIVE", "VOIDED"}) {
+            for (const InboundPlan2026& p : client.listInboundPlans_paginationToken(QLatin1String(status), "").inboundPlans) {
+                if (p.inboundPlanId == planId) return QLatin1String(status);
+            }
+        }
+        return QStringLiteral("(not listed)");
+    }
+    QList<QJsonObject> createBodies() const {
+        QList<QJsonObject> bodies;
+        for (const SandboxRequest& r : sb.requests(kPlansPath)) {
+            if (r.method == QLatin1String("POST") && r.path == kPlansPath) bodies << QJsonDocument::fromJson(r.body).object();
+        }
+        return bodies;
+    }
+    // Confirms the window's first tab as the seller does.
+    void confirmReview() {
+        clickOK();
+        ASSERT_EQ(currentTab(), "tab1") << alertTexts().join(" | ").toStdString() << " / "
+                                        << messages.join(" | ").toStdString();
+    }
+    void choose(int index) { child<QComboBox>("cboPackOptions")->setCurrentIndex(index); }
+
+    QString completionHeader;
+};
+
+}  // namespace
+
+TEST_F(Flow, ANewWorkflowGoesFromTheReviewToStoredPackGroupsAndTheCompletionDialog) {
+    sb.setSplitPackingGroups(3);
+    const QString batchid = newBatch();
+    handleDialogs(2);
+    OVStartNewBatch& w = open(batchid);
+
+    // The first showing: details looked up, the ready count fixed, owners read.
+    BatchDetails* tv = lineOf(batchid, kTv);
+    EXPECT_EQ(tv->fnsku(), "X00SBXT001");
+    EXPECT_FALSE(tv->asin().isEmpty());
+    EXPECT_EQ(tv->labelowner(), "SELLER");
+    EXPECT_EQ(tv->prepowner(), "SELLER");
+    EXPECT_EQ(lineOf(batchid, kBook)->labelowner(), "NONE");
+    EXPECT_EQ(lineOf(batchid, kCollectible)->labelowner(), "AMAZON");
+    EXPECT_EQ(lineOf(batchid, kCollectible)->prepowner(), "SELLER");
+    EXPECT_EQ(ctx()->fetchObjects<Feed>(Feed::fetchRequest()).first()->readycount(), 4);
+    EXPECT_EQ(currentTab(), "tab0");
+    EXPECT_EQ(child<QPushButton>("cmdOK")->text(), "Create Workflow");
+    EXPECT_EQ(prepQueries().size(), 1);
+    EXPECT_FALSE(w.isBusy());
+
+    // The seller leaves the lantern out (not fulfilled by Amazon).
+    ASSERT_EQ(shownSkus(), (QStringList{kBook, kCollectible, kLantern, kTv}));
+    edit(2, BatchLineTable::Select, Qt::Unchecked);
+    EXPECT_EQ(summary(), "SKU #: 4, Selected #: 3, Total Qty: 7");
+
+    // OK: the name is stored trimmed, the SKUs declared, the questions asked,
+    // the plan made and its options listed (the expired one left out).
+    child<QLineEdit>("txtWorkflowName")->setText(QStringLiteral("  Spring restock  "));
+    confirmReview();
+    EXPECT_EQ(batchOf(batchid)->name(), "Spring restock");
+    EXPECT_EQ(prepQueries().size(), 1);  // nothing left to ask
+    ASSERT_EQ(prepDeclarations().size(), 1);
+    EXPECT_EQ(prepDeclarations()[0]["mskuPrepDetails"].toArray().size(), 3);
+    EXPECT_EQ(alertTexts(), (QStringList{"Are you sure the selected Ship From Address is correct?",
+                                          "Are you sure want to create a new workflow for 3 SKUs?"}));
+    EXPECT_EQ(child<QPushButton>("cmdOK")->text(), "Confirm pack groups");
+    const QString plan = batchOf(batchid)->inboundplanid();
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_EQ(w.inboundPlanId(), plan);
+    QComboBox* options = child<QComboBox>("cboPackOptions");
+    ASSERT_EQ(options->count(), 2);
+    EXPECT_EQ(options->itemText(0), "Option 1 (1 groups, 2.10 fees, 0.00 discounts)");
+    EXPECT_EQ(options->itemText(1), "Option 2 (3 groups, 0.00 fees, 1.50 discounts)");
+    EXPECT_FALSE(STAUtilities::isBatchReady(batchid));
+
+    // The request as the marketplace's model wants it.
+    const QList<QJsonObject> bodies = createBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    QFile golden(QStringLiteral(ORV_SOURCE_DIR "/tests/sta/golden/create-inbound-plan.json"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument(bodies[0]), QJsonDocument::fromJson(golden.readAll()))
+        << QJsonDocument(bodies[0]).toJson().toStdString();
+
+    // The split option: three pack groups in the option's order.
+    choose(1);
+    clickOK();
+    const QList<PackingGroups*> groups = groupsOf(batchid);
+    ASSERT_EQ(groups.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(groups[i]->ord(), i + 1);
+        EXPECT_EQ(groups[i]->groupname(), QStringLiteral("Pack group %1").arg(i + 1));
+        EXPECT_EQ(itemsOf(groups[i]->packinggroupid()).size(), 1);
+    }
+    const PackingGroupDetails* tvItem = itemsOf(groups[1]->packinggroupid()).first();
+    EXPECT_EQ(tvItem->msku(), kTv);
+    EXPECT_EQ(tvItem->quantity(), 2);
+    EXPECT_EQ(tvItem->fnsku(), "X00SBXT001");
+    EXPECT_EQ(tvItem->expiration(), "2026-12-31");
+    Batch* batch = batchOf(batchid);
+    EXPECT_TRUE(STAUtilities::isBatchReady(batchid));
+    EXPECT_EQ(batch->packingoptionid(), w.PackingOptions()[1].packingOptionId.value_or(""));
+    EXPECT_EQ(batch->fee().toString(), "0");
+    EXPECT_EQ(batch->discount().toString(), "1.5");
+    // Everything stored is saved (usage rows are written a moment later by design).
+    for (StoreObject* o : ctx()->insertedObjects() + ctx()->updatedObjects() + ctx()->deletedObjects()) {
+        if (o->entityName() != QLatin1String("APIUsage")) ADD_FAILURE() << "pending: " << o->entityName().toStdString();
+    }
+
+    // The completion dialog: continue in the program.
+    EXPECT_EQ(completionHeader, "A new workflow '  Spring restock  ' has been created.");
+    EXPECT_TRUE(w.AllowContinue());
+    EXPECT_FALSE(w.openSTAInweb());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(child<QPushButton>("cmdOK")->isHidden());
+    EXPECT_TRUE(usageNames().contains("continueInOVClicked"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+TEST_F(Flow, OneOptionIsConfirmedWithoutAClickAndTheSellerSiteEndsTheWindow) {
+    addBatch("ONE", {Line{kBook, 2}});
+    OVStartNewBatch& w = open("ONE");
+    handleDialogs(1);
+    confirmReview();
+    // Confirmed at once: the pack group stored, the window ended.
+    ASSERT_EQ(groupsOf("ONE").size(), 1);
+    EXPECT_EQ(groupsOf("ONE")[0]->groupname(), "Pack group 1");
+    EXPECT_TRUE(STAUtilities::isBatchReady("ONE"));
+    EXPECT_EQ(opened("OVStartNewBatch_DONE"), 1);
+    EXPECT_TRUE(w.openSTAInweb());
+    EXPECT_FALSE(w.AllowContinue());
+    EXPECT_TRUE(usageNames().contains("continueInSCClicked"));
+    EXPECT_FALSE(usageNames().contains("continueInOVClicked"));
+}
+
+TEST_F(Flow, OptionsOnThreePagesCostThreeRequestsOneSecondApart) {
+    sb.setInboundPageSize(1);
+    addBatch("PAGES", {Line{kBook, 1}, Line{kTv, 1}});
+    open("PAGES");
+    const size_t before = clock->sleeps().size();
+    confirmReview();
+    EXPECT_EQ(requestsOf("GET", "/packingOptions"), 3);
+    std::vector<qint64> pauses;
+    for (size_t i = before; i < clock->sleeps().size(); ++i) {
+        if (clock->sleeps()[i].count() == 1000) pauses.push_back(1000);
+    }
+    EXPECT_EQ(pauses.size(), 2u);
+    EXPECT_EQ(window->PackingOptions().size(), 2);  // the expired one takes no number
+}
+
+TEST_F(Flow, AFailingGroupPageLeavesTheBatchNotReadyAndConfirmingAgainStoresItWithoutConfirmingTwice) {
+    addBatch("PART", {Line{kBook, 1}, Line{kTv, 1}});
+    OVStartNewBatch& w = open("PART");
+    confirmReview();
+    const QString plan = w.inboundPlanId();
+    choose(1);
+    // The second group's items cannot be read (the client repeats once).
+    sb.clearRequests();
+    handleDialogs(2);
+    const QString groupsPath = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/packingGroups/").arg(plan);
+    // The first group passes, the second fails twice.
+    sb.injectFault(SandboxFault{SandboxFault::Kind::Delay, 1, groupsPath, 500, 0});
+    sb.failNext(2, 503, groupsPath);
+    clickOK();
+    EXPECT_TRUE(alerts.anyMessageContains(PackingOptionStep::incompleteText()));
+    EXPECT_EQ(alerts.last().message, PackingOptionStep::incompleteText());
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_FALSE(STAUtilities::isBatchReady("PART"));
+    EXPECT_EQ(currentTab(), "tab1");
+    EXPECT_TRUE(w.isVisible() || w.result() == 0);
+    EXPECT_FALSE(w.AllowContinue());
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
+
+    // Again: the option is not confirmed twice; the groups are replaced whole.
+    clickOK();
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
+    EXPECT_TRUE(STAUtilities::isBatchReady("PART"));
+    EXPECT_EQ(groupsOf("PART").size(), 2);
+    EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 2);
+    EXPECT_TRUE(w.AllowContinue());
+}
+
+TEST_F(Flow, ConfirmingAgainCancelsTheBatchsOpenPlanBeforeANewOne) {
+    addBatch("AGAIN", {Line{kBook, 1}});
+    open("AGAIN");
+    // The plan is made, then its packing options cannot be generated.
+    handleDialogs(0);
+    sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+    clickOK();
+    EXPECT_EQ(currentTab(), "tab0");
+    const QString first = batchOf("AGAIN")->inboundplanid();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(planStatus(first), "ACTIVE");
+
+    clickOK();
+    const QString second = batchOf("AGAIN")->inboundplanid();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(planStatus(first), "VOIDED");
+    EXPECT_EQ(planStatus(second), "ACTIVE");
+    EXPECT_EQ(createBodies().size(), 2);
+    EXPECT_TRUE(STAUtilities::isBatchReady("AGAIN"));
+}
+
+TEST_F(Flow, APlanWhoseReplyWasLostIsFoundByNameAndCancelledBeforeTheNextOne) {
+    addBatch("LOST", {Line{kBook, 1}}, QStringLiteral("Lost reply"));
+    open("LOST");
+    handleDialogs(0);
+    // The marketplace makes the plan; its answer never arrives.
+    sb.dropConnectionNext(1, kPlansPath);
+    clickOK();
+    EXPECT_EQ(currentTab(), "tab0");
+    ASSERT_EQ(createBodies().size(), 1);  // not sent again
+    ASSERT_EQ(sb.inboundPlanIds().size(), 1);
+    const QString lost = sb.inboundPlanIds().first();
+    EXPECT_EQ(batchOf("LOST")->inboundplanid(), lost);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+
+    clickOK();
+    EXPECT_EQ(planStatus(lost), "VOIDED");
+    EXPECT_EQ(sb.inboundPlanIds().size(), 2);
+    EXPECT_EQ(planStatus(batchOf("LOST")->inboundplanid()), "ACTIVE");
+}
+
+TEST_F(Flow, AFailedCancellationOfTheOpenPlanCreatesNothing) {
+    addBatch("KEEP", {Line{kBook, 1}});
+    open("KEEP");
+    handleDialogs(0);
+    sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+    clickOK();
+    const QString first = batchOf("KEEP")->inboundplanid();
+    ASSERT_FALSE(first.isEmpty());
+
+    sb.failNext(2, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(first));
+    clickOK();
+    EXPECT_EQ(createBodies().size(), 1);
+    EXPECT_EQ(batchOf("KEEP")->inboundplanid(), first);
+    EXPECT_EQ(planStatus(first), "ACTIVE");
+    EXPECT_TRUE(alerts.anyMessageContains(QStringLiteral("could not be cancelled, so no new plan was created")));
+    EXPECT_EQ(currentTab(), "tab0");
+}
+
+TEST_F(Flow, AnUpdateCreatesThePlanAtOnceAndCancelsTheOldOneWithoutTheCompletionDialog) {
+    // The plan the update replaces.
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    CreateInboundPlanRequest old;
+    old.destinationMarketplaces = QStringList{kUS};
+    old.name = QStringLiteral("Old plan");
+    AddressInput from;
+    from.name = QStringLiteral("Pat Seller");
+    from.addressLine1 = QStringLiteral("1 Main St");
+    from.city = QStringLiteral("Springfield");
+    from.stateOrProvinceCode = QStringLiteral("IL");
+    from.postalCode = QStringLiteral("62701");
+    from.countryCode = QStringLiteral("US");
+    from.phoneNumber = QStringLiteral("5550100");
+    old.sourceAddress = from;
+    ItemInput item;
+    item.msku = kBook;
+    item.quantity = 3;
+    item.labelOwner = QStringLiteral("NONE");
+    item.prepOwner = QStringLiteral("NONE");
+    old.items = {item};
+    const CreateInboundPlanResponse made = client.createInboundPlan(old);
+    ASSERT_EQ(made.errorText(), "");
+    const QString oldPlan = made.inboundPlanId.value_or("");
+    ASSERT_EQ(planStatus(oldPlan), "ACTIVE");
+
+    // The copy with its new quantity, owners already known.
+    addBatch("COPY", {Line{kBook, 5, true, "Birds", "NONE", "NONE"}}, QStringLiteral("Old plan"));
+    handleDialogs(2);
+    OVStartNewBatch& w = open("COPY", true, true, oldPlan);
+
+    EXPECT_TRUE(alertTexts().isEmpty()) << alertTexts().join(" | ").toStdString();
+    EXPECT_TRUE(child<QLineEdit>("txtWorkflowName")->isReadOnly());
+    EXPECT_EQ(w.windowTitle(), "Update STA: Old plan");
+    EXPECT_EQ(prepQueries().size(), 0);
+    EXPECT_TRUE(STAUtilities::isBatchReady("COPY"));
+    EXPECT_EQ(planStatus(oldPlan), "VOIDED");
+    EXPECT_EQ(planStatus(batchOf("COPY")->inboundplanid()), "ACTIVE");
+    EXPECT_TRUE(w.AllowContinue());
+    EXPECT_FALSE(w.openSTAInweb());
+    EXPECT_EQ(opened("OVStartNewBatch_DONE"), 0);
+    EXPECT_FALSE(usageNames().contains("continueInOVClicked"));
+    EXPECT_EQ(createBodies().last()["items"].toArray().first().toObject()["quantity"].toInt(), 5);
+}
+
+TEST_F(Flow, AnUpdateWhoseOldPlanCannotBeCancelledSaysSoAndStillEnds) {
+    addBatch("COPY2", {Line{kBook, 1, true, "Birds", "NONE", "NONE"}}, QStringLiteral("Old plan"));
+    handleDialogs(2);
+    OVStartNewBatch& w = open("COPY2", true, true, QStringLiteral("wf-not-there"));
+    EXPECT_TRUE(STAUtilities::isBatchReady("COPY2"));
+    EXPECT_TRUE(alerts.anyMessageContains(
+        QStringLiteral("System cannot cancel the old STA. Please cancel it manually on your Amazon Account")));
+    EXPECT_EQ(alerts.last().windowTitle, "Update STA");
+    EXPECT_TRUE(w.AllowContinue());
+}
