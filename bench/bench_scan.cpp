@@ -230,7 +230,7 @@ struct ScanWorld {
     // One scan: the code typed, Return pressed, the queued row saved and
     // shown. Answers false when the scan ended without its row.
     bool scanOnce(qsizetype rowsBefore, bool merging, const char* code = kCode) {
-        QLineEdit* field = screen->barCodeTextField;
+        QLineEdit* field = screen->findChild<QLineEdit*>("barCodeTextField");
         field->setText(QString::fromLatin1(code));
         const int quantityBefore = quantityOfFirstRow();
         QTest::keyClick(field, Qt::Key_Return);
@@ -244,7 +244,7 @@ struct ScanWorld {
         if (!saved) return false;
         // Until the seller sees it: the screen free again and repainted, so
         // that a scan never hands its last repaint to the next one.
-        for (int i = 0; i < 1000 && screen->boxInprogress->isVisible(); ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 1000 && screen->findChild<QFrame*>("boxInprogress")->isVisible(); ++i) QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return true;
     }

@@ -1,9 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppSettings.h"
 #include "app/AppState.h"
 #include "app/ExceptionDelegate.h"
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
 #include "app/Utilities.h"
 #include "app/store/PersistentStore.h"
 #include "app/store/StoreContext.h"
@@ -62,17 +61,17 @@ QRect AppDelegate::mainWindowFrame(const QSizeF& screenSize) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     // 1. The software-update client, held for the life of the process.
-    m_updater = std::make_unique<UpdateChecker>(QUrl(Settings::shared().endpoint(SettingKeys::UpdateFeedURL)),
-                                                Utilities::appVersion());
+    const AppSettings settings;
+    m_updater = std::make_unique<UpdateChecker>(QUrl(settings.updateFeedURL()), Utilities::appVersion());
     // Scheduled checks run once a day when the build names an update feed.
     if (!m_updater->feedURL().isEmpty()) m_updater->startScheduledChecks(kUpdateCheckInterval);
 
     // 2. The crash reporter, with its key from the settings and the release label.
     CrashReporterConfig config;
-    config.apiKey = Utilities::getValue(SettingKeys::CrashReporterAPIKey);
+    config.apiKey = settings.crashReporterAPIKey();
     config.appVersion = getVersion();
     // Reports leave the machine only when the service's key is configured.
-    if (!config.apiKey.isEmpty()) config.endpoint = QUrl(Settings::shared().endpoint(SettingKeys::CrashReportEndpoint));
+    if (!config.apiKey.isEmpty()) config.endpoint = QUrl(settings.crashReportEndpoint());
     config.crashLogPath = Paths::dataFolder() + QStringLiteral("/crash.log");
     CrashReporter::start(config);
 

@@ -19,8 +19,10 @@ struct SettingEntry {
 
 // Every settings key the program knows, in one place. A key missing from the
 // file still reads as the empty text (Settings::value, Utilities::getValue);
-// the defaults here are what seeding and the endpoint reads fall back to.
-// Each subsystem adds its keys to the table in SettingsRegistry.cpp.
+// the defaults here are what every seed writes (the main screen's start, the
+// first launch) and what the "text or default" and endpoint reads fall back
+// to. Each subsystem adds its keys to the table in SettingsRegistry.cpp; the
+// settings class of its folder (SettingsGroup) reads and writes them.
 class SettingsRegistry {
 public:
     static const std::vector<SettingEntry>& all();
@@ -35,7 +37,8 @@ public:
     static QStringList secretKeys();
 };
 
-// Keys of the remote base addresses and of the API keys.
+// Keys of the remote base addresses, of the API keys, and of the keys that
+// two settings classes of unrelated folders need.
 namespace SettingKeys {
 inline constexpr const char* SPAPIEndpointNA = "SPAPIEndpointNA";
 inline constexpr const char* SPAPIEndpointEU = "SPAPIEndpointEU";
@@ -64,4 +67,7 @@ inline constexpr const char* HelpDeskAPIToken = "HelpDeskAPIToken";
 inline constexpr const char* GoogleDriveClientID = "GoogleDriveClientID";
 inline constexpr const char* GoogleDriveClientSecret = "GoogleDriveClientSecret";
 inline constexpr const char* GoogleDriveSuccessURL = "GoogleDriveSuccessURL";
+// The ticket label's size: read and written by the printer settings
+// (PrintingSettings), seeded with the ticket settings (MFTicketSettings).
+inline constexpr const char* TKLabelSize = "TKLabelSize";
 }  // namespace SettingKeys

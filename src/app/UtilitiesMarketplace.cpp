@@ -5,7 +5,7 @@
 #include "app/Marketplaces.h"
 #include "app/NSStringExtras.h"
 #include "app/Resources.h"
-#include "app/Settings.h"
+#include "app/AppSettings.h"
 #include "platform/Alerts.h"
 #include "platform/Log.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-QString selectedName() { return Settings::shared().stringValue(QStringLiteral("marketplaceIndex")); }
+QString selectedName() { return AppSettings().marketplaceIndex(); }
 const Marketplaces::NameRow& selectedRow() { return Marketplaces::rowForName(selectedName()); }
 QString text(const char* value) { return QString::fromUtf8(value); }
 
@@ -36,13 +36,13 @@ QString UtilitiesMarketplace::getSelectedMarketplaceNameByID(const QString& mark
 }
 
 QString UtilitiesMarketplace::getSelectedSellerID() {
-    return Settings::shared().stringValue(QStringLiteral("sellerID"));
+    return AppSettings().sellerID();
 }
 
 void UtilitiesMarketplace::setSelectedSellerID(const QString& sellerId) {
-    Settings& s = Settings::shared();
-    s.setValue(QStringLiteral("sellerID"), sellerId.trimmed());
-    s.sync();
+    AppSettings settings;
+    settings.setSellerID(sellerId.trimmed());
+    settings.sync();
 }
 
 bool UtilitiesMarketplace::isEU() { return selectedRow().eu; }

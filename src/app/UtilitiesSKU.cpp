@@ -1,7 +1,7 @@
 #include "app/UtilitiesSKU.h"
 
+#include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/UtilitiesFiles.h"
 #include "platform/Clock.h"
 
@@ -44,7 +44,7 @@ QString salesRankValue(const QString& salesRank, bool abbreviate) {
 // The purchase date of the setting `datepurchased` ("MM/dd/yyyy"); invalid
 // when it is empty or does not read as a date.
 QDate purchaseDate() {
-    const QString text = Settings::shared().stringValue(QStringLiteral("datepurchased")).trimmed();
+    const QString text = AppSettings().datePurchased().trimmed();
     if (text.isEmpty()) return QDate();
     QDate date = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
     if (!date.isValid()) date = QDate::fromString(text, QStringLiteral("M/d/yyyy"));
@@ -58,14 +58,10 @@ QString dateNumber(const QDate& date, int (QDate::*part)() const) {
 }  // namespace
 
 QString UtilitiesSKU::getSKUPattern() {
-    Settings& settings = Settings::shared();
-    const QString stored = settings.stringValue(QStringLiteral("SKUPattern"));
+    AppSettings settings;
+    const QString stored = settings.skuPattern();
     if (!stored.isEmpty()) return stored.trimmed();
-    const QString pattern = QLatin1String(kDefaultSKUPattern);
-    settings.setValue(QStringLiteral("SKUPattern"), pattern);
-    settings.setValue(QStringLiteral("SKUSeparator"), QStringLiteral("-"));
-    settings.sync();
-    return pattern;
+    return settings.storeDefaultSKUPattern();
 }
 
 QString UtilitiesSKU::BuildSKU_con_sup_cpu_price(const QString& salesRank,
@@ -83,8 +79,8 @@ QString UtilitiesSKU::BuildSKU_con_sup_cpu_price(const QString& salesRank,
     for (auto it = tokenPattern.globalMatch(pattern); it.hasNext();) tokens << it.next().captured(0);
 
     const QDate purchased = purchaseDate();
-    Settings& settings = Settings::shared();
-    const bool abbreviate = settings.stringValue(QStringLiteral("AbbreviateSalesRank")) == QLatin1String("1");
+    const AppSettings settings;
+    const bool abbreviate = settings.abbreviateSalesRank();
 
     for (const QString& token : tokens) {
         std::optional<QString> value;
@@ -99,10 +95,10 @@ QString UtilitiesSKU::BuildSKU_con_sup_cpu_price(const QString& salesRank,
             rest.remove(QLatin1Char(':'));
             rest.remove(QLatin1Char(']'));
             const int width = std::clamp(NSString::intValue(rest), 1, 10);
-            const qint64 number = std::max<qint64>(settings.integerValue(QStringLiteral("skuNumber")), 1);
+            const qint64 number = std::max<qint64>(settings.skuNumber(), 1);
             value = BuildSKuPrefix_skulenght(number, width);
         } else if (token == QLatin1String("[PREFIX]")) {
-            value = settings.stringValue(QStringLiteral("skuPrefix")).trimmed();
+            value = settings.skuPrefix().trimmed();
         } else if (token == QLatin1String("[SALESRANK]")) {
             value = salesRankValue(salesRank, abbreviate);
         } else if (token == QLatin1String("[PRICE]")) {
@@ -173,13 +169,11 @@ std::optional<SupplierObject> UtilitiesSKU::getSupplierByName(const QString& nam
     return std::nullopt;
 }
 
-bool UtilitiesSKU::hasTicketNumberInSKU() { return Settings::shared().boolValue(QStringLiteral("hasTicketNumber")); }
+bool UtilitiesSKU::hasTicketNumberInSKU() { return AppSettings().hasTicketNumber(); }
 
-bool UtilitiesSKU::isAdd2ExistingSKU() { return Settings::shared().boolValue(QStringLiteral("addexistingsku")); }
+bool UtilitiesSKU::isAdd2ExistingSKU() { return AppSettings().addExistingSKU(); }
 
-bool UtilitiesSKU::isDetailedListing() {
-    return Settings::shared().stringValue(QStringLiteral("ListingMethod")) == QLatin1String("Detailed Listing");
-}
+bool UtilitiesSKU::isDetailedListing() { return AppSettings().listingMethod() == QLatin1String("Detailed Listing"); }
 
 QString UtilitiesSKU::NormalizeSKU(const QString& sku) {
     QString out = sku;

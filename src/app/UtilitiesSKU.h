@@ -56,6 +56,4 @@ public:
                                                                                  qint64 sequenceNumber,
                                                                                  const QString& salesRank,
                                                                                  bool noHyphen, int skuLength);
-
-    static constexpr const char* kDefaultSKUPattern = "[PREFIX]-[SEQUENCE:4]-[MONTH]-[DAY]-[YEAR]";
 };

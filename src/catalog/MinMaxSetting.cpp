@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "app/Utilities.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/ProcessOffers.h"
 
 #include <QComboBox>
@@ -159,63 +160,65 @@ QString MinMaxSetting::normalizeMode_mode_value_key(Settings& defaults, const QS
 }
 
 void MinMaxSetting::loadSetting(Settings& d) {
-    QString mode = d.stringValue(QStringLiteral("MinMaxMode"));
-    if (mode.isEmpty()) mode = QStringLiteral("0");
-    const bool simple = mode == QLatin1StringView("0");
+    CatalogSettings settings(d);
+    const bool simple = settings.minMaxMode() == QLatin1StringView("0");
     optSimple->setChecked(simple);
     optAdvanced->setChecked(!simple);
     tbMode->setCurrentWidget(simple ? tbSimple : tbAdvanced);
 
-    const QString minPrice = d.stringValue(QStringLiteral("minPrice"));
-    const QString maxPrice = d.stringValue(QStringLiteral("maxPrice"));
+    const QString minPrice = settings.minPrice();
+    const QString maxPrice = settings.maxPrice();
     spMinPrice->setText(priceOrZero(minPrice));
     spMaxPrice->setText(priceOrZero(maxPrice));
-    const QString listPrice = priceOrZero(d.stringValue(QStringLiteral("ListPrice")));
+    const QString listPrice = priceOrZero(settings.listPrice());
     spListPrice_Simple->setText(listPrice);
     spListPrice_Advanced->setText(listPrice);
 
-    QString fallMin = d.stringValue(QStringLiteral("FallMinPrice"));
+    QString fallMin = settings.fallMinPrice();
     if (fallMin.isEmpty()) fallMin = minPrice;
     spFallBackMin->setText(priceOrZero(fallMin));
-    QString fallMax = d.stringValue(QStringLiteral("FallMaxPrice"));
+    QString fallMax = settings.fallMaxPrice();
     if (fallMax.isEmpty()) fallMax = maxPrice;
     spFallBackMax->setText(priceOrZero(fallMax));
 
-    auto loadRule = [&d](QComboBox* modeBox, QComboBox* formBox, QLineEdit* amountField, const char* modeKey,
-                         const char* byKey, const char* valueKey) {
-        const QString storedMode = d.stringValue(QString::fromLatin1(modeKey));
-        if (storedMode.isEmpty()) {
-            modeBox->setEditText(QStringLiteral("Your Price"));
-            d.setValue(QString::fromLatin1(modeKey), QStringLiteral("Your Price"));
-        } else {
-            modeBox->setEditText(ProcessOffers::decodePriceMode(storedMode));
-        }
-        const float amount = Utilities::currency2Float(d.stringValue(QString::fromLatin1(valueKey)));
-        formBox->setEditText(normalizeMode_mode_value_key(d, d.stringValue(QString::fromLatin1(byKey)), amount,
-                                                          QString::fromLatin1(byKey)));
+    // One advanced rule: its mode (an empty one shown and stored as the
+    // default), its normalised form and its absolute amount.
+    auto loadRule = [&d](QComboBox* modeBox, QComboBox* formBox, QLineEdit* amountField, const QString& storedMode,
+                         const QString& seededMode, const QString& storedBy, const char* byKey,
+                         const QString& storedValue) {
+        modeBox->setEditText(storedMode.isEmpty() ? seededMode : ProcessOffers::decodePriceMode(storedMode));
+        const float amount = Utilities::currency2Float(storedValue);
+        formBox->setEditText(normalizeMode_mode_value_key(d, storedBy, amount, QString::fromLatin1(byKey)));
         amountField->setText(QString::asprintf("%f", std::fabs(double(amount))));
     };
-    loadRule(cboMin, cboByMin, spMinAmt, "AutoMinMode", "AutoMinBy", "AutoMinValue");
-    loadRule(cboMax, cboByMax, spMaxAmt, "AutoMaxMode", "AutoMaxBy", "AutoMaxValue");
+    const QString minMode = settings.autoMinMode();
+    const QString seededMin = settings.autoMinModeOrSeed();
+    loadRule(cboMin, cboByMin, spMinAmt, minMode, seededMin, settings.autoMinBy(), CatalogSettings::kAutoMinBy,
+             settings.autoMinValue());
+    const QString maxMode = settings.autoMaxMode();
+    const QString seededMax = settings.autoMaxModeOrSeed();
+    loadRule(cboMax, cboByMax, spMaxAmt, maxMode, seededMax, settings.autoMaxBy(), CatalogSettings::kAutoMaxBy,
+             settings.autoMaxValue());
 
     controlExampleMin();
     controlExampleMax();
 }
 
 bool MinMaxSetting::saveSetting(Settings& d) {
+    CatalogSettings settings(d);
     const bool simple = optSimple->isChecked();
-    d.setValue(QStringLiteral("MinMaxMode"), simple ? QStringLiteral("0") : QStringLiteral("1"));
-    d.setValue(QStringLiteral("ListPrice"), simple ? spListPrice_Simple->text() : spListPrice_Advanced->text());
-    d.setValue(QStringLiteral("minPrice"), spMinPrice->text());
-    d.setValue(QStringLiteral("maxPrice"), spMaxPrice->text());
-    d.setValue(QStringLiteral("AutoMinMode"), ProcessOffers::encodePriceMode(cboMin->currentText()));
-    d.setValue(QStringLiteral("AutoMinBy"), cboByMin->currentText());
-    d.setValue(QStringLiteral("AutoMinValue"), spMinAmt->text());
-    d.setValue(QStringLiteral("AutoMaxMode"), ProcessOffers::encodePriceMode(cboMax->currentText()));
-    d.setValue(QStringLiteral("AutoMaxBy"), cboByMax->currentText());
-    d.setValue(QStringLiteral("AutoMaxValue"), spMaxAmt->text());
-    d.setValue(QStringLiteral("FallMinPrice"), spFallBackMin->text());
-    d.setValue(QStringLiteral("FallMaxPrice"), spFallBackMax->text());
+    settings.setMinMaxMode(simple);
+    settings.setListPrice(simple ? spListPrice_Simple->text() : spListPrice_Advanced->text());
+    settings.setMinPrice(spMinPrice->text());
+    settings.setMaxPrice(spMaxPrice->text());
+    settings.setAutoMinMode(ProcessOffers::encodePriceMode(cboMin->currentText()));
+    settings.setAutoMinBy(cboByMin->currentText());
+    settings.setAutoMinValue(spMinAmt->text());
+    settings.setAutoMaxMode(ProcessOffers::encodePriceMode(cboMax->currentText()));
+    settings.setAutoMaxBy(cboByMax->currentText());
+    settings.setAutoMaxValue(spMaxAmt->text());
+    settings.setFallMinPrice(spFallBackMin->text());
+    settings.setFallMaxPrice(spFallBackMax->text());
     return true;
 }
 

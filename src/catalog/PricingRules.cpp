@@ -2,6 +2,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Settings.h"
+#include "catalog/CatalogSettings.h"
 #include "app/Utilities.h"
 #include "catalog/MinMaxSetting.h"
 #include "catalog/PriceCombox.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-float amountOf(Settings& d, const char* key) { return Utilities::currency2Float(d.stringValue(QString::fromLatin1(key))); }
+float amountOf(const QString& stored) { return Utilities::currency2Float(stored); }
 
 // A signed adjustment: the absolute amount, upwards when the form says
 // "plus"; `by` 0 when the form is an amount ("$"), else 1.
@@ -21,51 +22,52 @@ void applyForm(const QString& form, float amount, float& value, quint64& by) {
     value = form.contains(QLatin1StringView("plus")) ? std::fabs(amount) : -std::fabs(amount);
 }
 
-void loadAdvancedRule(Settings& d, MinMaxConfig& rule, const char* modeKey, const char* byKey, const char* valueKey,
-                      const char* fallKey) {
-    QString mode = d.stringValue(QString::fromLatin1(modeKey));
-    if (mode.isEmpty()) {
-        mode = QStringLiteral("Your Price");
-        d.setValue(QString::fromLatin1(modeKey), mode);
-    }
+// One advanced rule from its stored mode (an empty one stored as the
+// default first), form, amount and fallback.
+void loadAdvancedRule(Settings& d, MinMaxConfig& rule, const QString& storedMode, const QString& storedBy,
+                      const char* byKey, const QString& storedValue, const QString& storedFallback) {
     // A mode stored as a code (older settings) is read as the mode it names;
     // rule names are not codes and come back unchanged.
-    rule.mode = ProcessOffers::decodePriceMode(mode);
-    const float amount = amountOf(d, valueKey);
-    const QString form = MinMaxSetting::normalizeMode_mode_value_key(d, d.stringValue(QString::fromLatin1(byKey)),
-                                                                     amount, QString::fromLatin1(byKey));
+    rule.mode = ProcessOffers::decodePriceMode(storedMode);
+    const float amount = amountOf(storedValue);
+    const QString form =
+        MinMaxSetting::normalizeMode_mode_value_key(d, storedBy, amount, QString::fromLatin1(byKey));
     applyForm(form, amount, rule.AdjustmentValue, rule.by);
-    rule.FallBackValue = amountOf(d, fallKey);
+    rule.FallBackValue = amountOf(storedFallback);
 }
 
 }  // namespace
 
 void PricingRules::loadSetting_MinMax(Settings& d, MinMaxConfig& minRule, MinMaxConfig& maxRule) {
-    QString modeSwitch = d.stringValue(QStringLiteral("MinMaxMode"));
-    if (modeSwitch.isEmpty()) modeSwitch = QStringLiteral("0");
-    if (modeSwitch == QLatin1StringView("0")) {
-        for (auto [rule, key] : {std::pair{&minRule, "minPrice"}, std::pair{&maxRule, "maxPrice"}}) {
+    CatalogSettings settings(d);
+    if (settings.minMaxMode() == QLatin1StringView("0")) {
+        for (auto [rule, stored] : {std::pair{&minRule, settings.minPrice()}, std::pair{&maxRule, settings.maxPrice()}}) {
             rule->mode = QStringLiteral("FixedPrice");
             rule->by = 0;
-            rule->AdjustmentValue = amountOf(d, key);
+            rule->AdjustmentValue = amountOf(stored);
             rule->FallBackValue = rule->AdjustmentValue;
         }
         return;
     }
-    loadAdvancedRule(d, minRule, "AutoMinMode", "AutoMinBy", "AutoMinValue", "FallMinPrice");
-    loadAdvancedRule(d, maxRule, "AutoMaxMode", "AutoMaxBy", "AutoMaxValue", "FallMaxPrice");
+    const QString minMode = settings.autoMinModeOrSeed();
+    loadAdvancedRule(d, minRule, minMode, settings.autoMinBy(), CatalogSettings::kAutoMinBy, settings.autoMinValue(),
+                     settings.fallMinPrice());
+    const QString maxMode = settings.autoMaxModeOrSeed();
+    loadAdvancedRule(d, maxRule, maxMode, settings.autoMaxBy(), CatalogSettings::kAutoMaxBy, settings.autoMaxValue(),
+                     settings.fallMaxPrice());
 }
 
 PriceMode PricingRules::loadSetting_BackupPrice(Settings& d) {
     PriceMode backup = PriceMode::InitWithDefaults();
-    backup.pricemode = ProcessOffers::decodePriceMode(d.stringValue(QStringLiteral("BACKUP_PRICE_MODE")));
-    const QString stored = d.stringValue(QStringLiteral("BACKUP_PRICE_VALUE"));
+    const CatalogSettings settings(d);
+    backup.pricemode = ProcessOffers::decodePriceMode(settings.backupPriceMode());
+    const QString stored = settings.backupPriceValue();
     if (backup.pricemode == QLatin1StringView("Default Price")) {
         backup.by = 0;
         backup.value = std::fabs(NSString::floatValue(stored));
         return backup;
     }
-    QString unit = d.stringValue(QStringLiteral("BACKUP_PRICE_BY"));
+    QString unit = settings.backupPriceBy();
     if (unit.isEmpty()) unit = QStringLiteral("$");
     quint64 by = 0;
     applyForm(unit, Utilities::currency2Float(stored), backup.value, by);

@@ -3,6 +3,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/OVProductDetails.h"
 
 #include <algorithm>
@@ -12,10 +13,8 @@ namespace {
 
 constexpr double kKilogramsPerPound = 0.453592;
 
-// A money setting; a missing key reads as 0.
-double settingAmount(const char* key) {
-    return double(Utilities::currency2Float(Utilities::getValue(QString::fromLatin1(key))));
-}
+// A money setting's amount; a missing key reads as 0.
+double settingAmount(const QString& stored) { return double(Utilities::currency2Float(stored)); }
 
 }  // namespace
 
@@ -72,12 +71,13 @@ FBAFee ProcessOffers::getFBAFee_marketplaceId_feesCall(const OVProductDetails& p
 float ProcessOffers::calculate_FBA_MF_Fee_isFBA_isEU_fees(float weight, bool isFBA, bool isEU, const FBAFee& fees) {
     double w = double(weight);
     if (isEU) w *= kKilogramsPerPound;  // the per-pound settings then count per kilogram
-    if (isFBA) return float(double(fees.total()) + w * settingAmount("shipping_cost_per_pound"));
+    const CatalogSettings settings;
+    if (isFBA) return float(double(fees.total()) + w * settingAmount(settings.shippingCostPerPound()));
     // Every started pound after the first; a weight of a pound or less (or
     // no weight at all) pays the first pound only.
     const double extraPounds = std::max(std::ceil(w) - 1.0, 0.0);
-    return float(double(fees.ReferralFee) + double(fees.VariableClosingFee) + settingAmount("FirstPound") +
-                 extraPounds * settingAmount("AdditionalPound") + settingAmount("mf_other_cost"));
+    return float(double(fees.ReferralFee) + double(fees.VariableClosingFee) + settingAmount(settings.firstPound()) +
+                 extraPounds * settingAmount(settings.additionalPound()) + settingAmount(settings.mfOtherCost()));
 }
 
 void ProcessOffers::processFee_fees_isFBA(OVProductDetails& product, const FBAFee& fees, bool isFBA) {

@@ -2,9 +2,7 @@
 
 #include "platform/Modal.h"
 
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
-#include "app/Utilities.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/CenterWindow.h"
 #include "platform/Browser.h"
 
@@ -62,21 +60,18 @@ void WarningNumericNumberEU::windowDidLoad() {
 }
 
 void WarningNumericNumberEU::InitMe() {
-    m_chkDoNotShow->setChecked(Utilities::getValue(QStringLiteral("NumericEUWarning")) == QLatin1StringView("1"));
+    m_chkDoNotShow->setChecked(CatalogSettings().numericEUWarning());
 }
 
 void WarningNumericNumberEU::OkClicked() {
-    Settings& settings = Settings::shared();
-    settings.setValue(QStringLiteral("NumericEUWarning"),
-                      m_chkDoNotShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    CatalogSettings settings;
+    settings.setNumericEUWarning(m_chkDoNotShow->isChecked());
     settings.sync();
     accept();
 }
 
 QUrl WarningNumericNumberEU::instructionPage() {
-    QString base = Settings::shared().endpoint(QString::fromLatin1(SettingKeys::MakerWebsiteURL));
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return QUrl(base + QStringLiteral("/Europe"));
+    return QUrl(CatalogSettings().makerWebsiteURL() + QStringLiteral("/Europe"));
 }
 
 void WarningNumericNumberEU::ShowInstructionClicked() { Browser::open(instructionPage()); }

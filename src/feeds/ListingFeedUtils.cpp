@@ -2,10 +2,12 @@
 
 #include "feeds/FeedJsonWriter.h"
 
+#include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "catalog/ProductTypeAPI.h"
+#include "feeds/FeedSettings.h"
 #include "platform/Log.h"
 
 #include <QSaveFile>
@@ -75,7 +77,7 @@ QString invalidPriceText(const QString& amount, const ListingFeedRow& row) {
 
 ListingFeedHeader feedHeader() {
     ListingFeedHeader header;
-    header.sellerId = Utilities::getValue(QStringLiteral("sellerID"));
+    header.sellerId = AppSettings().sellerID();
     header.version = QStringLiteral("2.0");
     return header;
 }
@@ -177,7 +179,7 @@ QString ListingFeedUtils::unknownConditionError(const QList<ListingFeedRow>& row
 }
 
 QString ListingFeedUtils::invalidPriceError(const QList<ListingFeedRow>& rows) {
-    const bool notSendPrice = NSString::boolValue(Utilities::getValue(QStringLiteral("ReplenishmentNotSendPrice")));
+    const bool notSendPrice = FeedSettings().replenishmentNotSendPrice();
     for (const ListingFeedRow& row : rows) {
         if (const std::optional<QString> amount = unreadableAmount(row, notSendPrice)) return invalidPriceText(*amount, row);
     }
@@ -305,10 +307,10 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
     }
 
     // Settings and marketplace values, once per call.
-    const qint32 handlingDay = NSString::intValue(Utilities::getValue(QStringLiteral("HandlingDay")));
-    const bool replenishmentNotSendPrice =
-        NSString::boolValue(Utilities::getValue(QStringLiteral("ReplenishmentNotSendPrice")));
-    const QString shippingTemplate = Utilities::TrimString(Utilities::getValue(QStringLiteral("ShippingTemplate")));
+    const FeedSettings settings;
+    const qint32 handlingDay = NSString::intValue(settings.handlingDay());
+    const bool replenishmentNotSendPrice = settings.replenishmentNotSendPrice();
+    const QString shippingTemplate = Utilities::TrimString(settings.shippingTemplate());
     const QString mk = Utilities::getSelectedMarketPlaceID();
     const QString currency = Utilities::getCurrencyCode(mk);
     const QString weightUnit = Utilities::getWeightUnit();

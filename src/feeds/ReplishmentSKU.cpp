@@ -4,6 +4,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
+#include "feeds/FeedSettings.h"
 #include "platform/Dispatch.h"
 
 #include <QCheckBox>
@@ -133,7 +134,7 @@ void ReplishmentSKU::windowDidLoad() {
     if (!products.isEmpty()) reloadData();
     m_lblASIN->setText(theProduct.ASIN);
     m_lblTitle->setText(theProduct.title);
-    defaultRelistQty = NSString::integerValue(Utilities::getValue(QStringLiteral("quantity")));
+    defaultRelistQty = NSString::integerValue(FeedSettings().quantity());
 }
 
 void ReplishmentSKU::reloadData() {

@@ -1,21 +1,21 @@
 #pragma once
-#include <QString>
+#include "app/SettingsGroup.h"
 
-class Settings;
+#include <QString>
 
 // The settings of the Google Drive backup, one typed accessor per key, each
 // key spelt as it is stored.
 //
-// Read rule: the client id, the client secret and the success page are the
+// Read rules (SettingsGroup's "text or default" and "endpoint"): the client id, the client secret and the success page are the
 // stored text, or their registry default (empty: supplied with the build)
 // when missing. The three service addresses read as endpoints: the stored
 // text when it is not empty, else the real service; without a trailing "/".
 //
 // The client secret is never written to a log line.
-class GoogleDriveSettings {
+class GoogleDriveSettings : public SettingsGroup {
 public:
-    explicit GoogleDriveSettings(Settings& store);
-    GoogleDriveSettings();
+    explicit GoogleDriveSettings(Settings& store) : SettingsGroup(store) {}
+    GoogleDriveSettings() = default;
 
     QString clientID() const;
     QString clientSecret() const;
@@ -29,8 +29,6 @@ public:
     QString apiURL() const;
 
 private:
-    QString read(const char* key) const;
-    QString endpoint(const char* key) const;
-
-    Settings& m_store;
+    // An address without a trailing "/".
+    QString address(const char* key) const;
 };

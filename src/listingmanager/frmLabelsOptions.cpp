@@ -146,8 +146,8 @@ void frmLabelsOptions::loadData() {
 
 void frmLabelsOptions::cmdFNSKU_Clicked() {
     try {
-        const QString printer = PrintingSettings::lablePrinter();
-        const QString size = PrintingSettings::fnskuLabel();
+        const QString printer = PrintingSettings().lablePrinter();
+        const QString size = PrintingSettings().fnskuLabel();
         if (printer.isEmpty() || size.isEmpty()) {
             Utilities::warningPrinterNotReady();
             OVPrinterSettings settings(this);

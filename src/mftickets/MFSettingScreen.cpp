@@ -7,6 +7,7 @@
 #include "app/store/StoreEntities.h"
 #include "mftickets/AddEditShelf.h"
 #include "mftickets/MFTicketAPI.h"
+#include "mftickets/MFTicketSettings.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "platform/Dispatch.h"
 
@@ -37,8 +38,6 @@ const char* const kShelfColumns[][2] = {{"active", "Active"},        {"code", "C
                                         {"name", "Name"},            {"maxcounter", "Storage Limit"},
                                         {"startat", "Start At"},     {"currentcounter", "Current Ticket"},
                                         {"balance", "Shelf Count"}};
-
-bool settingTextIsOne(const QString& text) { return text == QLatin1String("1"); }
 
 void copyEditedShelf(ShelfLocation* to, const ShelfLocation* from) {
     to->setCode(from->code());
@@ -131,18 +130,19 @@ StoreContext* MFSettingScreen::getManagedObject() const { return ShelfLocationUt
 
 // ---------------------------------------------------------------- settings
 
-void MFSettingScreen::loadSetting(Settings&) {
+void MFSettingScreen::loadSetting(Settings& defaults) {
+    const MFTicketSettings settings(defaults);
     // 1.
     hasLoadShelfList = false;
     // 2.
-    const bool advanced = settingTextIsOne(Utilities::getValue(QStringLiteral("MF_UseMFTicket")));
+    const bool advanced = settings.useMFTicket();
     chkUseMFTicket->setChecked(advanced);
     // 3.
-    const QString width = Utilities::getValue(QStringLiteral("MF_SequenceLenght"));
+    const QString width = settings.sequenceLenghtText();
     txtSequence->setText(width.isEmpty() || NSString::integerValue(width) < 1 ? QStringLiteral("3") : width);
     // 4.
-    chkAutoPrint->setChecked(advanced && settingTextIsOne(Utilities::getValue(QStringLiteral("MF_AutoPrint"))));
-    chkShowPrintPreview->setChecked(advanced && settingTextIsOne(Utilities::getValue(QStringLiteral("MF_PrintPreview"))));
+    chkAutoPrint->setChecked(advanced && settings.autoPrint());
+    chkShowPrintPreview->setChecked(advanced && settings.printPreview());
     // 5.
     controlState();
     // 6. Two seconds later on the clock, on the GUI thread.
@@ -159,12 +159,11 @@ void MFSettingScreen::loadSetting(Settings&) {
 bool MFSettingScreen::saveSetting(Settings& defaults) {
     const bool advanced = chkUseMFTicket->isChecked();
     const qint64 width = NSString::integerValue(txtSequence->text());
-    defaults.setValue(QStringLiteral("MF_UseMFTicket"), advanced ? QStringLiteral("1") : QStringLiteral("0"));
-    defaults.setValue(QStringLiteral("MF_SequenceLenght"), width > 0 ? QString::number(width) : QStringLiteral("3"));
-    defaults.setValue(QStringLiteral("MF_AutoPrint"),
-                      advanced && chkAutoPrint->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    defaults.setValue(QStringLiteral("MF_PrintPreview"),
-                      advanced && chkShowPrintPreview->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    MFTicketSettings settings(defaults);
+    settings.setUseMFTicket(advanced);
+    settings.setSequenceLenghtText(width > 0 ? QString::number(width) : QStringLiteral("3"));
+    settings.setAutoPrint(advanced && chkAutoPrint->isChecked());
+    settings.setPrintPreview(advanced && chkShowPrintPreview->isChecked());
     return true;
 }
 

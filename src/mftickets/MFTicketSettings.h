@@ -1,46 +1,64 @@
 #pragma once
+#include "app/SettingsGroup.h"
+
 #include <QString>
 
 // The settings of merchant-fulfilled tickets, one typed accessor per key,
-// spelled as they are stored.
-//
-// Read rule: the stored text, or the default of the settings registry when
-// the key is missing (the main screen seeds the ticket defaults at start-up).
-// A flag is on when its text is a number other than 0 ("1"); a missing key,
-// an empty text and any other text ("YES", "true") are off. A whole number is
-// the text's leading number ("12abc" is 12; no number is 0).
-class MFTicketSettings {
+// spelt as they are stored. The read rules are SettingsGroup's; each accessor
+// names its own. The preferences window writes them through the setters; the
+// main screen seeds the missing ones at start-up (seedDefaults).
+class MFTicketSettings : public SettingsGroup {
 public:
-    MFTicketSettings() = delete;
+    explicit MFTicketSettings(Settings& store) : SettingsGroup(store) {}
+    MFTicketSettings() = default;
 
     // ---- advanced mode (shelf locations)
-    // MF_UseMFTicket: advanced ticket mode on.
-    static bool useMFTicket();
-    // MF_SequenceLenght: the least number of digits of a ticket number's
-    // counter, in both modes, as stored (0 when missing).
-    static qint64 sequenceLenght();
-    // MF_AutoPrint: advanced mode prints tickets automatically.
-    static bool autoPrint();
-    // MF_PrintPreview: advanced mode previews ticket prints.
-    static bool printPreview();
+    // (the advanced page writes the flags as "1"/"0")
+    // "MF_UseMFTicket": advanced ticket mode on. Number not 0.
+    bool useMFTicket() const { return numberNotZero("MF_UseMFTicket"); }
+    void setUseMFTicket(bool on) { writeText("MF_UseMFTicket", on ? QStringLiteral("1") : QStringLiteral("0")); }
+    // "MF_SequenceLenght": the least number of digits of a ticket number's
+    // counter, in both modes. Whole number of the text or default; the
+    // advanced page shows and writes its text.
+    qint64 sequenceLenght() const { return wholeNumberOrDefault("MF_SequenceLenght"); }
+    QString sequenceLenghtText() const { return textOrDefault("MF_SequenceLenght"); }
+    void setSequenceLenghtText(const QString& digits) { writeText("MF_SequenceLenght", digits); }
+    // "MF_AutoPrint": advanced mode prints tickets automatically. Number not 0.
+    bool autoPrint() const { return numberNotZero("MF_AutoPrint"); }
+    void setAutoPrint(bool on) { writeText("MF_AutoPrint", on ? QStringLiteral("1") : QStringLiteral("0")); }
+    // "MF_PrintPreview": advanced mode previews ticket prints. Number not 0.
+    bool printPreview() const { return numberNotZero("MF_PrintPreview"); }
+    void setPrintPreview(bool on) { writeText("MF_PrintPreview", on ? QStringLiteral("1") : QStringLiteral("0")); }
 
     // ---- simple mode (one prefix and one counter)
-    // TKIsPrintTicketLabel: simple mode on (while advanced mode is off).
-    static bool isPrintTicketLabel();
-    // TKPrefix: the prefix of every simple-mode ticket number.
-    static QString prefix();
-    // TKStartAt: the counter of the last simple-mode number issued.
-    static qint64 startAt();
-    // Stores TKStartAt as "%ld" and writes the settings file at once.
-    static void setStartAt(qint64 counter);
-    // TKIsAutoPrint: simple mode prints tickets automatically.
-    static bool isAutoPrint();
-    // TKIsPrintPreview: simple mode previews ticket prints.
-    static bool isPrintPreview();
-    // TKSequenceLength: seeded and shown by the preferences window; no
-    // ticket number is formatted with it.
-    static QString sequenceLength();
+    // "TKIsPrintTicketLabel": simple mode on (while advanced mode is off).
+    // Number not 0; written as a boolean.
+    bool isPrintTicketLabel() const { return numberNotZero("TKIsPrintTicketLabel"); }
+    void setIsPrintTicketLabel(bool on) { writeBool("TKIsPrintTicketLabel", on); }
+    // "TKPrefix": the prefix of every simple-mode ticket number. Text or default.
+    QString prefix() const { return textOrDefault("TKPrefix"); }
+    void setPrefix(const QString& prefix) { writeText("TKPrefix", prefix); }
+    // "TKStartAt": the counter of the last simple-mode number issued. Whole
+    // number of the text or default; the preferences window shows and writes
+    // its text.
+    qint64 startAt() const { return wholeNumberOrDefault("TKStartAt"); }
+    QString startAtText() const { return textOrDefault("TKStartAt"); }
+    void setStartAtText(const QString& counter) { writeText("TKStartAt", counter); }
+    // Stores the counter as "%lld" and writes the settings file at once.
+    void setStartAt(qint64 counter);
+    // "TKIsAutoPrint": simple mode prints tickets automatically. Number not 0; written as a boolean.
+    bool isAutoPrint() const { return numberNotZero("TKIsAutoPrint"); }
+    void setIsAutoPrint(bool on) { writeBool("TKIsAutoPrint", on); }
+    // "TKIsPrintPreview": simple mode previews ticket prints. Number not 0; written as a boolean.
+    bool isPrintPreview() const { return numberNotZero("TKIsPrintPreview"); }
+    void setIsPrintPreview(bool on) { writeBool("TKIsPrintPreview", on); }
+    // "TKSequenceLength": seeded and shown by the preferences window; no
+    // ticket number is formatted with it. Text or default.
+    QString sequenceLength() const { return textOrDefault("TKSequenceLength"); }
+    void setSequenceLength(const QString& digits) { writeText("TKSequenceLength", digits); }
 
-    // The flag rule above, for a stored text.
-    static bool isOnText(const QString& text);
+    // The main screen's start: every ticket key that is missing takes its
+    // registry default, the ticket label's size included (which the printer
+    // settings read and write: PrintingSettings::tkLabelSize).
+    void seedDefaults();
 };

@@ -53,28 +53,28 @@ TicketRef ticketOfRow(const ScanListObject* row, const QString& number, const QS
 
 // ============================================================================ modes
 
-bool PrintTicketUtils::isAdvancedMode() { return MFTicketSettings::useMFTicket(); }
+bool PrintTicketUtils::isAdvancedMode() { return MFTicketSettings().useMFTicket(); }
 
-bool PrintTicketUtils::isSingleMode() { return !isAdvancedMode() && MFTicketSettings::isPrintTicketLabel(); }
+bool PrintTicketUtils::isSingleMode() { return !isAdvancedMode() && MFTicketSettings().isPrintTicketLabel(); }
 
-bool PrintTicketUtils::isAllowPrintTicket() { return isAdvancedMode() || MFTicketSettings::isPrintTicketLabel(); }
+bool PrintTicketUtils::isAllowPrintTicket() { return isAdvancedMode() || MFTicketSettings().isPrintTicketLabel(); }
 
 bool PrintTicketUtils::isAutoPrintTicket() {
-    if (isSingleMode()) return MFTicketSettings::isAutoPrint();
-    if (isAdvancedMode()) return MFTicketSettings::autoPrint();
+    if (isSingleMode()) return MFTicketSettings().isAutoPrint();
+    if (isAdvancedMode()) return MFTicketSettings().autoPrint();
     return false;
 }
 
 bool PrintTicketUtils::isPrintTicketPreview() {
-    if (isSingleMode()) return MFTicketSettings::isPrintPreview();
-    if (isAdvancedMode()) return MFTicketSettings::printPreview();
+    if (isSingleMode()) return MFTicketSettings().isPrintPreview();
+    if (isAdvancedMode()) return MFTicketSettings().printPreview();
     return false;
 }
 
 // ============================================================================ numbering
 
 int PrintTicketUtils::ticketNumberWidth() {
-    const qint64 width = MFTicketSettings::sequenceLenght();
+    const qint64 width = MFTicketSettings().sequenceLenght();
     if (width < 1) return 1;
     return int(std::min<qint64>(width, kMostTicketDigits));
 }
@@ -108,7 +108,7 @@ std::optional<QString> PrintTicketUtils::generateNewTicketNumber_locationId(Shel
         start = qint32(location->startat());
         balance = qint32(location->balance());
     } else {
-        current = start = qint32(MFTicketSettings::startAt());
+        current = start = qint32(MFTicketSettings().startAt());
     }
     const qint64 next = current >= start ? qint64(current) + 1 : qint64(start);
     // 5.
@@ -130,7 +130,7 @@ std::optional<QString> PrintTicketUtils::generateNewTicketNumber_locationId(Shel
 
 void PrintTicketUtils::UpdateSimpleTicketCounter(qint64 counter) {
     try {
-        MFTicketSettings::setStartAt(counter);
+        MFTicketSettings().setStartAt(counter);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
     }

@@ -27,8 +27,8 @@ void PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(const 
     if (!ticket || NSString::isNullOrEmpty(ticket->ticket_number())) return;
     try {
         // 3.
-        const QString label = labelType.isEmpty() ? PrintingSettings::tkLabelSize() : labelType;
-        const QString printer = printerName.isEmpty() ? PrintingSettings::tkPrinter() : printerName;
+        const QString label = labelType.isEmpty() ? PrintingSettings().tkLabelSize() : labelType;
+        const QString printer = printerName.isEmpty() ? PrintingSettings().tkPrinter() : printerName;
         // 4.
         if (printer.isEmpty() || label.isEmpty()) {
             Utilities::warningPrinterNotReady();

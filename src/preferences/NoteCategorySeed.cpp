@@ -1,12 +1,12 @@
 #include "preferences/NoteCategorySeed.h"
 
 #include "app/AppDelegate.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "platform/Dispatch.h"
 #include "preferences/NoteLines.h"
+#include "preferences/PreferencesSettings.h"
 
 #include <QFile>
 
@@ -191,13 +191,13 @@ bool NoteCategorySeed::moveNoteFile(qint64 column) {
 }
 
 void NoteCategorySeed::moveNoteFiles(bool force) {
-    const QString moved = Utilities::getValue(QStringLiteral("AlreadyMigrateNotes"));
-    if (!force && !moved.isEmpty() && moved != QLatin1String("0")) return;
+    PreferencesSettings settings;
+    if (!force && settings.alreadyMigrateNotes()) return;
     for (qint64 column = 1; column <= 6; ++column) {
         if (!moveNoteFile(column)) return;
     }
-    Settings::shared().setValue(QStringLiteral("AlreadyMigrateNotes"), QStringLiteral("1"));
-    Settings::shared().sync();
+    settings.setAlreadyMigrateNotes();
+    settings.sync();
 }
 
 void NoteCategorySeed::seedAtStartup() { moveNoteFiles(createCategory() > 0); }

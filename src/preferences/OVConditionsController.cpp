@@ -1,13 +1,14 @@
 #include "preferences/OVConditionsController.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
+#include "catalog/CatalogSettings.h"
+#include "feeds/FeedSettings.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "mftickets/MFTicketCommands.h"
@@ -16,6 +17,8 @@
 #include "preferences/MyPatternCell.h"
 #include "preferences/PatternTable.h"
 #include "preferences/PreferencesCommands.h"
+#include "preferences/PreferencesSettings.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QComboBox>
 #include <QDataStream>
@@ -95,7 +98,7 @@ void OVConditionsController::awakeFromNib() {
                 &OVConditionsController::updateTable);
     }
     if (tbPattern) tbPattern->setAcceptDrops(true);
-    if (!Settings::shared().contains(QStringLiteral("firstLaunch"))) seedFirstLaunch();
+    if (!PreferencesSettings().hasFirstLaunch()) seedFirstLaunch();
     STAWatchVideo();
     sortDescriptor = {SortDescriptor{QStringLiteral("index"), true}};
 }
@@ -140,32 +143,31 @@ void OVConditionsController::seedFirstLaunch() {
         Utilities::LogError_showMsg(error.toString(), false);
         return;
     }
-    Settings& settings = Settings::shared();
-    settings.setValue(QStringLiteral("firstLaunch"), true);
-    settings.setValue(QStringLiteral("CalculatorType"), QStringLiteral("fba"));
-    settings.setValue(QStringLiteral("FirstPound"), QStringLiteral("2.66"));
-    settings.setValue(QStringLiteral("AdditionalPound"), QStringLiteral("0.51"));
+    // The first settings, each its registry default.
+    PreferencesSettings settings;
+    settings.setFirstLaunchDone();
+    ScanListSettings().storeCalculatorDefault();
+    CatalogSettings().storeShippingCostDefaults();
     configureCommonDefaultsValues();
     settings.sync();
 }
 
 void OVConditionsController::configureCommonDefaultsValues() {
-    Settings& settings = Settings::shared();
-    settings.setValue(QStringLiteral("skuPrefix"), QStringLiteral("Orvanta"));
-    settings.setValue(QStringLiteral("skuNumber"), QStringLiteral("1"));
-    settings.setValue(QStringLiteral("totalPrice"), QStringLiteral("25"));
-    settings.setValue(QStringLiteral("quantity"), QStringLiteral("1"));
-    settings.setValue(QStringLiteral("pricePerUnit"), QStringLiteral("1"));
-    settings.setValue(QStringLiteral("minPrice"), QStringLiteral("1"));
-    settings.setValue(QStringLiteral("maxPrice"), QStringLiteral("499"));
-    settings.setValue(QStringLiteral("addexistingsku"), 1);
-    settings.setValue(QStringLiteral("ListPrice"), QStringLiteral("0"));
+    // Each its registry default: the SKU prefix and counter, the price and
+    // cost of a new row, its quantity, the price bounds, adding to existing
+    // rows and the list price.
+    AppSettings app;
+    app.storeSKUDefaults();
+    ScanListSettings().storeNewRowDefaults();
+    FeedSettings().storeQuantityDefault();
+    CatalogSettings catalog;
+    catalog.storePriceDefaults();
+    app.storeAddExistingSKUDefault();
 }
 
 void OVConditionsController::STAWatchVideo() {
     if (!lblSTAWatchVideo) return;
-    const QString address =
-        Settings::shared().endpoint(QLatin1String(SettingKeys::MakerWebsiteURL)) + QStringLiteral("/newworkflow");
+    const QString address = CatalogSettings().makerWebsiteURL() + QStringLiteral("/newworkflow");
     lblSTAWatchVideo->setTextFormat(Qt::RichText);
     lblSTAWatchVideo->setText(
         QStringLiteral("<a href=\"%1\" style=\"color:#0000ee; text-decoration:underline;\">%2</a>")
@@ -307,8 +309,9 @@ void OVConditionsController::LoadExistingPattern() {
             const QSignalBlocker blocker(cboSeparator);
             cboSeparator->setCurrentText(separator);
         }
-        Settings::shared().setValue(QStringLiteral("SKUSeparator"), separator);
-        Settings::shared().sync();
+        AppSettings settings;
+        settings.setSKUSeparator(separator);
+        settings.sync();
         if (txtSKUPattern) txtSKUPattern->setText(pattern);
 
         static const QRegularExpression tokenExpression(QStringLiteral("\\[(.*?)\\]"));
@@ -333,7 +336,7 @@ void OVConditionsController::LoadExistingPattern() {
 void OVConditionsController::BuildPattern(const QString& separator) {
     Q_UNUSED(separator);  // the separator always comes from the setting
     OVConditionsController* owner = patternOwner();
-    QString join = Utilities::defaultsForKey(QStringLiteral("SKUSeparator")).toString();
+    QString join = AppSettings().skuSeparator();
     if (join == QLatin1String("None")) join.clear();
     QString text;
     if (owner->PatternList) {
@@ -344,7 +347,7 @@ void OVConditionsController::BuildPattern(const QString& separator) {
         }
     }
     if (owner->txtSKUPattern) owner->txtSKUPattern->setText(text);
-    Settings::shared().setValue(QStringLiteral("SKUPattern"), text);
+    AppSettings().setSKUPattern(text);
     BuildPreview(join);
 }
 
@@ -417,8 +420,9 @@ void OVConditionsController::cmdRemovePatternClick(QWidget* sender) {
 void OVConditionsController::comboBoxSelectionDidChange() {
     OVConditionsController* owner = patternOwner();
     if (!owner->cboSeparator) return;
-    Settings::shared().setValue(QStringLiteral("SKUSeparator"), owner->cboSeparator->currentText());
-    Settings::shared().sync();
+    AppSettings settings;
+    settings.setSKUSeparator(owner->cboSeparator->currentText());
+    settings.sync();
     BuildPattern(QString());
 }
 

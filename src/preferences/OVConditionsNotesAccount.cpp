@@ -1,7 +1,7 @@
 // The seller-account pane of the preferences window.
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
+#include "app/AppSettings.h"
 #include "app/Utilities.h"
+#include "catalog/CatalogSettings.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
 #include "preferences/OVConditionsNotesController.h"
@@ -36,7 +36,7 @@ bool OVConditionsNotesController::isConnected(const QString& marketplaceName) {
 void OVConditionsNotesController::LoadMWSData() {
     {
         const QSignalBlocker blocker(cboAmazon);
-        cboAmazon->setEditText(Utilities::getValue(QStringLiteral("marketplaceIndex")));
+        cboAmazon->setEditText(AppSettings().marketplaceIndex());
     }
     controlStatus();
     changePoundCaption(selectedMarketPlace());
@@ -133,10 +133,10 @@ void OVConditionsNotesController::ConnectMode(bool reconnect) {
         cboAmazon->setEditText(Utilities::getSelectedMarketplaceNameByID(credential->marketplaceid));
     }
     txtSellerID->setText(credential->sellerid);
-    Settings& s = Settings::shared();
-    s.setValue(QStringLiteral("sellerID"), Utilities::TrimString(txtSellerID->text()));
-    s.setValue(QStringLiteral("marketplaceIndex"), cboAmazon->currentText());
-    s.sync();
+    AppSettings settings;
+    settings.setSellerID(Utilities::TrimString(txtSellerID->text()));
+    settings.setMarketplaceIndex(cboAmazon->currentText());
+    settings.sync();
     controlStatus();
     changePoundCaption(selectedMarketPlace());
     // The shipping templates could not be read while no account was connected.
@@ -172,7 +172,7 @@ bool OVConditionsNotesController::isMWSAccountOK() {
 
 bool OVConditionsNotesController::saveMWSAccount() {
     try {
-        Settings& s = Settings::shared();
+        AppSettings settings;
         QString sellerId = Utilities::TrimString(txtSellerID->text());
         if (sellerId.isEmpty()) {
             // A field that missed a connection made meanwhile never empties
@@ -181,9 +181,9 @@ bool OVConditionsNotesController::saveMWSAccount() {
                 SPAPIUpgrade::getAccountByMarketplaceId(Utilities::getSelectedMarketplaceByName(selectedMarketPlace()));
             if (account && !account->refresh_token.isEmpty()) sellerId = account->sellerid.trimmed();
         }
-        s.setValue(QStringLiteral("sellerID"), sellerId);
-        s.setValue(QStringLiteral("marketplaceIndex"), cboAmazon->currentText());
-        s.sync();
+        settings.setSellerID(sellerId);
+        settings.setMarketplaceIndex(cboAmazon->currentText());
+        settings.sync();
         return true;
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
@@ -193,7 +193,7 @@ bool OVConditionsNotesController::saveMWSAccount() {
 
 void OVConditionsNotesController::WhereDoIFound() {
     try {
-        const QString site = Settings::shared().endpoint(QLatin1String(SettingKeys::MakerWebsiteURL));
+        const QString site = CatalogSettings().makerWebsiteURL();
         Browser::open(QUrl(site + QStringLiteral("/connectamazonmac")));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

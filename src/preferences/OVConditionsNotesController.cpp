@@ -1,13 +1,16 @@
 #include "preferences/OVConditionsNotesController.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
 #include "app/Resources.h"
 #include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreTableModel.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/MinMaxSetting.h"
+#include "feeds/FeedSettings.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/TicketLabelHistory.h"
 #include "platform/CommandHandlers.h"
@@ -17,6 +20,7 @@
 #include "preferences/PreferencesCommands.h"
 #include "preferences/ShippingTemplateSource.h"
 #include "printing/BoxIDHint.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,12 +44,6 @@
 
 namespace {
 
-QString value(const char* key) { return Utilities::getValue(QLatin1String(key)); }
-bool isOne(const char* key) { return value(key) == QLatin1String("1"); }
-bool boolean(const char* key) { return Settings::shared().boolValue(QLatin1String(key)); }
-QString oneOrZero(const QAbstractButton* button) {
-    return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 void sortCaseInsensitive(QStringList& list) {
     std::sort(list.begin(), list.end(),
@@ -96,7 +94,7 @@ void OVConditionsNotesController::awakeFromNib() {
     // The marketplace picture a second later, on the GUI thread.
     QLabel* picture = picMarketplace;
     QTimer::singleShot(1000, picture, [picture] {
-        Utilities::showMarketplaceImage_view(Utilities::getValue(QStringLiteral("marketplaceIndex")), picture);
+        Utilities::showMarketplaceImage_view(AppSettings().marketplaceIndex(), picture);
     });
 
     InitBackupPrice();
@@ -149,94 +147,90 @@ void OVConditionsNotesController::Save() {
     saveMWSAccount();
     saveMinMaxSetting(s);
 
-    s.setValue(QStringLiteral("FirstPound"), txtFirstPound->text());
-    s.setValue(QStringLiteral("AdditionalPound"), txtAdditionalPound->text());
-    s.setValue(QStringLiteral("CalculatorType"),
-               optFBACalculator->isChecked() ? QStringLiteral("fba") : QStringLiteral("merchant"));
-    s.setValue(QStringLiteral("ShowKeepaGraph"),
-               chkShowKeepaGraph->isChecked() && selectedMarketPlace() != QLatin1String("AMAZON.NL")
-                   ? QStringLiteral("1")
-                   : QStringLiteral("0"));
-    s.setValue(QStringLiteral("ShowPrimeOfferOnly"), oneOrZero(chkShowPrimeOfferOnly));
-    s.setValue(QStringLiteral("MiltiListingOption"), optFirst->isChecked()        ? QStringLiteral("1")
-                                                     : optBestSeller->isChecked() ? QStringLiteral("2")
-                                                                                  : QStringLiteral("3"));
-    s.setValue(QStringLiteral("ShippingTemplate"), cboShippingTemplate->currentText());
+    CatalogSettings catalog(s);
+    ScanListSettings screen(s);
+    FeedSettings feeds(s);
+    catalog.setFirstPound(txtFirstPound->text());
+    catalog.setAdditionalPound(txtAdditionalPound->text());
+    screen.setCalculatorType(optFBACalculator->isChecked() ? QStringLiteral("fba") : QStringLiteral("merchant"));
+    screen.setShowKeepaGraph(chkShowKeepaGraph->isChecked() && selectedMarketPlace() != QLatin1String("AMAZON.NL"));
+    screen.setShowPrimeOfferOnly(chkShowPrimeOfferOnly->isChecked());
+    screen.setMultiListingOption(optFirst->isChecked()        ? QStringLiteral("1")
+                                 : optBestSeller->isChecked() ? QStringLiteral("2")
+                                                              : QStringLiteral("3"));
+    feeds.setShippingTemplate(cboShippingTemplate->currentText());
     const QString handling = txtHandlingDay->text();
-    s.setValue(QStringLiteral("HandlingDay"),
-               !handling.isEmpty() && NSString::intValue(handling) > 0 ? handling : QString());
-    s.setValue(QStringLiteral("UseFBAMode"), oneOrZero(optUserScanLabelMode));
+    feeds.setHandlingDay(!handling.isEmpty() && NSString::intValue(handling) > 0 ? handling : QString());
+    screen.setUseFBAMode(optUserScanLabelMode->isChecked());
 
     savePrinterSettingTab();
     saveExtended(s);
     saveBackupPrice();
 
-    if (chkReplist->isChecked()) {
-        s.setValue(QStringLiteral("Replenishment"), true);
-        s.setValue(QStringLiteral("ReplenishmentAuto"), chkReplist_auto->isChecked());
-        s.setValue(QStringLiteral("Replenishment_fulfilledby"), cboReplist_Fulfilledby->currentText());
-        s.setValue(QStringLiteral("ReplenishmentShowAll"), chkReplist_showAll->isChecked());
-        s.setValue(QStringLiteral("ReplenishmentNotSendPrice"), chkReplist_NotSendPrice->isChecked());
-        s.setValue(QStringLiteral("ReplenishmentSearchFNSKU"), chkReplist_SearchFNSKU->isChecked());
-        s.setValue(QStringLiteral("ReplenishmentPrintFNSKU"), chkReplist_PrintFNSKU->isChecked());
-    } else {
-        for (const char* key : {"Replenishment", "ReplenishmentAuto", "ReplenishmentShowAll",
-                                "ReplenishmentNotSendPrice", "ReplenishmentSearchFNSKU", "ReplenishmentPrintFNSKU"})
-            s.setValue(QLatin1String(key), false);
-    }
+    // Replenishment: with it off, it and its five flags are written false
+    // and the channel is left as it was.
+    const bool replenishment = chkReplist->isChecked();
+    screen.setReplenishment(replenishment);
+    screen.setReplenishmentAuto(replenishment && chkReplist_auto->isChecked());
+    if (replenishment) screen.setReplenishmentFulfilledBy(cboReplist_Fulfilledby->currentText());
+    screen.setReplenishmentShowAll(replenishment && chkReplist_showAll->isChecked());
+    feeds.setReplenishmentNotSendPrice(replenishment && chkReplist_NotSendPrice->isChecked());
+    screen.setReplenishmentSearchFNSKU(replenishment && chkReplist_SearchFNSKU->isChecked());
+    screen.setReplenishmentPrintFNSKU(replenishment && chkReplist_PrintFNSKU->isChecked());
 
     hasTicketNumberInSKU();
     saveMFSetting(s);
 
-    s.setValue(QStringLiteral("EnableEditConditionNote"), oneOrZero(chkAllowEditConditionNote));
-    s.setValue(QStringLiteral("UseMarkupPercent"), oneOrZero(chkUsePercentage));
-    s.setValue(QStringLiteral("MarkupPercent"), chkUsePercentage->isChecked()
-                                                    ? QString(txtMarkupPercentage->text()).remove(QLatin1Char('%'))
-                                                    : QString());
-    s.setValue(QStringLiteral("KeepaHeight"), cboKeepGraphHeight->currentText());
-    s.setValue(QStringLiteral("AbbreviateSalesRank"), oneOrZero(chkAbbreviationSalesRank));
-    s.setValue(QStringLiteral("DetailRejectNoSalesRank"), oneOrZero(chkDetailRejectNoRanking));
-    s.setValue(QStringLiteral("DetailSalesRank"), lblDetailRanking->text());
-    s.setValue(QStringLiteral("ShowRestriction"), oneOrZero(chkShowRestriction));
-    s.setValue(QStringLiteral("ShowFulfilledByAmazon"), oneOrZero(chkShowFulfillbyAmazon));
-    s.setValue(QStringLiteral("ShowBatchAnalytic"), oneOrZero(chkShowBatchAnalyticDetailedMode));
-    s.setValue(QStringLiteral("ShowConertLabelOption"), oneOrZero(chkShowConertLabelOption));
-    s.setValue(QStringLiteral("PrintProductId"), oneOrZero(chkPrintProductID));
+    screen.setEnableEditConditionNote(chkAllowEditConditionNote->isChecked());
+    screen.setUseMarkupPercent(chkUsePercentage->isChecked());
+    screen.setMarkupPercent(chkUsePercentage->isChecked() ? QString(txtMarkupPercentage->text()).remove(QLatin1Char('%'))
+                                                          : QString());
+    screen.setKeepaHeight(cboKeepGraphHeight->currentText());
+    AppSettings(s).setAbbreviateSalesRank(chkAbbreviationSalesRank->isChecked());
+    screen.setDetailRejectNoSalesRank(chkDetailRejectNoRanking->isChecked());
+    screen.setDetailSalesRank(lblDetailRanking->text());
+    screen.setShowRestriction(chkShowRestriction->isChecked());
+    screen.setShowFulfilledByAmazon(chkShowFulfillbyAmazon->isChecked());
+    screen.setShowBatchAnalytic(chkShowBatchAnalyticDetailedMode->isChecked());
+    screen.setShowConvertLabelOption(chkShowConertLabelOption->isChecked());
+    screen.setPrintProductId(chkPrintProductID->isChecked());
     s.sync();
 }
 
 // ---------------------------------------------------------------- general options
 
 void OVConditionsNotesController::loadShippingAddress() {
-    txtFirstPound->setText(value("FirstPound"));
-    txtAdditionalPound->setText(value("AdditionalPound"));
-    const bool fba = value("CalculatorType") == QLatin1String("fba");
+    const CatalogSettings catalog;
+    const ScanListSettings screen;
+    const FeedSettings feeds;
+    txtFirstPound->setText(catalog.firstPound());
+    txtAdditionalPound->setText(catalog.additionalPound());
+    const bool fba = screen.calculatorType() == QLatin1String("fba");
     optFBACalculator->setChecked(fba);
     optMerchantCalculator->setChecked(!fba);
-    chkShowKeepaGraph->setChecked(isOne("ShowKeepaGraph"));
-    chkShowPrimeOfferOnly->setChecked(isOne("ShowPrimeOfferOnly"));
-    const QString multi = value("MiltiListingOption");
+    chkShowKeepaGraph->setChecked(screen.showKeepaGraph());
+    chkShowPrimeOfferOnly->setChecked(screen.showPrimeOfferOnly());
+    const QString multi = screen.multiListingOption();
     optFirst->setChecked(multi == QLatin1String("1"));
     optBestSeller->setChecked(multi == QLatin1String("2"));
     optChoice->setChecked(multi != QLatin1String("1") && multi != QLatin1String("2"));
-    cboShippingTemplate->setEditText(value("ShippingTemplate"));
-    txtHandlingDay->setText(value("HandlingDay"));
-    optUserScanLabelMode->setChecked(isOne("UseFBAMode"));
+    cboShippingTemplate->setEditText(feeds.shippingTemplate());
+    txtHandlingDay->setText(feeds.handlingDay());
+    optUserScanLabelMode->setChecked(screen.useFBAMode());
     optAutoPrintFNSKU->setChecked(false);
     optAutoPrintFNSKU->setEnabled(optUserScanLabelMode->isChecked());
 
     // Replenishment.
-    const bool replenishment = boolean("Replenishment");
+    const bool replenishment = screen.replenishment();
     const QList<QCheckBox*> flags{chkReplist_showAll, chkReplist_NotSendPrice, chkReplist_SearchFNSKU,
                                   chkReplist_PrintFNSKU};
     chkReplist->setChecked(replenishment);
     chkReplist_auto->setEnabled(replenishment);
     for (QCheckBox* box : flags) box->setEnabled(replenishment);
-    if (replenishment && boolean("ReplenishmentAuto")) {
+    if (replenishment && screen.replenishmentAuto()) {
         chkReplist_auto->setChecked(true);
         cboReplist_Fulfilledby->setEnabled(true);
-        QString channel = value("Replenishment_fulfilledby");
-        if (channel.isEmpty()) channel = QStringLiteral("All");
+        const QString channel = screen.replenishmentFulfilledBy();
         const int known = cboReplist_Fulfilledby->findText(channel);
         if (known >= 0) {
             cboReplist_Fulfilledby->setCurrentIndex(known);
@@ -247,29 +241,29 @@ void OVConditionsNotesController::loadShippingAddress() {
         chkReplist_auto->setChecked(false);
         cboReplist_Fulfilledby->setEnabled(false);
     }
-    const char* flagKeys[] = {"ReplenishmentShowAll", "ReplenishmentNotSendPrice", "ReplenishmentSearchFNSKU",
-                              "ReplenishmentPrintFNSKU"};
-    for (int i = 0; i < flags.size(); ++i) flags[i]->setChecked(replenishment && boolean(flagKeys[i]));
+    const bool flagValues[] = {screen.replenishmentShowAll(), feeds.replenishmentNotSendPrice(),
+                               screen.replenishmentSearchFNSKU(), screen.replenishmentPrintFNSKU()};
+    for (int i = 0; i < flags.size(); ++i) flags[i]->setChecked(replenishment && flagValues[i]);
 
     loadPrinterSettingTab();
-    chkAllowEditConditionNote->setChecked(isOne("EnableEditConditionNote"));
-    const bool markup = isOne("UseMarkupPercent");
+    chkAllowEditConditionNote->setChecked(screen.enableEditConditionNote());
+    const bool markup = screen.useMarkupPercent();
     chkUsePercentage->setChecked(markup);
-    txtMarkupPercentage->setText(markup ? value("MarkupPercent") : QString());
+    txtMarkupPercentage->setText(markup ? screen.markupPercent() : QString());
     txtMarkupPercentage->setEnabled(markup);
-    const QString height = value("KeepaHeight");
+    const QString height = screen.keepaHeight();
     cboKeepGraphHeight->setEditText(height.isEmpty() ? QStringLiteral("200px") : height);
     cboKeepGraphHeight->setEnabled(chkShowKeepaGraph->isChecked());
-    chkAbbreviationSalesRank->setChecked(isOne("AbbreviateSalesRank"));
+    chkAbbreviationSalesRank->setChecked(AppSettings().abbreviateSalesRank());
     changePoundCaption(QString());
-    chkDetailRejectNoRanking->setChecked(isOne("DetailRejectNoSalesRank"));
-    lblDetailRanking->setText(value("DetailSalesRank"));
-    chkShowRestriction->setChecked(isOne("ShowRestriction"));
-    chkShowFulfillbyAmazon->setChecked(isOne("ShowFulfilledByAmazon"));
+    chkDetailRejectNoRanking->setChecked(screen.detailRejectNoSalesRank());
+    lblDetailRanking->setText(screen.detailSalesRank());
+    chkShowRestriction->setChecked(screen.showRestriction());
+    chkShowFulfillbyAmazon->setChecked(screen.showFulfilledByAmazon());
     loadExtendedSettings();
-    chkShowBatchAnalyticDetailedMode->setChecked(isOne("ShowBatchAnalytic"));
-    chkShowConertLabelOption->setChecked(isOne("ShowConertLabelOption"));
-    chkPrintProductID->setChecked(isOne("PrintProductId"));
+    chkShowBatchAnalyticDetailedMode->setChecked(screen.showBatchAnalytic());
+    chkShowConertLabelOption->setChecked(screen.showConvertLabelOption());
+    chkPrintProductID->setChecked(screen.printProductId());
 }
 
 void OVConditionsNotesController::LoadTaxList() {
@@ -518,33 +512,33 @@ void OVConditionsNotesController::hasTicketNumberInSKU() {
     for (auto it = tokenExpression.globalMatch(pattern); it.hasNext();) {
         if (it.next().captured(0) == QLatin1String("[TICKETNUMBER]")) found = true;
     }
-    Settings::shared().setValue(QStringLiteral("hasTicketNumber"), found);
+    AppSettings().setHasTicketNumber(found);
 }
 
 // ---------------------------------------------------------------- bound controls
 
-void OVConditionsNotesController::bindText(QComboBox* comboBox, const QString& key) {
-    QObject::connect(comboBox, &QComboBox::currentTextChanged, comboBox, [comboBox, key](const QString& text) {
+void OVConditionsNotesController::bindText(QComboBox* comboBox, std::function<QString()> read,
+                                           std::function<void(const QString&)> write) {
+    QObject::connect(comboBox, &QComboBox::currentTextChanged, comboBox, [comboBox, write](const QString& text) {
         if (comboBox->property("orvLoading").toBool()) return;
-        Settings::shared().setValue(key, text);
+        write(text);
     });
-    m_boundLoaders << [comboBox, key] {
+    m_boundLoaders << [comboBox, read] {
         comboBox->setProperty("orvLoading", true);
-        comboBox->setEditText(Utilities::getValue(key));
+        comboBox->setEditText(read());
         comboBox->setProperty("orvLoading", false);
     };
 }
 
-void OVConditionsNotesController::bindText(QLineEdit* field, const QString& key) {
-    QObject::connect(field, &QLineEdit::textEdited, field,
-                     [key](const QString& text) { Settings::shared().setValue(key, text); });
-    m_boundLoaders << [field, key] { field->setText(Utilities::getValue(key)); };
+void OVConditionsNotesController::bindText(QLineEdit* field, std::function<QString()> read,
+                                           std::function<void(const QString&)> write) {
+    QObject::connect(field, &QLineEdit::textEdited, field, [write](const QString& text) { write(text); });
+    m_boundLoaders << [field, read] { field->setText(read()); };
 }
 
-void OVConditionsNotesController::bindCheck(QCheckBox* box, const QString& key) {
-    QObject::connect(box, &QCheckBox::clicked, box,
-                     [key](bool checked) { Settings::shared().setValue(key, checked); });
-    m_boundLoaders << [box, key] { box->setChecked(Settings::shared().boolValue(key)); };
+void OVConditionsNotesController::bindCheck(QCheckBox* box, std::function<bool()> read, std::function<void(bool)> write) {
+    QObject::connect(box, &QCheckBox::clicked, box, [write](bool checked) { write(checked); });
+    m_boundLoaders << [box, read] { box->setChecked(read()); };
 }
 
 void OVConditionsNotesController::loadBoundControls() {

@@ -297,10 +297,26 @@ private:
     // Controls of a pane whose subsystem is not part of this build follow
     // the availability of its command.
     void followCommand(QWidget* pane, const char* command);
-    // Settings that the control edits directly.
-    void bindText(QComboBox* comboBox, const QString& key);
-    void bindText(QLineEdit* field, const QString& key);
-    void bindCheck(QCheckBox* box, const QString& key);
+    // Settings that the control edits directly: loaded with `read` when the
+    // window opens, stored with `write` at each edit.
+    void bindText(QComboBox* comboBox, std::function<QString()> read, std::function<void(const QString&)> write);
+    void bindText(QLineEdit* field, std::function<QString()> read, std::function<void(const QString&)> write);
+    void bindCheck(QCheckBox* box, std::function<bool()> read, std::function<void(bool)> write);
+    // The same with a settings class's accessor pair (`S` is made for each read and write).
+    template <class S, class Control>
+    void bindText(Control* control, QString (S::*get)() const, void (S::*set)(const QString&)) {
+        bindText(control, [get] { return (S().*get)(); }, [set](const QString& text) {
+            S settings;
+            (settings.*set)(text);
+        });
+    }
+    template <class S>
+    void bindCheck(QCheckBox* box, bool (S::*get)() const, void (S::*set)(bool)) {
+        bindCheck(box, [get] { return (S().*get)(); }, [set](bool on) {
+            S settings;
+            (settings.*set)(on);
+        });
+    }
     void loadBoundControls();
 
     QList<std::function<void()>> m_boundLoaders;

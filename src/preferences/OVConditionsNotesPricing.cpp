@@ -2,11 +2,13 @@
 #include "app/NSStringExtras.h"
 #include "app/Settings.h"
 #include "app/Utilities.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/MinMaxSetting.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/ProcessOffers.h"
 #include "catalog/ctrPriceItem.h"
 #include "preferences/OVConditionsNotesController.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +21,6 @@
 #include <cmath>
 
 namespace {
-const char* const kExtendedKeys[] = {"ExtendedData1", "ExtendedData2", "ExtendedData3"};
 }
 
 void OVConditionsNotesController::FBAClick() { optMerchantCalculator->setChecked(!optFBACalculator->isChecked()); }
@@ -51,9 +52,10 @@ void OVConditionsNotesController::loadExtendedSettings() {
     QComboBox* boxes[] = {cboExtended1, cboExtended2, cboExtended3};
     bool show = false;
     QStringList decoded;
+    const ScanListSettings settings;
     for (int i = 0; i < 3; ++i) {
         loadExtended(boxes[i]);
-        QString stored = Utilities::getValue(QLatin1String(kExtendedKeys[i]));
+        QString stored = settings.extendedData(i + 1);
         if (stored.isEmpty()) stored = QStringLiteral("None");
         if (stored != QLatin1String("None")) show = true;
         decoded << ProcessOffers::decodePriceMode(stored);
@@ -72,10 +74,11 @@ void OVConditionsNotesController::chkShowExtended_CheckedChanged() {
 
 void OVConditionsNotesController::saveExtended(Settings& defaults) {
     QComboBox* boxes[] = {cboExtended1, cboExtended2, cboExtended3};
+    ScanListSettings settings(defaults);
     for (int i = 0; i < 3; ++i) {
-        defaults.setValue(QLatin1String(kExtendedKeys[i]), chkShowExtended->isChecked()
-                                                               ? ProcessOffers::encodePriceMode(boxes[i]->currentText())
-                                                               : QString());
+        settings.setExtendedData(i + 1, chkShowExtended->isChecked()
+                                            ? ProcessOffers::encodePriceMode(boxes[i]->currentText())
+                                            : QString());
     }
 }
 
@@ -94,14 +97,15 @@ void OVConditionsNotesController::placePriceControl() {
 }
 
 void OVConditionsNotesController::loadSavedPriceMode() {
-    const QString mode = ProcessOffers::decodePriceMode(Utilities::getValue(QStringLiteral("BACKUP_PRICE_MODE")));
+    const CatalogSettings settings;
+    const QString mode = ProcessOffers::decodePriceMode(settings.backupPriceMode());
     cboBackupPrice->selectItemWithObjectValue(mode);
-    const QString amount = Utilities::getValue(QStringLiteral("BACKUP_PRICE_VALUE"));
+    const QString amount = settings.backupPriceValue();
     if (mode == QLatin1String("Default Price")) {
         spBackupPrice->setValue_v(QStringLiteral("$"),
                                   NSString::floatValue(amount.isEmpty() ? QStringLiteral("25") : amount));
     } else {
-        const QString by = Utilities::getValue(QStringLiteral("BACKUP_PRICE_BY"));
+        const QString by = settings.backupPriceBy();
         spBackupPrice->setValue_v(by.isEmpty() ? QStringLiteral("$") : by,
                                   NSString::floatValue(amount.isEmpty() ? QStringLiteral("0") : amount));
     }
@@ -116,11 +120,11 @@ void OVConditionsNotesController::ControlPrice() {
 }
 
 void OVConditionsNotesController::saveBackupPrice() {
-    Settings& s = Settings::shared();
-    s.setValue(QStringLiteral("BACKUP_PRICE_MODE"), ProcessOffers::encodePriceMode(cboBackupPrice->selectedItemValue()));
-    s.setValue(QStringLiteral("BACKUP_PRICE_BY"), spBackupPrice->getBy());
-    s.setValue(QStringLiteral("BACKUP_PRICE_VALUE"), QString::asprintf("%f", double(std::fabs(spBackupPrice->getValue()))));
-    s.sync();
+    CatalogSettings settings;
+    settings.setBackupPriceMode(ProcessOffers::encodePriceMode(cboBackupPrice->selectedItemValue()));
+    settings.setBackupPriceBy(spBackupPrice->getBy());
+    settings.setBackupPriceValue(QString::asprintf("%f", double(std::fabs(spBackupPrice->getValue()))));
+    settings.sync();
 }
 
 void OVConditionsNotesController::placeMinMaxSetting() {

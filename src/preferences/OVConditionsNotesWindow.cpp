@@ -1,15 +1,18 @@
 // The layout of the preferences window and the wiring of its controls.
+#include "app/AppSettings.h"
 #include "app/Utilities.h"
 #include "catalog/MinMaxSetting.h"
 #include "catalog/PriceCombox.h"
 #include "platform/CommandHandlers.h"
 #include "mftickets/MFTicketCommands.h"
+#include "mftickets/MFTicketSettings.h"
 #include "platform/Commands.h"
 #include "preferences/BackupPane.h"
 #include "preferences/OVConditionsNotesController.h"
 #include "preferences/PatternTable.h"
 #include "preferences/PreferencesCommands.h"
 #include "printing/PrintingCommands.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -300,8 +303,8 @@ QWidget* OVConditionsNotesController::buildGeneralPage() {
     QObject::connect(optUserScanLabelMode, &QCheckBox::clicked, this, [this] { chkScanLabelMode_Click(); });
     QObject::connect(chkReplist, &QCheckBox::clicked, this, [this] { chkReplishmentChanged(); });
     QObject::connect(chkReplist_auto, &QCheckBox::clicked, this, [this] { chkReplistAutoChanged(); });
-    bindText(cboTax, QStringLiteral("taxCode"));
-    bindText(cboCountrOfOrigin, QStringLiteral("CountryOfOrigin"));
+    bindText(cboTax, &ScanListSettings::taxCode, &ScanListSettings::setTaxCode);
+    bindText(cboCountrOfOrigin, &ScanListSettings::countryOfOrigin, &ScanListSettings::setCountryOfOrigin);
 
     auto* page = scrolled(content);
     page->setObjectName(QStringLiteral("general"));
@@ -473,7 +476,7 @@ QWidget* OVConditionsNotesController::buildSKUPage() {
     sequence->setProperty("identifier", QStringLiteral("SKUSequence"));
     sequence->setMaximumWidth(160);
     form->addRow(tr("Next sequence number:"), sequence);
-    m_boundLoaders << [sequence] { sequence->setText(Utilities::getValue(QStringLiteral("skuNumber"))); };
+    m_boundLoaders << [sequence] { sequence->setText(AppSettings().skuNumberText()); };
     QObject::connect(sequence, &QLineEdit::editingFinished, sequence,
                      [sequence] { CommandHandlers::trigger(QStringLiteral("textDidEndEditing"), sequence); });
     layout->addLayout(form);
@@ -580,12 +583,12 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     tabTicket->addTab(advanced, tr("Advanced"));
     layout->addWidget(tabTicket, 1);
 
-    bindCheck(chkMFPrintTicket, QStringLiteral("TKIsPrintTicketLabel"));
-    bindText(txtMFPrefix, QStringLiteral("TKPrefix"));
-    bindText(txtMFSequenceLenght, QStringLiteral("TKSequenceLength"));
-    bindText(txtMFStartAt, QStringLiteral("TKStartAt"));
-    bindCheck(chkMFAutoPrint, QStringLiteral("TKIsAutoPrint"));
-    bindCheck(chkMFPrintPreview, QStringLiteral("TKIsPrintPreview"));
+    bindCheck(chkMFPrintTicket, &MFTicketSettings::isPrintTicketLabel, &MFTicketSettings::setIsPrintTicketLabel);
+    bindText(txtMFPrefix, &MFTicketSettings::prefix, &MFTicketSettings::setPrefix);
+    bindText(txtMFSequenceLenght, &MFTicketSettings::sequenceLength, &MFTicketSettings::setSequenceLength);
+    bindText(txtMFStartAt, &MFTicketSettings::startAtText, &MFTicketSettings::setStartAtText);
+    bindCheck(chkMFAutoPrint, &MFTicketSettings::isAutoPrint, &MFTicketSettings::setIsAutoPrint);
+    bindCheck(chkMFPrintPreview, &MFTicketSettings::isPrintPreview, &MFTicketSettings::setIsPrintPreview);
     QObject::connect(chkMFPrintTicket, &QCheckBox::clicked, simple, [this](bool checked) { chkMFPrintTicketClicked(checked); });
     QObject::connect(cmdMFSearch, &QPushButton::clicked, simple, [this] { cmdMFSearchClicked(); });
     followCommand(simple, MFTicketCommands::kTicketNumbers);

@@ -1,15 +1,10 @@
 #include "preferences/ShipFromSettings.h"
 
-#include "app/Settings.h"
 #include "app/SettingsRegistry.h"
 
-ShipFromSettings::ShipFromSettings(Settings& store) : m_store(store) {}
+ShipFromSettings::ShipFromSettings(Settings& store) : SettingsGroup(store) {}
 
-ShipFromSettings::ShipFromSettings() : m_store(Settings::shared()) {}
-
-QString ShipFromSettings::read(const char* key) const { return m_store.valueOrDefault(QLatin1String(key)); }
-
-void ShipFromSettings::write(const char* key, const QString& value) { m_store.setValue(QLatin1String(key), value); }
+ShipFromSettings::ShipFromSettings() = default;
 
 QString ShipFromSettings::shipAddressName() const { return read(kShipAddressName); }
 QString ShipFromSettings::shipAddress1() const { return read(kShipAddress1); }
@@ -38,7 +33,7 @@ QString ShipFromSettings::googleAddressValidationAPIKey() const {
 }
 
 QString ShipFromSettings::googleAddressValidationURL() const {
-    QString base = m_store.endpoint(QLatin1String(SettingKeys::GoogleAddressValidationURL));
+    QString base = endpoint(SettingKeys::GoogleAddressValidationURL);
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     return base;
 }

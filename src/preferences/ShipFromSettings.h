@@ -1,19 +1,20 @@
 #pragma once
-#include <QString>
+#include "app/SettingsGroup.h"
 
-class Settings;
+#include <QString>
 
 // The settings of the ship-from address and of its validation, one typed
 // accessor per key, each key spelt as it is stored.
 //
-// Read rule (every accessor): the stored text; a key that is missing reads
-// as its default in the settings registry, which is the empty text for every
-// key here but the service's base address. The base address reads as an
-// endpoint: the stored text when it is not empty, else the real service.
+// Read rule (every accessor): text or default (SettingsGroup): the stored
+// text; a key that is missing reads as its default in the settings registry,
+// which is the empty text for every key here but the service's base address.
+// The base address reads as an endpoint: the stored text when it is not
+// empty, else the real service.
 //
 // The API key is never written to a log line (nor is any request address
 // that would carry it).
-class ShipFromSettings {
+class ShipFromSettings : public SettingsGroup {
 public:
     // The ten keys of the settings address, in the order of the form.
     static constexpr const char* kShipAddressName = "ShipAddressName";
@@ -59,8 +60,6 @@ public:
     QString googleAddressValidationURL() const;
 
 private:
-    QString read(const char* key) const;
-    void write(const char* key, const QString& value);
-
-    Settings& m_store;
+    QString read(const char* key) const { return textOrDefault(key); }
+    void write(const char* key, const QString& value) { writeText(key, value); }
 };

@@ -137,7 +137,7 @@ void OVPrinterSettings::loadSetings() { m_form.load(); }
 
 void OVPrinterSettings::cmdSaveClicked() {
     m_form.save();
-    PrintingSettings::synchronize();
+    PrintingSettings().sync();
     accept();
 }
 

@@ -168,7 +168,7 @@ void PrintLabel::InitMe() {
     setRowCountText(QStringLiteral("0"));
     m_rows.clear();
     m_rows.showAll();
-    const bool ready = !PrintingSettings::lablePrinter().isEmpty() && !PrintingSettings::fnskuLabel().isEmpty();
+    const bool ready = !PrintingSettings().lablePrinter().isEmpty() && !PrintingSettings().fnskuLabel().isEmpty();
     if (!ready) Utilities::warningPrinterNotReady();
     cmdPrint->setEnabled(ready);
     cmdPrintSelectedRow->setEnabled(ready);

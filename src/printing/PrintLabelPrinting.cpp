@@ -38,8 +38,8 @@ bool PrintLabel::hasDataToPrint(bool selectedOnly) const {
 
 void PrintLabel::PrintMe(bool selectedOnly) {
     const bool preview = chkPreview->isChecked();
-    const QString printer = PrintingSettings::lablePrinter();
-    const QString size = PrintingSettings::fnskuLabel();
+    const QString printer = PrintingSettings().lablePrinter();
+    const QString size = PrintingSettings().fnskuLabel();
     if (printer.isEmpty() || size.isEmpty()) {
         // Nothing is printed, and the seller learns why.
         Utilities::warningPrinterNotReady();

@@ -17,10 +17,10 @@ namespace {
 using PrinterKind = PrinterSettingsForm::Kind;
 
 struct PrinterKindSettings {
-    QString (*printer)();
-    void (*setPrinter)(const QString&);
-    QString (*label)();
-    void (*setLabel)(const QString&);
+    QString (PrintingSettings::*printer)() const;
+    void (PrintingSettings::*setPrinter)(const QString&);
+    QString (PrintingSettings::*label)() const;
+    void (PrintingSettings::*setLabel)(const QString&);
     void (*loadLabels)(QComboBox*);
     const char* labelMissingMessage;
 };
@@ -74,10 +74,11 @@ void PrinterSettingsForm::load() {
         const Combos& combos = m_combos[size_t(kind)];
         if (!combos.printer || !combos.label) continue;
         const PrinterKindSettings s = printerKindSettings(kind);
+        const PrintingSettings settings;
         s.loadLabels(combos.label);
-        const QString label = s.label();
+        const QString label = (settings.*s.label)();
         if (!label.isEmpty()) combos.label->setEditText(label);
-        PrintingUtils::LoadPrinters_printer(combos.printer, s.printer());
+        PrintingUtils::LoadPrinters_printer(combos.printer, (settings.*s.printer)());
     }
 }
 
@@ -86,8 +87,9 @@ void PrinterSettingsForm::save() {
         const Combos& combos = m_combos[size_t(kind)];
         if (!combos.printer || !combos.label) continue;
         const PrinterKindSettings s = printerKindSettings(kind);
-        s.setPrinter(combos.printer->currentText());
-        s.setLabel(combos.label->currentText());
+        PrintingSettings settings;
+        (settings.*s.setPrinter)(combos.printer->currentText());
+        (settings.*s.setLabel)(combos.label->currentText());
     }
 }
 

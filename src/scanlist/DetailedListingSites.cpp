@@ -2,7 +2,7 @@
 
 #include "app/Marketplaces.h"
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
+#include "scanlist/ScanListSettings.h"
 
 namespace {
 
@@ -28,8 +28,6 @@ QString withoutTrailingSlash(QString address) {
     return address;
 }
 
-QString endpoint(const QString& key) { return withoutTrailingSlash(Settings::shared().endpoint(key)); }
-
 // An identifier as one path segment or query value.
 QString segment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
@@ -40,7 +38,7 @@ namespace DetailedListingSites {
 QString siteCountry(const QString& marketplaceName) { return QLatin1String(siteOf(marketplaceName).country); }
 
 QString retailSite(const QString& marketplaceName) {
-    return endpoint(QStringLiteral("AmazonSiteURL_") + siteCountry(marketplaceName));
+    return ScanListSettings().amazonSiteURL(siteCountry(marketplaceName));
 }
 
 QString sellerSite(const QString& marketplaceName) {
@@ -63,7 +61,7 @@ int keepaGraphDomain(const QString& marketplaceId) {
 
 QUrl keepaGraphAddress(const QString& accessKey, int domain, const QString& asin, int days) {
     const QString address =
-        endpoint(QStringLiteral("KeepaAPIBaseURL")) +
+        ScanListSettings().keepaAPIBaseURL() +
         QStringLiteral("/graphimage?key=%1&domain=%2&asin=%3&new=1&used=1&amazon=1&salesrank=1&range=%4"
                        "&width=1000&height=175&cBackground=ffffff&cFont=000000&cAmazon=ffba63&cNew=8888dd"
                        "&cUsed=000000")
@@ -72,7 +70,7 @@ QUrl keepaGraphAddress(const QString& accessKey, int domain, const QString& asin
 }
 
 QUrl keepaProductPage(const QString& domain, const QString& asin) {
-    return QUrl(endpoint(QStringLiteral("KeepaWebsiteURL")) +
+    return QUrl(ScanListSettings().keepaWebsiteURL() +
                 QStringLiteral("/#!product/%1-%2").arg(domain, segment(asin)));
 }
 
@@ -95,7 +93,7 @@ QUrl sellerProductSearch(const QString& marketplaceName, const QString& asin) {
 }
 
 QUrl bookBuyback(const QString& asin) {
-    return QUrl(endpoint(QStringLiteral("BookBuybackURL")) + QStringLiteral("/sell/") + segment(asin),
+    return QUrl(ScanListSettings().bookBuybackURL() + QStringLiteral("/sell/") + segment(asin),
                 QUrl::StrictMode);
 }
 

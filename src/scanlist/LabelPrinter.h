@@ -1,9 +1,10 @@
 #pragma once
 // What the main screen hands to label printing: the label records of a row
-// and where they go. The main screen checks the printer and label-size
-// settings itself and then calls one of these; label printing sits above the
-// main screen, so the program registers its printer with
-// OVScanListController::setLabelPrinter at start-up.
+// and where they go. The main screen asks which printer and label size the
+// settings name, checks them itself and then calls one of these; label
+// printing (and its settings) sits above the main screen, so the program
+// registers its printer with OVScanListController::setLabelPrinter at
+// start-up.
 #include "app/BarcodeData.h"
 
 #include <QList>
@@ -14,6 +15,15 @@ class QWidget;
 class LabelPrinter {
 public:
     virtual ~LabelPrinter() = default;
+
+    // The printer and the label size the settings name for a kind of label,
+    // read at each call; each is empty when not set.
+    struct Choice {
+        QString printer;
+        QString labelSize;
+    };
+    virtual Choice fnskuChoice() const = 0;
+    virtual Choice productIdChoice() const = 0;
 
     // FNSKU labels of the size `labelSize` (a name of the FNSKU label
     // catalogue) on `printerName`. Without preview every label is a page of

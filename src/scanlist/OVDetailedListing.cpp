@@ -3,6 +3,7 @@
 #include "scanlist/OVDetailedListing.h"
 
 #include "app/Utilities.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/OVProductDetails.h"
 #include "catalog/ProcessOffers.h"
 #include "platform/Browser.h"
@@ -13,6 +14,7 @@
 #include "scanlist/DetailedListingLookups.h"
 #include "scanlist/DetailedListingNoteBuilder.h"
 #include "scanlist/RemoteImage.h"
+#include "scanlist/ScanListSettings.h"
 #include "spapi/ConsentView.h"
 
 #include <QFrame>
@@ -420,14 +422,15 @@ void OVDetailedListing::setup() {
     m_offersNew.reset();
     m_offersUsed.reset();
 
-    if (Utilities::getValue(QStringLiteral("UseMarkupPercent")) == QLatin1String("1")) {
+    const ScanListSettings settings;
+    if (settings.useMarkupPercent()) {
         m_isMarkupPercent = true;
         lblMarkupPriceLabel->setText(QStringLiteral("Mark Up %"));
-        txtMarkup->setText(Utilities::getValue(QStringLiteral("MarkupPercent")));
+        txtMarkup->setText(settings.markupPercent());
     } else {
         lblMarkupPriceLabel->setText(QStringLiteral("Mark Up"));
     }
-    txtPrice->setText(Utilities::getValue(QStringLiteral("totalPrice")));
+    txtPrice->setText(settings.totalPrice());
 
     lstProgress->hide();
     lstFBACalculator->hide();
@@ -436,7 +439,7 @@ void OVDetailedListing::setup() {
     lblUsedBB->clear();
     lblNewBB->clear();
 
-    if (Utilities::getValue(QStringLiteral("CalculatorType")) == QLatin1String("fba")) {
+    if (settings.calculatorType() == QLatin1String("fba")) {
         m_isFBA = true;
         lblCalculatorType->setText(QStringLiteral("FBA Calculator"));
         cmdFBAFee->setText(QStringLiteral("FBA Fee"));
@@ -444,8 +447,9 @@ void OVDetailedListing::setup() {
         lblCalculatorType->setText(QStringLiteral("Merchant Fulfilled Calculator"));
         cmdFBAFee->setText(QStringLiteral("MF Fee"));
     }
-    const QString perPound = Utilities::getValue(QStringLiteral("shipping_cost_per_pound"));
-    const QString otherCost = Utilities::getValue(QStringLiteral("mf_other_cost"));
+    const CatalogSettings costs;
+    const QString perPound = costs.shippingCostPerPound();
+    const QString otherCost = costs.mfOtherCost();
     lblFBAShipCostPerPound->setText(perPound.isEmpty() ? QStringLiteral("0") : perPound);
     lblMFOtherAmt->setText(otherCost.isEmpty() ? QStringLiteral("0") : otherCost);
 
@@ -465,7 +469,7 @@ void OVDetailedListing::setup() {
     showImage_imgview(product.productLargeImagePath, picProduct);
     txtBuyPrice->setText(QString::asprintf("%.2f", double(product.cpu)));
 
-    if (Utilities::getValue(QStringLiteral("ShowKeepaGraph")) == QLatin1String("1")) {
+    if (settings.showKeepaGraph()) {
         showHideGraph(true);
         showDefaultKeepaOption();
     } else {

@@ -3,14 +3,15 @@
 // record goes back to the main screen.
 #include "scanlist/OVDetailedListing.h"
 
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/OVProductDetails.h"
 #include "catalog/ProcessOffers.h"
 #include "platform/Dispatch.h"
 #include "scanlist/DetailedListingHost.h"
 #include "scanlist/DetailedListingNoteBuilder.h"
+#include "scanlist/ScanListSettings.h"
 #include "spapi/ConsentView.h"
 
 #include <QLineEdit>
@@ -82,12 +83,11 @@ void OVDetailedListing::cmdCloseClick() { unloadme(); }
 void OVDetailedListing::reject() { unloadme(); }
 
 void OVDetailedListing::saveSetting() {
-    Settings& settings = Settings::shared();
-    settings.setValue(QStringLiteral("90"), opt3->isChecked()   ? QStringLiteral("90")
-                                            : opt6->isChecked() ? QStringLiteral("180")
-                                                                : QStringLiteral("365"));
-    settings.setValue(QStringLiteral("shipping_cost_per_pound"), lblFBAShipCostPerPound->text());
-    settings.setValue(QStringLiteral("mf_other_cost"), lblMFOtherAmt->text());
+    ScanListSettings settings;
+    settings.setGraphRange(opt3->isChecked() ? 90 : opt6->isChecked() ? 180 : 365);
+    CatalogSettings costs;
+    costs.setShippingCostPerPound(lblFBAShipCostPerPound->text());
+    costs.setMFOtherCost(lblMFOtherAmt->text());
     settings.sync();
 }
 

@@ -3,8 +3,7 @@
 // the embedded web view, and the link buttons that open pages in the browser.
 #include "scanlist/OVDetailedListing.h"
 
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
+#include "app/AppSettings.h"
 #include "app/Utilities.h"
 #include "catalog/OVProductDetails.h"
 #include "platform/Browser.h"
@@ -13,6 +12,7 @@
 #include "platform/Log.h"
 #include "scanlist/DetailedListingSites.h"
 #include "scanlist/RemoteImage.h"
+#include "scanlist/ScanListSettings.h"
 #include "spapi/ConsentView.h"
 
 #include <QFrame>
@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kImageTimeoutSeconds = 60;
 
-QString marketplaceName() { return Utilities::getValue(QStringLiteral("marketplaceIndex")); }
+QString marketplaceName() { return AppSettings().marketplaceIndex(); }
 
 // Opens a page of the product in the browser; a failure is logged and shown.
 void openLink(const std::function<QUrl()>& address) {
@@ -46,7 +46,7 @@ void openLink(const std::function<QUrl()>& address) {
 void OVDetailedListing::showHideGraph(bool show) {
     if (show) {
         lstGraph->setFixedHeight(
-            DetailedListingSites::graphStripHeight(Utilities::getValue(QStringLiteral("KeepaHeight"))));
+            DetailedListingSites::graphStripHeight(ScanListSettings().keepaHeight()));
         lstGraph->show();
     } else {
         lstGraph->hide();
@@ -57,7 +57,7 @@ void OVDetailedListing::showHideGraph(bool show) {
 }
 
 void OVDetailedListing::showDefaultKeepaOption() {
-    const int days = DetailedListingSites::storedGraphRange(Utilities::getValue(QStringLiteral("90")));
+    const int days = DetailedListingSites::storedGraphRange(ScanListSettings().graphRange());
     opt3->setChecked(days == 90);
     opt6->setChecked(days == 180);
     opt9->setChecked(days == 365);
@@ -73,7 +73,7 @@ void OVDetailedListing::optGraphOptionClick(QAbstractButton* button) {
 
 void OVDetailedListing::showKeepa(int days) {
     try {
-        const QString key = Utilities::getValue(QLatin1String(SettingKeys::KeepaAccessKey));
+        const QString key = ScanListSettings().keepaAccessKey();
         if (key.isEmpty()) {
             // Without an access key there is no graph to ask for: the strip
             // stays empty and nothing is sent.
@@ -96,7 +96,7 @@ void OVDetailedListing::showImage_imgview(const QString& address, QLabel* view) 
 // ---------------------------------------------------------------- web page and links
 
 void OVDetailedListing::ShowWebSite() {
-    const bool primeOnly = Utilities::getValue(QStringLiteral("ShowPrimeOfferOnly")) == QLatin1String("1");
+    const bool primeOnly = ScanListSettings().showPrimeOfferOnly();
     m_webAddress = DetailedListingSites::offerPage(marketplaceName(), m_data ? m_data->ASIN : QString(), primeOnly);
     if (m_webView) {
         m_webView->stopLoading();

@@ -5,6 +5,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/OVProductDetails.h"
 #include "catalog/ProcessOffers.h"
 #include "scanlist/DetailedListingHost.h"
@@ -213,8 +214,9 @@ void OVDetailedListing::showMF() {
     // The first pound (or kilogram), then every further started one; an item
     // of a pound or less, or without a weight, pays the first only.
     const double further = std::max(std::ceil(weight) - 1.0, 0.0);
-    const double shipping = further * double(Utilities::currency2Float(Utilities::getValue(QStringLiteral("AdditionalPound")))) +
-                            double(Utilities::currency2Float(Utilities::getValue(QStringLiteral("FirstPound"))));
+    const CatalogSettings costs;
+    const double shipping = further * double(Utilities::currency2Float(costs.additionalPound())) +
+                            double(Utilities::currency2Float(costs.firstPound()));
     lblMFShip2CustomerAmt->setText(currency(shipping));
 
     const double total = p * r + shipping + double(money(lblMFOtherAmt)) + double(m_fbaFee.VariableClosingFee);

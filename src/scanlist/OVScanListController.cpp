@@ -2,12 +2,13 @@
 
 #include "app/SupportTicketService.h"
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/AppState.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
 #include "mftickets/MFTicketCommands.h"
@@ -22,6 +23,7 @@
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVDetailedListing.h"
 #include "scanlist/ScanListColumns.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListCellPainter.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/UsageUploader.h"
@@ -113,7 +115,9 @@ OVScanListController::OVScanListController(QWidget* parent)
     : QMainWindow(parent),
       m_startJobs(std::make_unique<BackgroundJob>(
           BackgroundJob::Options{QStringLiteral("start of the periodic jobs"), std::chrono::milliseconds(0), 5000, {}})),
-      m_listing(std::make_unique<ListingSubmitter>(*this)) {
+      m_listing(std::make_unique<ListingSubmitter>(*this)),
+      m_replenishment(std::make_unique<ReplenishmentRoad>(*this)),
+      m_summary(std::make_unique<ScanListSummary>(*this, nullptr)) {
     setObjectName(QStringLiteral("mainscreen"));
     setProperty("identifier", QStringLiteral("mainscreen"));
     registerCommands();
@@ -357,22 +361,7 @@ QWidget* OVScanListController::buildPricingArea() {
     lstExtendedPrice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstExtendedPrice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    pnBatchAnalytic = new QGroupBox(tr("Summary"), place);
-    pnBatchAnalytic->setObjectName(QStringLiteral("pnBatchAnalytic"));
-    pnBatchAnalytic->setGeometry(0, 0, 260, kExtendedHeight);
-    auto* summary = new QFormLayout(pnBatchAnalytic);
-    summary->setContentsMargins(10, 6, 10, 6);
-    summary->setVerticalSpacing(2);
-    auto addSum = [&](QLabel*& field, const char* name, const QString& title) {
-        field = makeLabel(name, QStringLiteral("0"), pnBatchAnalytic);
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        summary->addRow(title, field);
-    };
-    addSum(txtSumItemCount, "txtSumItemCount", tr("Items:"));
-    addSum(txtSumSKUCount, "txtSumSKUCount", tr("SKUs:"));
-    addSum(txtSumAvgRank, "txtSumAvgRank", tr("Avg. Rank:"));
-    addSum(txtSumTotalCost, "txtSumTotalCost", tr("Total Cost:"));
-    addSum(txtSumTotalProfit, "txtSumTotalProfit", tr("Total Profit:"));
+    m_summary->buildPanel(place, kExtendedHeight);
     layout->addWidget(place);
 
     auto* offers = new QHBoxLayout;
@@ -443,8 +432,7 @@ QWidget* OVScanListController::buildBottomBar() {
     lblMarketPlaceName = makeLabel("lblMarketPlaceName", QString(), bar);
     row->addWidget(lblMarketPlaceName);
     row->addSpacing(16);
-    lblCount_Weight = makeLabel("lblCount_Weight", QString(), bar);
-    row->addWidget(lblCount_Weight);
+    row->addWidget(m_summary->buildCountWeightLine(bar));
     row->addSpacing(16);
     imgHintListingManager = makeLabel("imgHintListingManager", QString(), bar);
     imgHintListingManager->setPixmap(badge(QLatin1Char('i'), QColor(37, 104, 215)));
@@ -725,8 +713,8 @@ void OVScanListController::awakeFromNib() {
         // 5. Scroll bars always shown.
         theTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         theTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        // 6.
-        pnBatchAnalytic->hide();
+        // 6. The summary panel starts hidden.
+        doShowSummary(false);
         // 7. The listing-mode combo reports to the controller.
         connect(cboListingMode, qOverload<int>(&QComboBox::activated), this,
                 &OVScanListController::listingModeActivated, Qt::UniqueConnection);
@@ -747,7 +735,7 @@ void OVScanListController::awakeFromNib() {
                 &OVScanListController::conditionActivated, Qt::UniqueConnection);
         connect(cboConditionNote, &QComboBox::currentTextChanged, this,
                 [this](const QString& text) {
-                    if (!m_adjustingCombos) Settings::shared().setValue(QStringLiteral("SelectedConditionNote"), text);
+                    if (!m_adjustingCombos) ScanListSettings().setSelectedConditionNote(text);
                 });
         // 15.
         boxInprogress->hide();
@@ -783,7 +771,7 @@ void OVScanListController::awakeFromNib() {
         // 25.
         QTimer::singleShot(1000, this, [this] { conditionDidChanged(); });
         // 26.
-        g_euWarningAcknowledged.store(Utilities::getValue(QStringLiteral("NumericEUWarning")) == QLatin1String("1"));
+        g_euWarningAcknowledged.store(CatalogSettings().numericEUWarning());
         // 27. The merchant-fulfilled menu's entries report to this screen once
         //     their windows have landed; until then they stay disabled.
         // 28. The periodic jobs start 10 s later (on the GUI thread, while the screen is there).
@@ -868,21 +856,22 @@ bool OVScanListController::shouldExit() {
 
 void OVScanListController::controlListFunctions() {
     syncListingModeCombo();
+    const ScanListSettings settings;
     // 1. Listing mode.
-    const bool bulk = Utilities::getValue(QStringLiteral("ListingMethod")).startsWith(QLatin1String("Bulk"));
+    const bool bulk = AppSettings().listingMethod().startsWith(QLatin1String("Bulk"));
     if (bulk) loadExtendedPricesControls();
     lstExtendedPrice->setVisible(bulk);
     cmdBuildNote->setVisible(bulk);
     cmdShowPrime->setVisible(bulk);
     // 2. The flag of the selected marketplace, found by its name.
-    Utilities::showMarketplaceImage_view(Utilities::getValue(QStringLiteral("marketplaceIndex")), picMarketplace);
-    // 3.
-    const bool fbaMode = Utilities::getValue(QStringLiteral("UseFBAMode")) == QLatin1String("1");
+    Utilities::showMarketplaceImage_view(AppSettings().marketplaceIndex(), picMarketplace);
+    // 3. FBA mode.
+    const bool fbaMode = settings.useFBAMode();
     isAllowCheckingMissingDimension.store(fbaMode);
     mScanLabelMode.store(fbaMode);
-    // 4.-6.
-    cmdPrintLabel->setVisible(Utilities::getValue(QStringLiteral("ShowConertLabelOption")) == QLatin1String("1"));
-    cmdPrintProductId->setVisible(Utilities::getValue(QStringLiteral("PrintProductId")) == QLatin1String("1"));
+    // 4.-6. The label buttons.
+    cmdPrintLabel->setVisible(settings.showConvertLabelOption());
+    cmdPrintProductId->setVisible(settings.printProductId());
     cmdPrintFNSKU->setVisible(isUseReplishment());
     // 7.
     setupNewListingMenu();
@@ -895,7 +884,7 @@ void OVScanListController::controlListFunctions() {
 }
 
 void OVScanListController::syncListingModeCombo() {
-    const QString method = Utilities::getValue(QStringLiteral("ListingMethod"));
+    const QString method = AppSettings().listingMethod();
     int index = -1;
     if (method.startsWith(QLatin1String("Bulk"))) index = 0;
     else if (method == QLatin1String("Detailed Listing")) index = 1;
@@ -904,7 +893,7 @@ void OVScanListController::syncListingModeCombo() {
 
 void OVScanListController::listingModeActivated(int index) {
     // The combo keeps "ListingMethod" in step with the seller's choice.
-    if (index >= 0) Settings::shared().setValue(QStringLiteral("ListingMethod"), cboListingMode->itemText(index));
+    if (index >= 0) AppSettings().setListingMethod(cboListingMode->itemText(index));
     comboBoxSelectionDidChange(cboListingMode);
 }
 
@@ -913,7 +902,7 @@ void OVScanListController::comboBoxSelectionDidChange(QComboBox* sender) {
     const int index = sender->currentIndex();
     if (index < 0) return;
     // 1. The summary panel.
-    doShowSummary(index == 1 && Utilities::getValue(QStringLiteral("ShowBatchAnalytic")) == QLatin1String("1"));
+    doShowSummary(index == 1 && ScanListSettings().showBatchAnalytic());
     // 2. The bulk controls.
     if (index == 0) loadExtendedPricesControls();
     lstExtendedPrice->setVisible(index == 0);

@@ -6,6 +6,9 @@
 #include "scanlist/DetailedListingHost.h"
 #include "scanlist/ListingSubmitter.h"
 #include "scanlist/MFInventoryWindowClosed.h"
+#include "scanlist/ReplenishmentRoad.h"
+#include "scanlist/ScanListSummary.h"
+#include "scanlist/ScanRoad.h"
 
 #include <QColor>
 #include <QHash>
@@ -52,7 +55,6 @@ struct ReplishmentProduct;
 class PriceCombox;
 class ScanListObject;
 class ScanListTable;
-class ScanListTally;
 class ShelfLocation;
 class StoreContext;
 class StoreObject;
@@ -86,6 +88,10 @@ class QTableView;
 class OVScanListController : public QMainWindow,
                              public DetailedListingHost,
                              public ListingSubmissionHost,
+                             public ReplenishmentHost,
+                             public ScanListSummaryHost,
+                             public ScanRestrictionHost,
+                             public ScanPricingHost,
                              public MFInventoryWindowClosed {
     Q_OBJECT
 public:
@@ -113,12 +119,12 @@ public:
     void comboBoxSelectionDidChange(QComboBox* sender);
 
     // Busy and free from any thread; both post to the GUI thread and return.
-    void IAmBusy(const QString& text);
-    void IAmFree();
+    void IAmBusy(const QString& text) override;
+    void IAmFree() override;
     // The work itself, on the GUI thread (a synchronous hop from elsewhere).
     void IAmBusyDeletate(const QString& text);
     void IAmFreeDelegate();
-    void controlStatus(bool busy);
+    void controlStatus(bool busy) override;
     void showProgressMessage(const QString& text) override;
 
     // True unless a grid cell is being edited. Any thread.
@@ -153,7 +159,8 @@ public:
     // Widens the drop-down list of the supplier column's combo.
     void comboBoxWillPopUp(QComboBox* comboBox);
     // The rows in display order.
-    QList<ScanListObject*> productsToList() const;
+    QList<ScanListObject*> productsToList() const override;
+    StoreTableModel* scanListModel() const override { return scanListArrayController; }
 
     // ---------------------------------------------------------------- price-mode controls
     void InitPrice();
@@ -163,13 +170,14 @@ public:
     void cboPriceChanged();
     PriceMode getPriceMode() const;
     bool isShownAnPrice(const QString& mode) const;
-    bool shouldGetFeePreview() const;
-    bool shouldGetNewOffer() const;
-    bool shouldGetUsedOffer() const;
+    bool shouldGetFeePreview() const override;
+    bool shouldGetNewOffer() const override;
+    bool shouldGetUsedOffer() const override;
     // Stores the price-mode controls ("MatchPriceBulk", "$", "totalPrice").
     void saveSettings();
 
     // ---------------------------------------------------------------- summary panel and hints
+    // (the screen's ScanListSummary keeps the figures)
     void showSummaryAtStart();
     void checkShowSummary();
     void doShowSummary(bool show);
@@ -289,15 +297,15 @@ public:
     static QString productIdTypeForSelectedValue(const QString& type);
     void showListingDetail(const std::shared_ptr<OVProductDetails>& product);
     void showImage_imgview(const QString& link, QLabel* imageView);
-    void focusBarcode();
+    void focusBarcode() override;
     // The product of the scan in progress; null after a scan ending without one.
     std::shared_ptr<OVProductDetails> amazonDetails() const { return mAmazonDetails; }
-    void setAmazonDetails(std::shared_ptr<OVProductDetails> product) { mAmazonDetails = std::move(product); }
+    void setAmazonDetails(std::shared_ptr<OVProductDetails> product) override { mAmazonDetails = std::move(product); }
 
     // ---------------------------------------------------------------- sales-rank, restriction and price steps
     bool testSalesRank_product(bool detailedListing, const OVProductDetails& product);
     bool shouldCheckListingRestriction() const;
-    void showExtendedPrice_product(const QList<PriceValues>* summaries, const OVProductDetails& product);
+    void showExtendedPrice_product(const QList<PriceValues>* summaries, const OVProductDetails& product) override;
     QLabel* getPriceItem(const QString& name) const;
 
     // ---------------------------------------------------------------- row fill and merge
@@ -312,6 +320,7 @@ public:
     void BuildCatalogFromProductTable();
 
     // ---------------------------------------------------------------- replenishment scanning
+    // (the screen's ReplenishmentRoad does the work)
     void getFBAInventory(QList<ReplishmentProduct>& listings);
     bool isUseReplishment_auto() const;
     bool isUseReplishment_allowSeachByFNSKU() const;
@@ -361,80 +370,14 @@ public:
     AppDelegate* appdelegate = nullptr;
     StoreContext* mainContext = nullptr;
 
-    QWidget* bottom_right_stackview = nullptr;
-    QWidget* pnButton = nullptr;
-    QWidget* grid = nullptr;
-    QFrame* boxInprogress = nullptr;
-    ProgressSpinner* progressIcon = nullptr;
-    QLabel* lblCurrentProcessStatus = nullptr;
-    QLabel* lblCount_Weight = nullptr;
-    QLabel* lblMarketPlaceName = nullptr;
-    QLabel* picMarketplace = nullptr;
-    QLabel* lblRejectMessage = nullptr;
-
-    QLineEdit* barCodeTextField = nullptr;
-    QLabel* picProduct = nullptr;
-
-    ScanListTable* theTable = nullptr;
     StoreTableModel* scanListArrayController = nullptr;
     StoreTableModel* conditionArrayController = nullptr;
-    QComboBox* cboCondition = nullptr;
-    QComboBox* cboConditionNote = nullptr;
-    CountryOfOriginCell* cboCellCountryOfOrigin = nullptr;
-    SupplierCell* cboCellSupplier = nullptr;  // editor of the grid's supplier column (Suppliers part)
-    QScrollArea* lstExtendedPrice = nullptr;
     bool mshouldShowExtendedData = false;
     QString mPRICE1, mPRICE2, mPRICE3;
 
-    QComboBox* cboSupplier = nullptr;
-    QCheckBox* chkDatePurchase = nullptr;
-    QDateEdit* dtDatePurchased = nullptr;
-    QCheckBox* chkExpiry = nullptr;
-    QDateEdit* dtExpiryDate = nullptr;
-    QComboBox* cboShelfLocation = nullptr;
-    QLabel* lblShelfLocation = nullptr;
-    QComboBox* cboListingMode = nullptr;
-
-    PriceCombox* cboPrices = nullptr;
-    ctrPriceItem* spPrice = nullptr;
-    QGroupBox* boxPrice = nullptr;
-    QLabel* lblPriceLabel = nullptr;
     std::optional<MinMaxConfig> mMinPriceMode;
     std::optional<MinMaxConfig> mMaxPriceMode;
     std::optional<PriceMode> mBackupPrice;
-
-    QLabel* imgBoxHintPrice = nullptr;
-    QLabel* imgHintListingManager = nullptr;
-
-    QGroupBox* pnBatchAnalytic = nullptr;
-    QLabel* txtSumItemCount = nullptr;
-    QLabel* txtSumSKUCount = nullptr;
-    QLabel* txtSumAvgRank = nullptr;
-    QLabel* txtSumTotalCost = nullptr;
-    QLabel* txtSumTotalProfit = nullptr;
-
-    QPushButton* cmdListProduct = nullptr;
-    QPushButton* cmdPrintLabel = nullptr;
-    QPushButton* cmdClearAll = nullptr;
-    QPushButton* cmdExport = nullptr;
-    QPushButton* cmdDeleteRow = nullptr;
-    QPushButton* cmdExit = nullptr;
-    QPushButton* cmdSettings = nullptr;
-    QPushButton* cmdHelp = nullptr;
-    QPushButton* cmdShowPrime = nullptr;
-    QPushButton* cmdShowAllOffer = nullptr;
-    QPushButton* cmdBuildNote = nullptr;
-    QPushButton* cmdImport = nullptr;
-    QPushButton* cmdBatchListing = nullptr;
-    QPushButton* cmdAddBarcode = nullptr;
-    QPushButton* cmdPrintProductId = nullptr;
-    QPushButton* cmdPrintFNSKU = nullptr;
-    QPushButton* cmdPrintTicket = nullptr;
-    QPushButton* cmdMFInventory = nullptr;
-
-    QMenu* mnuListing = nullptr;
-    QAction* mnuFBA = nullptr;
-    QMenu* MFMenu = nullptr;
 
     std::atomic<bool> mScanLabelMode{false};  // FBA mode ("UseFBAMode" "1" at start-up)
     // Shared with the missing-dimension loop, which reads it at each cycle.
@@ -454,12 +397,6 @@ public:
     // memory is the truth; every change except an add rewrites the file.
     std::optional<QList<SupplierObject>> suppliers;
     QTableView* tbSupplierTable = nullptr;  // columns "suppliername", "suppliercode"
-    QDockWidget* supplierPane = nullptr;    // the pane holding the table and its buttons
-    QPushButton* cmdEditSuppliers = nullptr;  // shows or hides the pane
-    QPushButton* cmdAddSupplier = nullptr;
-    QPushButton* cmdDeleteSupplier = nullptr;
-    QPushButton* cmdUpSupplier = nullptr;
-    QPushButton* cmdDownSupplier = nullptr;
 
     // Loads the supplier file into the list; nothing when the list exists.
     // A file that exists but cannot be read leaves the list empty, is
@@ -560,7 +497,6 @@ public:
     // The tag of a menu item (its "tag" property; 0 when unset).
     static int menuTag(const QAction* item);
 
-    QAction* mnuFBM = nullptr;
     // True from the start of a listing until it ends, success or failure.
     std::atomic<bool> mIsProcessing{false};
     // False from the start of a listing until its feed was accepted.
@@ -666,6 +602,68 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---------------------------------------------------------------- the screen's controls
+    // Each control's objectName is its name here; tests find them with findChild.
+    QWidget* bottom_right_stackview = nullptr;
+    QWidget* pnButton = nullptr;
+    QWidget* grid = nullptr;
+    QFrame* boxInprogress = nullptr;
+    ProgressSpinner* progressIcon = nullptr;
+    QLabel* lblCurrentProcessStatus = nullptr;
+    QLabel* lblMarketPlaceName = nullptr;
+    QLabel* picMarketplace = nullptr;
+    QLabel* lblRejectMessage = nullptr;
+    QLineEdit* barCodeTextField = nullptr;
+    QLabel* picProduct = nullptr;
+    ScanListTable* theTable = nullptr;
+    QComboBox* cboCondition = nullptr;
+    QComboBox* cboConditionNote = nullptr;
+    CountryOfOriginCell* cboCellCountryOfOrigin = nullptr;
+    SupplierCell* cboCellSupplier = nullptr;  // editor of the grid's supplier column
+    QScrollArea* lstExtendedPrice = nullptr;
+    QComboBox* cboSupplier = nullptr;
+    QCheckBox* chkDatePurchase = nullptr;
+    QDateEdit* dtDatePurchased = nullptr;
+    QCheckBox* chkExpiry = nullptr;
+    QDateEdit* dtExpiryDate = nullptr;
+    QComboBox* cboShelfLocation = nullptr;
+    QLabel* lblShelfLocation = nullptr;
+    QComboBox* cboListingMode = nullptr;
+    PriceCombox* cboPrices = nullptr;
+    ctrPriceItem* spPrice = nullptr;
+    QGroupBox* boxPrice = nullptr;
+    QLabel* lblPriceLabel = nullptr;
+    QLabel* imgBoxHintPrice = nullptr;
+    QLabel* imgHintListingManager = nullptr;
+    QPushButton* cmdListProduct = nullptr;
+    QPushButton* cmdPrintLabel = nullptr;
+    QPushButton* cmdClearAll = nullptr;
+    QPushButton* cmdExport = nullptr;
+    QPushButton* cmdDeleteRow = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QPushButton* cmdSettings = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QPushButton* cmdShowPrime = nullptr;
+    QPushButton* cmdShowAllOffer = nullptr;
+    QPushButton* cmdBuildNote = nullptr;
+    QPushButton* cmdImport = nullptr;
+    QPushButton* cmdBatchListing = nullptr;
+    QPushButton* cmdAddBarcode = nullptr;
+    QPushButton* cmdPrintProductId = nullptr;
+    QPushButton* cmdPrintFNSKU = nullptr;
+    QPushButton* cmdPrintTicket = nullptr;
+    QPushButton* cmdMFInventory = nullptr;
+    QMenu* mnuListing = nullptr;
+    QAction* mnuFBA = nullptr;
+    QMenu* MFMenu = nullptr;
+    QDockWidget* supplierPane = nullptr;    // the pane holding the table and its buttons
+    QPushButton* cmdEditSuppliers = nullptr;  // shows or hides the pane
+    QPushButton* cmdAddSupplier = nullptr;
+    QPushButton* cmdDeleteSupplier = nullptr;
+    QPushButton* cmdUpSupplier = nullptr;
+    QPushButton* cmdDownSupplier = nullptr;
+    QAction* mnuFBM = nullptr;
+
     void buildWindow();
     QWidget* buildEntryArea();
     QWidget* buildPricingArea();
@@ -679,7 +677,6 @@ private:
     void layOutCornerGroup();
     void equalizeButtonWidths();
     void placeBusyPanel();
-    void placeSummaryPanel();
     void syncListingModeCombo();
     void listingModeActivated(int index);
     void conditionActivated(int index);
@@ -691,7 +688,6 @@ private:
     QStringList m_columnIds;       // by logical column
     QList<QPointer<StoreObject>> m_shelfItems;  // represented objects of cboShelfLocation
     mutable QHash<QString, QPointer<QWidget>> m_commandControls;  // found by controlForCommand
-    QPointer<ScanListTally> m_countWeightTally;                    // the count-and-weight line's figures
     QList<QLabel*> m_extendedFields;            // label and value fields of the extended panel
     bool m_adjustingCombos = false;
     bool m_layoutSettled = false;
@@ -723,8 +719,10 @@ private:
     std::shared_ptr<OVProductDetails> mAmazonDetails;
     QPointer<OVMultiChoice> mMultiChoice;
     QPointer<OVDetailedListing> mDetailedListing;
-    // replenishment
-    QPointer<ReplishmentSKU> mReplishmentSKUSceeen;
+    // replenishment scanning
+    std::unique_ptr<ReplenishmentRoad> m_replenishment;
+    // the summary panel and the count-and-weight line
+    std::unique_ptr<ScanListSummary> m_summary;
     // label printing
     std::shared_ptr<LabelPrinter> m_labelPrinter;
 
@@ -742,7 +740,6 @@ public:
     bool stopMissingDimensionLoop(int timeoutMs = 5000);
     // Waits begun by the loop so far (each after one cycle); 0 before it starts.
     int missingDimensionLoopCycles() const;
-
 
     // ---------------------------------------------------------------- listing-status watcher
 public:

@@ -4,12 +4,13 @@
 // to the label printer).
 #include "scanlist/OVScanListController.h"
 
+#include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/SupportTicketService.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/OVProductDetails.h"
 #include "catalog/WarningNumericNumberEU.h"
 #include "platform/Browser.h"
@@ -18,6 +19,7 @@
 #include "scanlist/DetailedListingSites.h"
 #include "scanlist/LabelPrinter.h"
 #include "scanlist/MainScreenServices.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTable.h"
 #include "spapi/SPAPIUtils.h"
 
@@ -28,23 +30,13 @@
 
 namespace {
 
-// A setting reads as true when it is a stored boolean true, or a text that,
-// after leading blanks, an optional sign and leading zeros, goes on with
-// Y, y, T, t or a digit 1 to 9. A missing setting is off.
-bool readsAsTrue(const char* key) {
-    const QVariant value = Settings::shared().value(QString::fromLatin1(key));
-    if (!value.isValid()) return false;
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
-    return NSString::boolValue(value.toString());
-}
-
 enum class OfferPage { Prime, All };
 
 void openOfferPage(const OVScanListController& screen, OfferPage page) {
     try {
         const std::shared_ptr<OVProductDetails> product = screen.amazonDetails();
         if (!product) return;
-        const QString site = DetailedListingSites::retailSite(Utilities::getValue(QStringLiteral("marketplaceIndex")));
+        const QString site = DetailedListingSites::retailSite(AppSettings().marketplaceIndex());
         const QString suffix =
             page == OfferPage::Prime
                 ? QStringLiteral("/ref=olp_prime_all?ie=UTF8&shipPromoFilter=1")
@@ -59,15 +51,15 @@ void openOfferPage(const OVScanListController& screen, OfferPage page) {
 
 // The grid row the print buttons act on: with several rows selected, the
 // one selected last; null when none is selected.
-ScanListObject* rowToPrint(const OVScanListController& screen) {
-    QItemSelectionModel* selection = screen.theTable ? screen.theTable->selectionModel() : nullptr;
-    if (!selection || !screen.scanListArrayController) return nullptr;
+ScanListObject* rowToPrint(const QAbstractItemView* grid, StoreTableModel* rowsModel) {
+    QItemSelectionModel* selection = grid ? grid->selectionModel() : nullptr;
+    if (!selection || !rowsModel) return nullptr;
     const QModelIndexList rows = selection->selectedRows();
     if (rows.isEmpty()) return nullptr;
     const QModelIndex current = selection->currentIndex();
     const int row = current.isValid() && selection->isRowSelected(current.row(), current.parent()) ? current.row()
                                                                                                    : rows.last().row();
-    StoreObject* object = screen.scanListArrayController->objectAt(row);
+    StoreObject* object = rowsModel->objectAt(row);
     return object ? object->as<ScanListObject>() : nullptr;
 }
 
@@ -94,7 +86,7 @@ void OVScanListController::cmdShowAllOfferClick() { openOfferPage(*this, OfferPa
 
 // ============================================================================ replenishment switches
 
-bool OVScanListController::isUseReplishment() { return readsAsTrue("Replenishment"); }
+bool OVScanListController::isUseReplishment() { return ScanListSettings().replenishment(); }
 
 // The support-ticket window is served by its own subsystem, which registers it at start-up.
 void OVScanListController::cmdHelpClick() {
@@ -108,10 +100,10 @@ void OVScanListController::cmdHelpClick() {
     }
 }
 
-bool OVScanListController::isUseReplishment_auto() const { return readsAsTrue("ReplenishmentAuto"); }
+bool OVScanListController::isUseReplishment_auto() const { return ScanListSettings().replenishmentAuto(); }
 
 bool OVScanListController::isUseReplishment_allowSeachByFNSKU() const {
-    return readsAsTrue("ReplenishmentSearchFNSKU");
+    return ScanListSettings().replenishmentSearchFNSKU();
 }
 
 // ============================================================================ European number warning
@@ -123,22 +115,23 @@ void OVScanListController::showWarningEUNumberFormat() {
         window.InitMe();
         Modal::run(window);
     }
-    setEUNumberWarningAcknowledged(Utilities::getValue(QStringLiteral("NumericEUWarning")) == QLatin1String("1"));
+    setEUNumberWarningAcknowledged(CatalogSettings().numericEUWarning());
 }
 
 // ============================================================================ label printing
 
 bool OVScanListController::isAutoPrintFNSKU() const {
-    // "Replenishment" as isUseReplishment() reads it.
-    return readsAsTrue("Replenishment") && readsAsTrue("ReplenishmentPrintFNSKU");
+    const ScanListSettings settings;
+    return settings.replenishment() && settings.replenishmentPrintFNSKU();
 }
 
 void OVScanListController::Print_printQty(ScanListObject* row, int count) {
     if (!row) return;
-    // 1.
-    const QString labelSize = Utilities::getValue(QStringLiteral("FNSKULabel"));
-    const QString printer = Utilities::getValue(QStringLiteral("LablePrinter"));
-    if (labelSize.isEmpty() || printer.isEmpty()) {
+    LabelPrinter* labelPrinter = requireLabelPrinter(*this);
+    if (!labelPrinter) return;
+    // 1. The FNSKU printer and label size.
+    const LabelPrinter::Choice choice = labelPrinter->fnskuChoice();
+    if (choice.labelSize.isEmpty() || choice.printer.isEmpty()) {
         Utilities::warningPrinterNotReady();
         return;
     }
@@ -150,16 +143,14 @@ void OVScanListController::Print_printQty(ScanListObject* row, int count) {
     // A row without units has no label to print.
     if (labels.isEmpty()) return;
     // 3. One job, no preview.
-    if (LabelPrinter* labelPrinter = requireLabelPrinter(*this)) {
-        labelPrinter->printFNSKULabels(false, labelSize, printer, labels, this);
-    }
+    labelPrinter->printFNSKULabels(false, choice.labelSize, choice.printer, labels, this);
 }
 
-ScanListObject* OVScanListController::selectedRowToPrint() const { return rowToPrint(*this); }
+ScanListObject* OVScanListController::selectedRowToPrint() const { return rowToPrint(theTable, scanListArrayController); }
 
 void OVScanListController::cmdPrintFNSKULabel() {
     try {
-        ScanListObject* row = rowToPrint(*this);
+        ScanListObject* row = rowToPrint(theTable, scanListArrayController);
         if (!row) {
             tellSelectAProduct();
             return;
@@ -179,23 +170,22 @@ void OVScanListController::cmdPrintFNSKULabel() {
 
 void OVScanListController::cmdPrintProductIdClicked() {
     try {
-        ScanListObject* row = rowToPrint(*this);
+        ScanListObject* row = rowToPrint(theTable, scanListArrayController);
         if (!row) {
             tellSelectAProduct();
             return;
         }
-        const QString labelSize = Utilities::getValue(QStringLiteral("ProductIDLabel"));
-        const QString printer = Utilities::getValue(QStringLiteral("ProductIDPrinter"));
-        if (labelSize.isEmpty() || printer.isEmpty()) {
+        LabelPrinter* labelPrinter = requireLabelPrinter(*this);
+        if (!labelPrinter) return;
+        const LabelPrinter::Choice choice = labelPrinter->productIdChoice();
+        if (choice.labelSize.isEmpty() || choice.printer.isEmpty()) {
             Utilities::warningPrinterNotReady();
             return;
         }
         // One label, whatever the row's quantity.
         const QList<BarcodeData> labels{BarcodeData::InitWithData_productname_ProductCondition_warehouse(
             row->productID(), row->title(), row->conditionMessage(), QString(QLatin1String("")))};
-        if (LabelPrinter* labelPrinter = requireLabelPrinter(*this)) {
-            labelPrinter->printProductIdLabels(false, labelSize, printer, labels, this);
-        }
+        labelPrinter->printProductIdLabels(false, choice.labelSize, choice.printer, labels, this);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

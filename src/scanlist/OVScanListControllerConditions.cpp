@@ -2,13 +2,13 @@
 // chosen condition, and the note builder's hand-back.
 #include "scanlist/OVScanListController.h"
 
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "platform/Log.h"
 #include "scanlist/MainScreenServices.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTable.h"
 
 #include <QComboBox>
@@ -18,8 +18,8 @@
 #include <exception>
 
 void OVScanListController::conditionActivated(int index) {
-    // The combo keeps "conditionIndex" in step with the seller's choice.
-    Settings::shared().setValue(QStringLiteral("conditionIndex"), index);
+    // The combo keeps the setting in step with the seller's choice.
+    ScanListSettings().setConditionIndex(index);
     conditionDidChanged();
 }
 
@@ -32,7 +32,7 @@ void OVScanListController::reloadConditonNoteBySelectedCondition() {
         clearConditionNote();
         return;
     }
-    const qint64 index = Settings::shared().integerValue(QStringLiteral("conditionIndex"));
+    const qint64 index = ScanListSettings().conditionIndex();
     if (index < 0 || index >= count) return;
     // The condition combo shows the chosen position.
     if (cboCondition->currentIndex() != int(index)) cboCondition->setCurrentIndex(int(index));
@@ -79,7 +79,7 @@ void OVScanListController::selectDefaultConditionNote() {
     m_adjustingCombos = true;
     cboConditionNote->setCurrentIndex(0);
     m_adjustingCombos = false;
-    Settings::shared().setValue(QStringLiteral("SelectedConditionNote"), cboConditionNote->itemText(0));
+    ScanListSettings().setSelectedConditionNote(cboConditionNote->itemText(0));
 }
 
 void OVScanListController::clearConditionNote() {
@@ -87,11 +87,11 @@ void OVScanListController::clearConditionNote() {
     cboConditionNote->setCurrentIndex(-1);
     if (cboConditionNote->isEditable()) cboConditionNote->setEditText(QString());
     m_adjustingCombos = false;
-    Settings::shared().setValue(QStringLiteral("SelectedConditionNote"), QString());
+    ScanListSettings().setSelectedConditionNote(QString());
 }
 
 void OVScanListController::refreshContidionNoteStatus() {
-    const bool editable = Utilities::getValue(QStringLiteral("EnableEditConditionNote")) == QLatin1String("1");
+    const bool editable = ScanListSettings().enableEditConditionNote();
     if (cboConditionNote->isEditable() == editable) return;
     const QString text = cboConditionNote->currentText();
     m_adjustingCombos = true;

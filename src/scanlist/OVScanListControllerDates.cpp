@@ -2,22 +2,36 @@
 // picker each, kept in step with their setting ("MM/dd/yyyy" or empty).
 #include "scanlist/OVScanListController.h"
 
-#include "app/Settings.h"
+#include "app/AppSettings.h"
 #include "app/Utilities.h"
 #include "platform/Clock.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 
 #include <exception>
+#include <functional>
 
 namespace {
 
+// A checkbox and its date picker, and the setting they stand for (read and written).
 struct DatePair {
     QCheckBox* box;
     QDateEdit* picker;
-    const char* key;
+    std::function<QString()> stored;
+    std::function<void(const QString&)> store;
 };
+
+DatePair purchaseDatePair(QCheckBox* box, QDateEdit* picker) {
+    return {box, picker, [] { return AppSettings().datePurchased(); },
+            [](const QString& date) { AppSettings().setDatePurchased(date); }};
+}
+
+DatePair expiryDatePair(QCheckBox* box, QDateEdit* picker) {
+    return {box, picker, [] { return ScanListSettings().expiryDate(); },
+            [](const QString& date) { ScanListSettings().setExpiryDate(date); }};
+}
 
 }  // namespace
 
@@ -31,7 +45,7 @@ static void restoreDate(const DatePair& pair, const QLocale& locale, const QStri
     try {
         pair.picker->setLocale(locale);
         pair.picker->setDisplayFormat(displayFormat);
-        const QString stored = Utilities::getValue(QString::fromLatin1(pair.key));
+        const QString stored = pair.stored();
         if (!stored.isEmpty()) {
             const QDate date = QDate::fromString(stored, settingsFormat);
             if (!date.isValid()) return;
@@ -50,12 +64,12 @@ static void restoreDate(const DatePair& pair, const QLocale& locale, const QStri
 
 static void storeDate(const DatePair& pair, const QString& settingsFormat) {
     const QString value = pair.box->isChecked() ? pair.picker->date().toString(settingsFormat) : QString();
-    Settings::shared().setValue(QString::fromLatin1(pair.key), value);
+    pair.store(value);
 }
 
 void OVScanListController::loadDatepurchse() {
     const bool eu = Utilities::isEU();
-    restoreDate({chkDatePurchase, dtDatePurchased, "datepurchased"}, eu ? mLocaleUK : mLocaleUS,
+    restoreDate(purchaseDatePair(chkDatePurchase, dtDatePurchased), eu ? mLocaleUK : mLocaleUS,
                 eu ? mFormaterUK : mFormaterUS, mFormaterUS);
     connect(chkDatePurchase, &QCheckBox::clicked, this, &OVScanListController::chkDatePurchasedChanged,
             Qt::UniqueConnection);
@@ -65,7 +79,7 @@ void OVScanListController::loadDatepurchse() {
 
 void OVScanListController::loadExpiry() {
     const bool eu = Utilities::isEU();
-    restoreDate({chkExpiry, dtExpiryDate, "expirydate"}, eu ? mLocaleUK : mLocaleUS, eu ? mFormaterUK : mFormaterUS,
+    restoreDate(expiryDatePair(chkExpiry, dtExpiryDate), eu ? mLocaleUK : mLocaleUS, eu ? mFormaterUK : mFormaterUS,
                 mFormaterUS);
     connect(chkExpiry, &QCheckBox::clicked, this, &OVScanListController::chkExpiryChanged, Qt::UniqueConnection);
     connect(dtExpiryDate, &QDateEdit::dateChanged, this, &OVScanListController::dtExpiryDateChanged,
@@ -87,7 +101,7 @@ void OVScanListController::dtDatePickerChanged() { UpdateDatePurchased(); }
 void OVScanListController::dtExpiryDateChanged() { UpdateExpiryDate(); }
 
 void OVScanListController::UpdateDatePurchased() {
-    storeDate({chkDatePurchase, dtDatePurchased, "datepurchased"}, mFormaterUS);
+    storeDate(purchaseDatePair(chkDatePurchase, dtDatePurchased), mFormaterUS);
 }
 
-void OVScanListController::UpdateExpiryDate() { storeDate({chkExpiry, dtExpiryDate, "expirydate"}, mFormaterUS); }
+void OVScanListController::UpdateExpiryDate() { storeDate(expiryDatePair(chkExpiry, dtExpiryDate), mFormaterUS); }

@@ -4,6 +4,7 @@
 
 #include "app/Utilities.h"
 #include "catalog/ProcessOffers.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -66,8 +67,9 @@ QLabel* extendedField(QWidget* parent, const QString& text, const QColor& backgr
 bool OVScanListController::shouldShowExtendedData() {
     mshouldShowExtendedData = false;
     QString* names[] = {&mPRICE1, &mPRICE2, &mPRICE3};
+    const ScanListSettings settings;
     for (int n = 1; n <= 3; ++n) {
-        const QString stored = Utilities::getValue(QStringLiteral("ExtendedData%1").arg(n));
+        const QString stored = settings.extendedData(n);
         *names[n - 1] = stored.isEmpty() ? QString() : ProcessOffers::decodePriceMode(stored);
         if (!names[n - 1]->isEmpty()) mshouldShowExtendedData = true;
     }

@@ -5,12 +5,12 @@
 
 #include "app/AppState.h"
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "platform/Dispatch.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTable.h"
 
 #include <QAbstractItemView>
@@ -21,9 +21,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-const QString kColumnLayoutKey = QStringLiteral("");
-}
 
 QStringList OVScanListController::visibleColumnOrder() const {
     QStringList order;
@@ -52,13 +49,14 @@ void OVScanListController::windoseClosing(QWidget* closingWindow) {
     if (!closingWindow || closingWindow->property("identifier").toString() != QLatin1String("mainscreen")) return;
     // After a restore the settings on disk are the restored ones: nothing of this run is written over them.
     if (AppState::shared().isInRestoreMode()) return;
-    Settings::shared().setValue(kColumnLayoutKey, columnLayoutText());
+    ScanListSettings settings;
+    settings.setColumnLayout(columnLayoutText());
     saveSettings();
-    Settings::shared().sync();
+    settings.sync();
 }
 
 void OVScanListController::restoreColumnPos() {
-    const QString text = Utilities::getValue(kColumnLayoutKey);
+    const QString text = ScanListSettings().columnLayout();
     if (text.isEmpty()) return;
     QHeaderView* header = theTable->horizontalHeader();
     auto positions = [&] {

@@ -5,7 +5,6 @@
 
 #include "app/AppState.h"
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
@@ -124,8 +123,7 @@ void OVScanListController::editingDidEnd(QObject* sender) {
         if (id == kSKUSequence) {
             const int number = skuSequenceNumber(textOf(sender));
             setTextOf(sender, QString::asprintf("%d", number));
-            Settings::shared().setValue(QStringLiteral("skuNumber"), number);
-            Settings::shared().sync();
+            UpdateSKUCounter(number);
             return;
         }
         if (id != kGrid) return;

@@ -2,6 +2,7 @@
 // screen (the formats themselves are ListFileWriter's).
 #include <QFileInfo>
 
+#include "app/AppSettings.h"
 #include "app/Utilities.h"
 #include "scanlist/ListFileWriter.h"
 #include "scanlist/OVScanListController.h"
@@ -26,7 +27,7 @@ QString OVScanListController::exportSend2Amazon_DefaultPrepOwner_DefaultLabeling
     const QString text = ListFileWriter::manifestText(productsToList(), prepOwner, labelingOwner);
     const QString path = ListFileWriter::placeFile(name, isFullPath);
     const std::optional<QByteArray> bytes =
-        ListFileWriter::encodeManifest(text, Utilities::getValue(QStringLiteral("marketplaceIndex")));
+        ListFileWriter::encodeManifest(text, AppSettings().marketplaceIndex());
     QString error;
     if (!bytes) {
         error =

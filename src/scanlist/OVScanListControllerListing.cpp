@@ -12,6 +12,7 @@
 #include "catalog/ProcessOffers.h"
 #include "catalog/ProductTypeAPI.h"
 #include "feeds/FeedAPI.h"
+#include "feeds/FeedSettings.h"
 #include "feeds/FeedUtils.h"
 #include "feeds/ListingFeedUtils.h"
 #include "platform/Alerts.h"
@@ -19,6 +20,7 @@
 #include "platform/Log.h"
 #include "scanlist/ListingSubmitter.h"
 #include "scanlist/MainScreenServices.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QLabel>
 #include <QAction>
@@ -65,7 +67,7 @@ int OVScanListController::menuTag(const QAction* item) { return item ? item->pro
 
 void OVScanListController::setupNewListingMenu() {
     if (!mnuFBA) return;
-    const bool showFulfilledByAmazon = Utilities::getValue(QStringLiteral("ShowFulfilledByAmazon")) == QLatin1String("1");
+    const bool showFulfilledByAmazon = ScanListSettings().showFulfilledByAmazon();
     if (mScanLabelMode.load() || showFulfilledByAmazon) {
         mnuFBA->setVisible(true);
         mnuFBA->setProperty("tag", showFulfilledByAmazon ? kListFBATag : kListSTATag);
@@ -142,7 +144,7 @@ bool OVScanListController::isValidToList() {
 }
 
 bool OVScanListController::validateShippingTemplate() {
-    const QString wanted = Utilities::TrimString(Utilities::getValue(QStringLiteral("ShippingTemplate")));
+    const QString wanted = Utilities::TrimString(FeedSettings().shippingTemplate());
     if (wanted.isEmpty()) return true;
     // The cached templates, or a download while the screen waits.
     const std::optional<ShippingTemplates> templates =

@@ -3,12 +3,12 @@
 #include "scanlist/OVScanListController.h"
 
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/PricingRules.h"
 #include "catalog/ProcessOffers.h"
 #include "catalog/ctrPriceItem.h"
+#include "scanlist/ScanListSettings.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -33,16 +33,17 @@ void OVScanListController::placePriceControl() {
 }
 
 void OVScanListController::loadSavedPriceMode() {
-    const QString mode = ProcessOffers::decodePriceMode(Utilities::getValue(QStringLiteral("MatchPriceBulk")));
+    const ScanListSettings settings;
+    const QString mode = ProcessOffers::decodePriceMode(settings.matchPriceBulk());
     cboPrices->selectItemWithObjectValue(mode);
-    QString amountText = Utilities::getValue(QStringLiteral("totalPrice"));
+    QString amountText = settings.totalPrice();
     if (amountText.isEmpty()) amountText = QStringLiteral("0");
     const float amount = NSString::floatValue(amountText);
     if (mode == QLatin1String("Default Price")) {
         spPrice->setValue_v(QStringLiteral("$"), amount);
         return;
     }
-    QString unit = Utilities::getValue(QStringLiteral("$"));
+    QString unit = settings.priceUnit();
     if (unit.isEmpty()) unit = QStringLiteral("$");
     spPrice->setValue_v(unit, amount);
 }
@@ -97,9 +98,9 @@ bool OVScanListController::shouldGetUsedOffer() const {
 }
 
 void OVScanListController::saveSettings() {
-    Settings& d = Settings::shared();
-    d.setValue(QStringLiteral("MatchPriceBulk"), ProcessOffers::encodePriceMode(cboPrices->selectedItemValue()));
-    d.setValue(QStringLiteral("$"), spPrice->getBy());
-    d.setValue(QStringLiteral("totalPrice"), QString::asprintf("%f", std::fabs(double(spPrice->getValue()))));
-    d.sync();
+    ScanListSettings settings;
+    settings.setMatchPriceBulk(ProcessOffers::encodePriceMode(cboPrices->selectedItemValue()));
+    settings.setPriceUnit(spPrice->getBy());
+    settings.setTotalPrice(QString::asprintf("%f", std::fabs(double(spPrice->getValue()))));
+    settings.sync();
 }

@@ -3,18 +3,20 @@
 // pairs recorded before a list is sent.
 #include "scanlist/OVScanListController.h"
 
+#include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
+#include "catalog/CatalogSettings.h"
 #include "catalog/OVProductDetails.h"
 #include "catalog/ProcessOffers.h"
 #include "feeds/ReplishmentProduct.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "mftickets/PrintTicketUtils.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTable.h"
 #include "scanlist/ScanRowTickets.h"
 
@@ -145,7 +147,7 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
         row->setProductTypeMessage(replishProduct ? QStringLiteral("ASIN") : product.productTypeMessage);
 
         // 3.
-        qint64 skuCounter = NSString::integerValue(Utilities::defaultsForKey(QStringLiteral("skuNumber")).toString());
+        qint64 skuCounter = AppSettings().skuNumber();
         if (skuCounter < 1) skuCounter = 1;
         const QString rankText = product.saleRank.isNull() ? QString(QLatin1String("")) : product.saleRank;
 
@@ -154,7 +156,7 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
         row->setPriceTotal(moneyText(product.price));
         row->setIsreplist(false);
         row->setIsdiscard(false);
-        row->setListprice(Utilities::getValue(QStringLiteral("ListPrice")));
+        row->setListprice(CatalogSettings().listPrice());
 
         Condition* condition = product.condition.data();
         if (replishProduct) {
@@ -169,8 +171,7 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
             row->setFulFillBy(Utilities::getFulfillBy(replishProduct->fulfillmentby == QLatin1String("Amazon")));
         } else {
             // 6. A scanned product: a new SKU from the pattern.
-            const std::optional<SupplierObject> supplier =
-                Utilities::getSupplierByName(Utilities::getValue(QStringLiteral("supplier")));
+            const std::optional<SupplierObject> supplier = Utilities::getSupplierByName(ScanListSettings().supplier());
             const std::optional<QString> conditionMessage =
                 condition ? std::optional<QString>(condition->message()) : std::nullopt;
             QString sku = Utilities::BuildSKU_con_sup_cpu_price(rankText, conditionMessage, supplier, product.cpu,
@@ -202,15 +203,16 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
         }
         row->setMin(product.minprice > 0 ? moneyText(product.minprice) : QString(QLatin1String("")));
         row->setMax(product.maxprice > 0 ? moneyText(product.maxprice) : QString(QLatin1String("")));
-        const QString taxCode = Utilities::getValue(QStringLiteral("taxCode"));
+        const ScanListSettings settings;
+        const QString taxCode = settings.taxCode();
         row->setTaxCode(taxCode.isEmpty() ? QString(QLatin1String("")) : taxCode);
-        row->setSupplier(Utilities::getValue(QStringLiteral("supplier")));
+        row->setSupplier(settings.supplier());
         const QString& dateFormat = Utilities::isEU() ? mFormaterUK : mFormaterUS;
         row->setDatepurchased(chkDatePurchase->isChecked() ? dtDatePurchased->date().toString(dateFormat)
                                                            : QString(QLatin1String("")));
         row->setPublisher(product.publisher);
         row->setWeight(Utilities::currency2Float(product.weight));
-        row->setCountryoforigin(Utilities::getValue(QStringLiteral("CountryOfOrigin")));
+        row->setCountryoforigin(settings.countryOfOrigin());
         row->setExpdate(chkExpiry->isChecked() ? dtExpiryDate->date().toString(dateFormat)
                                                : QString(QLatin1String("")));
         // 8.
@@ -258,8 +260,9 @@ Condition* OVScanListController::findConditionByText(const QString& code) {
 }
 
 void OVScanListController::UpdateSKUCounter(int value) {
-    Settings::shared().setValue(QStringLiteral("skuNumber"), value);
-    Settings::shared().sync();
+    AppSettings settings;
+    settings.setSKUNumber(value);
+    settings.sync();
 }
 
 // ============================================================================ automatic FNSKU labels

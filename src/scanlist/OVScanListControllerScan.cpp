@@ -9,13 +9,13 @@
 #include "scanlist/RemoteImage.h"
 
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "catalog/CatalogAPI.h"
 #include "catalog/Item.h"
 #include "catalog/OVProductDetails.h"
+#include "feeds/FeedSettings.h"
 #include "feeds/ListingAPI.h"
 #include "feeds/ListingItem.h"
 #include "feeds/ReplenishmentUtils.h"
@@ -30,6 +30,7 @@
 #include "scanlist/OVMultiChoice.h"
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/PrintTicketUtils.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRowTickets.h"
 #include "scanlist/ScanRoad.h"
 #include "spapi/SPAPIClient.h"
@@ -176,7 +177,7 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
                 cboShelfLocation->setFocus();
                 return;
             }
-        } else if (MFTicketSettings::prefix().isEmpty()) {
+        } else if (MFTicketSettings().prefix().isEmpty()) {
             showInvalid(QStringLiteral("Please enter the Ticket Prefix in Settings -> Tickets ->Simple"));
             return;
         }
@@ -310,7 +311,7 @@ std::optional<QList<QJsonObject>> OVScanListController::SearchProduct_preferAsin
 
 int OVScanListController::chooseMatch(const QList<QJsonObject>& items) {
     if (items.isEmpty()) return -1;
-    const QString option = Utilities::getValue(QStringLiteral("MiltiListingOption"));
+    const QString option = ScanListSettings().multiListingOption();
     if (option == QLatin1String("1")) return 0;
     if (option == QLatin1String("2")) {
         QList<qint32> ranks;
@@ -344,14 +345,15 @@ void OVScanListController::assignDefaultValues(OVProductDetails& product) {
     product.searchID = barCodeTextField->text();
     product.productTypeMessage = QStringLiteral("ASIN");
     product.productType = productIdTypeForSelectedValue(QStringLiteral("ASIN"));
-    product.qty = Utilities::string2Int(Utilities::getValue(QStringLiteral("quantity")));
-    product.cpu = Utilities::currency2Float(Utilities::getValue(QStringLiteral("pricePerUnit")));
-    product.price = Utilities::currency2Float(Utilities::getValue(QStringLiteral("totalPrice")));
+    const ScanListSettings settings;
+    product.qty = Utilities::string2Int(FeedSettings().quantity());
+    product.cpu = Utilities::currency2Float(settings.pricePerUnit());
+    product.price = Utilities::currency2Float(settings.totalPrice());
 
     // The condition shown at the chosen position; a negative position, taken
     // as unsigned, is never below the count.
     product.condition = nullptr;
-    const qint64 index = NSString::integerValue(Utilities::defaultsForKey(QStringLiteral("conditionIndex")).toString());
+    const qint64 index = settings.conditionIndex();
     const int count = conditionArrayController ? conditionArrayController->rowCount() : 0;
     if (count > 0 && quint64(index) < quint64(count)) {
         if (StoreObject* object = conditionArrayController->objectAt(int(index))) {
@@ -359,7 +361,7 @@ void OVScanListController::assignDefaultValues(OVProductDetails& product) {
         }
     }
     product.conditionNote = QStringLiteral("");
-    product.conditionNote = Utilities::getValue(QStringLiteral("SelectedConditionNote"));
+    product.conditionNote = settings.selectedConditionNote();
 
     const auto fixedBound = [](const std::optional<MinMaxConfig>& rule) {
         return rule && rule->mode == QLatin1String("FixedPrice") ? rule->AdjustmentValue : 0.0f;

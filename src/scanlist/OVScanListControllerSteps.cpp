@@ -17,6 +17,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRoad.h"
 
 #include <QLabel>
@@ -34,12 +35,12 @@ bool OVScanListController::testSalesRank_product(bool /*detailedListing*/, const
     QString reason;
     try {
         qint64 threshold = 0;
-        if (Utilities::getValue(QStringLiteral("DetailRejectNoSalesRank")) == QLatin1String("1") &&
-            product.saleRankInt() < 1) {
+        const ScanListSettings settings;
+        if (settings.detailRejectNoSalesRank() && product.saleRankInt() < 1) {
             reason = QStringLiteral("No Salesrank");
             pass = false;
         } else {
-            threshold = NSString::integerValue(Utilities::getValue(QStringLiteral("DetailSalesRank")));
+            threshold = NSString::integerValue(settings.detailSalesRank());
         }
         // A rank equal to the threshold passes; a product without rank (0) passes any threshold.
         if (pass && threshold > 0 && product.saleRankInt() > threshold) {
@@ -63,10 +64,10 @@ bool OVScanListController::testSalesRank_product(bool /*detailedListing*/, const
 // ============================================================================ listing restriction
 
 bool OVScanListController::shouldCheckListingRestriction() const {
-    return Utilities::getValue(QStringLiteral("ShowRestriction")) == QLatin1String("1");
+    return ScanListSettings().showRestriction();
 }
 
-bool ScanRoad::checkListingRestriction(OVScanListController& screen, const OVProductDetails& product) {
+bool ScanRoad::checkListingRestriction(ScanRestrictionHost& screen, const OVProductDetails& product) {
     screen.IAmBusy(QStringLiteral("Check Listing Restriction ...."));
     const QString condition = product.condition ? product.condition->message() : QString();
     const RestrictionResult result =
@@ -79,7 +80,7 @@ bool ScanRoad::checkListingRestriction(OVScanListController& screen, const OVPro
     }
     if (result.restrictions && !result.restrictions->isEmpty()) {
         // Only the first restriction is shown.
-        ShowListingRestriction window(&screen);
+        ShowListingRestriction window(screen.hostWindow());
         window.restriction = result.restrictions->first();
         Modal::run(window);
         if (window.isContinue()) return true;
@@ -92,11 +93,11 @@ bool ScanRoad::checkListingRestriction(OVScanListController& screen, const OVPro
 
 // ============================================================================ pricing
 
-void ScanRoad::priceProduct(OVScanListController& screen, OVProductDetails& product) {
+void ScanRoad::priceProduct(ScanPricingHost& screen, OVProductDetails& product) {
     // 1.
     FBAFee fees;
     QList<ItemOfferRequest> requests;
-    const PriceMode rule = std::as_const(screen).getPriceMode();
+    const PriceMode rule = screen.getPriceMode();
     // 2., 3.
     if (screen.shouldGetNewOffer()) requests.append({product.ASIN, QStringLiteral("New")});
     if (screen.shouldGetUsedOffer()) requests.append({product.ASIN, QStringLiteral("Used")});
@@ -115,11 +116,11 @@ void ScanRoad::priceProduct(OVScanListController& screen, OVProductDetails& prod
     // 6.
     const PriceValues* summary = summaries.isEmpty() ? nullptr : &summaries.first();
     // 7.
-    const PriceMode* backup = screen.mBackupPrice ? &*screen.mBackupPrice : nullptr;
-    product.price = ProcessOffers::CalculatePrice_mode_backup(summary, rule, backup);
+    const std::optional<PriceMode> backup = screen.getBackupPrice();
+    product.price = ProcessOffers::CalculatePrice_mode_backup(summary, rule, backup ? &*backup : nullptr);
     // 8.
-    const MinMaxConfig minRule = screen.mMinPriceMode.value_or(MinMaxConfig::InitWithDefaults());
-    const MinMaxConfig maxRule = screen.mMaxPriceMode.value_or(MinMaxConfig::InitWithDefaults());
+    const MinMaxConfig minRule = screen.getMinPriceMode().value_or(MinMaxConfig::InitWithDefaults());
+    const MinMaxConfig maxRule = screen.getMaxPriceMode().value_or(MinMaxConfig::InitWithDefaults());
     product.minprice = ProcessOffers::CalculateMinMaxPrice_minMaxConfig(summary, minRule);
     product.maxprice = ProcessOffers::CalculateMinMaxPrice_minMaxConfig(summary, maxRule);
     // 9., 10.

@@ -1,24 +1,18 @@
-// The summary panel, the count-and-weight line, the fallback profit of a
-// row, and the two hint popovers.
+// The summary panel and the count-and-weight line (kept by the screen's
+// ScanListSummary), and the two hint popovers.
 #include "scanlist/OVScanListController.h"
 
-#include "app/NSStringExtras.h"
-#include "app/Utilities.h"
-#include "app/store/StoreEntities.h"
-#include "app/store/StoreTableModel.h"
 #include "catalog/HintPrice.h"
 #include "scanlist/MainScreenServices.h"
-#include "scanlist/ScanListTally.h"
+#include "scanlist/ScanListSummary.h"
 
 #include <QApplication>
-#include <QGroupBox>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -59,95 +53,22 @@ protected:
     }
 };
 
-QString summaryNumber(float value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(double(value), 'g', 7);
-}
-
 }  // namespace
 
 void OVScanListController::showSummaryAtStart() {
-    QRect frame = pnBatchAnalytic->geometry();
-    const QRect extended = lstExtendedPrice->geometry();
-    frame.moveLeft(extended.x() + extended.width() - frame.width());
-    pnBatchAnalytic->setGeometry(frame);
+    m_summary->placeAtRightOf(lstExtendedPrice->geometry());
     QTimer::singleShot(3000, this, [this] { checkShowSummary(); });
 }
 
-void OVScanListController::checkShowSummary() {
-    const bool show = !Utilities::getValue(QStringLiteral("ListingMethod")).startsWith(QLatin1String("Bulk")) &&
-                      Utilities::getValue(QStringLiteral("ShowBatchAnalytic")) == QLatin1String("1");
-    doShowSummary(show);
-    refreshCountAndWeight();
-}
+void OVScanListController::checkShowSummary() { m_summary->checkShowSummary(); }
 
-void OVScanListController::doShowSummary(bool show) {
-    if (show) {
-        showSummary();
-        pnBatchAnalytic->show();
-        pnBatchAnalytic->raise();
-    } else {
-        pnBatchAnalytic->hide();
-    }
-}
+void OVScanListController::doShowSummary(bool show) { m_summary->doShowSummary(show); }
 
-void OVScanListController::showSummary() {
-    qint64 rows = 0;
-    qint64 items = 0;
-    qint64 rankSum = 0;
-    float cost = 0;
-    float profitTotal = 0;
-    try {
-        for (ScanListObject* row : productsToList()) {
-            float p = Utilities::currency2Float(row->profit());
-            const qint64 q = NSString::integerValue(row->quantity());
-            if (p <= 0) {
-                calculateProfit(row);
-                p = Utilities::currency2Float(row->profit());
-            }
-            rows += 1;
-            items += q;
-            rankSum += NSString::integerValue(row->rank());
-            cost += float(q) * Utilities::currency2Float(row->pricePerUnit());
-            profitTotal += float(q) * p;
-        }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-    }
-    txtSumItemCount->setText(QString::number(items));
-    txtSumSKUCount->setText(QString::number(rows));
-    txtSumAvgRank->setText(rows > 0 ? QString::number(rankSum / rows) : QStringLiteral("0"));
-    txtSumTotalCost->setText(summaryNumber(cost));
-    txtSumTotalProfit->setText(summaryNumber(profitTotal));
-}
+void OVScanListController::showSummary() { m_summary->showSummary(); }
 
-void OVScanListController::calculateProfit(ScanListObject* row) {
-    if (!row) return;
-    const float profit = Utilities::currency2Float(row->priceTotal()) + Utilities::currency2Float(row->markup()) -
-                         Utilities::currency2Float(row->pricePerUnit()) - Utilities::currency2Float(row->fee());
-    row->setProfit(QString::asprintf("%.02f", double(profit)));
-}
+void OVScanListController::calculateProfit(ScanListObject* row) { ScanListSummary::calculateProfit(row); }
 
-void OVScanListController::refreshCountAndWeight() {
-    long count = 0;
-    double weight = 0;
-    if (scanListArrayController) {
-        // The tally follows the list's model, and keeps each row's share.
-        if (!m_countWeightTally || m_countWeightTally->model() != scanListArrayController) {
-            delete m_countWeightTally;
-            m_countWeightTally = new ScanListTally(scanListArrayController, this);
-        }
-        count = m_countWeightTally->count();
-        weight = m_countWeightTally->weight();
-    }
-    if (Utilities::isEUMetric()) {
-        weight *= 0.453592;
-        lblCount_Weight->setText(QString::asprintf("Count: %ld   Weight: %0.2f KG", count, weight));
-    } else {
-        lblCount_Weight->setText(QString::asprintf("Count: %ld   Weight: %0.2f LB", count, weight));
-    }
-}
+void OVScanListController::refreshCountAndWeight() { m_summary->refreshCountAndWeight(); }
 
 void OVScanListController::configHint() {
     // Entry and exit reach the controller through its application-wide event

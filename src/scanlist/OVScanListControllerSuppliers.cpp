@@ -1,6 +1,6 @@
 // The supplier list of the main screen: the supplier file, the editable
 // supplier table with its buttons, and the supplier combo from which the
-// seller picks the supplier of the next scans (the setting "supplier").
+// seller picks the supplier of the next scans (ScanListSettings::supplier).
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -15,17 +15,16 @@
 #include <exception>
 
 #include "app/NSStringExtras.h"
-#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "platform/Log.h"
 #include "scanlist/ListFileWriter.h"
 #include "scanlist/OVScanListController.h"
+#include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanListTable.h"
 #include "scanlist/SupplierTable.h"
 
 namespace {
 
-const QString kSupplierSetting = QStringLiteral("supplier");
 const QString kNameColumn = QStringLiteral("suppliername");
 const QString kCodeColumn = QStringLiteral("suppliercode");
 
@@ -100,7 +99,7 @@ void OVScanListController::buildSupplierPane() {
     // not added to the list.
     cboSupplier->setInsertPolicy(QComboBox::NoInsert);
     connect(cboSupplier, &QComboBox::currentTextChanged, this,
-            [](const QString& name) { Settings::shared().setValue(kSupplierSetting, name); });
+            [](const QString& name) { ScanListSettings().setSupplier(name); });
 }
 
 // ============================================================================ the supplier file
@@ -165,7 +164,7 @@ void OVScanListController::loadSupplierCombox() {
         for (const SupplierObject& s : *suppliers) cboSupplier->addItem(s.suppliername);
     }
     // The chosen supplier stays what the setting says, listed or not.
-    const QString chosen = Utilities::getValue(kSupplierSetting);
+    const QString chosen = ScanListSettings().supplier();
     const int index = cboSupplier->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
     cboSupplier->setCurrentIndex(index);
     if (index < 0) cboSupplier->setEditText(chosen);

@@ -62,7 +62,7 @@ void OVScanListController::controlPrintTicketStatus() {
         return;
     }
     // 3. Simple mode: the prefix beside the label.
-    QString prefix = MFTicketSettings::prefix();
+    QString prefix = MFTicketSettings().prefix();
     if (prefix.isEmpty()) prefix = QStringLiteral("?");
     lblShelfLocation->setText(QStringLiteral("Shelf Location: %1").arg(prefix));
     lblShelfLocation->show();
@@ -102,7 +102,7 @@ void OVScanListController::printTicket_isauto(ScanListObject* row, bool isauto) 
         }
         if (location) locationId = location->code();
     } else {
-        locationId = MFTicketSettings::prefix();
+        locationId = MFTicketSettings().prefix();
         if (locationId->isEmpty() && !isauto) {
             Utilities::ShowMessage_title_isError(
                 QStringLiteral("Please enter ticket prefix in Setting->Tickets->Simple"), QStringLiteral("Invalid"),

@@ -2,12 +2,58 @@
 // Pieces of the road of one scan shared by its two source files
 // (OVScanListControllerScan.cpp and OVScanListControllerSteps.cpp), and the
 // seam of its waits.
+#include "catalog/MinMaxConfig.h"
+#include "catalog/PriceMode.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-class OVScanListController;
+#include <optional>
+
+struct PriceValues;
+class QWidget;
 struct OVProductDetails;
+
+// What the listing-restriction step needs of the screen that scans: its busy
+// state, the barcode field, and the window the restriction runs over.
+// GUI thread.
+class ScanRestrictionHost {
+public:
+    virtual ~ScanRestrictionHost() = default;
+    // The window the restriction is shown modally over.
+    virtual QWidget* hostWindow() = 0;
+    // The busy state with its status text; and free again.
+    virtual void IAmBusy(const QString& text) = 0;
+    virtual void IAmFree() = 0;
+    // The barcode field takes the focus back (after a short delay).
+    virtual void focusBarcode() = 0;
+};
+
+// What the pricing step needs of the screen that scans: its busy state, its
+// price rules and switches (each read when the step comes to it), and the
+// extended price panel. GUI thread.
+class ScanPricingHost {
+public:
+    virtual ~ScanPricingHost() = default;
+    virtual void IAmBusy(const QString& text) = 0;
+    virtual void IAmFree() = 0;
+    // The list-price rule of the screen's price controls.
+    virtual PriceMode getPriceMode() = 0;
+    // The backup, minimum and maximum rules; none when not loaded.
+    virtual std::optional<PriceMode> getBackupPrice() = 0;
+    virtual std::optional<MinMaxConfig> getMinPriceMode() = 0;
+    virtual std::optional<MinMaxConfig> getMaxPriceMode() = 0;
+    // True while the screen is in its FBA scan-label mode.
+    virtual bool isScanLabelMode() = 0;
+    // Which offers are asked for, and whether the fee preview is.
+    virtual bool shouldGetNewOffer() const = 0;
+    virtual bool shouldGetUsedOffer() const = 0;
+    virtual bool shouldGetFeePreview() const = 0;
+    // The extended price panel shows the offer prices of this scan (none
+    // asked: null).
+    virtual void showExtendedPrice_product(const QList<PriceValues>* summaries, const OVProductDetails& product) = 0;
+};
 
 // The waits a scan makes on the GUI thread: the slice the run loop runs
 // after a progress or status text is posted (so that it is drawn; the
@@ -49,11 +95,11 @@ QString lookupErrorText(const QString& error, int lastStatus);
 
 // The listing-restriction check of a looked-up product. True: the scan goes
 // on; false: it ended here (busy state left, field refocused).
-bool checkListingRestriction(OVScanListController& screen, const OVProductDetails& product);
+bool checkListingRestriction(ScanRestrictionHost& screen, const OVProductDetails& product);
 
 // The pricing step: offers, list price, minimum and maximum, fee preview,
 // fees, markup and profit set on the product, the extended price panel
 // filled; leaves the busy state at its end.
-void priceProduct(OVScanListController& screen, OVProductDetails& product);
+void priceProduct(ScanPricingHost& screen, OVProductDetails& product);
 
 }  // namespace ScanRoad

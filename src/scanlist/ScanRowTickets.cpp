@@ -12,7 +12,7 @@ bool ScanRowTickets::isTicketNumberNeeded() {
 
 QString ScanRowTickets::locationOf(const ShelfLocation* selected) {
     if (PrintTicketUtils::isAdvancedMode()) return selected ? selected->code() : QString();
-    return MFTicketSettings::prefix();
+    return MFTicketSettings().prefix();
 }
 
 QString ScanRowTickets::numberNewRow(ScanListObject* row, ShelfLocation* selected) {
@@ -24,7 +24,7 @@ QString ScanRowTickets::numberNewRow(ScanListObject* row, ShelfLocation* selecte
         location = selected;
         if (location) prefix = location->code();
     } else {
-        prefix = MFTicketSettings::prefix();
+        prefix = MFTicketSettings().prefix();
     }
     const std::optional<QString> number = PrintTicketUtils::generateNewTicketNumber_locationId(location, prefix);
     row->setTicket_number(number.value_or(QString()));

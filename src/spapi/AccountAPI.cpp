@@ -1,8 +1,7 @@
 #include "spapi/AccountAPI.h"
 
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
 #include "app/Utilities.h"
+#include "spapi/AccountSettings.h"
 #include "spapi/MakerServer.h"
 
 #include <exception>
@@ -40,11 +39,11 @@ bool AccountAPI::
 QString AccountAPI::installationKey() {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    Settings& settings = Settings::shared();
-    QString key = settings.stringValue(SettingKeys::OrvantaKey);
+    AccountSettings settings;
+    QString key = settings.orvantaKey();
     if (key.isEmpty()) {
         key = Utilities::getNewId();
-        settings.setValue(SettingKeys::OrvantaKey, key);
+        settings.setOrvantaKey(key);
     }
     return key;
 }

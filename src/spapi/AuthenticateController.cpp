@@ -1,14 +1,13 @@
 #include "spapi/AuthenticateController.h"
 #include "app/ExceptionDelegate.h"
 
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
 #include "app/Utilities.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "spapi/AccountSettings.h"
 #include "spapi/AuthAPI.h"
 #include "spapi/AuthToken.h"
 #include "spapi/ConsentNavigation.h"
@@ -95,11 +94,11 @@ QString AuthenticateController::keyringFailedText(const QString& keyringError) {
 }
 
 QString AuthenticateController::redirectPageAddress() {
-    return Settings::shared().endpoint(QString::fromLatin1(SettingKeys::SPAPIConsentRedirectURL)).trimmed();
+    return AccountSettings().consentRedirectURL();
 }
 
 QString AuthenticateController::applicationId() {
-    return Settings::shared().valueOrDefault(QString::fromLatin1(SettingKeys::SPAPIApplicationID)).trimmed();
+    return AccountSettings().applicationID();
 }
 
 void AuthenticateController::windowDidLoad() {

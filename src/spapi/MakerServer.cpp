@@ -1,15 +1,14 @@
 #include "spapi/MakerServer.h"
 
-#include "app/Settings.h"
-#include "app/SettingsRegistry.h"
+#include "spapi/AccountSettings.h"
 #include "app/Utilities.h"
 #include "platform/Dispatch.h"
 
 QString MakerServer::notConfiguredText() { return QStringLiteral("The maker's server address is not configured"); }
 
-QString MakerServer::baseURL() { return Settings::shared().endpoint(SettingKeys::MakerServerBaseURL); }
+QString MakerServer::baseURL() { return AccountSettings().makerServerBaseURL(); }
 
-QString MakerServer::apiKey() { return Settings::shared().valueOrDefault(SettingKeys::MakerServerAPIKey); }
+QString MakerServer::apiKey() { return AccountSettings().makerServerAPIKey(); }
 
 bool MakerServer::isConfigured() {
     const QString base = baseURL();

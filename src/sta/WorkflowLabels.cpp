@@ -27,8 +27,8 @@ QList<BarcodeData> WorkflowLabels::getPendingData(const QList<BatchDetails*>& sh
 }
 
 void WorkflowLabels::doPrintFNSKULabel(const QList<BatchDetails*>& shown, QWidget* window) {
-    const QString printer = PrintingSettings::lablePrinter();
-    const QString size = PrintingSettings::fnskuLabel();
+    const QString printer = PrintingSettings().lablePrinter();
+    const QString size = PrintingSettings().fnskuLabel();
     if (printer.isEmpty() || size.isEmpty()) {
         Utilities::warningPrinterNotReady();
         OVPrinterSettings settings(window);

@@ -5,6 +5,17 @@
 #include "printing/PrintLabel.h"
 #include "printing/PrintProductIdUtils.h"
 #include "printing/PrintingCommands.h"
+#include "printing/PrintingSettings.h"
+
+LabelPrinter::Choice CatalogueLabelPrinter::fnskuChoice() const {
+    const PrintingSettings settings;
+    return {settings.lablePrinter(), settings.fnskuLabel()};
+}
+
+LabelPrinter::Choice CatalogueLabelPrinter::productIdChoice() const {
+    const PrintingSettings settings;
+    return {settings.productIDPrinter(), settings.productIDLabel()};
+}
 
 CatalogueLabelPrinter::CatalogueLabelPrinter() {
     Commands::setAvailable(QLatin1String(PrintingCommands::kPrintLabels), true);

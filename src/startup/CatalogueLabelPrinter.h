@@ -12,6 +12,9 @@ class CatalogueLabelPrinter : public LabelPrinter {
 public:
     CatalogueLabelPrinter();
 
+    // The FNSKU and product-id printers and sizes of the printing settings.
+    Choice fnskuChoice() const override;
+    Choice productIdChoice() const override;
     void printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
                           const QList<BarcodeData>& labels, QWidget* window) override;
     void printProductIdLabels(bool preview, const QString& labelSize, const QString& printerName,

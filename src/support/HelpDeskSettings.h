@@ -1,23 +1,24 @@
 #pragma once
-#include <QString>
+#include "app/SettingsGroup.h"
 
-class Settings;
+#include <QString>
 
 // The settings of support tickets, one typed accessor per key, each key spelt
 // as it is stored.
 //
-// Read rule: the stored text, or the key's registry default when missing
+// Read rule (SettingsGroup's "text or default"): the stored text, or the
+// key's registry default when missing
 // (the custom fields' ids and values have defaults; the help-desk account's
 // keys are empty until supplied with the build). Addresses read as
-// endpoints (the stored text when not empty, else the default) without a
+// endpoints (SettingsGroup's "endpoint") without a
 // trailing "/"; the help-centre page defaults to "/hc/en-us" under the
 // help desk's address.
 //
 // The API token is never written to a log line.
-class HelpDeskSettings {
+class HelpDeskSettings : public SettingsGroup {
 public:
-    explicit HelpDeskSettings(Settings& store);
-    HelpDeskSettings();
+    explicit HelpDeskSettings(Settings& store) : SettingsGroup(store) {}
+    HelpDeskSettings() = default;
 
     // The seller's name and e-mail address as last typed (stored untrimmed).
     QString zenDeskName() const;
@@ -46,12 +47,7 @@ public:
     QString fieldPlatformValue() const;
     QString fieldCountryID() const;
 
-    // Writes the settings to disk.
-    bool sync();
-
 private:
-    QString read(const char* key) const;
-    QString endpoint(const char* key) const;
-
-    Settings& m_store;
+    // An address without a trailing "/".
+    QString address(const char* key) const;
 };

@@ -126,7 +126,7 @@ TEST_F(ListingDialogsTest, PrintingAsksFirstAndNeedsAPrinter) {
     dialog.loadData();
 
     // No printer: the warning and the printer settings, nothing printed.
-    PrintingSettings::setLablePrinter("");
+    PrintingSettings().setLablePrinter("");
     modal.then([](QDialog& d) { d.reject(); });
     dialog.cmdFNSKU->click();
     ASSERT_EQ(modal.opened().size(), 1u);
@@ -134,8 +134,8 @@ TEST_F(ListingDialogsTest, PrintingAsksFirstAndNeedsAPrinter) {
     EXPECT_EQ(dialog.result(), 0);
 
     // NO to the question prints nothing and the dialog stays open.
-    PrintingSettings::setLablePrinter("Nowhere");
-    PrintingSettings::setFNSKULabel("2.25 x 1.25");
+    PrintingSettings().setLablePrinter("Nowhere");
+    PrintingSettings().setFNSKULabel("2.25 x 1.25");
     alerts.answer(1001);
     const size_t before = alerts.count();
     dialog.cmdFNSKU->click();

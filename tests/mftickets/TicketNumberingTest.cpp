@@ -80,7 +80,7 @@ TEST_F(Numbering, TheSimpleCounterAndTheWidthInBothModes) {
         if (c.width) store({{"MF_SequenceLenght", c.width}});
         else settings().remove("MF_SequenceLenght");
         store({{"TKPrefix", c.prefix}, {"TKStartAt", c.startAt}});
-        const QString prefix = MFTicketSettings::prefix();
+        const QString prefix = MFTicketSettings().prefix();
         EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, prefix), c.number);
         EXPECT_EQ(setting("TKStartAt"), c.storedCounter);
     }

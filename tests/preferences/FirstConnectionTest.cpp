@@ -63,7 +63,7 @@ protected:
         return *screen;
     }
     void scan(const QString& code) {
-        QLineEdit* field = screen->barCodeTextField;
+        QLineEdit* field = screen->findChild<QLineEdit*>("barCodeTextField");
         field->setFocus();
         field->clear();
         QTest::keyClicks(field, code);
@@ -118,7 +118,7 @@ TEST_F(FirstConnection, ThePromptThenSettingsThenConnectLeavesEveryPartWithTheSe
         pane().cmdClose->click();
         EXPECT_FALSE(dialog.isVisible());
     });
-    main.cmdSettings->click();
+    main.findChild<QPushButton*>("cmdSettings")->click();
     ASSERT_TRUE(inside);
     EXPECT_EQ(modal.opened(),
               (std::vector<QString>{QStringLiteral("settingsWindow"), QStringLiteral("AuthenticateController")}));

@@ -56,15 +56,15 @@ TEST_F(NoteBuilderMainScreen, BuildNotePutsEachFinishedNoteOnTheSelectedRowAndSt
     // Build Note and Grade are available now that the builder is here.
     EXPECT_TRUE(Commands::isAvailable(QStringLiteral("cmdBuildNote")));
     EXPECT_TRUE(Commands::isAvailable(DetailedListingNoteBuilder::kGradeCommand));
-    ASSERT_TRUE(w.cmdBuildNote->isEnabled());
-    w.cmdBuildNote->click();
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdBuildNote")->isEnabled());
+    w.findChild<QPushButton*>("cmdBuildNote")->click();
     auto* builder = w.findChild<OVNoteBuilder*>(QStringLiteral("OVNoteBuilder"));
     ASSERT_NE(builder, nullptr);
     EXPECT_TRUE(builder->isVisible());
     EXPECT_TRUE(builder->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(builder->isModal());
 
-    w.theTable->selectRow(1);
+    w.findChild<ScanListTable*>("theTable")->selectRow(1);
     snippet(*builder, 1, QStringLiteral("Book in good condition."))->click();
     snippet(*builder, 5, QStringLiteral("Binding is tight."))->click();
     child<QPushButton>(*builder, "cmdFinush")->click();
@@ -74,11 +74,11 @@ TEST_F(NoteBuilderMainScreen, BuildNotePutsEachFinishedNoteOnTheSelectedRowAndSt
     EXPECT_TRUE(builder->isVisible());
 
     // The next row, the same builder; with no row selected, Finish changes nothing.
-    w.theTable->selectRow(0);
+    w.findChild<ScanListTable*>("theTable")->selectRow(0);
     snippet(*builder, 6, QStringLiteral("Ships within 24 hours."))->click();
     child<QPushButton>(*builder, "cmdFinush")->click();
     EXPECT_EQ(noteOfRow(0), QStringLiteral("Book in good condition. Binding is tight. Ships within 24 hours."));
-    w.theTable->clearSelection();
+    w.findChild<ScanListTable*>("theTable")->clearSelection();
     child<QPushButton>(*builder, "cmdReset")->click();
     child<QPushButton>(*builder, "cmdFinush")->click();
     EXPECT_EQ(noteOfRow(0), QStringLiteral("Book in good condition. Binding is tight. Ships within 24 hours."));
@@ -87,7 +87,7 @@ TEST_F(NoteBuilderMainScreen, BuildNotePutsEachFinishedNoteOnTheSelectedRowAndSt
     snippet(*builder, 5, QStringLiteral("Binding is good."))->click();
     child<QPushButton>(*builder, "cmdClose")->click();
     EXPECT_FALSE(builder->isVisible());
-    w.cmdBuildNote->click();
+    w.findChild<QPushButton*>("cmdBuildNote")->click();
     EXPECT_EQ(w.findChildren<OVNoteBuilder*>().size(), 1);
     EXPECT_TRUE(builder->isVisible());
     EXPECT_EQ(child<QLineEdit>(*builder, "txtFinaltext")->text(), QString());

@@ -47,39 +47,39 @@ TEST_F(MainScreenTest, TheNoteListFollowsTheChosenCondition) {
     store({{"conditionIndex", "0"}, {"SelectedConditionNote", "an older choice"}});
     OVScanListController& w = open();
     // The conditions in index order; the note list is filled a moment after start-up.
-    EXPECT_EQ(items(w.cboCondition), (QStringList{"UsedGood", "New", "UsedAcceptable"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.cboConditionNote->count() == 3; }));
-    EXPECT_EQ(items(w.cboConditionNote), (QStringList{"Light wear", "Name on first page", "Sealed"}));
-    EXPECT_EQ(w.cboConditionNote->currentText(), "Light wear");
+    EXPECT_EQ(items(w.findChild<QComboBox*>("cboCondition")), (QStringList{"UsedGood", "New", "UsedAcceptable"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findChild<QComboBox*>("cboConditionNote")->count() == 3; }));
+    EXPECT_EQ(items(w.findChild<QComboBox*>("cboConditionNote")), (QStringList{"Light wear", "Name on first page", "Sealed"}));
+    EXPECT_EQ(w.findChild<QComboBox*>("cboConditionNote")->currentText(), "Light wear");
     EXPECT_EQ(setting("SelectedConditionNote"), "Light wear");
-    EXPECT_EQ(w.cboConditionNote->maxVisibleItems(), 3);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboConditionNote")->maxVisibleItems(), 3);
 
     // The seller picks "New": only its own note, though another has the same text.
-    w.cboCondition->setCurrentIndex(1);
-    emit w.cboCondition->activated(1);
+    w.findChild<QComboBox*>("cboCondition")->setCurrentIndex(1);
+    emit w.findChild<QComboBox*>("cboCondition")->activated(1);
     EXPECT_EQ(setting("conditionIndex"), "1");
-    EXPECT_EQ(items(w.cboConditionNote), (QStringList{"Sealed"}));
+    EXPECT_EQ(items(w.findChild<QComboBox*>("cboConditionNote")), (QStringList{"Sealed"}));
     EXPECT_EQ(setting("SelectedConditionNote"), "Sealed");
 
     // A condition without notes.
-    w.cboCondition->setCurrentIndex(2);
-    emit w.cboCondition->activated(2);
-    EXPECT_EQ(w.cboConditionNote->count(), 0);
-    EXPECT_EQ(w.cboConditionNote->currentText(), "");
+    w.findChild<QComboBox*>("cboCondition")->setCurrentIndex(2);
+    emit w.findChild<QComboBox*>("cboCondition")->activated(2);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboConditionNote")->count(), 0);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboConditionNote")->currentText(), "");
     EXPECT_EQ(setting("SelectedConditionNote"), "");
 
     // A stored position outside the list leaves the note list as it is.
-    w.cboCondition->setCurrentIndex(0);
-    emit w.cboCondition->activated(0);
+    w.findChild<QComboBox*>("cboCondition")->setCurrentIndex(0);
+    emit w.findChild<QComboBox*>("cboCondition")->activated(0);
     store({{"conditionIndex", "7"}});
     w.reloadConditonNoteBySelectedCondition();
-    EXPECT_EQ(w.cboConditionNote->count(), 3);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboConditionNote")->count(), 3);
     store({{"conditionIndex", "-1"}});
     w.reloadConditonNoteBySelectedCondition();
-    EXPECT_EQ(w.cboConditionNote->count(), 3);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboConditionNote")->count(), 3);
 
     // Picking another note stores it.
-    w.cboConditionNote->setCurrentIndex(2);
+    w.findChild<QComboBox*>("cboConditionNote")->setCurrentIndex(2);
     EXPECT_EQ(setting("SelectedConditionNote"), "Sealed");
 }
 
@@ -87,8 +87,8 @@ TEST_F(MainScreenTest, WithoutConditionsTheNoteChoiceIsCleared) {
     store({{"conditionIndex", "0"}, {"SelectedConditionNote", "left over"}});
     OVScanListController& w = open();
     w.conditionDidChanged();
-    EXPECT_EQ(w.cboCondition->count(), 0);
-    EXPECT_EQ(w.cboConditionNote->count(), 0);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboCondition")->count(), 0);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboConditionNote")->count(), 0);
     EXPECT_EQ(setting("SelectedConditionNote"), "");
 }
 
@@ -98,17 +98,17 @@ TEST_F(MainScreenTest, TheNoteComboTakesTypedTextOnlyWhenEditingIsOn) {
     saveStore();
     store({{"conditionIndex", "0"}, {"EnableEditConditionNote", "1"}});
     OVScanListController& w = open();
-    EXPECT_TRUE(w.cboConditionNote->isEditable());
+    EXPECT_TRUE(w.findChild<QComboBox*>("cboConditionNote")->isEditable());
     w.conditionDidChanged();
-    w.cboConditionNote->setEditText("Cover creased");
+    w.findChild<QComboBox*>("cboConditionNote")->setEditText("Cover creased");
     EXPECT_EQ(setting("SelectedConditionNote"), "Cover creased");
 
     store({{"EnableEditConditionNote", "0"}});
     w.refreshContidionNoteStatus();
-    EXPECT_FALSE(w.cboConditionNote->isEditable());
+    EXPECT_FALSE(w.findChild<QComboBox*>("cboConditionNote")->isEditable());
     settings().remove("EnableEditConditionNote");
     w.refreshContidionNoteStatus();
-    EXPECT_FALSE(w.cboConditionNote->isEditable());
+    EXPECT_FALSE(w.findChild<QComboBox*>("cboConditionNote")->isEditable());
 }
 
 TEST_F(MainScreenTest, AFinishedNoteGoesToTheSelectedRowAndIsSaved) {
@@ -119,7 +119,7 @@ TEST_F(MainScreenTest, AFinishedNoteGoesToTheSelectedRowAndIsSaved) {
     w.AssignNote("No row selected");
     for (ScanListObject* row : w.productsToList()) EXPECT_EQ(row->note(), "old");
 
-    w.theTable->selectRow(1);
+    w.findChild<ScanListTable*>("theTable")->selectRow(1);
     w.AssignNote("Like new, no marks");
     EXPECT_EQ(w.productsToList().at(1)->note(), "Like new, no marks");
     EXPECT_EQ(w.productsToList().at(0)->note(), "old");
@@ -127,7 +127,7 @@ TEST_F(MainScreenTest, AFinishedNoteGoesToTheSelectedRowAndIsSaved) {
 
     // The note builder itself is not there yet: its button stays disabled,
     // and asking for it says so.
-    EXPECT_FALSE(w.cmdBuildNote->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdBuildNote")->isEnabled());
     w.cmdShowNote();
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_TRUE(alerts.last().message.contains("not available"));
@@ -143,7 +143,7 @@ TEST_F(MainScreenTest, AFinishedNoteGoesToTheSelectedRowAndIsSaved) {
 TEST_F(MainScreenTest, ExtendedDataRowsAreBuiltFromTheThreeSettings) {
     store({{"ExtendedData1", "USED - Buy Box"}, {"ExtendedData2", ""}, {"ExtendedData3", "Sales Rank"}});
     OVScanListController& w = openShown();
-    EXPECT_FALSE(w.lstExtendedPrice->isHidden());
+    EXPECT_FALSE(w.findChild<QScrollArea*>("lstExtendedPrice")->isHidden());
     EXPECT_TRUE(w.mshouldShowExtendedData);
     EXPECT_EQ(w.mPRICE1, "USED - Buy Box");
     EXPECT_EQ(w.mPRICE2, "");
@@ -164,7 +164,7 @@ TEST_F(MainScreenTest, ExtendedDataRowsAreBuiltFromTheThreeSettings) {
     EXPECT_EQ(used->text(), "");
     EXPECT_EQ(used->font().family(), "Arial");
     EXPECT_EQ(w.extendedDataValueField("NEW - Buy Box"), nullptr);
-    QWidget* document = w.lstExtendedPrice->widget();
+    QWidget* document = w.findChild<QScrollArea*>("lstExtendedPrice")->widget();
     ASSERT_NE(document, nullptr);
     const int visibleWidth = document->width();
     const QList<QLabel*> labels = document->findChildren<QLabel*>();
@@ -173,25 +173,25 @@ TEST_F(MainScreenTest, ExtendedDataRowsAreBuiltFromTheThreeSettings) {
     EXPECT_EQ(caption->text(), "USED - Buy Box");
     EXPECT_EQ(caption->property("tag").toInt(), -1);
     EXPECT_EQ(caption->geometry(), QRect(5, 0, visibleWidth - 140, 35));
-    EXPECT_EQ(w.lstExtendedPrice->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w.findChild<QScrollArea*>("lstExtendedPrice")->verticalScrollBar()->value(), 0);
 
     // Stored codes become their names.
     store({{"ExtendedData1", "EXTENDED_DATA_FEE"}, {"ExtendedData3", "None"}});
     w.loadExtendedPricesControls();
     ASSERT_NE(w.extendedDataValueField("MF Fee Preview"), nullptr);
     EXPECT_EQ(w.extendedDataValueField("MF Fee Preview")->property("tag").toInt(), 3);
-    EXPECT_EQ(w.lstExtendedPrice->widget()->findChildren<QLabel*>().size(), 2);  // "None" makes no row
+    EXPECT_EQ(w.findChild<QScrollArea*>("lstExtendedPrice")->widget()->findChildren<QLabel*>().size(), 2);  // "None" makes no row
 
     // A short panel gets a document of 140 points shown from its top.
-    w.lstExtendedPrice->resize(w.lstExtendedPrice->width(), 90);
+    w.findChild<QScrollArea*>("lstExtendedPrice")->resize(w.findChild<QScrollArea*>("lstExtendedPrice")->width(), 90);
     w.loadExtendedPricesControls();
-    EXPECT_EQ(w.lstExtendedPrice->widget()->height(), 140);
-    EXPECT_EQ(w.lstExtendedPrice->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w.findChild<QScrollArea*>("lstExtendedPrice")->widget()->height(), 140);
+    EXPECT_EQ(w.findChild<QScrollArea*>("lstExtendedPrice")->verticalScrollBar()->value(), 0);
 
     // Nothing chosen: the panel is hidden.
     store({{"ExtendedData1", ""}, {"ExtendedData3", ""}});
     w.loadExtendedPricesControls();
-    EXPECT_TRUE(w.lstExtendedPrice->isHidden());
+    EXPECT_TRUE(w.findChild<QScrollArea*>("lstExtendedPrice")->isHidden());
     EXPECT_FALSE(w.mshouldShowExtendedData);
 }
 
@@ -225,7 +225,7 @@ TEST_F(MainScreenTest, DatesAreStoredMonthFirstWhateverThePickersShow) {
         OVScanListController& w = open();
         // Empty settings: boxes off, pickers disabled on today.
         const QDate today = QDate::currentDate();
-        for (auto [box, picker] : {std::pair{w.chkDatePurchase, w.dtDatePurchased}, std::pair{w.chkExpiry, w.dtExpiryDate}}) {
+        for (auto [box, picker] : {std::pair{w.findChild<QCheckBox*>("chkDatePurchase"), w.findChild<QDateEdit*>("dtDatePurchased")}, std::pair{w.findChild<QCheckBox*>("chkExpiry"), w.findChild<QDateEdit*>("dtExpiryDate")}}) {
             EXPECT_FALSE(box->isChecked());
             EXPECT_FALSE(picker->isEnabled());
             EXPECT_EQ(picker->date(), today);
@@ -233,31 +233,31 @@ TEST_F(MainScreenTest, DatesAreStoredMonthFirstWhateverThePickersShow) {
         }
 
         // Switching the box on stores the picker's date at once.
-        w.chkDatePurchase->click();
-        EXPECT_TRUE(w.dtDatePurchased->isEnabled());
+        w.findChild<QCheckBox*>("chkDatePurchase")->click();
+        EXPECT_TRUE(w.findChild<QDateEdit*>("dtDatePurchased")->isEnabled());
         EXPECT_EQ(setting("datepurchased"), today.toString("MM/dd/yyyy"));
-        w.dtDatePurchased->setDate(QDate(2025, 3, 5));
+        w.findChild<QDateEdit*>("dtDatePurchased")->setDate(QDate(2025, 3, 5));
         EXPECT_EQ(setting("datepurchased"), "03/05/2025");
-        EXPECT_EQ(w.dtDatePurchased->text(), c.pickerText);
+        EXPECT_EQ(w.findChild<QDateEdit*>("dtDatePurchased")->text(), c.pickerText);
 
-        w.chkExpiry->click();
-        w.dtExpiryDate->setDate(QDate(2026, 12, 31));
+        w.findChild<QCheckBox*>("chkExpiry")->click();
+        w.findChild<QDateEdit*>("dtExpiryDate")->setDate(QDate(2026, 12, 31));
         EXPECT_EQ(setting("expirydate"), "12/31/2026");
-        w.chkExpiry->click();
+        w.findChild<QCheckBox*>("chkExpiry")->click();
         EXPECT_EQ(setting("expirydate"), "");
-        EXPECT_FALSE(w.dtExpiryDate->isEnabled());
+        EXPECT_FALSE(w.findChild<QDateEdit*>("dtExpiryDate")->isEnabled());
 
         // The next start restores the stored date.
         OVScanListController& again = open();
-        EXPECT_TRUE(again.chkDatePurchase->isChecked());
-        EXPECT_TRUE(again.dtDatePurchased->isEnabled());
-        EXPECT_EQ(again.dtDatePurchased->date(), QDate(2025, 3, 5));
-        EXPECT_FALSE(again.chkExpiry->isChecked());
+        EXPECT_TRUE(again.findChild<QCheckBox*>("chkDatePurchase")->isChecked());
+        EXPECT_TRUE(again.findChild<QDateEdit*>("dtDatePurchased")->isEnabled());
+        EXPECT_EQ(again.findChild<QDateEdit*>("dtDatePurchased")->date(), QDate(2025, 3, 5));
+        EXPECT_FALSE(again.findChild<QCheckBox*>("chkExpiry")->isChecked());
     }
 
     // A stored text that is no date is left alone, and so are the controls.
     store({{"datepurchased", "2025-13-40"}});
     OVScanListController& w = open();
     EXPECT_EQ(setting("datepurchased"), "2025-13-40");
-    EXPECT_FALSE(w.chkDatePurchase->isChecked());
+    EXPECT_FALSE(w.findChild<QCheckBox*>("chkDatePurchase")->isChecked());
 }

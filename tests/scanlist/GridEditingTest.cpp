@@ -44,12 +44,12 @@ int columnOf(const char* id) {
 }
 
 QModelIndex cell(OVScanListController& w, int row, const char* id) {
-    return w.theTable->model()->index(row, columnOf(id));
+    return w.findChild<ScanListTable*>("theTable")->model()->index(row, columnOf(id));
 }
 
 // The open editor of the grid, if any.
 QLineEdit* gridEditor(OVScanListController& w) {
-    ScanListTable* table = w.theTable;
+    ScanListTable* table = w.findChild<ScanListTable*>("theTable");
     return qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(table->editedRow(), table->editedColumn())));
 }
 
@@ -63,14 +63,14 @@ bool waitFor(F done) {
 // presses Return; answers false when no editor opened.
 bool typeIntoCell(OVScanListController& w, int row, const char* id, const QString& text) {
     const QModelIndex index = cell(w, row, id);
-    w.theTable->setCurrentIndex(index);
-    QTest::keyClick(w.theTable, Qt::Key_F2);
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(index);
+    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
     QLineEdit* editor = gridEditor(w);
-    if (!w.theTable->isEditingCell() || !editor) return false;
+    if (!w.findChild<ScanListTable*>("theTable")->isEditingCell() || !editor) return false;
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    return waitFor([&] { return !w.theTable->isEditingCell(); });
+    return waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); });
 }
 
 QStringList valuesOf(OVScanListController& w, const char* key) {
@@ -104,9 +104,9 @@ protected:
         saveStore();
     }
     void select(OVScanListController& w, std::initializer_list<int> rows) {
-        w.theTable->clearSelection();
+        w.findChild<ScanListTable*>("theTable")->clearSelection();
         for (int row : rows) {
-            w.theTable->selectionModel()->select(w.theTable->model()->index(row, 0),
+            w.findChild<ScanListTable*>("theTable")->selectionModel()->select(w.findChild<ScanListTable*>("theTable")->model()->index(row, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
@@ -122,7 +122,7 @@ TEST_F(GridEditingTest, IdentityCellsOfReplenishmentRowsRefuseEditingAndNewRowsA
     addRow(2, {{"mSKU", "NEW-1"}, {"productID", "B0NEW00001"}, {"yourid", "ID-N"}, {"fnsku", "X0NEW00001"}});
     saveStore();
     OVScanListController& w = openShown();
-    ASSERT_EQ(w.theTable->model()->rowCount(), 2);
+    ASSERT_EQ(w.findChild<ScanListTable*>("theTable")->model()->rowCount(), 2);
 
     struct Case {
         const char* column;
@@ -137,13 +137,13 @@ TEST_F(GridEditingTest, IdentityCellsOfReplenishmentRowsRefuseEditingAndNewRowsA
         SCOPED_TRACE(c.column);
         // The replenishment row: the editor closes at once, the flag stays clear.
         const QModelIndex refused = cell(w, 0, c.column);
-        w.theTable->setCurrentIndex(refused);
-        QTest::keyClick(w.theTable, Qt::Key_F2);
-        EXPECT_FALSE(w.theTable->isEditingCell());
+        w.findChild<ScanListTable*>("theTable")->setCurrentIndex(refused);
+        QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
+        EXPECT_FALSE(w.findChild<ScanListTable*>("theTable")->isEditingCell());
         EXPECT_FALSE(editing());
         EXPECT_TRUE(OVScanListController::isOkToSubmitChanges());
         EXPECT_EQ(gridEditor(w), nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.theTable->viewport()->findChildren<QLineEdit*>().isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] { return w.findChild<ScanListTable*>("theTable")->viewport()->findChildren<QLineEdit*>().isEmpty(); }));
         EXPECT_EQ(refused.data().toString(), c.replenishmentValue);
 
         // The new-listing row: editable, saved when the edit ends.
@@ -158,9 +158,9 @@ TEST_F(GridEditingTest, IdentityCellsOfReplenishmentRowsRefuseEditingAndNewRowsA
     ASSERT_TRUE(typeIntoCell(w, 0, "colPrice", "12.50"));
     EXPECT_EQ(w.productsToList().at(0)->priceTotal(), "12.50");
     // The row number is the list's own.
-    w.theTable->setCurrentIndex(cell(w, 0, "colRowNo"));
-    QTest::keyClick(w.theTable, Qt::Key_F2);
-    EXPECT_FALSE(w.theTable->isEditingCell());
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(cell(w, 0, "colRowNo"));
+    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
+    EXPECT_FALSE(w.findChild<ScanListTable*>("theTable")->isEditingCell());
     EXPECT_TRUE(alerts.shown().empty());
 }
 
@@ -170,13 +170,13 @@ TEST_F(GridEditingTest, DoubleClickAndReturnOpenACellAndTheFlagHoldsWhileItIsOpe
     OVScanListController& w = openShown();
     const QModelIndex title = cell(w, 0, "colTitle");
 
-    const QPoint at = w.theTable->visualRect(title).center();
-    QTest::mousePress(w.theTable->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w.theTable->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.theTable->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(w.theTable->isEditingCell());
-    EXPECT_EQ(w.theTable->editedRow(), 0);
-    EXPECT_EQ(w.theTable->editedColumn(), columnOf("colTitle"));
+    const QPoint at = w.findChild<ScanListTable*>("theTable")->visualRect(title).center();
+    QTest::mousePress(w.findChild<ScanListTable*>("theTable")->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.findChild<ScanListTable*>("theTable")->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.findChild<ScanListTable*>("theTable")->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(w.findChild<ScanListTable*>("theTable")->isEditingCell());
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->editedRow(), 0);
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->editedColumn(), columnOf("colTitle"));
     EXPECT_TRUE(editing());
     EXPECT_FALSE(OVScanListController::isOkToSubmitChanges());
     // Escape leaves the cell as it was and ends the edit.
@@ -184,37 +184,37 @@ TEST_F(GridEditingTest, DoubleClickAndReturnOpenACellAndTheFlagHoldsWhileItIsOpe
     ASSERT_NE(editor, nullptr);
     editor->setText("discarded");
     QTest::keyClick(editor, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
     EXPECT_EQ(title.data().toString(), "First");
-    EXPECT_EQ(w.theTable->editedRow(), -1);
-    EXPECT_EQ(w.theTable->editedColumn(), -1);
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->editedRow(), -1);
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->editedColumn(), -1);
 
     // Return on the current cell opens it too.
-    w.theTable->setCurrentIndex(title);
-    QTest::keyClick(w.theTable, Qt::Key_Return);
-    ASSERT_TRUE(w.theTable->isEditingCell());
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(title);
+    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_Return);
+    ASSERT_TRUE(w.findChild<ScanListTable*>("theTable")->isEditingCell());
     EXPECT_TRUE(editing());
     gridEditor(w)->setText("Renamed");
     QTest::keyClick(gridEditor(w), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
     EXPECT_EQ(w.productsToList().at(0)->title(), "Renamed");
     EXPECT_FALSE(context()->hasChanges());
 
     // Tab ends the edit (stored and saved) before the next cell opens.
-    w.theTable->setCurrentIndex(title);
-    QTest::keyClick(w.theTable, Qt::Key_F2);
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(title);
+    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
     ASSERT_NE(gridEditor(w), nullptr);
     gridEditor(w)->setText("Tabbed");
     QTest::keyClick(gridEditor(w), Qt::Key_Tab);
-    ASSERT_TRUE(w.theTable->isEditingCell());
-    EXPECT_EQ(w.theTable->editedColumn(), columnOf("colCPU"));
+    ASSERT_TRUE(w.findChild<ScanListTable*>("theTable")->isEditingCell());
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->editedColumn(), columnOf("colCPU"));
     EXPECT_TRUE(editing());
     EXPECT_EQ(title.data().toString(), "Tabbed");
     EXPECT_FALSE(context()->hasChanges());
     QTest::keyClick(gridEditor(w), Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
 }
 
@@ -271,18 +271,18 @@ TEST_F(GridEditingTest, TheEndOfAnEditRecalculatesByColumn) {
         row->setMin("1.00");
         row->setMax("2.00");
         saveStore();
-        w.lblCount_Weight->clear();
-        w.txtSumTotalProfit->clear();
+        w.findChild<QLabel*>("lblCount_Weight")->clear();
+        w.findChild<QLabel*>("txtSumTotalProfit")->clear();
 
         ASSERT_TRUE(typeIntoCell(w, 0, c.column, QString::fromLatin1(c.typed)));
         EXPECT_EQ(row->profit(), c.profit);
         EXPECT_EQ(row->min(), c.min);
         EXPECT_EQ(row->max(), c.max);
         if (c.countAndWeight) {
-            EXPECT_EQ(w.lblCount_Weight->text(), c.countAndWeight);
-            EXPECT_FALSE(w.txtSumTotalProfit->text().isEmpty());
+            EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), c.countAndWeight);
+            EXPECT_FALSE(w.findChild<QLabel*>("txtSumTotalProfit")->text().isEmpty());
         } else {
-            EXPECT_TRUE(w.lblCount_Weight->text().isEmpty());
+            EXPECT_TRUE(w.findChild<QLabel*>("lblCount_Weight")->text().isEmpty());
         }
         EXPECT_FALSE(context()->hasChanges());
         EXPECT_FALSE(editing());
@@ -315,9 +315,9 @@ TEST_F(GridEditingTest, TheEditingFlagHoldsBackThePeriodicSavesUntilTheEditEnds)
     saveStore();
     OVScanListController& w = openShown();
 
-    w.theTable->setCurrentIndex(cell(w, 0, "colNote"));
-    QTest::keyClick(w.theTable, Qt::Key_F2);
-    ASSERT_TRUE(w.theTable->isEditingCell());
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(cell(w, 0, "colNote"));
+    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
+    ASSERT_TRUE(w.findChild<ScanListTable*>("theTable")->isEditingCell());
     ASSERT_FALSE(OVScanListController::isOkToSubmitChanges());
 
     // A periodic job changes the other row in its own context meanwhile.
@@ -335,7 +335,7 @@ TEST_F(GridEditingTest, TheEditingFlagHoldsBackThePeriodicSavesUntilTheEditEnds)
     // Ending the edit saves both.
     gridEditor(w)->setText("typed");
     QTest::keyClick(gridEditor(w), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_TRUE(OVScanListController::isOkToSubmitChanges());
     EXPECT_FALSE(context()->hasChanges());
     EXPECT_EQ(valuesOf(w, "note"), (QStringList{"typed", "from the job"}));
@@ -348,22 +348,22 @@ TEST_F(GridEditingTest, AnEditWhoseRowGoesAwayStillEndsAndASaveCommitsAnOpenEdit
     OVScanListController& w = openShown();
 
     // The row under the editor is deleted: the edit ends, the flag clears.
-    w.theTable->setCurrentIndex(cell(w, 1, "colNote"));
-    QTest::keyClick(w.theTable, Qt::Key_F2);
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(cell(w, 1, "colNote"));
+    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
     ASSERT_TRUE(editing());
     context()->deleteObject(w.productsToList().at(1));
-    ASSERT_TRUE(waitFor([&] { return !w.theTable->isEditingCell(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
     EXPECT_FALSE(context()->hasChanges());
     EXPECT_EQ(valuesOf(w, "mSKU"), QStringList{"A"});
 
     // Saving from the menu stores what the open editor holds.
-    w.theTable->setCurrentIndex(cell(w, 0, "colNote"));
-    QTest::keyClick(w.theTable, Qt::Key_F2);
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(cell(w, 0, "colNote"));
+    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
     ASSERT_TRUE(editing());
     gridEditor(w)->setText("kept by the save");
     app.saveAction();
-    EXPECT_FALSE(w.theTable->isEditingCell());
+    EXPECT_FALSE(w.findChild<ScanListTable*>("theTable")->isEditingCell());
     EXPECT_FALSE(editing());
     EXPECT_EQ(w.productsToList().at(0)->note(), "kept by the save");
     EXPECT_FALSE(context()->hasChanges());
@@ -436,8 +436,8 @@ TEST_F(GridEditingTest, TheEndOfAnEditInASupplierCellGoesToTheSupplierList) {
     w.AddNewSupplierClicked();
     w.AddNewSupplierClicked();
     ASSERT_TRUE(w.suppliers && w.suppliers->size() == 2);
-    w.cmdEditSuppliers->click();
-    ASSERT_TRUE(w.supplierPane->isVisible());
+    w.findChild<QPushButton*>("cmdEditSuppliers")->click();
+    ASSERT_TRUE(w.findChild<QDockWidget*>("supplierPane")->isVisible());
 
     QAbstractItemModel* model = w.tbSupplierTable->model();
     w.tbSupplierTable->edit(model->index(1, 1));
@@ -460,17 +460,17 @@ TEST_F(GridEditingTest, TheEndOfAnEditInASupplierCellGoesToTheSupplierList) {
 TEST_F(GridEditingTest, DeletingRowsTwoAndFourOfSixRenumbersTheRest) {
     addSixRows();
     OVScanListController& w = openShown();
-    ASSERT_TRUE(w.cmdDeleteRow->isEnabled());
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdDeleteRow")->isEnabled());
 
     // Nothing selected: no question, nothing deleted.
-    w.theTable->clearSelection();
-    w.cmdDeleteRow->click();
+    w.findChild<ScanListTable*>("theTable")->clearSelection();
+    w.findChild<QPushButton*>("cmdDeleteRow")->click();
     EXPECT_TRUE(alerts.shown().empty());
 
     // "NO" changes nothing.
     select(w, {1, 3});
     alerts.answer(kNo);
-    w.cmdDeleteRow->click();
+    w.findChild<QPushButton*>("cmdDeleteRow")->click();
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message, "Are you sure you wants to delete 2 rows?");
     EXPECT_TRUE(alerts.last().warning);
@@ -478,10 +478,10 @@ TEST_F(GridEditingTest, DeletingRowsTwoAndFourOfSixRenumbersTheRest) {
     EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "B", "C", "D", "E", "F"}));
 
     alerts.answer(kYes);
-    w.cmdDeleteRow->click();
+    w.findChild<QPushButton*>("cmdDeleteRow")->click();
     EXPECT_EQ(valuesOf(w, "mSKU"), (QStringList{"A", "C", "E", "F"}));
     EXPECT_EQ(valuesOf(w, "rowno"), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 4   Weight: 0.00 LB");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 4   Weight: 0.00 LB");
     // Not saved until the next save of the main context.
     EXPECT_TRUE(context()->hasChanges());
     saveStore();
@@ -502,19 +502,19 @@ TEST_F(GridEditingTest, RenumberingFollowsTheDisplayOrder) {
 TEST_F(GridEditingTest, ClearingTheListAsksAndDeletesEveryRow) {
     addSixRows();
     OVScanListController& w = openShown();
-    ASSERT_TRUE(w.cmdClearAll->isEnabled());
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdClearAll")->isEnabled());
     alerts.answer(kNo);
-    w.cmdClearAll->click();
+    w.findChild<QPushButton*>("cmdClearAll")->click();
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message,
               "WARNING: This will delete ALL the items on the screen.\n\nAre you sure you want to proceed?");
     EXPECT_TRUE(alerts.last().warning);
-    EXPECT_EQ(w.theTable->model()->rowCount(), 6);
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->model()->rowCount(), 6);
 
     alerts.answer(kYes);
-    w.cmdClearAll->click();
-    EXPECT_EQ(w.theTable->model()->rowCount(), 0);
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 0   Weight: 0.00 LB");
+    w.findChild<QPushButton*>("cmdClearAll")->click();
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->model()->rowCount(), 0);
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 0   Weight: 0.00 LB");
     saveStore();
     EXPECT_EQ(context()->count(FetchRequest(QStringLiteral("ScanListObject"))), 0);
 }
@@ -552,7 +552,7 @@ TEST_F(GridEditingTest, DeletedRowsGiveTheirWaitingTicketsBack) {
     // configured here: the refusal is logged and the balance drops all the same.
     alerts.answer(kYes);
     select(w, {0, 1});
-    w.cmdDeleteRow->click();
+    w.findChild<QPushButton*>("cmdDeleteRow")->click();
     EXPECT_EQ(valuesOf(w, "mSKU"), QStringList{"C"});
     EXPECT_EQ(outbox(), QStringList{"T200"});
     EXPECT_EQ(shelf->balance(), 2);
@@ -561,8 +561,8 @@ TEST_F(GridEditingTest, DeletedRowsGiveTheirWaitingTicketsBack) {
     EXPECT_EQ(alerts.count(), 1u);  // the question only
 
     alerts.answer(kYes);
-    w.cmdClearAll->click();
-    EXPECT_EQ(w.theTable->model()->rowCount(), 0);
+    w.findChild<QPushButton*>("cmdClearAll")->click();
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->model()->rowCount(), 0);
     EXPECT_TRUE(outbox().isEmpty());
     EXPECT_EQ(shelf->balance(), 1);
     saveStore();
@@ -575,21 +575,21 @@ TEST_F(GridEditingTest, TheAddButtonFocusesAnEmptyFieldAndLooksUpATypedCode) {
     OVScanListController& w = openShown();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    ASSERT_TRUE(w.cmdAddBarcode->isEnabled());
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdAddBarcode")->isEnabled());
 
     // Blanks and signs only: cleaned to nothing, the field gets the focus.
-    w.barCodeTextField->setText(" -- ");
-    w.theTable->setFocus();
-    ASSERT_TRUE(waitFor([&] { return w.theTable->hasFocus(); }));
-    w.cmdAddBarcode->click();
-    ASSERT_TRUE(waitFor([&] { return w.barCodeTextField->hasFocus(); }));
+    w.findChild<QLineEdit*>("barCodeTextField")->setText(" -- ");
+    w.findChild<ScanListTable*>("theTable")->setFocus();
+    ASSERT_TRUE(waitFor([&] { return w.findChild<ScanListTable*>("theTable")->hasFocus(); }));
+    w.findChild<QPushButton*>("cmdAddBarcode")->click();
+    ASSERT_TRUE(waitFor([&] { return w.findChild<QLineEdit*>("barCodeTextField")->hasFocus(); }));
     EXPECT_TRUE(alerts.shown().empty());
 
     // A typed code is looked up as a scan: without a connected account the
     // lookup stops at its first check.
-    w.barCodeTextField->setText(" B00TEST123 ");
-    w.cmdAddBarcode->click();
-    EXPECT_EQ(w.barCodeTextField->text(), "B00TEST123");
+    w.findChild<QLineEdit*>("barCodeTextField")->setText(" B00TEST123 ");
+    w.findChild<QPushButton*>("cmdAddBarcode")->click();
+    EXPECT_EQ(w.findChild<QLineEdit*>("barCodeTextField")->text(), "B00TEST123");
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_TRUE(alerts.anyMessageContains("Please connect Orvanta with your Amazon account"));
 }

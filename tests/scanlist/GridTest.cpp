@@ -20,7 +20,7 @@ namespace {
 
 // The width of a column, found by its identifier through the visual order.
 int widthOf(OVScanListController& w, const QString& id) {
-    QHeaderView* header = w.theTable->horizontalHeader();
+    QHeaderView* header = w.findChild<ScanListTable*>("theTable")->horizontalHeader();
     const int visual = int(w.visibleColumnOrder().indexOf(id));
     return visual < 0 ? -1 : header->sectionSize(header->logicalIndex(visual));
 }
@@ -33,21 +33,21 @@ TEST_F(MainScreenTest, TheGridShowsTheStoredRowsInRowNumberOrder) {
     addRow(3, {{"mSKU", "SKU-C"}, {"title", "Third"}});
     saveStore();
     OVScanListController& w = openShown();
-    ASSERT_EQ(w.theTable->model()->rowCount(), 3);
+    ASSERT_EQ(w.findChild<ScanListTable*>("theTable")->model()->rowCount(), 3);
     const int skuColumn = 1;
-    EXPECT_EQ(w.theTable->model()->headerData(skuColumn, Qt::Horizontal).toString(), "MSKU");
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->model()->headerData(skuColumn, Qt::Horizontal).toString(), "MSKU");
     QStringList skus;
     for (ScanListObject* row : w.productsToList()) skus << row->mSKU();
     EXPECT_EQ(skus, (QStringList{"SKU-A", "SKU-B", "SKU-C"}));
-    EXPECT_EQ(w.theTable->model()->index(0, skuColumn).data().toString(), "SKU-A");
-    EXPECT_EQ(w.theTable->property("identifier").toString(), "tbmain");
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 3   Weight: 0.00 LB");
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->model()->index(0, skuColumn).data().toString(), "SKU-A");
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->property("identifier").toString(), "tbmain");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 3   Weight: 0.00 LB");
 
     // A row added to the store appears, and the last row can be selected.
     addRow(4, {{"mSKU", "SKU-D"}});
-    ASSERT_EQ(w.theTable->model()->rowCount(), 4);
+    ASSERT_EQ(w.findChild<ScanListTable*>("theTable")->model()->rowCount(), 4);
     w.selectLastRow();
-    const QModelIndexList selected = w.theTable->selectionModel()->selectedRows();
+    const QModelIndexList selected = w.findChild<ScanListTable*>("theTable")->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first().row(), 3);
 }
@@ -55,14 +55,14 @@ TEST_F(MainScreenTest, TheGridShowsTheStoredRowsInRowNumberOrder) {
 TEST_F(MainScreenTest, SelectingTheLastRowOfAnEmptyGridDoesNothing) {
     OVScanListController& w = openShown();
     w.selectLastRow();
-    EXPECT_TRUE(w.theTable->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(w.findChild<ScanListTable*>("theTable")->selectionModel()->selectedRows().isEmpty());
 }
 
 TEST_F(MainScreenTest, TheColumnLayoutRoundTripsThroughARestart) {
     OVScanListController& first = openShown();
     const QStringList initial = first.visibleColumnOrder();
     ASSERT_EQ(initial.first(), "colRowNo");
-    QHeaderView* header = first.theTable->horizontalHeader();
+    QHeaderView* header = first.findChild<ScanListTable*>("theTable")->horizontalHeader();
     // The seller drags the price column to second place and widens the title.
     header->moveSection(header->visualIndex(int(initial.indexOf("colPrice"))), 1);
     header->resizeSection(int(initial.indexOf("colTitle")), 333);
@@ -142,13 +142,13 @@ TEST_F(MainScreenTest, DroppingDraggedRowsLeavesTheListUnchanged) {
     data.setText("B");
     // A drop reaches the widget that accepted the drag's entry.
     QDragEnterEvent enter(QPoint(10, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.theTable->viewport(), &enter);
+    QCoreApplication::sendEvent(w.findChild<ScanListTable*>("theTable")->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDragMoveEvent move(QPoint(10, 30), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.theTable->viewport(), &move);
+    QCoreApplication::sendEvent(w.findChild<ScanListTable*>("theTable")->viewport(), &move);
     EXPECT_TRUE(move.isAccepted());
     QDropEvent drop(QPointF(10, 30), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.theTable->viewport(), &drop);
+    QCoreApplication::sendEvent(w.findChild<ScanListTable*>("theTable")->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     QStringList skus;
     for (ScanListObject* row : w.productsToList()) skus << row->mSKU() + QString::number(row->rowno());
@@ -159,17 +159,17 @@ TEST_F(MainScreenTest, DroppingDraggedRowsLeavesTheListUnchanged) {
 TEST_F(MainScreenTest, CountryOfOriginChoicesAreTheMarketplacesNamesSortedWithoutCase) {
     store({{"marketplaceIndex", "AMAZON.DE"}});
     OVScanListController& w = open();
-    const QStringList items = w.cboCellCountryOfOrigin->items();
+    const QStringList items = w.findChild<CountryOfOriginCell*>("cboCellCountryOfOrigin")->items();
     ASSERT_GT(items.size(), 100);
-    EXPECT_EQ(w.cboCellCountryOfOrigin->numberOfVisibleItems(), 12);
+    EXPECT_EQ(w.findChild<CountryOfOriginCell*>("cboCellCountryOfOrigin")->numberOfVisibleItems(), 12);
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     }));
     EXPECT_TRUE(items.contains("Germany"));
-    EXPECT_EQ(w.cboCellCountryOfOrigin->objectName(), "cboCellCountryOfOrigin");
+    EXPECT_EQ(w.findChild<CountryOfOriginCell*>("cboCellCountryOfOrigin")->objectName(), "cboCellCountryOfOrigin");
     // A reload starts from an empty list.
     w.loadCountryOfOrigin();
-    EXPECT_EQ(w.cboCellCountryOfOrigin->items(), items);
+    EXPECT_EQ(w.findChild<CountryOfOriginCell*>("cboCellCountryOfOrigin")->items(), items);
 }
 
 TEST_F(MainScreenTest, TheMarketplacePictureIsFoundByTheMarketplaceName) {
@@ -177,12 +177,12 @@ TEST_F(MainScreenTest, TheMarketplacePictureIsFoundByTheMarketplaceName) {
         SCOPED_TRACE(name);
         store({{"marketplaceIndex", name}});
         OVScanListController& w = open();
-        EXPECT_FALSE(w.picMarketplace->pixmap().isNull());
-        EXPECT_EQ(w.lblMarketPlaceName->text(), name);
+        EXPECT_FALSE(w.findChild<QLabel*>("picMarketplace")->pixmap().isNull());
+        EXPECT_EQ(w.findChild<QLabel*>("lblMarketPlaceName")->text(), name);
     }
     store({{"marketplaceIndex", "AMAZON.SE"}});  // a marketplace without a picture
     OVScanListController& w = open();
-    EXPECT_TRUE(w.picMarketplace->pixmap().isNull());
+    EXPECT_TRUE(w.findChild<QLabel*>("picMarketplace")->pixmap().isNull());
 }
 
 TEST_F(MainScreenTest, TicketControlsFollowTheTicketModesAndKeepTheChosenShelf) {
@@ -194,8 +194,8 @@ TEST_F(MainScreenTest, TicketControlsFollowTheTicketModesAndKeepTheChosenShelf) 
 
     // Ticket printing off (the defaults).
     OVScanListController& w = open();
-    for (QWidget* c : {static_cast<QWidget*>(w.lblShelfLocation), static_cast<QWidget*>(w.cboShelfLocation),
-                       static_cast<QWidget*>(w.cmdPrintTicket), static_cast<QWidget*>(w.cmdMFInventory)}) {
+    for (QWidget* c : {static_cast<QWidget*>(w.findChild<QLabel*>("lblShelfLocation")), static_cast<QWidget*>(w.findChild<QComboBox*>("cboShelfLocation")),
+                       static_cast<QWidget*>(w.findChild<QPushButton*>("cmdPrintTicket")), static_cast<QWidget*>(w.findChild<QPushButton*>("cmdMFInventory"))}) {
         EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
     }
     EXPECT_EQ(w.getSelectedLocation(), nullptr);
@@ -203,31 +203,31 @@ TEST_F(MainScreenTest, TicketControlsFollowTheTicketModesAndKeepTheChosenShelf) 
     // Simple mode: the prefix beside the label, or "?" without one.
     store({{"TKIsPrintTicketLabel", "1"}, {"TKPrefix", ""}});
     w.controlPrintTicketStatus();
-    EXPECT_EQ(w.lblShelfLocation->text(), "Shelf Location: ?");
-    EXPECT_FALSE(w.lblShelfLocation->isHidden());
-    EXPECT_FALSE(w.cmdPrintTicket->isHidden());
-    EXPECT_TRUE(w.cboShelfLocation->isHidden());
-    EXPECT_TRUE(w.cmdMFInventory->isHidden());
+    EXPECT_EQ(w.findChild<QLabel*>("lblShelfLocation")->text(), "Shelf Location: ?");
+    EXPECT_FALSE(w.findChild<QLabel*>("lblShelfLocation")->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdPrintTicket")->isHidden());
+    EXPECT_TRUE(w.findChild<QComboBox*>("cboShelfLocation")->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdMFInventory")->isHidden());
     store({{"TKPrefix", "BX"}});
     w.controlPrintTicketStatus();
-    EXPECT_EQ(w.lblShelfLocation->text(), "Shelf Location: BX");
+    EXPECT_EQ(w.findChild<QLabel*>("lblShelfLocation")->text(), "Shelf Location: BX");
 
     // Advanced mode: the shelves by code; the choice survives a refresh.
     store({{"MF_UseMFTicket", "1"}});
     w.controlPrintTicketStatus();
-    EXPECT_EQ(w.lblShelfLocation->text(), "Shelf Location:");
-    ASSERT_EQ(w.cboShelfLocation->count(), 3);
-    EXPECT_EQ(w.cboShelfLocation->itemText(0), "A1");
+    EXPECT_EQ(w.findChild<QLabel*>("lblShelfLocation")->text(), "Shelf Location:");
+    ASSERT_EQ(w.findChild<QComboBox*>("cboShelfLocation")->count(), 3);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboShelfLocation")->itemText(0), "A1");
     ASSERT_NE(w.getSelectedLocation(), nullptr);
     EXPECT_EQ(w.getSelectedLocation()->code(), "A1");
-    w.cboShelfLocation->setCurrentIndex(2);
+    w.findChild<QComboBox*>("cboShelfLocation")->setCurrentIndex(2);
     w.controlPrintTicketStatus();
     ASSERT_NE(w.getSelectedLocation(), nullptr);
     EXPECT_EQ(w.getSelectedLocation()->code(), "C3");
-    EXPECT_FALSE(w.cmdMFInventory->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdMFInventory")->isHidden());
     // Print Ticket is served here; the MF menu's warehouse windows have not landed.
-    EXPECT_TRUE(w.cmdPrintTicket->isEnabled());
-    EXPECT_FALSE(w.cmdMFInventory->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintTicket")->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdMFInventory")->isEnabled());
 }
 
 TEST_F(MainScreenTest, TheSupplierColumnsDropDownIsWidened) {

@@ -17,9 +17,9 @@ protected:
 
 TEST_F(HelpControl, OpensTheSupportTicketWindowOncePerPressOnceItIsAvailable) {
     OVScanListController& w = open();
-    ASSERT_NE(w.cmdHelp, nullptr);
-    EXPECT_EQ(w.cmdHelp->objectName(), QStringLiteral("cmdHelp"));
-    EXPECT_FALSE(w.cmdHelp->isEnabled());
+    ASSERT_NE(w.findChild<QPushButton*>("cmdHelp"), nullptr);
+    EXPECT_EQ(w.findChild<QPushButton*>("cmdHelp")->objectName(), QStringLiteral("cmdHelp"));
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdHelp")->isEnabled());
 
     std::vector<QWidget*> parents;
     SupportTicketService::install([&](QWidget* parent, const QString& attachment) {
@@ -27,9 +27,9 @@ TEST_F(HelpControl, OpensTheSupportTicketWindowOncePerPressOnceItIsAvailable) {
         EXPECT_TRUE(attachment.isEmpty());
     });
     Commands::setAvailable(QStringLiteral("cmdHelp"), true);
-    ASSERT_TRUE(w.cmdHelp->isEnabled());
-    w.cmdHelp->click();
-    w.cmdHelp->click();
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdHelp")->isEnabled());
+    w.findChild<QPushButton*>("cmdHelp")->click();
+    w.findChild<QPushButton*>("cmdHelp")->click();
     EXPECT_EQ(parents, (std::vector<QWidget*>{&w, &w}));
 }
 

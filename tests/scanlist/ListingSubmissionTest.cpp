@@ -13,6 +13,7 @@
 #include "platform/CrashReporter.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignal.h"
+#include "scanlist/MainScreenServices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -111,8 +112,8 @@ protected:
 
     // Clicks the List button and then the menu's entry, as the seller does.
     void listWith(QAction* entry) {
-        QMenu* menu = screen->mnuListing;
-        screen->cmdListProduct->click();
+        QMenu* menu = screen->findChild<QMenu*>("mnuListing");
+        screen->findChild<QPushButton*>("cmdListProduct")->click();
         ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
         ASSERT_TRUE(entry->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
@@ -200,43 +201,43 @@ TEST_F(ListingSubmission, TheAmazonEntryIsShownAndTaggedByFbaModeAndTheShowSetti
         SCOPED_TRACE(std::string("UseFBAMode=") + c.fbaMode + " ShowFulfilledByAmazon=" + c.showFulfilledByAmazon);
         store({{"UseFBAMode", c.fbaMode}, {"ShowFulfilledByAmazon", c.showFulfilledByAmazon}});
         w.controlListFunctions();
-        EXPECT_EQ(w.mnuFBA->isVisible(), c.shown);
+        EXPECT_EQ(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA)->isVisible(), c.shown);
         if (c.shown) {
-            EXPECT_EQ(OVScanListController::menuTag(w.mnuFBA), c.tag);
+            EXPECT_EQ(OVScanListController::menuTag(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA)), c.tag);
         }
         // The merchant entry is never hidden or retagged.
-        EXPECT_TRUE(w.mnuFBM->isVisible());
-        EXPECT_NE(OVScanListController::menuTag(w.mnuFBM), 100);
-        EXPECT_NE(OVScanListController::menuTag(w.mnuFBM), 300);
-        EXPECT_EQ(OVScanListController::menuTag(w.mnuFBM), OVScanListController::kListMerchantTag);
+        EXPECT_TRUE(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBM)->isVisible());
+        EXPECT_NE(OVScanListController::menuTag(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBM)), 100);
+        EXPECT_NE(OVScanListController::menuTag(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBM)), 300);
+        EXPECT_EQ(OVScanListController::menuTag(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBM)), OVScanListController::kListMerchantTag);
     }
 }
 
 TEST_F(ListingSubmission, TheListButtonPopsTheMenuAboveItselfAndBothEntriesAreAvailable) {
     store({{"ShowFulfilledByAmazon", "1"}});
     OVScanListController& w = openQuiet();
-    EXPECT_TRUE(w.cmdListProduct->isEnabled());
-    EXPECT_TRUE(w.mnuFBA->isEnabled());
-    EXPECT_TRUE(w.mnuFBM->isEnabled());
-    EXPECT_FALSE(w.mnuListing->isVisible());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdListProduct")->isEnabled());
+    EXPECT_TRUE(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA)->isEnabled());
+    EXPECT_TRUE(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBM)->isEnabled());
+    EXPECT_FALSE(w.findChild<QMenu*>("mnuListing")->isVisible());
 
-    w.cmdListProduct->click();
-    ASSERT_TRUE(waitFor([&] { return w.mnuListing->isVisible(); }));
+    w.findChild<QPushButton*>("cmdListProduct")->click();
+    ASSERT_TRUE(waitFor([&] { return w.findChild<QMenu*>("mnuListing")->isVisible(); }));
     // The last entry shown (the merchant one) sits 30 points above the
     // button's top-left corner, unless the screen's edge pushed the menu.
-    const QPoint button = w.cmdListProduct->mapToGlobal(QPoint(0, 0));
-    const QPoint item = w.mnuListing->mapToGlobal(w.mnuListing->actionGeometry(w.mnuFBM).topLeft());
-    const QRect screenArea = w.mnuListing->screen()->availableGeometry();
-    if (screenArea.contains(QRect(button - QPoint(0, 30 + w.mnuListing->height()), w.mnuListing->size()))) {
+    const QPoint button = w.findChild<QPushButton*>("cmdListProduct")->mapToGlobal(QPoint(0, 0));
+    const QPoint item = w.findChild<QMenu*>("mnuListing")->mapToGlobal(w.findChild<QMenu*>("mnuListing")->actionGeometry(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBM)).topLeft());
+    const QRect screenArea = w.findChild<QMenu*>("mnuListing")->screen()->availableGeometry();
+    if (screenArea.contains(QRect(button - QPoint(0, 30 + w.findChild<QMenu*>("mnuListing")->height()), w.findChild<QMenu*>("mnuListing")->size()))) {
         EXPECT_EQ(item, button - QPoint(0, 30));
     }
-    w.mnuListing->hide();
+    w.findChild<QMenu*>("mnuListing")->hide();
 
     // While a listing runs the button is locked with the rest of the screen.
     w.controlStatus(true);
-    EXPECT_FALSE(w.cmdListProduct->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdListProduct")->isEnabled());
     w.controlStatus(false);
-    EXPECT_TRUE(w.cmdListProduct->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdListProduct")->isEnabled());
 }
 
 // ---------------------------------------------------------------- checks and confirmation
@@ -398,7 +399,7 @@ TEST_F(ListingSubmission, TheQuestionNamesTheKindAndDecliningChangesNothing) {
         EXPECT_EQ(rows().size(), 2);
         EXPECT_EQ(w.scanListArrayController->rowCount(), 2);
         EXPECT_FALSE(context()->hasChanges());
-        EXPECT_TRUE(w.boxInprogress->isHidden());
+        EXPECT_TRUE(w.findChild<QFrame*>("boxInprogress")->isHidden());
     }
     EXPECT_TRUE(feedSkus().isEmpty());
     EXPECT_TRUE(sentFiles().isEmpty());
@@ -418,8 +419,8 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
     ASSERT_EQ(alerts.count(), 0u);
 
     // The default Amazon entry of FBA mode: listed and then a workflow.
-    ASSERT_EQ(OVScanListController::menuTag(w.mnuFBA), 300);
-    listWith(w.mnuFBA);
+    ASSERT_EQ(OVScanListController::menuTag(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA)), 300);
+    listWith(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA));
     ASSERT_TRUE(listingEnded());
 
     // Asked, sent, told.
@@ -434,11 +435,11 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(context()->hasChanges());
     EXPECT_FALSE(busy());
-    EXPECT_TRUE(w.cmdListProduct->isEnabled());
-    EXPECT_TRUE(w.boxInprogress->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdListProduct")->isEnabled());
+    EXPECT_TRUE(w.findChild<QFrame*>("boxInprogress")->isHidden());
     EXPECT_FALSE(w.mIsProcessing.load());
     EXPECT_TRUE(w.mPreviousProcessOK.load());
-    EXPECT_EQ(w.lblCurrentProcessStatus->text(), "DONE");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCurrentProcessStatus")->text(), "DONE");
 
     // The feed record names the sent-list file, which holds the three rows.
     const QList<Feed*> recorded = feeds();
@@ -514,7 +515,7 @@ TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBe
     ASSERT_EQ(rows().size(), 2);
     fx.sandbox.endNextFeed(QStringLiteral("FATAL"), 1);
 
-    listWith(w.mnuFBA);
+    listWith(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA));
     ASSERT_TRUE(listingEnded());
     ASSERT_EQ(alertTexts(), (QStringList{kAskFBA, "The marketplace did not accept the feed (FATAL)",
                                          "Data was not sent to Amazon"}));
@@ -529,7 +530,7 @@ TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBe
     EXPECT_FALSE(w.mPreviousProcessOK.load());
     EXPECT_FALSE(w.mIsProcessing.load());
     EXPECT_FALSE(busy());
-    EXPECT_TRUE(w.cmdListProduct->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdListProduct")->isEnabled());
     EXPECT_TRUE(feedSkus().isEmpty());
     EXPECT_TRUE(sentFiles().isEmpty());
     // The refused feed is still on record, and its file kept for a resend.
@@ -538,7 +539,7 @@ TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBe
     EXPECT_EQ(QDir(Paths::dataFolder()).entryList({QStringLiteral("20*.txt")}, QDir::Files).size(), 1);
 
     // The List button works again, and this time the feed is accepted.
-    listWith(w.mnuFBA);
+    listWith(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA));
     ASSERT_TRUE(listingEnded());
     EXPECT_EQ(alerts.last().message, kComplete);
     EXPECT_EQ(feedsCreated(), 2);
@@ -549,11 +550,11 @@ TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBe
 
 TEST_F(ListingSubmission, AMerchantListingRecordsNoFeedSkusAndSendsOnTheMerchantChannel) {
     OVScanListController& w = openQuiet();
-    ASSERT_FALSE(w.mnuFBA->isVisible());
+    ASSERT_FALSE(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA)->isVisible());
     for (const char* code : {"0306406152", "9781843560289", "1843560291"}) scan(QString::fromLatin1(code));
     ASSERT_EQ(rows().size(), 3);
 
-    listWith(w.mnuFBM);
+    listWith(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBM));
     ASSERT_TRUE(listingEnded());
     ASSERT_EQ(alertTexts(), (QStringList{kAskMF, kComplete}));
     EXPECT_EQ(lastFeedChannels(), (QStringList{"DEFAULT", "DEFAULT", "DEFAULT"}));
@@ -579,9 +580,9 @@ TEST_F(ListingSubmission, TheScreenStaysDrawnButLockedWhileTheFeedIsSent) {
     EXPECT_TRUE(w.mIsProcessing.load());
     EXPECT_FALSE(w.mPreviousProcessOK.load());
     EXPECT_TRUE(busy());
-    EXPECT_FALSE(w.cmdListProduct->isEnabled());
-    EXPECT_FALSE(w.boxInprogress->isHidden());
-    ASSERT_TRUE(waitFor([&] { return w.lblCurrentProcessStatus->text() == "Waiting for Amazon to upload file ..."; }));
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdListProduct")->isEnabled());
+    EXPECT_FALSE(w.findChild<QFrame*>("boxInprogress")->isHidden());
+    ASSERT_TRUE(waitFor([&] { return w.findChild<QLabel*>("lblCurrentProcessStatus")->text() == "Waiting for Amazon to upload file ..."; }));
     // A second listing cannot start meanwhile, not even from the menu bar.
     w.listingButtonClick(OVScanListController::kListMerchantTag);
     EXPECT_EQ(w.listingsStarted(), 1);
@@ -804,7 +805,7 @@ protected:
         fx.app->setWindow(&w);
         fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds, 200, 1500});
         w.listingButtonClick(OVScanListController::kListFBATag);
-        ASSERT_TRUE(waitFor([&] { return w.lblCurrentProcessStatus->text() == "Waiting for Amazon to upload file ..."; }));
+        ASSERT_TRUE(waitFor([&] { return w.findChild<QLabel*>("lblCurrentProcessStatus")->text() == "Waiting for Amazon to upload file ..."; }));
         ASSERT_EQ(feeds().size(), 0);
         quit();
         ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
@@ -905,7 +906,7 @@ TEST_F(QuitDuringListing, ChildProgramListsUntilSigterm) {
     fx.app->setWindow(&w);
     fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds, 200, 2000});
     w.listingButtonClick(OVScanListController::kListFBATag);
-    ASSERT_TRUE(waitFor([&] { return w.lblCurrentProcessStatus->text() == "Waiting for Amazon to upload file ..."; }));
+    ASSERT_TRUE(waitFor([&] { return w.findChild<QLabel*>("lblCurrentProcessStatus")->text() == "Waiting for Amazon to upload file ..."; }));
     std::printf("LISTING STARTED\n");
     std::fflush(stdout);
     // The parent's SIGTERM closes the window through the quit decision.

@@ -48,7 +48,7 @@ protected:
         }
         return symbols;
     }
-    void selectRow(OVScanListController& w, int row) { w.theTable->selectRow(row); }
+    void selectRow(OVScanListController& w, int row) { w.findChild<ScanListTable*>("theTable")->selectRow(row); }
     QStringList outboxNumbers() {
         QStringList numbers;
         for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) numbers << t->ticket_number();
@@ -148,7 +148,7 @@ TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QList<int> before = CupsSandbox::jobIds();
-    w.theTable->clearSelection();
+    w.findChild<ScanListTable*>("theTable")->clearSelection();
     w.cmdPrintTicketClick();
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message, "Select an ASIN you want to print.");
@@ -157,20 +157,20 @@ TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {
     // Advanced mode without a shelf location.
     store({{"MF_UseMFTicket", "1"}});
     w.controlPrintTicketStatus();
-    ASSERT_EQ(w.cboShelfLocation->count(), 0);
+    ASSERT_EQ(w.findChild<QComboBox*>("cboShelfLocation")->count(), 0);
     selectRow(w, 0);
     w.cmdPrintTicketClick();
     ASSERT_EQ(alerts.count(), 2u);
     EXPECT_EQ(alerts.last().message, "Please select a shelf location to create MF ticket");
     EXPECT_EQ(alerts.last().windowTitle, "Invalid");
-    EXPECT_EQ(w.focusWidget(), w.cboShelfLocation);
+    EXPECT_EQ(w.focusWidget(), w.findChild<QComboBox*>("cboShelfLocation"));
 
     // Simple mode without a prefix.
     store({{"MF_UseMFTicket", "0"}, {"TKPrefix", ""}});
     w.cmdPrintTicketClick();
     ASSERT_EQ(alerts.count(), 3u);
     EXPECT_EQ(alerts.last().message, "Please enter ticket prefix in Setting->Tickets->Simple");
-    EXPECT_EQ(w.focusWidget(), w.cboShelfLocation);
+    EXPECT_EQ(w.focusWidget(), w.findChild<QComboBox*>("cboShelfLocation"));
     EXPECT_TRUE(printedSince(before).isEmpty());
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_EQ(column("ticket_number"), QStringList{""});
@@ -182,7 +182,7 @@ TEST_F(MainScreenTickets, TheHistoryWindowIsMadeOnceAndKept) {
     auto* command = w.findChild<QAction*>(MainScreenCommands::TicketLabelHistory);
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->isEnabled());
-    EXPECT_TRUE(w.cmdPrintTicket->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintTicket")->isEnabled());
     command->trigger();
     TicketLabelHistory* first = w.ticketLabelHistory();
     ASSERT_NE(first, nullptr);

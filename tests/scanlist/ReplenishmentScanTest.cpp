@@ -185,7 +185,7 @@ TEST_F(ReplenishmentScan, AListingFoundByFNSKUWithoutAutomaticReplenishmentIsOff
     EXPECT_EQ(sb.lastRequest("/fba/inventory")->queryValue("sellerSkus"), "SBX-BIRDS-01");
     // Ticked in the window: the relist quantity is the setting "quantity".
     EXPECT_EQ(rows(), QStringList{"SBX-BIRDS-01=1"});
-    EXPECT_EQ(screen->lblCurrentProcessStatus->text(), "Get current inventory ...");
+    EXPECT_EQ(screen->findChild<QLabel*>("lblCurrentProcessStatus")->text(), "Get current inventory ...");
 }
 
 // ---------------------------------------------------------------- automatic replenishment and channels
@@ -277,7 +277,7 @@ TEST_F(ReplenishmentScan, NoListingOrAFailedSearchGivesANewListing) {
     EXPECT_EQ(sb.requestCount("/fba/inventory"), 0);
     // The busy look is left.
     drain();
-    EXPECT_FALSE(screen->boxInprogress->isVisible());
+    EXPECT_FALSE(screen->findChild<QFrame*>("boxInprogress")->isVisible());
 }
 
 // ---------------------------------------------------------------- the stock refresh

@@ -44,15 +44,15 @@ TEST_F(RowsTest, AddToExistingSKUMergesTheSameASINAndCondition) {
     ASSERT_EQ(w.productsToList().size(), 1);
     EXPECT_EQ(setting("skuNumber"), "8");
 
-    w.barCodeTextField->setText("B0SBX00001");
+    w.findChild<QLineEdit*>("barCodeTextField")->setText("B0SBX00001");
     w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 2), nullptr, "Bulk");
     EXPECT_EQ(column("quantity"), QStringList{"5"});
     // The counter does not move, the field is emptied, the merged row is saved and selected.
     EXPECT_EQ(setting("skuNumber"), "8");
-    EXPECT_TRUE(w.barCodeTextField->text().isEmpty());
+    EXPECT_TRUE(w.findChild<QLineEdit*>("barCodeTextField")->text().isEmpty());
     EXPECT_FALSE(context()->hasChanges());
-    ASSERT_EQ(w.theTable->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(w.theTable->selectionModel()->selectedRows().first().row(), 0);
+    ASSERT_EQ(w.findChild<ScanListTable*>("theTable")->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->selectionModel()->selectedRows().first().row(), 0);
     EXPECT_EQ(beeps(), 2);
     const std::vector<std::chrono::milliseconds> sleeps = clock.sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), std::chrono::milliseconds(1000)), 2);
@@ -88,11 +88,11 @@ TEST_F(RowsTest, AReplenishmentOfASKUInTheListMergesWhateverAddToExistingSKUSays
     w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 3), &existing, "Bulk");
     ASSERT_EQ(column("mSKU"), QStringList{"SBX-TV-32-MF"});
 
-    w.barCodeTextField->setText("typed meanwhile");
+    w.findChild<QLineEdit*>("barCodeTextField")->setText("typed meanwhile");
     w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), &existing, "Bulk");
     EXPECT_EQ(column("quantity"), QStringList{"5"});
     // A replenishment merge leaves the barcode field alone.
-    EXPECT_EQ(w.barCodeTextField->text(), "typed meanwhile");
+    EXPECT_EQ(w.findChild<QLineEdit*>("barCodeTextField")->text(), "typed meanwhile");
     EXPECT_FALSE(context()->hasChanges());
 
     // Another SKU of the same product is another row.
@@ -115,9 +115,9 @@ TEST_F(RowsTest, ANewScannedRowTakesEveryField) {
     for (int i = 1; i <= 7; ++i) addRow(quint32(i), {{"mSKU", qPrintable(QStringLiteral("OLD-%1").arg(i))}});
     saveStore();
     OVScanListController& w = open();
-    w.chkDatePurchase->setChecked(true);
-    w.dtDatePurchased->setDate(QDate(2026, 2, 3));
-    w.chkExpiry->setChecked(false);
+    w.findChild<QCheckBox*>("chkDatePurchase")->setChecked(true);
+    w.findChild<QDateEdit*>("dtDatePurchased")->setDate(QDate(2026, 2, 3));
+    w.findChild<QCheckBox*>("chkExpiry")->setChecked(false);
 
     auto p = product(kBook, "UsedGood", 2);
     p->searchID = "9780306406157";
@@ -129,7 +129,7 @@ TEST_F(RowsTest, ANewScannedRowTakesEveryField) {
     p->minprice = 0;
     p->maxprice = 12.5f;
     p->price = 11.0f;  // within the maximum with the markup: no price window
-    w.barCodeTextField->setText("9780306406157");
+    w.findChild<QLineEdit*>("barCodeTextField")->setText("9780306406157");
     w.addNewRow_replishProduct_listMode(p, nullptr, "Bulk");
 
     ASSERT_EQ(w.productsToList().size(), 8);
@@ -175,8 +175,8 @@ TEST_F(RowsTest, ANewScannedRowTakesEveryField) {
     EXPECT_EQ(setting("skuNumber"), "42");
     // Saved, selected as the last row, the field emptied, no message.
     EXPECT_FALSE(context()->hasChanges());
-    EXPECT_EQ(w.theTable->selectionModel()->selectedRows().first().row(), 7);
-    EXPECT_TRUE(w.barCodeTextField->text().isEmpty());
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->selectionModel()->selectedRows().first().row(), 7);
+    EXPECT_TRUE(w.findChild<QLineEdit*>("barCodeTextField")->text().isEmpty());
     EXPECT_TRUE(alerts.shown().empty());
     EXPECT_EQ(beeps(), 1);
 }
@@ -184,10 +184,10 @@ TEST_F(RowsTest, ANewScannedRowTakesEveryField) {
 TEST_F(RowsTest, DatesFollowTheMarketplacesFormatAndAProductWithoutConditionLeavesItEmpty) {
     store({{"marketplaceIndex", "AMAZON.CO.UK"}});
     OVScanListController& w = open();
-    w.chkDatePurchase->setChecked(true);
-    w.dtDatePurchased->setDate(QDate(2026, 2, 3));
-    w.chkExpiry->setChecked(true);
-    w.dtExpiryDate->setDate(QDate(2027, 12, 31));
+    w.findChild<QCheckBox*>("chkDatePurchase")->setChecked(true);
+    w.findChild<QDateEdit*>("dtDatePurchased")->setDate(QDate(2026, 2, 3));
+    w.findChild<QCheckBox*>("chkExpiry")->setChecked(true);
+    w.findChild<QDateEdit*>("dtExpiryDate")->setDate(QDate(2027, 12, 31));
     auto p = product(kTelevision, "", 1);
     p->minprice = 5;
     p->maxprice = 30;
@@ -414,8 +414,8 @@ TEST_F(RowsTest, RowsAndConditionsAreFoundByExactValues) {
     ScanListObject* found = w.findRow_conditioon(kTelevision, "New");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->mSKU(), "A-2");
-    ASSERT_EQ(w.theTable->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(w.theTable->selectionModel()->selectedRows().first().row(), 1);
+    ASSERT_EQ(w.findChild<ScanListTable*>("theTable")->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->selectionModel()->selectedRows().first().row(), 1);
     EXPECT_EQ(w.findRow_conditioon(kTelevision, "new"), nullptr);
     EXPECT_EQ(w.findRow_conditioon(kBook, "New"), nullptr);
     EXPECT_EQ(w.findRow_conditioon(kTelevision, ""), nullptr);

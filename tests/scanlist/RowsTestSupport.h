@@ -18,9 +18,13 @@
 #include <memory>
 #include <vector>
 
-// Records every request instead of printing.
+// Records every request instead of printing. Its printers and sizes are
+// the printing settings' keys, as the program's printer reads them.
 class RecordingLabelPrinter : public LabelPrinter {
 public:
+    Choice fnskuChoice() const override { return {setting("LablePrinter"), setting("FNSKULabel")}; }
+    Choice productIdChoice() const override { return {setting("ProductIDPrinter"), setting("ProductIDLabel")}; }
+    static QString setting(const char* key) { return Settings::shared().stringValue(QLatin1String(key)); }
     struct Job {
         QString kind;  // "FNSKU", "ProductId" or "PrintLabels"
         bool preview = false;

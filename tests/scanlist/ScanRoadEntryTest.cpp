@@ -87,7 +87,7 @@ TEST_F(ScanRoadEntry, AfterARefusedScanTheNextScannedCodeReplacesTheKeptOne) {
 
     // The focus coming back by anything but a click selects a kept code too.
     field()->setText(QStringLiteral("042100005264"));
-    screen->cboListingMode->setFocus();
+    screen->findChild<QComboBox*>("cboListingMode")->setFocus();
     field()->setFocus(Qt::ActiveWindowFocusReason);
     settle();
     EXPECT_EQ(field()->selectedText(), "042100005264");

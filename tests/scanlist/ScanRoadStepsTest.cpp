@@ -22,7 +22,7 @@ class ScanRoadSteps : public ScanRoadTest {
 protected:
     // The value field of an extended price item on the screen, or null.
     QLabel* panelField(const QString& name) const {
-        QWidget* content = screen->lstExtendedPrice->widget();
+        QWidget* content = screen->findChild<QScrollArea*>("lstExtendedPrice")->widget();
         if (!content) return nullptr;
         for (QLabel* label : content->findChildren<QLabel*>()) {
             const int tag = label->property("tag").toInt();
@@ -78,8 +78,8 @@ TEST_F(ScanRoadSteps, SalesRankTest) {
         EXPECT_EQ(screen->amazonDetails()->ASIN, code);  // a rejected product stays the last product
         EXPECT_FALSE(busy());
         if (*c.reason) {
-            EXPECT_TRUE(screen->lblRejectMessage->isVisible());
-            EXPECT_EQ(screen->lblRejectMessage->text(), QString::fromLatin1(c.reason));
+            EXPECT_TRUE(screen->findChild<QLabel*>("lblRejectMessage")->isVisible());
+            EXPECT_EQ(screen->findChild<QLabel*>("lblRejectMessage")->text(), QString::fromLatin1(c.reason));
             EXPECT_EQ(sounds.played().mid(soundsBefore), QStringList{"reject"});
             ASSERT_GT(clock->sleeps().size(), sleepsBefore);
             EXPECT_EQ(clock->sleeps()[sleepsBefore], std::chrono::milliseconds(1000));
@@ -87,7 +87,7 @@ TEST_F(ScanRoadSteps, SalesRankTest) {
             EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/products/pricing/")), 0);
             EXPECT_EQ(int(rows().size()), rowsBefore);
         } else {
-            EXPECT_FALSE(screen->lblRejectMessage->isVisible());
+            EXPECT_FALSE(screen->findChild<QLabel*>("lblRejectMessage")->isVisible());
             EXPECT_FALSE(sounds.played().mid(soundsBefore).contains("reject"));
             EXPECT_GT(fx.sandbox.requestCount(QStringLiteral("/products/pricing/")), 0);
         }
@@ -168,7 +168,7 @@ TEST_F(ScanRoadSteps, KeysTypedWhileTheRestrictionIsAskedPressNothingInTheRestri
     fx.sandbox.delayNext(1, 600, QStringLiteral("/listings/2021-08-01/restrictions"));
     open();
     screen->conditionDidChanged();  // the condition combo shows UsedGood
-    ASSERT_EQ(screen->cboCondition->currentIndex(), 1);
+    ASSERT_EQ(screen->findChild<QComboBox*>("cboCondition")->currentIndex(), 1);
 
     // While the restriction call waits, a scanner types the next code and Enter
     // into the screen, as the keyboard delivers them (to the focused window).
@@ -176,15 +176,15 @@ TEST_F(ScanRoadSteps, KeysTypedWhileTheRestrictionIsAskedPressNothingInTheRestri
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (typed || screen->lblCurrentProcessStatus->text() != QLatin1String("Check Listing Restriction ....")) return;
+        if (typed || screen->findChild<QLabel*>("lblCurrentProcessStatus")->text() != QLatin1String("Check Listing Restriction ....")) return;
         typed = true;
         QWindow* window = screen->windowHandle();
         for (const char c : QByteArray("084215009003")) QTest::keyClick(window, c);
         QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Enter);
         // Controls that stay enabled while busy get nothing either.
-        QTest::keyClick(screen->cboCondition, Qt::Key_N);
-        QTest::keyClick(screen->cboCondition, Qt::Key_Up);
+        QTest::keyClick(screen->findChild<QComboBox*>("cboCondition"), Qt::Key_N);
+        QTest::keyClick(screen->findChild<QComboBox*>("cboCondition"), Qt::Key_Up);
     });
     watch.start();
 
@@ -199,7 +199,7 @@ TEST_F(ScanRoadSteps, KeysTypedWhileTheRestrictionIsAskedPressNothingInTheRestri
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         pressedBeforeSeller = int(stop.count() + go.count());
         visibleBeforeSeller = w.isVisible() && !w.isContinue();
-        conditionShownToSeller = screen->cboCondition->currentIndex();
+        conditionShownToSeller = screen->findChild<QComboBox*>("cboCondition")->currentIndex();
         w.cmdContinue()->click();
     });
 

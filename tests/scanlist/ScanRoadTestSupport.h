@@ -166,7 +166,7 @@ protected:
         return *screen;
     }
 
-    QLineEdit* field() const { return screen->barCodeTextField; }
+    QLineEdit* field() const { return screen->findChild<QLineEdit*>("barCodeTextField"); }
 
     // Types `text` into the emptied barcode field, as a scanner does.
     void type(const QString& text) {

@@ -131,10 +131,10 @@ protected:
         scan(QStringLiteral("B0TICKET01"));
         ASSERT_EQ(rows().size(), 1);
         ASSERT_EQ(outbox().size(), 1);
-        screen->theTable->selectionModel()->select(screen->theTable->model()->index(0, 0),
+        screen->findChild<ScanListTable*>("theTable")->selectionModel()->select(screen->findChild<ScanListTable*>("theTable")->model()->index(0, 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         alerts.answer(kYes);
-        screen->cmdDeleteRow->click();
+        screen->findChild<QPushButton*>("cmdDeleteRow")->click();
         EXPECT_TRUE(outbox().isEmpty());
         if (mode.advanced) {
             EXPECT_EQ(shelf()->balance(), 0);

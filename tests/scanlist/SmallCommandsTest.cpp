@@ -38,11 +38,11 @@ TEST_F(RowsTest, TheOfferButtonsOpenTheMarketplacesOfferPagesOfTheLastProduct) {
 
     w.setAmazonDetails(product("B0SBX00001", "New", 1));
     w.controlStatus(false);
-    ASSERT_TRUE(w.cmdShowPrime->isEnabled());
-    w.cmdShowPrime->click();
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdShowPrime")->isEnabled());
+    w.findChild<QPushButton*>("cmdShowPrime")->click();
     store({{"marketplaceIndex", "AMAZON.MX"}});
-    ASSERT_TRUE(w.cmdShowAllOffer->isEnabled());
-    w.cmdShowAllOffer->click();
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdShowAllOffer")->isEnabled());
+    w.findChild<QPushButton*>("cmdShowAllOffer")->click();
     store({{"marketplaceIndex", "AMAZON.DE"}});
     w.cmdShowPrimeClick();
     EXPECT_EQ(browser.opened(),
@@ -102,7 +102,7 @@ TEST_F(RowsTest, TheFNSKUButtonIsShownWhenReplenishmentReadsAsTrue) {
         SCOPED_TRACE(c.stored);
         store({{"Replenishment", c.stored}});
         OVScanListController& w = open();
-        EXPECT_EQ(!w.cmdPrintFNSKU->isHidden(), c.shown);
+        EXPECT_EQ(!w.findChild<QPushButton*>("cmdPrintFNSKU")->isHidden(), c.shown);
         EXPECT_EQ(w.isUseReplishment(), c.shown);
     }
 }
@@ -210,10 +210,10 @@ protected:
         return w;
     }
     void select(OVScanListController& w, std::initializer_list<int> rows) {
-        QItemSelectionModel* selection = w.theTable->selectionModel();
+        QItemSelectionModel* selection = w.findChild<ScanListTable*>("theTable")->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
-            const QModelIndex index = w.theTable->model()->index(row, 0);
+            const QModelIndex index = w.findChild<ScanListTable*>("theTable")->model()->index(row, 0);
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
             selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         }
@@ -222,9 +222,9 @@ protected:
 
 TEST_F(PrintButtons, AReplenishmentRowPrintsOneFNSKULabelPerUnitInOneJob) {
     OVScanListController& w = openWithRows();
-    ASSERT_TRUE(w.cmdPrintFNSKU->isEnabled());
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdPrintFNSKU")->isEnabled());
     select(w, {1});
-    w.cmdPrintFNSKU->click();
+    w.findChild<QPushButton*>("cmdPrintFNSKU")->click();
     ASSERT_EQ(printer->jobs.size(), 1u);
     const RecordingLabelPrinter::Job& job = printer->jobs[0];
     EXPECT_EQ(job.kind, "FNSKU");
@@ -247,7 +247,7 @@ TEST_F(PrintButtons, AReplenishmentRowPrintsOneFNSKULabelPerUnitInOneJob) {
 
 TEST_F(PrintButtons, TheFNSKUButtonRefusesWithoutASelectionOrAnFNSKU) {
     OVScanListController& w = openWithRows();
-    w.theTable->selectionModel()->clearSelection();
+    w.findChild<ScanListTable*>("theTable")->selectionModel()->clearSelection();
     w.cmdPrintFNSKULabel();
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message, "Please select an product you want to print");
@@ -295,8 +295,8 @@ TEST_F(PrintButtons, MissingPrinterOrLabelSettingsStopBothButtons) {
 TEST_F(PrintButtons, TheProductIdButtonPrintsOneLabelWhateverTheQuantity) {
     OVScanListController& w = openWithRows();
     select(w, {0});
-    ASSERT_TRUE(w.cmdPrintProductId->isEnabled());
-    w.cmdPrintProductId->click();
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdPrintProductId")->isEnabled());
+    w.findChild<QPushButton*>("cmdPrintProductId")->click();
     ASSERT_EQ(printer->jobs.size(), 1u);
     EXPECT_EQ(printer->jobs[0].kind, "ProductId");
     EXPECT_FALSE(printer->jobs[0].preview);
@@ -304,7 +304,7 @@ TEST_F(PrintButtons, TheProductIdButtonPrintsOneLabelWhateverTheQuantity) {
     EXPECT_EQ(printer->jobs[0].printer, "Zebra");
     EXPECT_EQ(printer->jobs[0].labels, (QList<BarcodeData>{BarcodeData::InitWithData_productname_ProductCondition_warehouse("B0SBX00003", "Lantern", "New", "")}));
 
-    w.theTable->selectionModel()->clearSelection();
+    w.findChild<ScanListTable*>("theTable")->selectionModel()->clearSelection();
     w.cmdPrintProductIdClicked();
     EXPECT_EQ(alerts.last().message, "Please select an product you want to print");
     EXPECT_EQ(printer->jobs.size(), 1u);
@@ -338,5 +338,5 @@ TEST_F(PrintButtons, WithoutARegisteredLabelPrinterNothingIsPrintedAndPrintLabel
     EXPECT_TRUE(alerts.shown().empty());
     EXPECT_TRUE(Log::capturedContains(QStringLiteral("No label printer is registered")));
     // The Print Labels button stays unavailable until its window lands.
-    EXPECT_FALSE(w.cmdPrintLabel->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdPrintLabel")->isEnabled());
 }

@@ -120,7 +120,7 @@ TEST_F(MainScreenTest, StartUpSeedsTheSettingsTableAndASecondStartChangesNothing
                 }
             }
             // The selected marketplace is named on the screen.
-            EXPECT_EQ(w.lblMarketPlaceName->text(), setting("marketplaceIndex"));
+            EXPECT_EQ(w.findChild<QLabel*>("lblMarketPlaceName")->text(), setting("marketplaceIndex"));
             // The second start finds every seeded value as the first left it.
             for (const auto& [key, value] : kFreshDefaults) {
                 const QString k = QString::fromLatin1(key);
@@ -203,32 +203,32 @@ TEST_F(MainScreenTest, PricingRulesAreBuiltFromTheSettings) {
 TEST_F(MainScreenTest, DetailedListingHidesTheBulkControlsUntilBulkIsChosen) {
     store({{"ListingMethod", "Detailed Listing"}, {"ShowBatchAnalytic", "1"}, {"ExtendedData1", "USED - Buy Box"}});
     OVScanListController& w = openShown();
-    EXPECT_EQ(w.cboListingMode->currentIndex(), 1);
-    EXPECT_TRUE(w.lstExtendedPrice->isHidden());
-    EXPECT_TRUE(w.cmdBuildNote->isHidden());
-    EXPECT_TRUE(w.cmdShowPrime->isHidden());
-    EXPECT_FALSE(w.pnBatchAnalytic->isHidden());
+    EXPECT_EQ(w.findChild<QComboBox*>("cboListingMode")->currentIndex(), 1);
+    EXPECT_TRUE(w.findChild<QScrollArea*>("lstExtendedPrice")->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdBuildNote")->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdShowPrime")->isHidden());
+    EXPECT_FALSE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
     // The detailed listing window registers its entry at start-up; the
     // stored choice stays.
-    auto* model = qobject_cast<QStandardItemModel*>(w.cboListingMode->model());
+    auto* model = qobject_cast<QStandardItemModel*>(w.findChild<QComboBox*>("cboListingMode")->model());
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(model->item(1)->isEnabled());
     EXPECT_TRUE(model->item(0)->isEnabled());
     EXPECT_EQ(setting("ListingMethod"), "Detailed Listing");
 
     // The seller picks bulk listing.
-    w.cboListingMode->setCurrentIndex(0);
-    emit w.cboListingMode->activated(0);
+    w.findChild<QComboBox*>("cboListingMode")->setCurrentIndex(0);
+    emit w.findChild<QComboBox*>("cboListingMode")->activated(0);
     EXPECT_EQ(setting("ListingMethod"), "Bulk Listing");
-    EXPECT_FALSE(w.lstExtendedPrice->isHidden());
-    EXPECT_FALSE(w.cmdBuildNote->isHidden());
-    EXPECT_FALSE(w.cmdShowPrime->isHidden());
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
+    EXPECT_FALSE(w.findChild<QScrollArea*>("lstExtendedPrice")->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdBuildNote")->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdShowPrime")->isHidden());
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
     ASSERT_NE(w.extendedDataValueField("USED - Buy Box"), nullptr);
 
     // Another combo's selection is not the listing-mode switch.
-    w.comboBoxSelectionDidChange(w.cboCondition);
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
+    w.comboBoxSelectionDidChange(w.findChild<QComboBox*>("cboCondition"));
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
 
     // The entry follows the command's availability.
     Commands::setAvailable(MainScreenCommands::DetailedListing, false);
@@ -242,17 +242,17 @@ TEST_F(MainScreenTest, SettingsSwitchTheOptionalButtonsAndTheScanLabelMode) {
     OVScanListController& w = open();
     EXPECT_FALSE(w.mScanLabelMode.load());
     EXPECT_FALSE(w.isAllowCheckingMissingDimension.load());
-    EXPECT_FALSE(w.cmdPrintLabel->isHidden());
-    EXPECT_FALSE(w.cmdPrintProductId->isHidden());
-    EXPECT_FALSE(w.cmdPrintFNSKU->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdPrintLabel")->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdPrintProductId")->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdPrintFNSKU")->isHidden());
 
     store({{"UseFBAMode", "1"}, {"ShowConertLabelOption", "0"}, {"PrintProductId", ""}, {"Replenishment", "0"}});
     w.controlListFunctions();
     EXPECT_TRUE(w.mScanLabelMode.load());
     EXPECT_TRUE(w.isAllowCheckingMissingDimension.load());
-    EXPECT_TRUE(w.cmdPrintLabel->isHidden());
-    EXPECT_TRUE(w.cmdPrintProductId->isHidden());
-    EXPECT_TRUE(w.cmdPrintFNSKU->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintLabel")->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintProductId")->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintFNSKU")->isHidden());
 }
 
 TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFreeCycle) {
@@ -268,25 +268,25 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };
 
     w.IAmBusyDeletate("Listing products ...");
-    EXPECT_FALSE(w.boxInprogress->isHidden());
-    EXPECT_EQ(w.lblCurrentProcessStatus->text(), "Listing products ...");
-    EXPECT_TRUE(w.progressIcon->isAnimating());
-    const int shownFrame = w.progressIcon->frame();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.progressIcon->frame() != shownFrame; }, 2000));  // it turns
+    EXPECT_FALSE(w.findChild<QFrame*>("boxInprogress")->isHidden());
+    EXPECT_EQ(w.findChild<QLabel*>("lblCurrentProcessStatus")->text(), "Listing products ...");
+    EXPECT_TRUE(w.findChild<ProgressSpinner*>("progressIcon")->isAnimating());
+    const int shownFrame = w.findChild<ProgressSpinner*>("progressIcon")->frame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.findChild<ProgressSpinner*>("progressIcon")->frame() != shownFrame; }, 2000));  // it turns
     for (const QString& name : available + unavailable) {
         ASSERT_NE(control(name), nullptr) << name.toStdString();
         EXPECT_FALSE(control(name)->isEnabled()) << name.toStdString();
     }
 
     w.IAmFreeDelegate();
-    EXPECT_TRUE(w.boxInprogress->isHidden());
+    EXPECT_TRUE(w.findChild<QFrame*>("boxInprogress")->isHidden());
     // The status text stays until the next busy call.
-    EXPECT_EQ(w.lblCurrentProcessStatus->text(), "Listing products ...");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCurrentProcessStatus")->text(), "Listing products ...");
     for (const QString& name : available) EXPECT_TRUE(control(name)->isEnabled()) << name.toStdString();
     for (const QString& name : unavailable) EXPECT_FALSE(control(name)->isEnabled()) << name.toStdString();
     // Visibility is the settings' business: the unavailable buttons are still shown.
-    EXPECT_FALSE(w.cmdListProduct->isHidden());
-    EXPECT_FALSE(w.cmdSettings->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdListProduct")->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdSettings")->isHidden());
 
     // Every command the screen could not serve is registered as unavailable.
     for (const QString& name : unavailable) {
@@ -300,42 +300,42 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     for (const char* name : {"DetailedListing", "cmdPrintProductId", "mnuFBA", "mnuFBM"}) {
         EXPECT_TRUE(Commands::isAvailable(name)) << name;
     }
-    for (QAction* action : w.MFMenu->actions()) EXPECT_FALSE(action->isEnabled());
-    EXPECT_TRUE(w.mnuFBA->isEnabled());
+    for (QAction* action : w.findChild<QMenu*>("MFMenu")->actions()) EXPECT_FALSE(action->isEnabled());
+    EXPECT_TRUE(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA)->isEnabled());
 
     // A subsystem that lands later enables its control at once, but never while busy.
     Commands::setAvailable("cmdSettings", true);
-    EXPECT_TRUE(w.cmdSettings->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdSettings")->isEnabled());
     w.IAmBusyDeletate("Working");
-    EXPECT_FALSE(w.cmdSettings->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdSettings")->isEnabled());
     w.IAmFreeDelegate();
-    EXPECT_TRUE(w.cmdSettings->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdSettings")->isEnabled());
 }
 
 TEST_F(MainScreenTest, BusyFromAWorkerPostsWithoutWaitingAndTheDelegateFormWaits) {
     OVScanListController& w = openShown();
     std::thread worker([&] { w.IAmBusy("From a worker"); });
     worker.join();  // returned without the GUI thread's help
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.boxInprogress->isHidden(); }));
-    EXPECT_EQ(w.lblCurrentProcessStatus->text(), "From a worker");
-    EXPECT_FALSE(w.barCodeTextField->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.findChild<QFrame*>("boxInprogress")->isHidden(); }));
+    EXPECT_EQ(w.findChild<QLabel*>("lblCurrentProcessStatus")->text(), "From a worker");
+    EXPECT_FALSE(w.findChild<QLineEdit*>("barCodeTextField")->isEnabled());
 
     w.IAmFree();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.boxInprogress->isHidden(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findChild<QFrame*>("boxInprogress")->isHidden(); }));
 
     // Through the delegate form the worker goes on only once the panel shows.
     bool shownWhenReturned = false;
     Dispatch::runWaiting([&] {
         w.IAmBusyDeletate("Waiting worker");
-        shownWhenReturned = Dispatch::syncMainValue<bool>([&] { return !w.boxInprogress->isHidden(); });
+        shownWhenReturned = Dispatch::syncMainValue<bool>([&] { return !w.findChild<QFrame*>("boxInprogress")->isHidden(); });
     });
     EXPECT_TRUE(shownWhenReturned);
     w.showProgressMessage("Step 2");
-    EXPECT_EQ(w.lblCurrentProcessStatus->text(), "Step 2");
+    EXPECT_EQ(w.findChild<QLabel*>("lblCurrentProcessStatus")->text(), "Step 2");
     // One free ends any number of busy calls.
     w.IAmBusyDeletate("again");
     w.IAmFreeDelegate();
-    EXPECT_TRUE(w.boxInprogress->isHidden());
+    EXPECT_TRUE(w.findChild<QFrame*>("boxInprogress")->isHidden());
 }
 
 TEST_F(MainScreenTest, PeriodicJobsStartTenSecondsLaterAndStopForGoodWhenARestoreBegins) {

@@ -86,11 +86,11 @@ TEST_F(MainScreenTest, SummaryPanelAndCountWeightLine) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         store({{"marketplaceIndex", c.marketplace}, {"ListingMethod", "Detailed Listing"}, {"ShowBatchAnalytic", "1"}});
         OVScanListController& w = open();
-        EXPECT_FALSE(w.pnBatchAnalytic->isHidden());
-        const QStringList shown = {w.txtSumItemCount->text(), w.txtSumSKUCount->text(), w.txtSumAvgRank->text(),
-                                   w.txtSumTotalCost->text(), w.txtSumTotalProfit->text()};
+        EXPECT_FALSE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
+        const QStringList shown = {w.findChild<QLabel*>("txtSumItemCount")->text(), w.findChild<QLabel*>("txtSumSKUCount")->text(), w.findChild<QLabel*>("txtSumAvgRank")->text(),
+                                   w.findChild<QLabel*>("txtSumTotalCost")->text(), w.findChild<QLabel*>("txtSumTotalProfit")->text()};
         EXPECT_EQ(shown, c.fields);
-        EXPECT_EQ(w.lblCount_Weight->text(), c.countWeight);
+        EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), c.countWeight);
     }
     QLocale::setDefault(QLocale::c());
 }
@@ -104,7 +104,7 @@ TEST_F(MainScreenTest, FallbackProfitIsWrittenToTheRowWithTwoDecimals) {
     OVScanListController& w = open();
     EXPECT_EQ(row->profit(), "5.50");
     EXPECT_EQ(kept->profit(), "5.00");
-    EXPECT_EQ(w.txtSumTotalProfit->text(), "16");
+    EXPECT_EQ(w.findChild<QLabel*>("txtSumTotalProfit")->text(), "16");
     w.calculateProfit(nullptr);  // nothing for no row
 }
 
@@ -113,44 +113,44 @@ TEST_F(MainScreenTest, InBulkModeTheSummaryStaysHiddenButTheCountLineIsWritten) 
     saveStore();
     store({{"ListingMethod", "Bulk Listing"}, {"ShowBatchAnalytic", "1"}});
     OVScanListController& w = open();
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
-    EXPECT_EQ(w.lblCount_Weight->text(), "Count: 1   Weight: 3.00 LB");
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
+    EXPECT_EQ(w.findChild<QLabel*>("lblCount_Weight")->text(), "Count: 1   Weight: 3.00 LB");
     // The panel's right edge lines up with the extended-price panel's.
-    EXPECT_EQ(w.pnBatchAnalytic->geometry().right(), w.lstExtendedPrice->geometry().right());
+    EXPECT_EQ(w.findChild<QGroupBox*>("pnBatchAnalytic")->geometry().right(), w.findChild<QScrollArea*>("lstExtendedPrice")->geometry().right());
     store({{"ListingMethod", "Detailed Listing"}, {"ShowBatchAnalytic", "0"}});
     w.checkShowSummary();
-    EXPECT_TRUE(w.pnBatchAnalytic->isHidden());
+    EXPECT_TRUE(w.findChild<QGroupBox*>("pnBatchAnalytic")->isHidden());
 }
 
 TEST_F(MainScreenTest, HintPopoversShowOnHoverAndCloseOnAClickElsewhere) {
     OVScanListController& w = openShown();
-    w.barCodeTextField->setFocus();
+    w.findChild<QLineEdit*>("barCodeTextField")->setFocus();
     QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(w.imgBoxHintPrice, &enter);
+    QCoreApplication::sendEvent(w.findChild<QLabel*>("imgBoxHintPrice"), &enter);
     QWidget* popover = topLevelNamed("hintPopover_price");
     ASSERT_NE(popover, nullptr);
     EXPECT_NE(popover->findChild<QWidget*>("HintPrice"), nullptr);
-    EXPECT_LT(popover->geometry().bottom(), w.imgBoxHintPrice->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_LT(popover->geometry().bottom(), w.findChild<QLabel*>("imgBoxHintPrice")->mapToGlobal(QPoint(0, 0)).y());
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(w.imgBoxHintPrice, &leave);
+    QCoreApplication::sendEvent(w.findChild<QLabel*>("imgBoxHintPrice"), &leave);
     EXPECT_NE(topLevelNamed("hintPopover_price"), nullptr);  // leaving does not close it
     QCoreApplication::processEvents();  // the popover watches clicks from the next turn of the event loop
-    QTest::mouseClick(w.lblCount_Weight, Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QLabel*>("lblCount_Weight"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return topLevelNamed("hintPopover_price") == nullptr; }));
 
     // The listing manager's hint comes from the listing manager.
-    QCoreApplication::sendEvent(w.imgHintListingManager, &enter);
+    QCoreApplication::sendEvent(w.findChild<QLabel*>("imgHintListingManager"), &enter);
     EXPECT_EQ(topLevelNamed("hintPopover_listingmanager"), nullptr);
     MainScreenServices::shared().listingManagerHint = [] {
         auto* label = new QLabel("The Listing Manager replaces Feeds and Recent Uploads.");
         label->setObjectName("HintListingManager");
         return label;
     };
-    QCoreApplication::sendEvent(w.imgHintListingManager, &enter);
+    QCoreApplication::sendEvent(w.findChild<QLabel*>("imgHintListingManager"), &enter);
     QWidget* hint = topLevelNamed("hintPopover_listingmanager");
     ASSERT_NE(hint, nullptr);
     EXPECT_NE(hint->findChild<QLabel*>("HintListingManager"), nullptr);
-    EXPECT_EQ(w.imgHintListingManager->size(), QSize(16, 16));
+    EXPECT_EQ(w.findChild<QLabel*>("imgHintListingManager")->size(), QSize(16, 16));
     hint->close();
 }
 
@@ -193,11 +193,11 @@ TEST_F(MainScreenTest, PriceControlsAreRestoredFromTheSettingsAndAnswerTheLookup
         SCOPED_TRACE(c.name);
         for (const auto& [key, value] : c.stored) settings().setValue(QString::fromLatin1(key), QString::fromUtf8(value));
         OVScanListController& w = open();
-        ASSERT_NE(w.spPrice, nullptr);
-        EXPECT_EQ(w.spPrice->parentWidget(), w.boxPrice);
-        EXPECT_EQ(w.lblPriceLabel->text(), c.caption);
-        EXPECT_EQ(w.spPrice->isDynamic(), c.dynamic);
-        EXPECT_EQ(w.spPrice->cboBy()->isHidden(), !c.dynamic);
+        ASSERT_NE(w.findChild<ctrPriceItem*>("spPrice"), nullptr);
+        EXPECT_EQ(w.findChild<ctrPriceItem*>("spPrice")->parentWidget(), w.findChild<QGroupBox*>("boxPrice"));
+        EXPECT_EQ(w.findChild<QLabel*>("lblPriceLabel")->text(), c.caption);
+        EXPECT_EQ(w.findChild<ctrPriceItem*>("spPrice")->isDynamic(), c.dynamic);
+        EXPECT_EQ(w.findChild<ctrPriceItem*>("spPrice")->cboBy()->isHidden(), !c.dynamic);
         EXPECT_EQ(w.getPriceMode(), c.mode);
         EXPECT_EQ(w.shouldGetNewOffer(), c.needNew);
         EXPECT_EQ(w.shouldGetUsedOffer(), c.needUsed);
@@ -208,14 +208,14 @@ TEST_F(MainScreenTest, PriceControlsAreRestoredFromTheSettingsAndAnswerTheLookup
 TEST_F(MainScreenTest, ChoosingAPriceModeSwitchesTheCaptionAndClosingStoresTheControls) {
     OVScanListController& w = openShown();
     // The very first start restores the controls before the defaults are seeded.
-    EXPECT_EQ(w.cboPrices->selectedItemValue(), "Default Price");
-    EXPECT_EQ(w.spPrice->getValue(), 0.0f);
+    EXPECT_EQ(w.findChild<PriceCombox*>("cboPrices")->selectedItemValue(), "Default Price");
+    EXPECT_EQ(w.findChild<ctrPriceItem*>("spPrice")->getValue(), 0.0f);
     EXPECT_EQ(setting("MatchPriceBulk"), "USED - Buy Box");
 
-    w.cboPrices->selectItemWithObjectValue("USED - Lowest All");
-    EXPECT_EQ(w.lblPriceLabel->text(), "Offset");
-    EXPECT_TRUE(w.spPrice->isDynamic());
-    w.spPrice->setValue_v("minus $", 2.5f);
+    w.findChild<PriceCombox*>("cboPrices")->selectItemWithObjectValue("USED - Lowest All");
+    EXPECT_EQ(w.findChild<QLabel*>("lblPriceLabel")->text(), "Offset");
+    EXPECT_TRUE(w.findChild<ctrPriceItem*>("spPrice")->isDynamic());
+    w.findChild<ctrPriceItem*>("spPrice")->setValue_v("minus $", 2.5f);
     EXPECT_EQ(w.getPriceMode(), (PriceMode{"USED - Lowest All", -2.5f, 0}));
     // Edits take effect for the next lookup without saving.
     EXPECT_EQ(setting("totalPrice"), "25");
@@ -227,7 +227,7 @@ TEST_F(MainScreenTest, ChoosingAPriceModeSwitchesTheCaptionAndClosingStoresTheCo
 
     OVScanListController& again = open();
     EXPECT_EQ(again.getPriceMode(), (PriceMode{"USED - Lowest All", -2.5f, 0}));
-    again.cboPrices->selectItemWithObjectValue("Default Price");
-    EXPECT_EQ(again.lblPriceLabel->text(), "Default Price");
-    EXPECT_FALSE(again.spPrice->isDynamic());
+    again.findChild<PriceCombox*>("cboPrices")->selectItemWithObjectValue("Default Price");
+    EXPECT_EQ(again.findChild<QLabel*>("lblPriceLabel")->text(), "Default Price");
+    EXPECT_FALSE(again.findChild<ctrPriceItem*>("spPrice")->isDynamic());
 }

@@ -67,7 +67,7 @@ TEST_F(MainScreenTest, TheSupplierFileLoadsSortedByNameWhateverItsForm) {
         EXPECT_EQ(listed(w), c.suppliers);
         QStringList names;
         for (const QString& s : c.suppliers) names << s.section('|', 1, 1);
-        EXPECT_EQ(comboItems(w.cboSupplier), names);
+        EXPECT_EQ(comboItems(w.findChild<QComboBox*>("cboSupplier")), names);
         EXPECT_EQ(w.tbSupplierTable->model()->rowCount(), c.suppliers.size());
         // Loading never writes.
         EXPECT_EQ(readBytes(supplierFile()), c.bytes);
@@ -79,7 +79,7 @@ TEST_F(MainScreenTest, TheSupplierFileLoadsSortedByNameWhateverItsForm) {
     OVScanListController& w = open();
     ASSERT_TRUE(w.suppliers.has_value());
     EXPECT_TRUE(w.suppliers->isEmpty());
-    EXPECT_EQ(w.cboSupplier->count(), 0);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboSupplier")->count(), 0);
     EXPECT_FALSE(QFileInfo::exists(supplierFile()));
     // A second load keeps the list in memory.
     w.suppliers->append(SupplierObject{"1", "Kept", "K"});
@@ -90,12 +90,12 @@ TEST_F(MainScreenTest, TheSupplierFileLoadsSortedByNameWhateverItsForm) {
 TEST_F(MainScreenTest, AddingAndTypingASupplierWritesTheFile) {
     ASSERT_TRUE(writeBytes(supplierFile(), "1\tThrift\tTH\n2\tAcme Books\tAB"));
     OVScanListController& w = openShown();
-    EXPECT_FALSE(w.supplierPane->isVisible());
-    w.cmdEditSuppliers->click();
-    ASSERT_TRUE(w.supplierPane->isVisible());
+    EXPECT_FALSE(w.findChild<QDockWidget*>("supplierPane")->isVisible());
+    w.findChild<QPushButton*>("cmdEditSuppliers")->click();
+    ASSERT_TRUE(w.findChild<QDockWidget*>("supplierPane")->isVisible());
 
     // An added supplier is selected but not written until it is typed.
-    w.cmdAddSupplier->click();
+    w.findChild<QPushButton*>("cmdAddSupplier")->click();
     EXPECT_EQ(listed(w), (QStringList{"2|Acme Books|AB", "1|Thrift|TH", "3||"}));
     EXPECT_EQ(w.selectedSupplierRow(), 2);
     EXPECT_EQ(readBytes(supplierFile()), "1\tThrift\tTH\n2\tAcme Books\tAB");
@@ -112,7 +112,7 @@ TEST_F(MainScreenTest, AddingAndTypingASupplierWritesTheFile) {
     EXPECT_EQ(listed(w), (QStringList{"2|Acme Books|AB", "1|Thrift|TH", QString::fromUtf8("3|MüllerGmbH|")}));
     EXPECT_EQ(readBytes(supplierFile()),
               QString::fromUtf8("2\tAcme Books\tAB\n1\tThrift\tTH\n3\tMüllerGmbH\t").toUtf8());
-    EXPECT_EQ(comboItems(w.cboSupplier), (QStringList{"Acme Books", "Thrift", QString::fromUtf8("MüllerGmbH")}));
+    EXPECT_EQ(comboItems(w.findChild<QComboBox*>("cboSupplier")), (QStringList{"Acme Books", "Thrift", QString::fromUtf8("MüllerGmbH")}));
     EXPECT_EQ(model->data(model->index(2, 0)).toString(), QString::fromUtf8("MüllerGmbH"));
 
     // The end of an edit of the code cell.
@@ -137,9 +137,9 @@ TEST_F(MainScreenTest, AddingAndTypingASupplierWritesTheFile) {
 
     // The data source answers only for the supplier table.
     EXPECT_EQ(w.numberOfRowsInTableView(w.tbSupplierTable), 3);
-    EXPECT_EQ(w.numberOfRowsInTableView(w.theTable), 0);
+    EXPECT_EQ(w.numberOfRowsInTableView(w.findChild<ScanListTable*>("theTable")), 0);
     EXPECT_EQ(w.numberOfRowsInTableView(nullptr), 0);
-    EXPECT_FALSE(w.tableView_viewForTableColumn_row(w.theTable, "suppliername", 0).isValid());
+    EXPECT_FALSE(w.tableView_viewForTableColumn_row(w.findChild<ScanListTable*>("theTable"), "suppliername", 0).isValid());
     EXPECT_FALSE(w.tableView_viewForTableColumn_row(w.tbSupplierTable, "other", 0).isValid());
     EXPECT_EQ(w.tableView_viewForTableColumn_row(w.tbSupplierTable, "suppliercode", 1).toString(), "TH");
 }
@@ -162,28 +162,28 @@ TEST_F(MainScreenTest, MovesAndDeletesRewriteTheFileAndARestartSortsAgain) {
 
     // Names and codes move; each index stays with its position.
     selectSupplier(w, 0);
-    w.cmdDownSupplier->click();
+    w.findChild<QPushButton*>("cmdDownSupplier")->click();
     EXPECT_EQ(listed(w), (QStringList{"1|Beta|B", "2|Alpha|A", "3|Gamma|G"}));
     EXPECT_EQ(w.selectedSupplierRow(), 1);
     EXPECT_EQ(readBytes(supplierFile()), "1\tBeta\tB\n2\tAlpha\tA\n3\tGamma\tG");
-    EXPECT_EQ(comboItems(w.cboSupplier), (QStringList{"Beta", "Alpha", "Gamma"}));
+    EXPECT_EQ(comboItems(w.findChild<QComboBox*>("cboSupplier")), (QStringList{"Beta", "Alpha", "Gamma"}));
     selectSupplier(w, 2);
-    w.cmdUpSupplier->click();
+    w.findChild<QPushButton*>("cmdUpSupplier")->click();
     EXPECT_EQ(listed(w), (QStringList{"1|Beta|B", "2|Gamma|G", "3|Alpha|A"}));
     EXPECT_EQ(w.selectedSupplierRow(), 1);
 
     // Deleting without a selection removes nothing but writes the file.
     ASSERT_TRUE(writeBytes(supplierFile(), "changed elsewhere"));
     selectSupplier(w, -1);
-    w.cmdDeleteSupplier->click();
+    w.findChild<QPushButton*>("cmdDeleteSupplier")->click();
     EXPECT_EQ(readBytes(supplierFile()), "1\tBeta\tB\n2\tGamma\tG\n3\tAlpha\tA");
 
     // A later add may repeat an index still in use.
     selectSupplier(w, 0);
-    w.cmdDeleteSupplier->click();
+    w.findChild<QPushButton*>("cmdDeleteSupplier")->click();
     EXPECT_EQ(listed(w), (QStringList{"2|Gamma|G", "3|Alpha|A"}));
-    EXPECT_EQ(comboItems(w.cboSupplier), (QStringList{"Gamma", "Alpha"}));
-    w.cmdAddSupplier->click();
+    EXPECT_EQ(comboItems(w.findChild<QComboBox*>("cboSupplier")), (QStringList{"Gamma", "Alpha"}));
+    w.findChild<QPushButton*>("cmdAddSupplier")->click();
     w.supplierCellDidEndEditing(2, "suppliername", "Delta");
     EXPECT_EQ(readBytes(supplierFile()), "2\tGamma\tG\n3\tAlpha\tA\n3\tDelta\t");
 
@@ -205,27 +205,27 @@ TEST_F(MainScreenTest, TheComboNamesTheSupplierOfTheNextScans) {
     ASSERT_TRUE(writeBytes(supplierFile(), "1\tAcme\tAC\n2\tBooks Inc\tBI"));
     store({{"supplier", "Books Inc"}});
     OVScanListController& w = open();
-    EXPECT_EQ(w.cboSupplier->currentText(), "Books Inc");
+    EXPECT_EQ(w.findChild<QComboBox*>("cboSupplier")->currentText(), "Books Inc");
     EXPECT_EQ(setting("supplier"), "Books Inc");  // start-up does not write it
 
-    w.cboSupplier->setCurrentIndex(0);
+    w.findChild<QComboBox*>("cboSupplier")->setCurrentIndex(0);
     EXPECT_EQ(setting("supplier"), "Acme");
 
     // Refilling keeps the chosen supplier.
     w.loadSupplierCombox();
-    EXPECT_EQ(w.cboSupplier->currentText(), "Acme");
+    EXPECT_EQ(w.findChild<QComboBox*>("cboSupplier")->currentText(), "Acme");
     EXPECT_EQ(setting("supplier"), "Acme");
 
     // A typed name is the supplier, but it does not join the list.
-    w.cboSupplier->lineEdit()->selectAll();
-    QTest::keyClicks(w.cboSupplier->lineEdit(), "Walk-in");
-    QTest::keyClick(w.cboSupplier->lineEdit(), Qt::Key_Return);
+    w.findChild<QComboBox*>("cboSupplier")->lineEdit()->selectAll();
+    QTest::keyClicks(w.findChild<QComboBox*>("cboSupplier")->lineEdit(), "Walk-in");
+    QTest::keyClick(w.findChild<QComboBox*>("cboSupplier")->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(setting("supplier"), "Walk-in");
-    EXPECT_EQ(comboItems(w.cboSupplier), (QStringList{"Acme", "Books Inc"}));
+    EXPECT_EQ(comboItems(w.findChild<QComboBox*>("cboSupplier")), (QStringList{"Acme", "Books Inc"}));
 
     // A name no longer listed stays shown after a restart.
     OVScanListController& again = open();
-    EXPECT_EQ(again.cboSupplier->currentText(), "Walk-in");
+    EXPECT_EQ(again.findChild<QComboBox*>("cboSupplier")->currentText(), "Walk-in");
     EXPECT_EQ(setting("supplier"), "Walk-in");
 }
 
@@ -236,11 +236,11 @@ TEST_F(MainScreenTest, TheGridsSupplierColumnEditsThroughAComboOfTheSuppliers) {
     OVScanListController& w = openShown();
     const int column = w.visibleColumnOrder().indexOf(QStringLiteral("colSupplier"));
     ASSERT_GE(column, 0);
-    const QModelIndex index = w.theTable->model()->index(0, w.theTable->horizontalHeader()->logicalIndex(column));
-    w.theTable->setCurrentIndex(index);
-    w.theTable->edit(index);
+    const QModelIndex index = w.findChild<ScanListTable*>("theTable")->model()->index(0, w.findChild<ScanListTable*>("theTable")->horizontalHeader()->logicalIndex(column));
+    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(index);
+    w.findChild<ScanListTable*>("theTable")->edit(index);
 
-    auto* combo = w.theTable->findChild<QComboBox*>(QStringLiteral("colSupplier"));
+    auto* combo = w.findChild<ScanListTable*>("theTable")->findChild<QComboBox*>(QStringLiteral("colSupplier"));
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->property("identifier").toString(), "colSupplier");
     EXPECT_EQ(comboItems(combo), (QStringList{"Acme", "Books Inc"}));
@@ -256,13 +256,13 @@ TEST_F(MainScreenTest, TheGridsSupplierColumnEditsThroughAComboOfTheSuppliers) {
     // The chosen supplier goes into the row.
     combo->setCurrentIndex(0);
     QTest::keyClick(combo, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.theTable->isEditingCell(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }, 2000));
     EXPECT_EQ(w.productsToList().at(0)->supplier(), "Acme");
 
     // A list that changes reaches the next edit.
     w.AddNewSupplierClicked();
-    w.theTable->edit(index);
-    combo = w.theTable->findChild<QComboBox*>(QStringLiteral("colSupplier"));
+    w.findChild<ScanListTable*>("theTable")->edit(index);
+    combo = w.findChild<ScanListTable*>("theTable")->findChild<QComboBox*>(QStringLiteral("colSupplier"));
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->count(), int(w.suppliers->size()));
 }

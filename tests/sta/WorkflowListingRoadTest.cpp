@@ -59,7 +59,7 @@ TEST_F(WorkflowRoad, ScannedCodesListedForAWorkflowAreFollowedUntilCompleteAndCo
     ASSERT_EQ(rows().size(), 3);
 
     // The default Amazon entry of FBA mode lists and then starts a workflow.
-    w.listingButtonClick(OVScanListController::menuTag(w.mnuFBA));
+    w.listingButtonClick(OVScanListController::menuTag(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA)));
     ASSERT_TRUE(waitUntil([&] { return !w.mIsProcessing.load() && idle() && statusWindow(); }, 20000));
     QStringList asked;
     for (const auto& shown : alerts.shown()) asked << shown.request.message;

@@ -55,8 +55,8 @@ protected:
         return w;
     }
     static void selectRow(OVScanListController& w, int row) {
-        QItemSelectionModel* selection = w.theTable->selectionModel();
-        const QModelIndex index = w.theTable->model()->index(row, 0);
+        QItemSelectionModel* selection = w.findChild<ScanListTable*>("theTable")->selectionModel();
+        const QModelIndex index = w.findChild<ScanListTable*>("theTable")->model()->index(row, 0);
         selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     }
@@ -88,7 +88,7 @@ TEST_F(MainScreenLabels, AReplenishmentRowOfThreeUnitsPrintsOneJobOfThreeLabels)
     OVScanListController& w = openAsAtStartUp();
     selectRow(w, 0);
     const QList<int> before = CupsSandbox::jobIds();
-    w.cmdPrintFNSKU->click();
+    w.findChild<QPushButton*>("cmdPrintFNSKU")->click();
     const QList<int> jobs = jobsAfter(before);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(CupsSandbox::jobAttribute(jobs[0], "media"), "Custom.72x144");
@@ -103,7 +103,7 @@ TEST_F(MainScreenLabels, TheProductIdButtonPrintsOneLabelOfTheRow) {
     OVScanListController& w = openAsAtStartUp();
     selectRow(w, 0);
     const QList<int> before = CupsSandbox::jobIds();
-    w.cmdPrintProductId->click();
+    w.findChild<QPushButton*>("cmdPrintProductId")->click();
     const QList<int> jobs = jobsAfter(before);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(CupsSandbox::jobAttribute(jobs[0], "media"), "Custom.72x188.64");
@@ -153,8 +153,8 @@ TEST_F(MainScreenLabels, ThePrintLabelsButtonShowsOneWindowThatKeepsWhatItHolds)
     OVScanListController& w = openAsAtStartUp();
     Utilities::setMWSReadyTest([] { return true; });
     // Available now that the label printer is registered.
-    EXPECT_TRUE(w.cmdPrintLabel->isEnabled());
-    w.cmdPrintLabel->click();
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdPrintLabel")->isEnabled());
+    w.findChild<QPushButton*>("cmdPrintLabel")->click();
     auto* printer = static_cast<CatalogueLabelPrinter*>(w.labelPrinter());
     PrintLabel* window = printer->printLabelsWindow();
     ASSERT_NE(window, nullptr);

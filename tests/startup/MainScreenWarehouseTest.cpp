@@ -20,7 +20,7 @@ protected:
         WarehouseWindows::uninstall();
     }
     static QAction* entry(OVScanListController& w, const QString& name) {
-        for (QAction* a : w.MFMenu->actions()) {
+        for (QAction* a : w.findChild<QMenu*>("MFMenu")->actions()) {
             if (a->objectName() == name) return a;
         }
         return nullptr;
@@ -35,7 +35,7 @@ TEST_F(MainScreenWarehouse, WithoutTheWindowsTheMenuIsUnavailable) {
         ASSERT_TRUE(entry(w, name)) << name.toStdString();
         EXPECT_FALSE(entry(w, name)->isEnabled()) << name.toStdString();
     }
-    EXPECT_FALSE(w.cmdMFInventory->isEnabled());
+    EXPECT_FALSE(w.findChild<QPushButton*>("cmdMFInventory")->isEnabled());
 }
 
 TEST_F(MainScreenWarehouse, OneWindowOfEachKindUntilItCloses) {
@@ -44,7 +44,7 @@ TEST_F(MainScreenWarehouse, OneWindowOfEachKindUntilItCloses) {
     for (const QString& name : {MainScreenCommands::InventoryMap, MainScreenCommands::PickList, MainScreenCommands::ScanSold}) {
         EXPECT_TRUE(entry(w, name)->isEnabled()) << name.toStdString();
     }
-    EXPECT_TRUE(w.cmdMFInventory->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>("cmdMFInventory")->isEnabled());
 
     entry(w, MainScreenCommands::ScanSold)->trigger();
     QPointer<QWidget> first = w.scanSold();
@@ -77,8 +77,8 @@ TEST_F(MainScreenWarehouse, TheMFButtonPopsUpTheMenu) {
     WarehouseWindows::install();
     store({{"MF_UseMFTicket", "1"}});
     OVScanListController& w = openShown();
-    ASSERT_TRUE(w.cmdMFInventory->isVisible());
-    w.cmdMFInventory->click();
-    QTRY_VERIFY(w.MFMenu->isVisible());
-    w.MFMenu->hide();
+    ASSERT_TRUE(w.findChild<QPushButton*>("cmdMFInventory")->isVisible());
+    w.findChild<QPushButton*>("cmdMFInventory")->click();
+    QTRY_VERIFY(w.findChild<QMenu*>("MFMenu")->isVisible());
+    w.findChild<QMenu*>("MFMenu")->hide();
 }
