@@ -40,8 +40,8 @@ void OVScanBoxShip::doShipmentAction_boxnumber_shipmentid(const QString& action,
 }
 
 void OVScanBoxShip::printBoxId_boxes(bool preview, const QStringList& labels) {
-    const QString printer = PrintingSettings::boxIDPrinter();
-    const QString size = PrintingSettings::boxIDLabel();
+    const QString printer = PrintingSettings().boxIDPrinter();
+    const QString size = PrintingSettings().boxIDLabel();
     if (printer.isEmpty() || size.isEmpty()) {
         Utilities::warningPrinterNotReady();
         return;

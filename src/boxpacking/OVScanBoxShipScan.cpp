@@ -294,8 +294,8 @@ void OVScanBoxShip::playWarehouseChangedSound() {
 }
 
 void OVScanBoxShip::doPrintFNSKULabel(bool oneLabelPerLine) {
-    const QString printer = PrintingSettings::lablePrinter();
-    const QString size = PrintingSettings::fnskuLabel();
+    const QString printer = PrintingSettings().lablePrinter();
+    const QString size = PrintingSettings().fnskuLabel();
     if (printer.isEmpty() || size.isEmpty()) {
         Utilities::warningPrinterNotReady();
         return;

@@ -192,8 +192,8 @@ TEST_F(PackingScan, TheFiftyFirstLineOfABoxWarnsOnce) {
 TEST_F(PackingScan, AutomaticLabelNamesThePackGroupAndBox) {
     ORV_REQUIRE_CUPS();
     storeFixture();
-    PrintingSettings::setLablePrinter(CupsSandbox::printer());
-    PrintingSettings::setFNSKULabel(QStringLiteral("2 x 1"));
+    PrintingSettings().setLablePrinter(CupsSandbox::printer());
+    PrintingSettings().setFNSKULabel(QStringLiteral("2 x 1"));
     OVScanBoxShip& w = open();
     // Box 5 goes: the next unit makes box 3 (1 and 2 remain).
     w.doShipmentAction_boxnumber_shipmentid(QStringLiteral("delete_box"), 5, kNorth);
