@@ -72,6 +72,7 @@ public:
     static void submitAPIUsageData_mainContext(StoreContext* child, StoreContext* mainContext);
 
     bool isStopped() const { return m_job.isStopped(); }
+    bool isArmed() const { return m_job.isArmed(); }  // the next cycle waits for its time
     int completedCycles() const;
 
 private:

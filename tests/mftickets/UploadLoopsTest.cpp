@@ -52,14 +52,25 @@ protected:
         Dispatch::waitUntil([&] { return cycles() > before || waited.elapsed() > 60000; });
         ASSERT_GT(cycles(), before);
     }
+    static void waitUntilArmed(const std::function<bool()>& armed) {
+        QElapsedTimer waited;
+        waited.start();
+        Dispatch::waitUntil([&] { return armed() || waited.elapsed() > 10000; });
+        ASSERT_TRUE(armed());
+    }
     // Lets the armed cycle's time come and waits for the cycle to end.
     void nextTicketCycle() {
         const int before = tickets->completedCycles();
+        // The cycle counts itself done a moment before its job arms the next
+        // one: advancing the clock before that would leave the next cycle
+        // armed a whole interval after the advance.
+        waitUntilArmed([&] { return tickets->isArmed(); });
         clock->advance(TicketUploader::kInterval);
         waitForCycle([&] { return tickets->completedCycles(); }, before);
     }
     void nextCounterCycle() {
         const int before = counters->completedCycles();
+        waitUntilArmed([&] { return counters->isArmed(); });
         clock->advance(ShelfCounterUploader::kInterval);
         waitForCycle([&] { return counters->completedCycles(); }, before);
     }

@@ -68,6 +68,8 @@ protected:
     void nextTicketCycle() {
         const int tickets = screen->ticketUploader()->completedCycles();
         const int counters = screen->shelfCounterUploader()->completedCycles();
+        // A cycle counts itself done a moment before its job arms the next one.
+        waitFor([&] { return screen->ticketUploader()->isArmed() && screen->shelfCounterUploader()->isArmed(); });
         clock->advance(TicketUploader::kInterval);
         waitFor([&] { return screen->ticketUploader()->completedCycles() > tickets; });
         waitFor([&] { return screen->shelfCounterUploader()->completedCycles() > counters; });

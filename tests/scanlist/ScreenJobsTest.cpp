@@ -178,6 +178,8 @@ TEST_F(ScreenJobs, QuittingDuringTheUsageUploadPostsNothingTwiceAndLosesNothing)
     std::unique_ptr<UsageUploader> next = UsageUploader::start([] { return false; });
     for (int cycle = 0; cycle < 2; ++cycle) {
         const int before = next->completedCycles();
+        // A cycle counts itself done a moment before the job arms the next one.
+        ASSERT_TRUE(waitFor([&] { return next->isArmed(); }));
         clock->advance(UsageUploader::kInterval);
         ASSERT_TRUE(waitFor([&] { return next->completedCycles() > before; }));
     }

@@ -66,9 +66,11 @@ protected:
     // Lets the armed timer fire and waits for the cycle it starts to end.
     void runOneCycle(const std::shared_ptr<UsageUploader>& job) {
         const int before = job->completedCycles();
-        clock->advance(UsageUploader::kInterval);
+        // A cycle counts itself done a moment before the job arms the next one.
         QElapsedTimer waited;
         waited.start();
+        Dispatch::waitUntil([&] { return job->isArmed() || job->isStopped() || waited.elapsed() > 10000; });
+        clock->advance(UsageUploader::kInterval);
         Dispatch::waitUntil([&] { return job->completedCycles() > before || waited.elapsed() > 60000; });
         ASSERT_GT(job->completedCycles(), before);
     }
