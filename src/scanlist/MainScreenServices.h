@@ -9,10 +9,12 @@
 #include <functional>
 #include <optional>
 
+class Condition;
 class MFInventoryWindowClosed;
 class OVScanListController;
 class QWidget;
 class ScanListObject;
+class ShelfLocation;
 
 // The names under which the main screen's controls are registered with the
 // Commands registry: each is the outlet name of its control. The subsystem
@@ -55,7 +57,7 @@ inline const QStringList& servedHere() {
                                       QStringLiteral("barCodeTextField"), QStringLiteral("cmdListProduct"),
                                       QStringLiteral("mnuFBA"),          QStringLiteral("mnuFBM"),
                                       QStringLiteral("cmdDeleteRow"),    QStringLiteral("cmdClearAll"),
-                                      QStringLiteral("cmdAddBarcode")};
+                                      QStringLiteral("cmdAddBarcode"),   QStringLiteral("cmdExport")};
     return names;
 }
 
@@ -95,6 +97,18 @@ struct MainScreenServices {
     std::function<std::optional<QList<OrvantaProduct>>(const QString& path)> readListFile;
     // Imports a list file into the scan list (see ImportExportFunctions).
     std::function<bool(const QString& path, const QList<ScanListObject*>* arrangedRows)> importListFile;
+    // What the main screen hands to the Import IDs window: the list
+    // condition, the condition note, the shelf location (may be null) and
+    // whether the screen lists to FBA.
+    struct ImportIDsRequest {
+        Condition* condition = nullptr;
+        QString note;
+        ShelfLocation* location = nullptr;
+        bool isFBA = false;
+    };
+    // Runs the Import IDs window modally with the request. While it is
+    // empty the batch import says it is not available.
+    std::function<void(OVScanListController& screen, const ImportIDsRequest& request)> showImportIDs;
     // Yes when the ship-from address of the settings is complete.
     std::function<bool()> isShipFromAddressValid;
     // A new workflow from a sent feed: names the copy, clones the feed and

@@ -495,6 +495,8 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdListProduct, &QPushButton::clicked, this, [this] { cmdListBttClick(cmdListProduct); });
     connect(cmdDeleteRow, &QPushButton::clicked, this, &OVScanListController::didClickDeleteRowButton);
     connect(cmdClearAll, &QPushButton::clicked, this, &OVScanListController::clearData);
+    connect(cmdImport, &QPushButton::clicked, this, &OVScanListController::didClickImportList);
+    connect(cmdExport, &QPushButton::clicked, this, &OVScanListController::didClickExportList);
     return bar;
 }
 
@@ -587,6 +589,10 @@ void OVScanListController::registerCommands() {
     }
     if (!Commands::isRegistered(MainScreenCommands::Help)) {
         Commands::setAvailable(MainScreenCommands::Help, SupportTicketService::isAvailable());
+    }
+    // Import reads list files through the list-file reader's service.
+    if (!Commands::isRegistered(QStringLiteral("cmdImport"))) {
+        Commands::setAvailable(QStringLiteral("cmdImport"), bool(services.importListFile));
     }
     if (!Commands::isRegistered(MainScreenCommands::ListingManager)) {
         Commands::setAvailable(MainScreenCommands::ListingManager, bool(services.showListingManager));

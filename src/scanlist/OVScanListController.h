@@ -56,6 +56,8 @@ class PriceCombox;
 class ScanListObject;
 class ScanListTable;
 class ShelfLocation;
+class ImportSelection;
+class OVExportController;
 class StoreContext;
 class StoreObject;
 class StoreTableModel;
@@ -575,6 +577,28 @@ public:
     // The feed-status window has closed: the screen lets go of it.
     void OVSTAStatusExit();
     static QString boxPackingUnavailableMessage();
+
+    // ---------------------------------------------------------------- import
+    // The Import command: needs a connected account, then asks (ImportSelection)
+    // for a list file or a batch of identifiers.
+    void didClickImportList();
+    // A list file chosen in an open panel into the scan list, after its
+    // highest row; the summary follows.
+    void showImportFromFile();
+    // The batch of identifiers: checks the list condition, then the shelf
+    // location where tickets need one, then hands the choice to the Import
+    // IDs window (a later subsystem's service; while it is missing the
+    // screen says it is not available).
+    void showBatchLising();
+    static QString importIDsUnavailableMessage();
+    // The Import dialog while it runs.
+    QPointer<ImportSelection> mImportSelection;
+
+    // The Export command: the export dialog, made once and kept, reset and
+    // run modally each time. No account is needed.
+    void didClickExportList();
+    // The export dialog once made.
+    QPointer<OVExportController> mExportController;
 
     // ---------------------------------------------------------------- the listing manager's hand-off
     QPushButton* cmdListingManager = nullptr;

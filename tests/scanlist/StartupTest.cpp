@@ -260,9 +260,9 @@ TEST_F(MainScreenTest, CommandsOfSubsystemsNotYetBuiltStayDisabledAfterABusyFree
     Commands::setAvailable("cmdImport", true);
     OVScanListController& w = openShown();
 
-    const QStringList unavailable = {"cmdPrintLabel", "cmdExport",      "cmdSettings",   "cmdBuildNote",
+    const QStringList unavailable = {"cmdPrintLabel", "cmdSettings",   "cmdBuildNote",
                                      "cmdBatchListing", "cmdMFInventory"};
-    const QStringList available = {"theTable",      "cmdExit",         "cmdImport",     "barCodeTextField",
+    const QStringList available = {"theTable",      "cmdExit",         "cmdImport",     "cmdExport", "barCodeTextField",
                                    "cmdListProduct", "cmdShowPrime",   "cmdShowAllOffer", "cmdPrintFNSKU",
                                    "cmdClearAll",   "cmdDeleteRow",    "cmdAddBarcode", "cmdPrintTicket"};
     auto control = [&](const QString& name) { return w.findChild<QWidget*>(name); };

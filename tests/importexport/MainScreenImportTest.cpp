@@ -1,0 +1,354 @@
+// The main screen's Import command over the real store: the account check,
+// the Import dialog's choice, the open panel and the list-file reader, and
+// the batch import's checks in their order.
+#include "scanlist/MainScreenTestSupport.h"
+
+#include "app/UtilitiesAccount.h"
+#include "importexport/ImportExportFunctions.h"
+#include "platform/FileDialogs.h"
+#include "app/Utilities.h"
+#include "scanlist/ImportSelection.h"
+#include "scanlist/OVExportController.h"
+#include "scanlist/ScanListSettings.h"
+#include "support/ScriptedModal.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+const QString kHeader = QStringLiteral(
+    "#\tMSKU\tTitle\tCost Per Unit\tRank\tProduct ID\tProduct Type\tPrice\tQuantity\tTax Code\tCondition\tMin\tMax"
+    "\tNote\tSupplier\tDate Purchased\tID\tFNSKU\tMarkup\tFee\tProfit\tListing Mode\tTicket Number\tList Price"
+    "\tCountry of Origin\tWeight\tExp. Date");
+
+QString line(const char* sku, const char* productId, const char* condition) {
+    return QStringLiteral("1\t%1\tTitle\t1.00\t100\t%2\t1\t9.99\t1\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t\t\t\t0\t")
+        .arg(QString::fromLatin1(sku), QString::fromLatin1(productId), QString::fromLatin1(condition));
+}
+
+void press(QDialog& dialog, const char* name) {
+    QPushButton* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+class MainScreenImport : public MainScreenTest {
+protected:
+    void SetUp() override {
+        MainScreenTest::SetUp();
+        UtilitiesAccount::setMWSReadyTest([] { return true; });
+        MainScreenServices::shared().importListFile = [](const QString& path, const QList<ScanListObject*>* rows) {
+            return ImportExportFunctions().importFile_currentList(path, rows);
+        };
+        store({{"addexistingsku", "0"}});
+    }
+    void TearDown() override {
+        UtilitiesAccount::setMWSReadyTest(nullptr);
+        MainScreenTest::TearDown();
+    }
+    QString writeList(const QStringList& lines) {
+        const QString path = dir.filePath(QStringLiteral("supplier.txt"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((kHeader + "\n" + lines.join("\n")).toUtf8());
+        return path;
+    }
+    QList<ScanListObject*> rows() {
+        context()->reset();
+        return context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"));
+    }
+    void addConditions() {
+        int index = 0;
+        for (const char* code : {"New", "UsedGood"}) {
+            auto* condition = context()->insertNewObject<Condition>();
+            condition->setMessage(QString::fromLatin1(code));
+            condition->setIndex(index++);
+        }
+        saveStore();
+    }
+
+    QTemporaryDir dir;
+    ScriptedModal modal;
+    ScriptedFileDialogs files;
+};
+
+}  // namespace
+
+TEST_F(MainScreenImport, TheCommandIsAvailableWithTheReader) {
+    OVScanListController& w = open();
+    EXPECT_TRUE(Commands::isAvailable(QStringLiteral("cmdImport")));
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("cmdImport"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(MainScreenImport, WithoutAnAccountNothingOpens) {
+    UtilitiesAccount::setMWSReadyTest([] { return false; });
+    OVScanListController& w = open();
+    w.didClickImportList();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message,
+              "Please connect Orvanta with your Amazon account in Setting->Amazon Account screen");
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_TRUE(files.requests().empty());
+}
+
+TEST_F(MainScreenImport, CancelImportsNothingEvenAfterAChoice) {
+    const QString path = writeList({line("A", "B00000000A", "11")});
+    files.answer(path);
+    modal.then([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("optBatch"))->click();
+        press(dialog, "cmdCancel");
+    });
+    OVScanListController& w = open();
+    w.didClickImportList();
+    ASSERT_EQ(modal.opened().size(), 1u);
+    EXPECT_EQ(modal.opened().front(), "ImportSelection");
+    EXPECT_TRUE(files.requests().empty());
+    EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(MainScreenImport, TheDialogsTagsAndModes) {
+    ImportSelection dialog;
+    auto* fromFile = dialog.findChild<QRadioButton*>(QStringLiteral("optFromExcel"));
+    auto* batch = dialog.findChild<QRadioButton*>(QStringLiteral("optBatch"));
+    ASSERT_TRUE(fromFile && batch);
+    EXPECT_EQ(ImportSelection::tagOf(fromFile), 1);
+    EXPECT_EQ(ImportSelection::tagOf(batch), 2);
+    EXPECT_EQ(dialog.selectedMode(), 1);
+    batch->click();
+    EXPECT_EQ(dialog.selectedMode(), 2);
+    // Loading the window starts over from the list file.
+    dialog.windowDidLoad();
+    EXPECT_EQ(dialog.selectedMode(), 1);
+    dialog.cmdCancelClick();
+    EXPECT_EQ(dialog.selectedMode(), 0);
+}
+
+TEST_F(MainScreenImport, AListFileGoesAfterTheHighestRow) {
+    addRow(7, {{"mSKU", "OLD"}, {"productID", "B0000000OL"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    addRow(3, {{"mSKU", "LOW"}, {"productID", "B0000000LO"}, {"conditionMessage", "New"}, {"quantity", "1"}});
+    saveStore();
+    const QString path = writeList({line("A", "B00000000A", "11"), line("B", "B00000000B", "1")});
+    files.answer(path);
+    modal.then([](QDialog& dialog) { press(dialog, "cmdOK"); });  // the radio buttons untouched: a list file
+    OVScanListController& w = open();
+    w.didClickImportList();
+
+    ASSERT_EQ(files.requests().size(), 1u);
+    const FileDialogRequest asked = files.requests().front();
+    EXPECT_EQ(asked.kind, FileDialogRequest::Kind::OpenFile);
+    EXPECT_TRUE(asked.filter.contains("*.txt"));
+    EXPECT_EQ(asked.directory, QDir::homePath());
+    const QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[2]->mSKU(), "A");
+    EXPECT_EQ(all[2]->rowno(), 8u);
+    EXPECT_EQ(all[3]->mSKU(), "B");
+    EXPECT_EQ(all[3]->rowno(), 9u);
+    EXPECT_EQ(all[1]->mSKU(), "OLD");
+    EXPECT_EQ(all[1]->quantity(), "2");
+}
+
+TEST_F(MainScreenImport, ACancelledOpenPanelImportsNothing) {
+    modal.then([](QDialog& dialog) { press(dialog, "cmdOK"); });
+    OVScanListController& w = open();
+    w.didClickImportList();  // no answer queued: the panel is cancelled
+    EXPECT_EQ(files.requests().size(), 1u);
+    EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+// The batch import's checks, in their order: the list condition, then the
+// shelf location where tickets need one; the request reaches the Import IDs
+// window only when both pass.
+TEST_F(MainScreenImport, BatchChecksInOrder) {
+    struct Case {
+        const char* name;
+        bool conditions;
+        qint64 conditionIndex;
+        std::pair<const char*, const char*> ticketSettings[4];
+        const char* message;  // nullptr: the window is asked for
+    };
+    const Case cases[] = {
+        {"no conditions", false, 0, {{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "0"}},
+         "Please select a list condition"},
+        {"index -1", true, -1, {{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "0"}},
+         "Please select a list condition"},
+        {"index = count", true, 2, {{"MF_UseMFTicket", "0"}, {"MF_AutoPrint", "0"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "0"}},
+         "Please select a list condition"},
+        {"advanced auto print", true, 1, {{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "0"}},
+         "Please select a shelf location"},
+        {"ticket numbers, no mode", true, 1, {{"MF_UseMFTicket", "0"}, {"MF_AutoPrint", "0"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "1"}},
+         "Please select a shelf location"},
+        {"simple mode needs no shelf", true, 1, {{"MF_UseMFTicket", "0"}, {"TKIsAutoPrint", "1"}, {"TKIsPrintTicketLabel", "1"}, {"hasTicketNumber", "1"}},
+         nullptr},
+        {"no tickets", true, 0, {{"MF_UseMFTicket", "0"}, {"MF_AutoPrint", "0"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "0"}},
+         nullptr},
+    };
+    addConditions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.conditions) {
+            for (Condition* condition : context()->fetchObjects<Condition>(FetchRequest())) context()->deleteObject(condition);
+            saveStore();
+        } else if (context()->fetchObjects<Condition>(FetchRequest()).isEmpty()) {
+            addConditions();
+        }
+        store({{"TKIsAutoPrint", "0"}});
+        store({c.ticketSettings[0], c.ticketSettings[1], c.ticketSettings[2], c.ticketSettings[3]});
+        store({{"SelectedConditionNote", "Clean copy"}});
+        std::optional<MainScreenServices::ImportIDsRequest> handed;
+        MainScreenServices::shared().showImportIDs = [&handed](OVScanListController&,
+                                                               const MainScreenServices::ImportIDsRequest& request) {
+            handed = request;
+        };
+        OVScanListController& w = open();
+        ScanListSettings().setConditionIndex(c.conditionIndex);
+        const size_t before = alerts.count();
+        w.showBatchLising();
+        if (c.message) {
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message, c.message);
+            EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+            EXPECT_FALSE(handed.has_value());
+        } else {
+            EXPECT_EQ(alerts.count(), before);
+            ASSERT_TRUE(handed.has_value());
+            ASSERT_NE(handed->condition, nullptr);
+            EXPECT_EQ(handed->condition->message(), c.conditionIndex == 1 ? "UsedGood" : "New");
+            EXPECT_EQ(handed->note, "Clean copy");
+            EXPECT_EQ(handed->location, nullptr);
+        }
+    }
+}
+
+TEST_F(MainScreenImport, BatchWithoutTheImportIDsWindowSaysSo) {
+    addConditions();
+    store({{"MF_UseMFTicket", "0"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "0"}});
+    modal.then([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("optBatch"))->click();
+        press(dialog, "cmdOK");
+    });
+    OVScanListController& w = open();
+    ScanListSettings().setConditionIndex(0);
+    w.didClickImportList();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, OVScanListController::importIDsUnavailableMessage());
+    EXPECT_TRUE(files.requests().empty());
+}
+
+// ---------------------------------------------------------------- export
+
+namespace {
+
+class MainScreenExport : public MainScreenImport {
+protected:
+    void addListRow() {
+        addRow(1, {{"mSKU", "SKU-1"},
+                   {"productID", "B00000000A"},
+                   {"productIDType", "1"},
+                   {"conditionMessage", "New"},
+                   {"conditionType", "11"},
+                   {"quantity", "2"},
+                   {"price", "9.99"},
+                   {"title", "A title"}});
+        saveStore();
+    }
+    static QString read(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+};
+
+}  // namespace
+
+TEST_F(MainScreenExport, EveryOpeningStartsReset) {
+    OVScanListController& w = open();
+    EXPECT_TRUE(Commands::isAvailable(QStringLiteral("cmdExport")));
+    modal.then([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(QStringLiteral("optSend2Amazon"))->click();
+        auto* prep = dialog.findChild<QComboBox*>(QStringLiteral("cboDefaultPrep"));
+        EXPECT_TRUE(prep->isEnabled());
+        prep->setCurrentText(QStringLiteral("Seller"));
+        // Another option disables the owners and keeps their texts.
+        dialog.findChild<QRadioButton*>(QStringLiteral("optMFN"))->click();
+        EXPECT_FALSE(prep->isEnabled());
+        EXPECT_EQ(prep->currentText(), "Seller");
+        EXPECT_EQ(OVExportController::selectedOption(), OVExportController::MerchantFeed);
+        press(dialog, "cmdCancel");
+    });
+    QDialog* first = nullptr;
+    modal.then([&first](QDialog& dialog) {
+        first = &dialog;
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("optText"))->isChecked());
+        EXPECT_EQ(OVExportController::selectedOption(), OVExportController::ListFile);
+        for (const char* name : {"cboDefaultPrep", "cboDefaultLabelingOwner"}) {
+            auto* box = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
+            EXPECT_EQ(box->currentText(), "Amazon") << name;
+            EXPECT_FALSE(box->isEnabled()) << name;
+        }
+        press(dialog, "cmdCancel");
+    });
+    w.didClickExportList();
+    QDialog* kept = w.mExportController;
+    w.didClickExportList();
+    EXPECT_EQ(first, kept);  // the same dialog, reset
+    EXPECT_TRUE(files.requests().empty());  // cancelling writes nothing
+}
+
+TEST_F(MainScreenExport, ACancelledSavePanelKeepsTheDialog) {
+    OVScanListController& w = open();
+    OVExportController dialog;
+    dialog.setMMainScreen(&w);
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
+    dialog.cmdOK();  // no answer queued: the panel is cancelled
+    EXPECT_EQ(files.requests().size(), 1u);
+    EXPECT_FALSE(finished);
+}
+
+// Each option goes to its writer: the list file, the feeds with their
+// channel, the template with the owners shown when OK was pressed.
+TEST_F(MainScreenExport, EachOptionWritesItsKind) {
+    struct Case {
+        const char* option;
+        const char* file;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"optText", "list.txt", QStringLiteral("#\tMSKU\tTitle")},
+        {"optAFN", "fba.txt", Utilities::getFulfillBy(true)},
+        {"optMFN", "mfn.txt", QStringLiteral("DEFAULT")},
+        {"optSend2Amazon", "sta.txt", QStringLiteral("Default prep owner\tSeller")},
+    };
+    addListRow();
+    OVScanListController& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        files.answer(path);
+        modal.then([&c](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>(QString::fromLatin1(c.option))->click();
+            if (QString::fromLatin1(c.option) == "optSend2Amazon") {
+                dialog.findChild<QComboBox*>(QStringLiteral("cboDefaultPrep"))->setCurrentText(QStringLiteral("Seller"));
+            }
+            press(dialog, "cmdOK");
+        });
+        w.didClickExportList();
+        const QString text = read(path);
+        EXPECT_TRUE(text.contains(c.expected)) << text.left(400).toStdString();
+        EXPECT_TRUE(text.contains("SKU-1")) << text.left(400).toStdString();
+    }
+    EXPECT_EQ(alerts.count(), 0u);
+}
