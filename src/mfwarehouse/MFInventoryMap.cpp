@@ -1,4 +1,5 @@
 #include "mfwarehouse/MFInventoryMap.h"
+#include "mfwarehouse/WarehouseButtons.h"
 
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
@@ -47,12 +48,7 @@ MFInventoryMap::MFInventoryMap(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     mDestDateFormat = WarehouseText::displayPattern(Utilities::isEUMetric(), true);
 
-    auto button = [this](const char* name, const QString& title) {
-        auto* b = new QPushButton(title, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* name, const QString& title) { return warehouseToolButton(this, name, title); };
     auto* layout = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
     cboSearchBy = new QComboBox(this);

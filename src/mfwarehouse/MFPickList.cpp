@@ -1,4 +1,5 @@
 #include "mfwarehouse/MFPickList.h"
+#include "mfwarehouse/WarehouseButtons.h"
 
 #include "app/Utilities.h"
 #include "mfwarehouse/MFPrintPicklist.h"
@@ -52,12 +53,7 @@ MFPickList::MFPickList(QWidget* parent) : QWidget(parent, Qt::Window) {
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setPlaceholderText(tr("Search"));
     txtSearch->setClearButtonEnabled(true);
-    auto button = [this](const char* name, const QString& title) {
-        auto* b = new QPushButton(title, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* name, const QString& title) { return warehouseToolButton(this, name, title); };
     cmdReload = button("cmdReload", tr("Reload"));
     cmdExport = button("cmdExport", tr("Export"));
     cmdPrint = button("cmdPrint", tr("Print"));

@@ -1,4 +1,5 @@
 #include "mfwarehouse/MFScanSold.h"
+#include "mfwarehouse/WarehouseButtons.h"
 
 #include "app/Utilities.h"
 #include "mfwarehouse/ServerTicketTableModel.h"
@@ -43,12 +44,7 @@ MFScanSold::MFScanSold(QWidget* parent) : QWidget(parent, Qt::Window) {
     txtTicketNumber->setProperty("identifier", QStringLiteral("scan_ticket_number"));
     txtTicketNumber->setPlaceholderText(tr("Scan a ticket number"));
     txtTicketNumber->installEventFilter(this);
-    auto button = [this](const char* name, const QString& title) {
-        auto* b = new QPushButton(title, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char* name, const QString& title) { return warehouseToolButton(this, name, title); };
     cmdAdd = button("cmdAdd", tr("Add"));
     cmdCommit = button("cmdCommit", tr("Commit"));
     cmdClose = button("cmdClose", tr("Close"));

@@ -3,6 +3,7 @@
 // clock that stands still, and a local time zone that the test chooses.
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "support/LocalZone.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,30 +40,6 @@ public:
     TestClock clock;
 };
 
-// Sets the process's local time zone (a POSIX TZ text, so no zone database is
-// needed) for its lifetime.
-class LocalZone {
-public:
-    explicit LocalZone(const char* tz) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~LocalZone() {
-        if (m_had) {
-            setenv("TZ", m_old.constData(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    QByteArray m_old;
-};
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -5,6 +5,7 @@
 #include "app/SettingsRegistry.h"
 #include "mftickets/MFTicketAPI.h"
 #include "platform/Http.h"
+#include "support/LocalZone.h"
 #include "spapi/SPAPIUpgrade.h"
 
 #include <QElapsedTimer>
@@ -172,9 +173,7 @@ TEST_F(TicketClient, ARequestCarriesExactlyTheFourHeaders) {
 }
 
 TEST_F(TicketClient, ATicketsDateIsSentInUTCWhateverTheMachinesZone) {
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "America/New_York");
-    tzset();
+    const LocalZone zone("America/New_York");
     // 10:03:09 in New York on 17 May 2025 (daylight time) is 14:03:09 UTC.
     auto t = ticket("T-1", "A1001", "A1");
     t->setGenerated_date(QDateTime(QDate(2025, 5, 17), QTime(10, 3, 9), QTimeZone("America/New_York")));
@@ -187,9 +186,6 @@ TEST_F(TicketClient, ATicketsDateIsSentInUTCWhateverTheMachinesZone) {
     // The service answers the date in UTC, with milliseconds.
     ASSERT_EQ(fx.sandbox.serverTickets().size(), 1);
     EXPECT_EQ(fx.sandbox.serverTickets()[0]["generated_date"].toString(), "2025-05-17T14:03:09.000");
-    if (zone.isNull()) qunsetenv("TZ");
-    else qputenv("TZ", zone);
-    tzset();
 }
 
 TEST_F(TicketClient, TicketsWithoutAnIdOrAShelfGetANewIdWrittenIntoTheRecord) {

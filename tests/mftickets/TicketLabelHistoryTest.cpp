@@ -4,6 +4,7 @@
 #include "TicketTestSupport.h"
 
 #include "mftickets/TicketLabelHistory.h"
+#include "support/LocalZone.h"
 #include "support/ScriptedModal.h"
 
 #include <QComboBox>
@@ -20,30 +21,6 @@ namespace {
 
 constexpr long long kHistoryYes = 1000;
 constexpr long long kHistoryNo = 1001;
-
-// The process's local time zone for the object's lifetime.
-class HistoryZone {
-public:
-    explicit HistoryZone(const char* tz) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~HistoryZone() {
-        if (m_had) {
-            setenv("TZ", m_old.constData(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    QByteArray m_old;
-};
 
 QJsonObject ticket(const char* number, const char* sku, const char* location, const char* title) {
     return {{"id", QStringLiteral("T-") + QLatin1String(number)},
@@ -85,7 +62,7 @@ protected:
 };
 
 TEST(LabelHistoryDates, BothServerFormsShowInTheMarketplacesOrderWithoutSeconds) {
-    HistoryZone utc("UTC");
+    LocalZone utc("UTC");
     struct Case {
         const char* marketplace;
         const char* server;
@@ -111,7 +88,7 @@ TEST(LabelHistoryDates, BothServerFormsShowInTheMarketplacesOrderWithoutSeconds)
         EXPECT_EQ(window.convertDateString(QLatin1String(c.server)), QLatin1String(c.shown));
     }
     // Local time: the same moment on a machine five hours behind.
-    HistoryZone newYork("EST5");
+    LocalZone newYork("EST5");
     Settings::shared().setValue(QStringLiteral("marketplaceIndex"), QStringLiteral("AMAZON.COM"));
     TicketLabelHistory window;
     window.windowDidLoad();
@@ -122,7 +99,7 @@ TEST(LabelHistoryDates, BothServerFormsShowInTheMarketplacesOrderWithoutSeconds)
 }
 
 TEST_F(LabelHistory, SearchesByEachFieldAsShownAndListsEveryTicketOnlyWhenConfirmed) {
-    HistoryZone utc("UTC");
+    LocalZone utc("UTC");
     window.windowDidLoad();
     EXPECT_EQ(TicketLabelHistory::searchFields(), (QStringList{"SKU", "Ticket", "ASIN", "Title", "Location"}));
     EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("cboSearchBy"))->currentText(), "SKU");
