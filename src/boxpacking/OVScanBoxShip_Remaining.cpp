@@ -138,6 +138,7 @@ void OVScanBoxShip_Remaining::buildWindow() {
     myMenu = new QMenu(this);
     myMenu->setObjectName(QStringLiteral("myMenu"));
 
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { searchFieldChanged(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintRenaining(); });
     connect(cmdPrint30Up, &QPushButton::clicked, this, [this] { cmdPrint30UpLabel(); });
     connect(cmdPlaceLast, &QPushButton::clicked, this, [this] { cmdPlaceLastBoxClick(); });
@@ -167,7 +168,6 @@ void OVScanBoxShip_Remaining::windowDidLoad() {
     }
     boxInprogress->raise();
     boxInprogress->hide();
-    connect(txtSearch, &QLineEdit::textChanged, this, [this] { searchFieldChanged(); }, Qt::UniqueConnection);
     {
         // The SKU column's sort is the first one; setting it must not sort twice.
         const QSignalBlocker quiet(tbProduct->horizontalHeader());
