@@ -5,6 +5,8 @@
 #include "app/Utilities.h"
 #include "boxpacking/BoxContentAPI.h"
 #include "platform/Log.h"
+#include "platform/Modal.h"
+#include "sta/OVExportSTA.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +44,14 @@ void OVScanBoxShip::exportClicked() {
                                                  QStringLiteral("Invalid"), true);
             return;
         }
-        Utilities::ShowMessage_title_isError(
-            QStringLiteral("The pack-group export is not available in this version of Orvanta yet."),
-            QStringLiteral("Not available"), true);
+        const ShipmentRowDataPtr row = Shipments.at(m_selectedShipment);
+        OVExportSTA dialog(this);
+        dialog.setStaid(QString(_staid));
+        dialog.setShipment(row);
+        dialog.setScannedProducts(QList<ShipmentItemPtr>(ScannedProducts));
+        Modal::run(dialog);
+        runLoopSlice(100);
+        if (dialog.selectedOption() == 1) exportSTA_AmazonExcelFile(row, dialog.SelectedExcelFileName());
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

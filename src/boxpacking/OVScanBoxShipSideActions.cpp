@@ -11,6 +11,7 @@
 #include "platform/Browser.h"
 #include "platform/Modal.h"
 #include "printing/OVPrinterSettings.h"
+#include "sta/OVOpenSTA.h"
 #include "sta/STAUtilities.h"
 
 #include <QCheckBox>
@@ -60,9 +61,6 @@ void OVScanBoxShip::connectSideActions() {
             bar->insertWidget(at, button);
         }
     }
-    // The plan's link dialog has not landed.
-    btnFinishOnAmazon->setEnabled(false);
-    btnFinishOnAmazon->setToolTip(QStringLiteral("Not available in this version"));
     connect(cmdRemaining, &QPushButton::clicked, this, [this] { cmdRemainingClick(); });
     connect(cmdReset, &QPushButton::clicked, this, [this] { cmdResetClick(); });
     connect(cmdChangeContent, &QPushButton::clicked, this, [this] { cmChangeContentClicked(); });
@@ -163,7 +161,10 @@ void OVScanBoxShip::cmChangeContentClicked() { notAvailableYet(QStringLiteral("C
 
 void OVScanBoxShip::cmdFinishOnAmazon() {
     try {
-        notAvailableYet(QStringLiteral("The plan's link"));
+        OVOpenSTA link(this);
+        link.setStaid(_staid);
+        Modal::run(link);
+        runLoopSlice(100);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
