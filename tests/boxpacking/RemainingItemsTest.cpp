@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <tuple>
