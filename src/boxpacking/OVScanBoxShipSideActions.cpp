@@ -12,6 +12,7 @@
 #include "platform/Modal.h"
 #include "printing/OVPrinterSettings.h"
 #include "sta/OVOpenSTA.h"
+#include "sta/UpdateSTAContent.h"
 #include "sta/STAUtilities.h"
 
 #include <QCheckBox>
@@ -31,11 +32,6 @@ QPushButton* sideActionButton(const char* name, const QString& title, QWidget* p
     return button;
 }
 
-void notAvailableYet(const QString& what) {
-    Utilities::ShowMessage_title_isError(QStringLiteral("%1 is not available in this version of Orvanta yet.").arg(what),
-                                         QStringLiteral("Not available"), true);
-}
-
 }  // namespace
 
 QString OVScanBoxShip::helpArticlePath() {
@@ -43,9 +39,9 @@ QString OVScanBoxShip::helpArticlePath() {
 }
 
 void OVScanBoxShip::connectSideActions() {
-    // The buttons that wait for their windows keep the "later" mark; the ones
-    // served here lose it.
-    for (QPushButton* served : {cmdRemaining, cmdReset, cmdExport}) {
+    // The buttons served here lose the "later" mark (Confirm keeps it until
+    // its own step lands).
+    for (QPushButton* served : {cmdRemaining, cmdReset, cmdChangeContent, cmdExport}) {
         served->setProperty("laterCommand", false);
         served->setToolTip(QString());
     }
@@ -157,7 +153,14 @@ void OVScanBoxShip::resetAllData(bool focusScanField) {
     controlFormState(false);
 }
 
-void OVScanBoxShip::cmChangeContentClicked() { notAvailableYet(QStringLiteral("Changing a workflow's contents")); }
+void OVScanBoxShip::cmChangeContentClicked() {
+    UpdateSTAContent update(this);
+    update.set_staid(QString(_staid));
+    update.setAllproducts(getPendingItems(QString()));
+    Modal::run(update);
+    runLoopSlice(200);
+    if (update.selectedAction() == 1) startNewBatch(true);
+}
 
 void OVScanBoxShip::cmdFinishOnAmazon() {
     try {

@@ -8,6 +8,7 @@
 #include "platform/Browser.h"
 #include "sta/OVOpenSTA.h"
 #include "sta/STAUtilities.h"
+#include "sta/UpdateSTAContent.h"
 
 #include <QPushButton>
 
@@ -224,4 +225,32 @@ TEST_F(SideActions, PlanLinkHelpAndPrinterSettings) {
     // Nothing in the packing window changed.
     EXPECT_EQ(storedLineCount(), 4);
     EXPECT_EQ(w.shipments().size(), 2);
+}
+
+TEST_F(SideActions, ChangingContentsWithEverythingScannedShowsGroupRowsOnly) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    for (const ShipmentRowDataPtr& g : w.shipments()) {
+        for (const ShipmentItemPtr& item : g->Items) item->Scanned = item->Quantity;
+    }
+    QList<ShipmentItemPtr> rows;
+    QString staid;
+    modal.then([&](QDialog& dialog) {
+        auto* update = qobject_cast<UpdateSTAContent*>(&dialog);
+        ASSERT_NE(update, nullptr);
+        rows = update->allproducts();
+        staid = update->_staid();
+        dialog.reject();  // Close: nothing changes
+    });
+    w.findChild<QPushButton*>(QStringLiteral("cmdChangeContent"))->click();
+    EXPECT_EQ(staid, kBatch);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows.at(0)->isgrouprow);
+    EXPECT_EQ(rows.at(0)->ShipmentId, kNorth);
+    EXPECT_TRUE(rows.at(1)->isgrouprow);
+    EXPECT_EQ(rows.at(1)->Name, QStringLiteral("P-South"));
+    // Closed without a change: the window keeps its batch and boxes.
+    EXPECT_EQ(w.staId(), kBatch);
+    EXPECT_EQ(storedLineCount(), 4);
+    EXPECT_EQ(modal.opened().back(), QStringLiteral("UpdateSTAContent"));
 }
