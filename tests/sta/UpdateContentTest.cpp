@@ -125,6 +125,10 @@ protected:
             workflowBatch = w->_staid();
             workflowOldPlan = w->oldShippingPlanId();
             workflowWasUpdate = w->isUpdateSTA();
+            // What the store holds when the window starts: the copy saved, the feed not yet moved.
+            feedAtWorkflow = feedBatch();
+            linesAtWorkflow.clear();
+            for (BatchDetails* l : linesOf(workflowBatch)) linesAtWorkflow[l->sku()] = l->qty();
             if (!confirm) {
                 w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
                 return;
@@ -177,6 +181,8 @@ protected:
     QString workflowBatch;
     QString workflowOldPlan;
     bool workflowWasUpdate = false;
+    QString feedAtWorkflow;
+    std::map<QString, qint64> linesAtWorkflow;
     std::vector<ScriptedModal::Step> m_later;
 };
 
@@ -358,6 +364,8 @@ TEST_F(UpdateContentTest, AnUpdateCopiesTheBatchRunsTheWorkflowAndMovesTheBoxesT
         const QString copy = feedBatch();
         EXPECT_NE(copy, kOld);
         EXPECT_EQ(workflowBatch, copy);
+        EXPECT_EQ(feedAtWorkflow, kOld);
+        EXPECT_EQ(linesAtWorkflow, c.lines);
         EXPECT_EQ(linesOfFeedBatch(), c.lines);
         Batch* batch = batchOf(copy);
         ASSERT_TRUE(batch);
