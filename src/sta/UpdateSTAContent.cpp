@@ -1,5 +1,6 @@
 #include "sta/UpdateSTAContent.h"
 
+#include "app/AppDelegate.h"
 #include "app/Utilities.h"
 #include "catalog/CenterWindow.h"
 #include "platform/Alerts.h"
@@ -401,6 +402,43 @@ void UpdateSTAContent::closeEvent(QCloseEvent* event) {
 
 QString UpdateSTAContent::cloneNewBatch() { return BatchContentUpdate(*this, m_staid).cloneNewBatch(tickedRows()); }
 
+void UpdateSTAContent::cloneBatch_newBatchId(StoreContext& context, const QString& newBatchId) {
+    BatchContentUpdate(*this, m_staid).cloneBatch_newBatchId(context, newBatchId);
+}
+
+void UpdateSTAContent::cloneBatchItems_newBatchId(StoreContext& context, const QString& newBatchId) {
+    BatchContentUpdate(*this, m_staid).cloneBatchItems_newBatchId(context, newBatchId);
+}
+
+void UpdateSTAContent::changeLocalBatchContents_newBatchId(StoreContext& context, const QString& newBatchId) {
+    BatchContentUpdate(*this, m_staid).changeLocalBatchContents_newBatchId(context, newBatchId, tickedRows());
+}
+
+void UpdateSTAContent::updateTotalOnBatch_newBatchId(StoreContext& context, const QString& newBatchId) {
+    BatchContentUpdate(*this, m_staid).updateTotalOnBatch_newBatchId(context, newBatchId);
+}
+
+bool UpdateSTAContent::changeFeed_newBatchId(const QString& newBatchId) {
+    return BatchContentUpdate(*this, m_staid).changeFeed_newBatchId(newBatchId);
+}
+
+QList<PackingGroups*> UpdateSTAContent::getPackgroups_staid(StoreContext& context, const QString& batchid) {
+    return BatchContentUpdate::getPackgroups_staid(context, batchid);
+}
+
+QList<BoxContent*> UpdateSTAContent::getScannedBoxContent_shipmentid(StoreContext& context, const QString& packGroupId) {
+    return BatchContentUpdate::getScannedBoxContent_shipmentid(context, packGroupId);
+}
+
+QList<Boxes*> UpdateSTAContent::getBoxes_shipmentid(StoreContext& context, const QString& packGroupId) {
+    return BatchContentUpdate::getBoxes_shipmentid(context, packGroupId);
+}
+
+StoreContext* UpdateSTAContent::getManagedObject() {
+    AppDelegate* app = AppDelegate::shared();
+    return app ? app->managedObjectContext() : nullptr;
+}
+
 bool UpdateSTAContent::transferBoxes(const QString& newBatchId) {
     return BatchContentUpdate(*this, m_staid).transferBoxes(newBatchId);
 }
@@ -427,8 +465,7 @@ void UpdateSTAContent::doUpdate() {
     }
 
     if (allowContinue) {
-        BatchContentUpdate update(*this, m_staid);
-        if (update.changeFeed_newBatchId(newBatchId) && transferBoxes(newBatchId)) m_selectedAction = 1;
+        if (changeFeed_newBatchId(newBatchId) && transferBoxes(newBatchId)) m_selectedAction = 1;
     } else {
         Log::write(QStringLiteral("The update of batch %1 did not go through; its copy %2 is removed").arg(m_staid, newBatchId));
         abandonCopy(newBatchId);

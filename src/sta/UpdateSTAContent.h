@@ -29,12 +29,16 @@
 
 #include <functional>
 
+class BoxContent;
+class Boxes;
+class PackingGroups;
 class ProgressSpinner;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class StoreContext;
 class UpdateSTAContentModel;
 
 class UpdateSTAContent : public QDialog, public OperationStatusDelegate, public WorkflowHost {
@@ -89,10 +93,20 @@ public:
     void cmdResetWorkflowClicked();
     void cmdCloseClick();
 
-    // ---- the update
+    // ---- the update (the store work is BatchContentUpdate's)
     void doUpdate();
     QString cloneNewBatch();
+    void cloneBatch_newBatchId(StoreContext& context, const QString& newBatchId);
+    void cloneBatchItems_newBatchId(StoreContext& context, const QString& newBatchId);
+    void changeLocalBatchContents_newBatchId(StoreContext& context, const QString& newBatchId);
+    void updateTotalOnBatch_newBatchId(StoreContext& context, const QString& newBatchId);
+    bool changeFeed_newBatchId(const QString& newBatchId);
     bool transferBoxes(const QString& newBatchId);
+    static QList<PackingGroups*> getPackgroups_staid(StoreContext& context, const QString& batchid);
+    static QList<BoxContent*> getScannedBoxContent_shipmentid(StoreContext& context, const QString& packGroupId);
+    static QList<Boxes*> getBoxes_shipmentid(StoreContext& context, const QString& packGroupId);
+    // The main store context (AppDelegate::managedObjectContext).
+    static StoreContext* getManagedObject();
 
     // ---- WorkflowHost
     void setProcessStatus(const QString& text) override;

@@ -22,10 +22,10 @@ class PlanDetailsWindowTest : public WorkflowTest {
 protected:
     // A plan of the seller with `count` items: item n has the SKU
     // "SKU-<n>", the ASIN "B0TEST<n>" (or the one given) and n units.
-    QString addPlan(int count, const QMap<int, QString>& asins = {}, const QString& titleSku = QString()) {
+    QString addPlan(int count, const QMap<int, QString>& asins = {}) {
         QJsonArray items;
         for (int n = 1; n <= count; ++n) {
-            QJsonObject item{{"msku", titleSku.isEmpty() || n > 1 ? QStringLiteral("SKU-%1").arg(n) : titleSku},
+            QJsonObject item{{"msku", QStringLiteral("SKU-%1").arg(n)},
                              {"fnsku", QStringLiteral("X00TEST%1").arg(n, 3, 10, QLatin1Char('0'))},
                              {"labelOwner", "SELLER"},
                              {"quantity", n},
@@ -50,7 +50,7 @@ protected:
     // Moves the clock past the delayed start and lets the load run.
     void load(frmSTADetails& w) {
         clock->advance(std::chrono::milliseconds(frmSTADetails::kLoadDelayMs));
-        ASSERT_TRUE(waitFor([&] { return !w.data().isEmpty() || loadEnded; }));
+        ASSERT_TRUE(waitFor([&] { return !w.data().isEmpty(); }));
         ASSERT_TRUE(waitFor([&] { return !w.isBusy(); }));
     }
     QList<QStringList> catalogBlocks() const {
@@ -68,7 +68,6 @@ protected:
     }
 
     std::unique_ptr<frmSTADetails> window;
-    bool loadEnded = false;
     QTemporaryDir dir;
 };
 
@@ -125,6 +124,7 @@ TEST_F(PlanDetailsWindowTest, ExportWritesTheHeaderAndACleanLinePerItem) {
         const char* what;
         int items;
         QByteArray expected;
+        QJsonObject odd = {};  // one item given whole instead
     };
     const std::vector<Case> cases = {
         {"an empty plan", 0, "MSKU\tASIN\tFNSKU\tQTY\tLabelOwner\tTitle\n"},
@@ -132,12 +132,21 @@ TEST_F(PlanDetailsWindowTest, ExportWritesTheHeaderAndACleanLinePerItem) {
          "MSKU\tASIN\tFNSKU\tQTY\tLabelOwner\tTitle\n"
          "SKU-1\tB0TEST0001\tX00TEST001\t1\tSELLER\t\n"
          "SKU-2\tB0TEST0002\tX00TEST002\t2\tSELLER\t\n"},
+        {"texts holding tabs and line breaks", 1,
+         "MSKU\tASIN\tFNSKU\tQTY\tLabelOwner\tTitle\n"
+         "SKU7\tB0TEST0007\tX00TEST007\t7\tSELLER\t\n",
+         QJsonObject{{"msku", "SKU\t7"}, {"asin", "B0TEST0007"}, {"fnsku", "X00\r\nTEST007"},
+                     {"labelOwner", "SEL\nLER"}, {"quantity", 7}, {"prepInstructions", QJsonArray()}}},
     };
     const QString path = dir.filePath(QStringLiteral("items.txt"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The titles are not looked up for this case: the catalog answers nothing for these ASINs.
-        const QString planId = addPlan(c.items);
+        const QString planId = c.odd.isEmpty() ? addPlan(c.items)
+                                                : sb.addInboundPlan(QJsonObject{{"name", "Odd texts"},
+                                                                                {"status", "ACTIVE"},
+                                                                                {"marketplaceIds", QJsonArray{kUS}},
+                                                                                {"items", QJsonArray{c.odd}}});
         files.answer(path);
         const size_t before = alerts.count();
         const int pagesBefore = planItemPages();

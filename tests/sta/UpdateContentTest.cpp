@@ -125,6 +125,10 @@ protected:
             workflowBatch = w->_staid();
             workflowOldPlan = w->oldShippingPlanId();
             workflowWasUpdate = w->isUpdateSTA();
+            // What the store holds when the window starts: the copy saved, the feed not yet moved.
+            feedAtWorkflow = feedBatch();
+            linesAtWorkflow.clear();
+            for (BatchDetails* l : linesOf(workflowBatch)) linesAtWorkflow[l->sku()] = l->qty();
             if (!confirm) {
                 w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
                 return;
@@ -177,6 +181,8 @@ protected:
     QString workflowBatch;
     QString workflowOldPlan;
     bool workflowWasUpdate = false;
+    QString feedAtWorkflow;
+    std::map<QString, qint64> linesAtWorkflow;
     std::vector<ScriptedModal::Step> m_later;
 };
 
@@ -294,6 +300,30 @@ TEST_F(UpdateContentTest, ConfirmWithoutATickedRowIsRefusedAndOnlyGroupRowsDisab
     EXPECT_EQ(batches().size(), 1);
 }
 
+TEST_F(UpdateContentTest, TheBusyStateLocksEverythingButTheResetButton) {
+    addBatch(kOld, {Line(kBook, 4)});
+    run({groupRow("pgA", "Pack group 1"), itemRow("pgA", kBook, "Birds", 4, 1)}, [&](UpdateSTAContent& w) {
+        auto disabled = [&] {
+            QStringList off;
+            for (const char* name : {"cmdConfirm", "cmdClose", "txtSearch", "tbProduct", "cmdResetWorkflow"}) {
+                if (!w.findChild<QWidget*>(QLatin1String(name))->isEnabled()) off << QLatin1String(name);
+            }
+            return off;
+        };
+        w.doControlStatus_title(true, QStringLiteral("Transfer Box Contents..."));
+        EXPECT_EQ(disabled(), QStringList({"cmdConfirm", "cmdClose", "txtSearch", "tbProduct"}));
+        EXPECT_TRUE(w.findChild<QWidget*>("boxInprogress")->isVisible());
+        EXPECT_EQ(w.findChild<QLabel*>("lblCurrentProcessStatus")->text(), QStringLiteral("Transfer Box Contents..."));
+        w.close();  // refused while busy
+        EXPECT_TRUE(w.isVisible());
+        w.doControlStatus_title(false, QString());
+        EXPECT_EQ(disabled(), QStringList());
+        EXPECT_FALSE(w.findChild<QWidget*>("boxInprogress")->isVisible());
+        w.close();
+    });
+    EXPECT_EQ(window->selectedAction(), -1);
+}
+
 TEST_F(UpdateContentTest, NoToTheQuestionChangesNothing) {
     oldBatch({Line(kBook, 4, true, "Birds", "NONE", "NONE")}, false);
     alerts.answer(1001);
@@ -358,6 +388,8 @@ TEST_F(UpdateContentTest, AnUpdateCopiesTheBatchRunsTheWorkflowAndMovesTheBoxesT
         const QString copy = feedBatch();
         EXPECT_NE(copy, kOld);
         EXPECT_EQ(workflowBatch, copy);
+        EXPECT_EQ(feedAtWorkflow, kOld);
+        EXPECT_EQ(linesAtWorkflow, c.lines);
         EXPECT_EQ(linesOfFeedBatch(), c.lines);
         Batch* batch = batchOf(copy);
         ASSERT_TRUE(batch);
