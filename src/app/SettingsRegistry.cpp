@@ -74,6 +74,10 @@ std::vector<SettingEntry> buildTable() {
          "crash-report service; reports are posted only when its API key is set"},
         {SettingKeys::UpdateFeedURL, "", 1, true, "software-update feed; supplied with the build"},
 
+        {"STAHelpEditQuantitiesURL", "", 10, true,
+         "help article: changing an item's quantity after the workflow was confirmed; supplied with the build"},
+        {"STAHelpExportPackListURL", "", 10, true,
+         "help article: exporting a pack list for the box contents; supplied with the build"},
         {SettingKeys::MakerWebsiteURL, "https://www.nimbrel.com", 3, true,
          "the maker's web site (instruction pages such as \"/Europe\")"},
 

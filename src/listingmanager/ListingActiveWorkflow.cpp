@@ -13,9 +13,11 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "platform/Modal.h"
 #include "spapi/PageTokenGuard.h"
 #include "spapi/SPAPIUtils.h"
 #include "sta/STAUtilities.h"
+#include "sta/frmSTADetails.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -320,12 +322,11 @@ void ListingActiveWorkflow::closeMe() {
 void ListingActiveWorkflow::performAction_feed(const QString& action, const FeedManagerRowPtr& feed) {
     if (!feed) return;
     if (action == QLatin1String("Details")) {
-        // The plan items window comes with the packing side windows.
-        Log::write(QStringLiteral("The items of plan %1 were asked for; not available in this version")
-                       .arg(feed->inboundPlanId));
-        Utilities::ShowMessage_title_isError(
-            QStringLiteral("The plan's items window is not available in this version of Orvanta yet."),
-            QStringLiteral("Not available"), true);
+        frmSTADetails details(this);
+        details.setStaName(feed->feedname);
+        details.setFeed(feed);
+        Modal::run(details);
+        Dispatch::pumpFor(100);
     } else if (action == QLatin1String("Delete")) {
         DeleteWorkflow(feed);
     } else if (action == QLatin1String("ContinueInOV")) {

@@ -7,6 +7,7 @@
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/ScanRoadTestSupport.h"
 
+#include "sta/FeedStatusPoll.h"
 #include "sta/OVSTAStatus.h"
 #include "sta/STAHooks.h"
 
