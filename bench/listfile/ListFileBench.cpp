@@ -40,9 +40,11 @@ QString productLine(int i) {
                        QStringLiteral("3"),
                        QStringLiteral("5.00"),
                        QStringLiteral("49.99"),
-                       QStringLiteral("Light wear to cover and edges; pages clean"),
-                       QStringLiteral("Acme Books"),
-                       QStringLiteral("03/02/2026"),
+                       // Notes and suppliers alternate from line to line; the
+                       // purchase date changes every 500 lines.
+                       QStringLiteral("Light wear to cover and edges; pages clean (grade %1)").arg(i % 4),
+                       QStringLiteral("Supplier %1").arg(i % 3),
+                       QStringLiteral("03/%1/2026").arg(i / 500 + 1, 2, 10, QLatin1Char('0')),
                        QStringLiteral("ID-%1").arg(i),
                        QString(),
                        QStringLiteral("0.50"),

@@ -114,9 +114,14 @@ void splitFields(QStringView line, LineFieldViews* fields) {
 
 // Fills a record field by field from one line's fields. A recognised column
 // whose position lies beyond the end of the line ends the filling.
+//
+// Neighbouring lines of a list often repeat a column (the condition, the
+// supplier, the date, the tax code): a field equal to the one the same
+// column held on the previous line shares that text instead of making a
+// copy of its own.
 class LineFields {
 public:
-    explicit LineFields(const LineFieldViews& fields) : m_fields(fields) {}
+    LineFields(const LineFieldViews& fields, QList<QString>* previous) : m_fields(fields), m_previous(*previous) {}
 
     bool stopped() const { return m_stopped; }
 
@@ -142,18 +147,26 @@ public:
 
 private:
     // An empty field is the empty text, never the null one.
-    QString field(int column) const {
+    QString field(int column) {
         const QStringView view = m_fields.at(column);
-        return view.isEmpty() ? QStringLiteral("") : view.toString();
+        if (view.isEmpty()) return QStringLiteral("");
+        if (column >= m_previous.size()) m_previous.resize(column + 1);
+        QString& previous = m_previous[column];
+        if (previous != view) previous = view.toString();
+        return previous;
     }
 
     const LineFieldViews& m_fields;
+    QList<QString>& m_previous;
     bool m_stopped = false;
 };
 
 // The record of one line, or nothing when the line is not accepted.
-std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const ColumnPlan& c, qint64 lineIndex) {
-    LineFields line(fields);
+// previous: the texts each column held on the line read before (kept by the
+// caller from line to line).
+std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const ColumnPlan& c, qint64 lineIndex,
+                                             QList<QString>* previous) {
+    LineFields line(fields, previous);
     const QString sku = line.take(c.skuCheck, QString());
     if (line.stopped() || sku.isEmpty()) return std::nullopt;
     const QString productId = ImportExportFunctions::FixBarcode(line.take(c.productIdCheck, QString()));
@@ -329,7 +342,8 @@ std::optional<OrvantaProduct> ImportExportFunctions::processRow_headers_rowno(co
                                                                               qint64 lineIndex) const {
     LineFieldViews views;
     for (const QString& field : fields) views.append(field);
-    return readPlannedRow(views, planColumns(headers), lineIndex);
+    QList<QString> previous;
+    return readPlannedRow(views, planColumns(headers), lineIndex, &previous);
 }
 
 std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QString& path) const {
@@ -359,9 +373,10 @@ std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QSt
         const ColumnPlan plan = planColumns(headers);
         records.reserve(lines.size() - 1);
         LineFieldViews fields;
+        QList<QString> previous;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             splitFields(lines.at(i), &fields);
-            if (auto record = readPlannedRow(fields, plan, i)) records.append(std::move(*record));
+            if (auto record = readPlannedRow(fields, plan, i, &previous)) records.append(std::move(*record));
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

@@ -87,3 +87,28 @@ TEST_F(ListFileMatch, AReadLogsItsSizeAndHeaderNotTheFile) {
         EXPECT_FALSE(line.startsWith("isbn10 = ")) << line.toStdString();
     }
 }
+
+TEST_F(ListFileMatch, RepeatedAndChangingColumnsReadAsTheirOwnLines) {
+    // Each line: SKU, supplier, note; a short line in the middle stops
+    // before the supplier and keeps it absent.
+    const QStringList lines = {
+        matchLine("S1", "B00000000A", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tAcme\t\t\t\t0.0"),
+        matchLine("S2", "B00000000B", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tAcme\t\t\t\t0.0"),
+        QStringLiteral("3\tS3\tTitle\t1.00\t100\tB00000000C\t1\t9.99\t4\t\t3\t5.00\t19.99\tnote two"),
+        matchLine("S4", "B00000000D", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tBeta\t\t\t\t0.0"),
+        matchLine("S5", "B00000000E", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tAcme\t\t\t\t0.0"),
+    };
+    const auto records = ImportExportFunctions().importFile(write(lines));
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 5);
+    const QStringList skus = {"S1", "S2", "S3", "S4", "S5"};
+    const QStringList suppliers = {"Acme", "Acme", QString(), "Beta", "Acme"};
+    const QStringList notes = {"note one", "note one", "note two", "note one", "note one"};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records->at(i).mSKU, skus[i]);
+        EXPECT_EQ(records->at(i).note, notes[i]);
+        EXPECT_EQ(records->at(i).supplier, suppliers[i]);
+        EXPECT_EQ(records->at(i).supplier.isNull(), i == 2);
+    }
+}
