@@ -151,10 +151,15 @@ void ImportIDLookup::ProcessPrices() {
     const bool wantUsed = m_rules.usedOffers;
     if (!wantNew && !wantUsed) return;
     QList<ItemOfferRequest> requests;
+    // One request per ASIN and condition: the marketplace refuses a whole
+    // batch that asks for the same offers twice, and every record of an ASIN
+    // is priced from the same values anyway.
+    QSet<QString> asked;
     const QList<OVProductDetails> records = m_records->snapshot();
     for (const OVProductDetails& record : records) {
         if (stopped()) return;
-        if (record.ASIN.isEmpty()) continue;
+        if (record.ASIN.isEmpty() || asked.contains(record.ASIN)) continue;
+        asked.insert(record.ASIN);
         if (wantNew) requests.append({record.ASIN, QStringLiteral("New")});
         if (wantUsed) requests.append({record.ASIN, QStringLiteral("Used")});
         if (requests.size() >= kBatchSize) {

@@ -87,8 +87,9 @@ public:
     // its identifiers, letter case ignored.
     void FillData(const Item& item);
 
-    // Step 2: the offers of every found record (New and/or Used as the rules
-    // ask), 20 requests per call, each call priced.
+    // Step 2: the offers of every found ASIN (New and/or Used as the rules
+    // ask; an ASIN of several records is asked once), 20 requests per call,
+    // each call priced.
     void ProcessPrices();
     // Prices the records of the requests' ASINs from the first values of
     // their ASIN: every record sharing an ASIN gets the same values.

@@ -107,6 +107,8 @@ TEST_F(BatchListTest, BatchListImportsPricedRowsIntoTheScanList) {
 
 TEST_F(BatchListTest, TheImportDialogsSecondChoiceOpensTheWindow) {
     ImportIDsWindow::install();
+    // The Import command is there once a list-file reader is.
+    MainScreenServices::shared().importListFile = [](const QString&, const QList<ScanListObject*>*) { return false; };
     OVScanListController& w = openScreen();
     modal.then([](QDialog& dialog) {
         dialog.findChild<QRadioButton*>("optBatch")->click();

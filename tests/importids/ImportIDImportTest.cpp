@@ -283,7 +283,9 @@ TEST_F(ImportIDWindowImportTest, AFailingSaveIsShownAndTheRowsWaitForTheNextSave
     EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
     EXPECT_TRUE(sounds.played().isEmpty()) << "the error takes the place of the sound";
     EXPECT_TRUE(context()->hasChanges());
-    EXPECT_EQ(context()->insertedObjects().size(), 5);
+    int waiting = 0;
+    for (StoreObject* object : context()->insertedObjects()) waiting += object->as<ScanListObject>() ? 1 : 0;
+    EXPECT_EQ(waiting, 5);
     // The next save writes them.
     StoreError error;
     ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();

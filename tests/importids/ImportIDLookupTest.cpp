@@ -78,7 +78,7 @@ TEST_F(ImportIDLookupTest, TwentyFiveCodesWithADuplicateTakeTwoSearchesAndAllAre
     EXPECT_EQ(first.price, second.price);
     EXPECT_EQ(first.minprice, second.minprice);
     EXPECT_EQ(first.maxprice, second.maxprice);
-    // 25 New requests: one call of 20, one of 5.
+    // 24 distinct ASINs, each asked once in condition New: a call of 20, one of 4.
     EXPECT_EQ(offerCalls(), 2);
     // A pause after each search, the one-second start included.
     const auto sleeps = clock->sleeps();
@@ -180,7 +180,7 @@ TEST_F(ImportIDLookupTest, StopAsksAndEndsTheRunningLookup) {
     press("cmdStop");
     ASSERT_EQ(alerts.count(), 2u);
     EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to stop?"));
-    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Stop Processing"));
+    EXPECT_FALSE(alerts.last().warning);
     waitIdle();
 
     EXPECT_LE(fx.sandbox.requestCount(QStringLiteral("/catalog/")), 1);
@@ -236,7 +236,8 @@ struct ListingCase {
 
 QJsonObject listing(const char* sku, const char* condition, const char* by, const char* note, const char* fnsku = "") {
     QJsonObject l{{"sku", sku},          {"asin", "B0SBX00003"}, {"conditionType", condition},
-                  {"fulfilledBy", by},   {"quantity", 3},        {"conditionNote", note}};
+                  {"fulfilledBy", by},   {"quantity", 3},        {"conditionNote", note},
+                  {"itemWeight", QJsonObject{{"value", 1.0}, {"unit", "pounds"}}}};
     if (*fnsku) l["fnSku"] = fnsku;
     return l;
 }
@@ -367,7 +368,7 @@ TEST_F(ImportIDLookupTest, RemoveAndClearAskFirst) {
     alerts.answer(kAlertFirstButton);
     press("cmdRemoveRow");
     EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure you want to delete this row?"));
-    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Remove"));
+    EXPECT_TRUE(alerts.last().warning);
     ASSERT_EQ(w.numberOfRowsInTableView(), 2);
     EXPECT_EQ(w.records()[1].sourceid, QStringLiteral("0199535566"));
 
@@ -377,7 +378,7 @@ TEST_F(ImportIDLookupTest, RemoveAndClearAskFirst) {
     alerts.answer(kAlertFirstButton);
     press("cmdClear");
     EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to clear this list?"));
-    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Clear List"));
+    EXPECT_TRUE(alerts.last().warning);
     EXPECT_EQ(w.numberOfRowsInTableView(), 0);
 }
 

@@ -189,8 +189,8 @@ protected:
                fx.sandbox.requestCount(QStringLiteral("/products/pricing"));
     }
 
+    // The scan-list rows of the main context (its unsaved changes included).
     QList<ScanListObject*> storedRows() {
-        context()->reset();
         return context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy(QStringLiteral("rowno")));
     }
 
