@@ -374,6 +374,12 @@ QString ImportIDController::tableView_viewForTableColumn_row(const QString& colu
     return ImportIDTableModel::cellText(list[row], columnIdentifier);
 }
 
+quint32 ImportIDController::getRowCount() {
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    return context ? ImportIDImporter(*context).getRowCount() : 0;
+}
+
 void ImportIDController::cmdImportClick() {
     const bool restrict = chkShowRestriction->isChecked();
     ImportIDImporter::Inputs inputs;

@@ -91,8 +91,12 @@ public:
     void cmdCloseClick();
     void chkShowRestrictionClicked();
     void showHideRestriction(bool show);
-    // The import of the found records into the scan list.
+    // The import of the found records into the scan list: the rows after the
+    // highest stored one, saved once (with retry); a failed save is shown in
+    // place of the confirmation sound and its rows wait for the next save.
     void cmdImportClick();
+    // The number of scan-list rows stored; 0 when they cannot be counted.
+    static quint32 getRowCount();
 
     // ---- the table's data
     int numberOfRowsInTableView() const;

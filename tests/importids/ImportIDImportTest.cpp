@@ -140,6 +140,7 @@ TEST_F(ImportIDImportTest, RowsFollowTheHighestStoredRowAndLongSKUsAreCut) {
     importAndSave(inputs({found("a", "B0SBX00001", 10), found("b", "B0SBX00002", 11)}));
     const QList<ScanListObject*> rows = storedRows();
     ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(ImportIDController::getRowCount(), 5u);
     EXPECT_EQ(rows[3]->rowno(), 13u);
     EXPECT_EQ(rows[4]->rowno(), 14u);
     EXPECT_EQ(rows[3]->mSKU().size(), 40);

@@ -19,6 +19,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <algorithm>
 #include <atomic>
@@ -83,6 +84,46 @@ TEST_F(ImportIDLookupTest, TwentyFiveCodesWithADuplicateTakeTwoSearchesAndAllAre
     // A pause after each search, the one-second start included.
     const auto sleeps = clock->sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), std::chrono::milliseconds(1000)), 3);
+}
+
+TEST_F(ImportIDLookupTest, WithoutOffersFoundRecordsKeepTheDefaultsOfTheRules) {
+    pricing.rule = PriceMode{QStringLiteral("Default Price"), 12.5f, 0};
+    pricing.minRule = MinMaxConfig{QStringLiteral("FixedPrice"), 0, 5.0f, 0};
+    pricing.maxRule = MinMaxConfig{QStringLiteral("FixedPrice"), 0, 50.0f, 0};
+    pricing.wantNew = false;
+    pricing.wantUsed = false;
+    ImportIDController& w = open();
+    add({"9780306406157", "99999999"});
+    process();
+    EXPECT_EQ(offerCalls(), 0);
+    const QList<OVProductDetails> records = w.records();
+    EXPECT_FLOAT_EQ(records[0].price, 12.5f);
+    EXPECT_FLOAT_EQ(records[0].minprice, 5.0f);
+    EXPECT_FLOAT_EQ(records[0].maxprice, 50.0f);
+    EXPECT_EQ(w.tableView_viewForTableColumn_row("price", 0), "12.50");
+    EXPECT_FLOAT_EQ(records[1].price, 0.0f) << "an unfound record takes no default";
+    EXPECT_EQ(w.tableView_viewForTableColumn_row("colvalid", 1), "N");
+    // The found item's texts, its weight in pounds and its rank in the user's locale.
+    EXPECT_EQ(records[0].title, QStringLiteral("Warehouse Birds: A Field Guide"));
+    EXPECT_FALSE(records[0].weight.isEmpty());
+    EXPECT_EQ(records[0].weight.section('.', 1).size(), 6) << "written with six decimals";
+    EXPECT_EQ(records[0].saleRankformated, QLocale().toString(records[0].saleRank.toLongLong()));
+}
+
+TEST_F(ImportIDLookupTest, TheFeePreviewIsAskedOncePerProductAndSharedByItsRecords) {
+    pricing.feePreview = true;
+    pricing.fba = true;
+    ImportIDController& w = open();
+    add({"084215001175", "9780306406157", "084215001175"});
+    process();
+    EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/products/fees/v0/items")), 2);
+    const QList<OVProductDetails> records = w.records();
+    EXPECT_GT(records[0].feepreviewPercent, 0.0f);
+    EXPECT_GT(records[0].fbafee, 0.0f);
+    EXPECT_EQ(records[0].fee, records[0].fbafee) << "the FBA fee is the fee of an FBA listing";
+    EXPECT_EQ(records[2].feepreviewPercent, records[0].feepreviewPercent);
+    EXPECT_EQ(records[2].fbafee, records[0].fbafee);
+    EXPECT_EQ(records[2].price, records[0].price);
 }
 
 TEST_F(ImportIDLookupTest, RecordsFoundEarlierAreNotSearchedAgainAndEditsKeepTheirData) {
