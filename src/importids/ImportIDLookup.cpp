@@ -85,7 +85,12 @@ void ImportIDLookup::dofindProducts(const QStringList& batch) {
             const std::optional<searchCatalogItemsResults> page =
                 api.searchCatalogItemsUsingKeyword_pageToken(batch, pageToken);
             if (!page) return;
-            if (page->hasError()) Utilities::LogErrorText_showMsg(page->errorText(), true);
+            // A page the marketplace refused or could not answer is shown in
+            // words ("STOP" alone is the catalog's "nothing found").
+            if (page->hasError()) {
+                const QString text = ScanRoad::lookupErrorText(page->errorText(), api.lastStatus());
+                if (!text.isEmpty()) Utilities::LogErrorText_showMsg(text, true);
+            }
             QString next;
             if (page->items) {
                 next = page->nextPageToken();

@@ -7,6 +7,7 @@
 #include "feeds/ListingAPI.h"
 #include "importids/ImportIDLookup.h"
 #include "importids/ImportIDTableModel.h"
+#include "spapi/SPAPIClient.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -154,8 +155,39 @@ TEST_F(ImportIDLookupTest, RecordsFoundEarlierAreNotSearchedAgainAndEditsKeepThe
     EXPECT_EQ(records[1].ASIN, QStringLiteral("1843560283"));
 }
 
+TEST_F(ImportIDLookupTest, AFailedSearchIsShownAndTheNextBatchGoesOn) {
+    ImportIDController& w = open();
+    add(kCodes);
+    // The first search's reply cannot be read; a refused one ("STOP") says nothing.
+    fx.sandbox.malformedNext(1, QStringLiteral("/catalog/"));
+    process();
+    ASSERT_EQ(catalogCalls().size(), 2);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_EQ(alerts.last().message, SPAPIClient::unreadableReplyText());
+    const QList<OVProductDetails> records = w.records();
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(records[i].isvalid) << i;
+    for (int i = 20; i < 24; ++i) EXPECT_TRUE(records[i].isvalid) << i;
+
+    fx.sandbox.clearRequests();
+    fx.sandbox.answerNext(1, 403, R"({"errors":[{"code":"Unauthorized","message":"Access denied"}]})",
+                          QStringLiteral("/catalog/"));
+    process();
+    EXPECT_EQ(catalogCalls().size(), 1);
+    EXPECT_EQ(alerts.count(), 1u) << "a refused search adds no alert";
+}
+
 TEST_F(ImportIDLookupTest, ProcessWithAnEmptyListAsksNothing) {
-    open();
+    ImportIDController& w = open();
+    // Idle at load: everything but Stop, and no progress panel.
+    for (const char* name : {"cmdProcess", "cmdImportThisResult", "cmdClear", "cmdCancel", "cmdRemoveRow",
+                             "cmdFromClipboard", "cmdFromFile"}) {
+        EXPECT_TRUE(control(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(control<QCheckBox>("chkHeader")->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>("chkShowRestriction")->isEnabled());
+    EXPECT_FALSE(control("cmdStop")->isEnabled());
+    EXPECT_FALSE(w.findChild<QFrame*>("pnProgress")->isVisibleTo(&w));
     process();
     EXPECT_EQ(fx.sandbox.requestCount(), 0);
     EXPECT_TRUE(control("cmdProcess")->isEnabled());
