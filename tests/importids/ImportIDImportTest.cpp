@@ -198,6 +198,33 @@ TEST_F(ImportIDImportTest, SimpleTicketModeNumbersEachRowWithThePrefix) {
     EXPECT_EQ(setting("TKStartAt"), "7");
 }
 
+TEST_F(ImportIDImportTest, AdvancedTicketModeNumbersEachRowOnTheWindowsShelf) {
+    auto* shelf = context()->insertNewObject<ShelfLocation>();
+    shelf->setId(QStringLiteral("S1"));
+    shelf->setCode(QStringLiteral("A1"));
+    shelf->setName(QStringLiteral("Aisle one"));
+    shelf->setCurrentcounter(5);
+    shelf->setStartat(1);
+    shelf->setIsactive(true);
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    store({{"SKUPattern", "[TICKETNUMBER]"},
+           {"hasTicketNumber", "1"},
+           {"MF_UseMFTicket", "1"},
+           {"MF_SequenceLenght", "3"},
+           {"TKPrefix", "SHP"}});
+    ImportIDImporter::Inputs in = inputs({found("a", "B0SBX00001", 10), found("b", "B0SBX00002", 11)});
+    in.shelf = shelf;
+    importAndSave(in);
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->ticket_number(), "A1006");
+    EXPECT_EQ(rows[0]->mSKU(), "A1006");
+    EXPECT_EQ(rows[1]->ticket_number(), "A1007");
+    EXPECT_EQ(shelf->currentcounter(), 7);
+    EXPECT_EQ(setting("TKStartAt"), "") << "the simple counter stays";
+}
+
 // The window's Import over a lookup in the sandbox: five found products in
 // condition UsedGood, two of them restricted.
 class ImportIDWindowImportTest : public ImportIDsTest {
