@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 // What the lookup job asks of the window, from the job's thread: reloads
 // and progress texts go to the window on the GUI thread while the job lives
@@ -102,6 +103,7 @@ void ImportIDController::buildWindow() {
     tbList->setSelectionMode(QAbstractItemView::SingleSelection);
     tbList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     tbList->verticalHeader()->hide();
+    tbList->setWordWrap(false);
     tbList->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(tbList, 1);
 
@@ -134,7 +136,7 @@ void ImportIDController::buildWindow() {
     bottom->addWidget(cmdImportThisResult);
     bottom->addWidget(cmdCancel);
     layout->addLayout(bottom);
-    resize(900, 560);
+    resize(1100, 600);
 
     connect(cmdFromClipboard, &QPushButton::clicked, this, &ImportIDController::cmdFromClipboardClick);
     connect(cmdFromFile, &QPushButton::clicked, this, &ImportIDController::cmdFromfileClick);
@@ -154,6 +156,13 @@ void ImportIDController::windowDidLoad() {
     m_model = new ImportIDTableModel(isUseReplishment_auto(), this);
     m_model->setEditHandler([this](int row, const QString& text) { handleGridEdit(row, text); });
     tbList->setModel(m_model);
+    static const std::pair<const char*, int> widths[] = {
+        {"colsourceid", 120}, {"coltitle", 260}, {"colproductid", 105}, {"colrank", 80},  {"colvalid", 50},
+        {"productgroup", 120}, {"binding", 90},  {"price", 70},         {"restriction", 240}, {"replist_sku", 140}};
+    for (const auto& [id, width] : widths) {
+        const int column = m_model->columnOf(QLatin1String(id));
+        if (column >= 0) tbList->setColumnWidth(column, width);
+    }
     showHideRestriction(false);
     ControlState(false);
 }

@@ -61,6 +61,11 @@ QVariant ImportIDTableModel::data(const QModelIndex& index, int role) const {
     const OVProductDetails& record = m_records[index.row()];
     const QString& id = m_columns[index.column()];
     if (role == Qt::DisplayRole || role == Qt::EditRole) return cellText(record, id);
+    // Long texts read whole in a tool tip.
+    if (role == Qt::ToolTipRole && (id == QLatin1String("coltitle") || id == QLatin1String("restriction"))) {
+        const QString text = cellText(record, id);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     if (role == Qt::ForegroundRole && id == QLatin1String("restriction") && !record.restriction.isEmpty()) {
         return QBrush(QColor(Qt::red));
     }
