@@ -17,6 +17,7 @@
 #include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "startup/ImportIDsWindow.h"
 #include "startup/WarehouseWindows.h"
 #include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         Preferences::install();
         // The MF menu's warehouse windows.
         WarehouseWindows::install();
+        // The batch import's Import IDs window.
+        ImportIDsWindow::install();
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
         STAHooks::uninstall();
         Preferences::uninstall();
         WarehouseWindows::uninstall();
+        ImportIDsWindow::uninstall();
         TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);
