@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kRowHeight = 20;
+constexpr int kDetailRowHeight = 20;
 
 }  // namespace
 
@@ -42,7 +42,7 @@ ScanBoxShipShipmentDetail::ScanBoxShipShipmentDetail(QWidget* parent) : QDialog(
          QStringLiteral("Title"), QStringLiteral("Condition"), QStringLiteral("Qty")});
     tbProduct->verticalHeader()->setVisible(false);
     tbProduct->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tbProduct->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    tbProduct->verticalHeader()->setDefaultSectionSize(kDetailRowHeight);
     tbProduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbProduct->setSelectionBehavior(QAbstractItemView::SelectRows);
     tbProduct->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
@@ -107,7 +107,7 @@ void ScanBoxShipShipmentDetail::fillTable() {
     const QStringList& columns = columnIdentifiers();
     for (int r = 0; r < int(m_products.size()); ++r) {
         const ScanBoxShipDetailRow& row = m_products.at(r);
-        tbProduct->setRowHeight(r, kRowHeight);
+        tbProduct->setRowHeight(r, kDetailRowHeight);
         if (row.isgrouprow) {
             // The box name across the whole row.
             auto* item = new QTableWidgetItem(row.boxname);

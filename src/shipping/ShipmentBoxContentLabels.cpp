@@ -16,17 +16,17 @@
 
 namespace {
 
-const QString kSize850 = QStringLiteral("8.5 x 5.5\"");
-const QString kSize400 = QStringLiteral("4 x 6\"");
+const QString kBoxContentSize850 = QStringLiteral("8.5 x 5.5\"");
+const QString kBoxContentSize400 = QStringLiteral("4 x 6\"");
 
-QDate monthDayYear(const QString& text) {
+QDate boxContentMonthDayYear(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{2})$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch()) return {};
     return QDate(2000 + m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
 }
 
-QDate isoDay(const QString& text) {
+QDate boxContentIsoDay(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch()) return {};
@@ -36,16 +36,16 @@ QDate isoDay(const QString& text) {
 }  // namespace
 
 bool ShipmentBoxContentLabels::isDateValid(const QString& text) {
-    return text.size() == 8 && monthDayYear(text).isValid();
+    return text.size() == 8 && boxContentMonthDayYear(text).isValid();
 }
 
 QString ShipmentBoxContentLabels::expiryPart(const std::optional<QString>& expiration) {
     const QString text = expiration.value_or(QString());
     QDate day;
     if (isDateValid(text)) {
-        day = monthDayYear(text);
+        day = boxContentMonthDayYear(text);
     } else {
-        day = isoDay(text);
+        day = boxContentIsoDay(text);
     }
     if (!day.isValid()) return QString();
     return QStringLiteral("%1%2%3")
@@ -150,9 +150,9 @@ void ShipmentBoxContentLabels::doPrint2DBarcode(bool preview, const ScanBoxShipS
 void ShipmentBoxContentLabels::printBox(const QString& sizeName, const ScanBoxShipShipment& shipment, const Box& box,
                                         const QString& printerName, bool preview) {
     // The size text is compared exactly, inch mark included.
-    if (sizeName == kSize850) {
+    if (sizeName == kBoxContentSize850) {
         PrintBox_850by850_box_printer_preview(shipment, box, printerName, preview);
-    } else if (sizeName == kSize400) {
+    } else if (sizeName == kBoxContentSize400) {
         PrintBox_400by600_box_printer_preview(shipment, box, printerName, preview);
     }
 }
@@ -179,10 +179,10 @@ void printOneBoxLabel(const QString& sizeName, const BarcodeData& record, const 
 
 void ShipmentBoxContentLabels::PrintBox_850by850_box_printer_preview(const ScanBoxShipShipment& shipment, const Box& box,
                                                                      const QString& printerName, bool preview) {
-    printOneBoxLabel(kSize850, labelRecord(shipment, box), printerName, preview, m_window);
+    printOneBoxLabel(kBoxContentSize850, labelRecord(shipment, box), printerName, preview, m_window);
 }
 
 void ShipmentBoxContentLabels::PrintBox_400by600_box_printer_preview(const ScanBoxShipShipment& shipment, const Box& box,
                                                                      const QString& printerName, bool preview) {
-    printOneBoxLabel(kSize400, labelRecord(shipment, box), printerName, preview, m_window);
+    printOneBoxLabel(kBoxContentSize400, labelRecord(shipment, box), printerName, preview, m_window);
 }

@@ -25,12 +25,12 @@
 
 namespace {
 
-const QString kInvalid = QStringLiteral("Invalid");
-const QString kError = QStringLiteral("Error");
+const QString kPackageLabelInvalidTitle = QStringLiteral("Invalid");
+const QString kPackageLabelErrorTitle = QStringLiteral("Error");
 
 // Writes the body next to the destination, then moves it into place; a file
 // already at the destination stays as it was and the move fails.
-bool placeDownloaded(const QByteArray& body, const QString& destination, QString* error) {
+bool placeDownloadedLabel(const QByteArray& body, const QString& destination, QString* error) {
     const QFileInfo target(destination);
     QDir folder = target.absoluteDir();
     if (!folder.exists() && !folder.mkpath(QStringLiteral("."))) {
@@ -104,14 +104,14 @@ void ShipmentPackageLabels::cmdGetLabelClicked(QComboBox* cboPageType, const Sca
     // The page type, chosen or typed.
     const QString shown = cboPageType->currentText();
     if (shown.isEmpty()) {
-        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Please select a label to download"), kInvalid,
+        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Please select a label to download"), kPackageLabelInvalidTitle,
                                                      true);
         cboPageType->setFocus();
         return;
     }
     const std::optional<QString> pageType = pageTypeFor(shown);
     if (!pageType) {
-        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Invalid Label Type"), kInvalid, true);
+        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Invalid Label Type"), kPackageLabelInvalidTitle, true);
         return;
     }
     if (!selected || selected->shipmentConfirmationId.value_or(QString()).isEmpty()) return;
@@ -125,7 +125,7 @@ void ShipmentPackageLabels::cmdGetLabelClicked(QComboBox* cboPageType, const Sca
         const GetLabelsResponse reply =
             api.getLabels_PageType_totalBox(confirmationId, *pageType, pageSizeFor(listedBoxes.size()));
         if (reply.hasError()) {
-            UtilitiesMessages::ShowMessage_title_isError(reply.errorText(), kError, true);
+            UtilitiesMessages::ShowMessage_title_isError(reply.errorText(), kPackageLabelErrorTitle, true);
         } else if (reply.payload && !reply.payload->DownloadURL.value_or(QString()).isEmpty()) {
             const QString folder = UtilitiesFiles::getOrvantaTemp();
             if (!folder.isEmpty()) {
@@ -171,7 +171,7 @@ void ShipmentPackageLabels::downloadPDFWithURL_toDestination_completion(const QS
             finish(false, error);
             return;
         }
-        if (!placeDownloaded(reply.body, destination, &error)) {
+        if (!placeDownloadedLabel(reply.body, destination, &error)) {
             finish(false, error);
             return;
         }
@@ -184,7 +184,7 @@ void ShipmentPackageLabels::openDownloaded(const QString& destination, bool ok, 
     if (!ok) {
         Log::write(QStringLiteral("Failed to download PDF: %1").arg(error));
         UtilitiesMessages::ShowMessage_title_isError(
-            QStringLiteral("The label file could not be downloaded: %1").arg(error), kError, true);
+            QStringLiteral("The label file could not be downloaded: %1").arg(error), kPackageLabelErrorTitle, true);
         return;
     }
     Browser::open(QUrl::fromLocalFile(destination));

@@ -18,6 +18,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -245,6 +248,34 @@ TEST_F(BoxContentPrint, APrinterRemovedAfterItWasChosenGivesOneErrorPerLabel) {
     for (const auto& shown : alerts.shown()) {
         EXPECT_EQ(shown.request.message, QStringLiteral("Exception: PrinterNotFound\nReason: Selected Printer is not found"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoxContentPrint, ViewShowsOnePrintDialogPerLabel) {
+    load(k850, CupsSandbox::printer());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("third.pdf"));
+    // The first two dialogs are cancelled; the third prints to a file.
+    modal.then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
+    modal.then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
+    modal.then([&](QDialog& dialog) {
+        auto* panel = qobject_cast<QPrintDialog*>(&dialog);
+        ASSERT_TRUE(panel);
+        panel->printer()->setOutputFormat(QPrinter::PdfFormat);
+        panel->printer()->setOutputFileName(pdf);
+        dialog.done(QDialog::Accepted);
+    });
+    const QList<int> before = CupsSandbox::jobIds();
+    labels->doPrint2DBarcode(true, &shipment, listed);
+    EXPECT_EQ(modal.opened(), (std::vector<QString>{"printDialog", "printDialog", "printDialog"}));
+    EXPECT_TRUE(jobsAfter(before).isEmpty());
+    EXPECT_EQ(alerts.count(), 0u);
+    const PrintedDocument printed = PrintedDocument::fromFile(pdf);
+    ASSERT_EQ(printed.pageCount(), 1);
+    EXPECT_EQ(printed.symbols(0), QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXL001,QTY:1,EXP:270601"});
 }
 
 }  // namespace
