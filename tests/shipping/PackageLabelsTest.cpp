@@ -332,3 +332,35 @@ TEST(PackageLabelFileName, TheIdIsMadeSafeAndTheTimeWrittenInUtc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackageLabels, ATemporaryFolderThatCannotBeMadeDownloadsNothing) {
+    // A file stands where the documents folder would be.
+    ASSERT_TRUE(QDir().rmdir(Paths::documents()));
+    {
+        QFile blocker(Paths::documents());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+    }
+    std::atomic<int> fetched{0};
+    const std::string pdf = pdfOf(1).toStdString();
+    local.server().Get("/labels/counted.pdf", [&](const httplib::Request&, httplib::Response& res) {
+        ++fetched;
+        res.set_content(pdf, "application/pdf");
+    });
+    labelsReplyTo("/labels/counted.pdf");
+    cboPageType->setEditText(QStringLiteral("Standard Printer"));
+    click(&shipment, {});
+    EXPECT_EQ(fetched.load(), 0);
+    // The folder's own error is shown once; nothing is fetched or opened.
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("could not be created"))) << alerts.last().message.toStdString();
+    EXPECT_TRUE(browser.opened().isEmpty());
+    EXPECT_EQ(sb.requestCount(kLabelsPath), 1);
+    ASSERT_EQ(busy.calls.size(), 2);
+    EXPECT_FALSE(busy.calls.last().first);
+}
+
+}  // namespace
