@@ -289,7 +289,7 @@ void OVScanBoxShipDone::onShown() {
     listPlacementOptions();
     showPlacementOptions();
     if (!m_state._placementOptions.isEmpty()) getShipments();
-    if (!m_state._shipments.isEmpty() && allShipmentConfirmed(m_state._shipments)) {
+    if (!m_state._shipments.isEmpty() && allShipmentConfirmed(shipmentsToConfirm())) {
         selectTab(QStringLiteral("final"));
         cmdConfirm->setText(QStringLiteral("OK"));
         listShipmentBoxes();
@@ -316,6 +316,24 @@ void OVScanBoxShipDone::onShown() {
         cmdPrevious->setEnabled(false);
         cmdCancel->setEnabled(true);
     }
+}
+
+QList<Shipment> OVScanBoxShipDone::shipmentsToConfirm() const {
+    // Once a placement is confirmed, the shipments of the other options are
+    // never given a carrier: only the confirmed option's shipments count.
+    if (m_state.PlacementOptionId.isEmpty()) return m_state._shipments;
+    QStringList ids;
+    for (const PlacementOption& option : m_state._placementOptions) {
+        if (option.placementOptionId.value_or(QString()).compare(m_state.PlacementOptionId, Qt::CaseInsensitive) == 0) {
+            ids = option.shipmentIds.value_or(QStringList());
+            break;
+        }
+    }
+    QList<Shipment> placed;
+    for (const Shipment& shipment : m_state._shipments) {
+        if (ids.contains(shipment.shipmentId.value_or(QString()))) placed.append(shipment);
+    }
+    return placed;
 }
 
 // ============================================================================ buttons

@@ -193,6 +193,8 @@ private:
     // (the label controls only where the label helpers are available).
     void setShipmentPanelEnabled(bool enabled);
     bool confirmTitleCloses() const;
+    // The shipment records whose confirmation decides the opening state.
+    QList<Shipment> shipmentsToConfirm() const;
     void reloadViews();
     // The confirmation's steps 5 to 13; false where it stopped.
     void runConfirmation();

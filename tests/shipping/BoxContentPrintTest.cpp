@@ -2,7 +2,7 @@
 // PDF417 symbol of every box decodes to its exact text, "[ALL]" prints the
 // selected shipment's boxes one job each, and a failing label never stops
 // the others.
-#include "ShippingTestSupport.h"
+#include "LabelTestSupport.h"
 
 #include "app/Settings.h"
 #include "platform/CrashReporter.h"
@@ -25,12 +25,12 @@
 
 #include <gtest/gtest.h>
 
-using namespace shippingtest;
+using namespace labeltest;
 
 namespace {
 
-const QString k850 = QStringLiteral("8.5 x 5.5\"");
-const QString k400 = QStringLiteral("4 x 6\"");
+const QString kBoxLabel850 = QStringLiteral("8.5 x 5.5\"");
+const QString kBoxLabel400 = QStringLiteral("4 x 6\"");
 
 class BoxContentPrint : public ::testing::Test {
 protected:
@@ -85,8 +85,8 @@ TEST_F(BoxContentPrint, AllPrintsEachBoxOfTheShipmentAsOneJobAtBothSizes) {
         int turn;  // of the symbol on the printed page, modulo 180
     };
     const Case cases[] = {
-        {k850, QSizeF(396, 612), "Statement", 90},
-        {k400, QSizeF(288, 432), "Custom.288x432", 90},
+        {kBoxLabel850, QSizeF(396, 612), "Statement", 90},
+        {kBoxLabel400, QSizeF(288, 432), "Custom.288x432", 90},
     };
     const QStringList texts{
         "AMZN,PO:FBA15ABC,FNSKU:X00SBXB001,QTY:3,EXP:251231,FNSKU:X00SBXT001,QTY:1,EXP:251231",
@@ -138,7 +138,7 @@ TEST_F(BoxContentPrint, TheLabelsTextsReadBackFromItsPage) {
 }
 
 TEST_F(BoxContentPrint, ABoxChosenByNamePrintsThatBoxAlone) {
-    load(k400, CupsSandbox::printer());
+    load(kBoxLabel400, CupsSandbox::printer());
     // The box list holds "[ALL]" and sh-1's boxes only, in list order.
     QStringList entries;
     for (int i = 0; i < cboBoxes->count(); ++i) entries << cboBoxes->itemText(i);
@@ -164,12 +164,12 @@ TEST_F(BoxContentPrint, RefusalsAndWhatPrintsNothing) {
     };
     const Case cases[] = {
         {"no size", "", CupsSandbox::printer(), "[ALL]", "Please select a label type", "cboBoxLabels"},
-        {"no printer", k850, "", "[ALL]", "Please select a printer", "cboBoxPrinter"},
+        {"no printer", kBoxLabel850, "", "[ALL]", "Please select a printer", "cboBoxPrinter"},
         {"a size that is neither entry", "8.5 x 5.5", CupsSandbox::printer(), "[ALL]", "", ""},
         {"the size in other letters", "4 X 6\"", CupsSandbox::printer(), "[ALL]", "", ""},
-        {"a box of another shipment", k850, CupsSandbox::printer(), "FBA15XYZU000001", "", ""},
-        {"a box name in other letters", k850, CupsSandbox::printer(), "fba15abcu000001", "", ""},
-        {"no box", k850, CupsSandbox::printer(), "", "", ""},
+        {"a box of another shipment", kBoxLabel850, CupsSandbox::printer(), "FBA15XYZU000001", "", ""},
+        {"a box name in other letters", kBoxLabel850, CupsSandbox::printer(), "fba15abcu000001", "", ""},
+        {"no box", kBoxLabel850, CupsSandbox::printer(), "", "", ""},
     };
     cboBoxes->setObjectName("cboBoxes");
     cboBoxLabels->setObjectName("cboBoxLabels");
@@ -204,13 +204,13 @@ TEST_F(BoxContentPrint, RefusalsAndWhatPrintsNothing) {
 TEST_F(BoxContentPrint, TheStoredSizeIsShownEvenWhenItIsNoEntryAndAGonePrinterLeavesTheListEmpty) {
     load(QStringLiteral("Zebra (2 \u00BC x 1 \u00BC)"), QStringLiteral("Gone"));
     EXPECT_EQ(cboBoxLabels->count(), 2);
-    EXPECT_EQ(cboBoxLabels->itemText(0), k850);
-    EXPECT_EQ(cboBoxLabels->itemText(1), k400);
+    EXPECT_EQ(cboBoxLabels->itemText(0), kBoxLabel850);
+    EXPECT_EQ(cboBoxLabels->itemText(1), kBoxLabel400);
     EXPECT_EQ(cboBoxLabels->currentText(), QStringLiteral("Zebra (2 \u00BC x 1 \u00BC)"));
     EXPECT_EQ(cboBoxPrinter->currentText(), QString());
     // The printer named in another letter case is still found.
-    load(k850, QStringLiteral("orvanta_pdf"));
-    EXPECT_EQ(cboBoxLabels->currentText(), k850);
+    load(kBoxLabel850, QStringLiteral("orvanta_pdf"));
+    EXPECT_EQ(cboBoxLabels->currentText(), kBoxLabel850);
     EXPECT_EQ(cboBoxPrinter->currentText(), CupsSandbox::printer());
     // Loading never writes the settings.
     EXPECT_EQ(PrintingSettings().boxPrinter(), QStringLiteral("orvanta_pdf"));
@@ -223,7 +223,7 @@ TEST_F(BoxContentPrint, AllGoesOnPastAFailingBox) {
     for (int i = 0; i < 160; ++i) fnskus << QStringLiteral("X00LONG%1").arg(i, 3, 10, QLatin1Char('0')).toUtf8();
     for (const QByteArray& f : fnskus) many.append({f.constData(), 12, "12/31/25"});
     listed[2] = boxOf("sh-1", "FBA15ABCU000002", many);
-    load(k850, CupsSandbox::printer());
+    load(kBoxLabel850, CupsSandbox::printer());
     const QList<int> before = CupsSandbox::jobIds();
     labels->doPrint2DBarcode(false, &shipment, listed);
     const QList<int> jobs = jobsAfter(before);
@@ -238,7 +238,7 @@ TEST_F(BoxContentPrint, AllGoesOnPastAFailingBox) {
 }
 
 TEST_F(BoxContentPrint, APrinterRemovedAfterItWasChosenGivesOneErrorPerLabel) {
-    load(k400, CupsSandbox::printer());
+    load(kBoxLabel400, CupsSandbox::printer());
     cboBoxPrinter->setEditable(true);
     cboBoxPrinter->setEditText(QStringLiteral("Gone"));
     const QList<int> before = CupsSandbox::jobIds();
@@ -255,7 +255,7 @@ TEST_F(BoxContentPrint, APrinterRemovedAfterItWasChosenGivesOneErrorPerLabel) {
 namespace {
 
 TEST_F(BoxContentPrint, ViewShowsOnePrintDialogPerLabel) {
-    load(k850, CupsSandbox::printer());
+    load(kBoxLabel850, CupsSandbox::printer());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("third.pdf"));
     // The first two dialogs are cancelled; the third prints to a file.

@@ -1,12 +1,12 @@
 // The text of a two-dimensional box-content label and the record a label
 // layout is handed: what a receiving scanner reads from each box.
-#include "ShippingTestSupport.h"
+#include "LabelTestSupport.h"
 
 #include "shipping/ShipmentBoxContentLabels.h"
 
 #include <gtest/gtest.h>
 
-using namespace shippingtest;
+using namespace labeltest;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and page size sent, the PDF downloaded into the temporary folder under its
 // name and opened, and every way the download can fail shown, with nothing
 // opened.
-#include "ShippingTestSupport.h"
+#include "LabelTestSupport.h"
 
 #include "inbound/InboundRoad.h"
 #include "inbound/OperationStatusDelegate.h"
@@ -21,21 +21,21 @@
 #include <QWidget>
 
 using namespace inboundtest;
-using namespace shippingtest;
+using namespace labeltest;
 
 namespace {
 
-const QString kLabelsPath = QStringLiteral("/fba/inbound/v0/shipments/");
-const QByteArray kAskForPageSize = R"({"errors":[{"code":"InvalidInput","message":"pageSize must be provided"}]})";
+const QString kPackageLabelsPath = QStringLiteral("/fba/inbound/v0/shipments/");
+const QByteArray kPackageLabelsAskForPageSize = R"({"errors":[{"code":"InvalidInput","message":"pageSize must be provided"}]})";
 
-class RecordingBusy : public OperationStatusDelegate {
+class LabelBusyRecorder : public OperationStatusDelegate {
 public:
     void doControlStatus_title(bool busy, const QString& title) override { calls.append({busy, title}); }
     QList<std::pair<bool, QString>> calls;
 };
 
 // A small real PDF of `pages` pages.
-QByteArray pdfOf(int pages) {
+QByteArray labelPdfOf(int pages) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -76,17 +76,17 @@ protected:
     void labelsReplyTo(const QString& path) {
         sb.answerNext(1, 200,
                       QStringLiteral(R"({"payload":{"DownloadURL":"%1"}})").arg(local.baseUrl() + path).toUtf8(),
-                      kLabelsPath);
+                      kPackageLabelsPath);
     }
     QStringList labelQueries() const {
         QStringList out;
-        for (const SandboxRequest& r : sb.requests(kLabelsPath)) out << r.rawQuery;
+        for (const SandboxRequest& r : sb.requests(kPackageLabelsPath)) out << r.rawQuery;
         return out;
     }
 
     ScriptedAlerts alerts;
     RecordingBrowser browser;
-    RecordingBusy busy;
+    LabelBusyRecorder busy;
     ShipmentPackageLabels labels{busy};
     LocalServer local;
     QWidget window;
@@ -169,7 +169,7 @@ TEST_F(PackageLabels, PageTypesAreMatchedWithoutLetterCase) {
         window.setFocus();
         cboPageType->setEditText(QString::fromUtf8(c.typed));
         // An answer without an address: nothing is downloaded and nothing shown.
-        if (*c.sent) sb.answerNext(1, 200, R"({"payload":{}})", kLabelsPath);
+        if (*c.sent) sb.answerNext(1, 200, R"({"payload":{}})", kPackageLabelsPath);
         click(&shipment, {boxOf("sh-1", "B1", {})});
         if (*c.sent) {
             EXPECT_EQ(alerts.count(), before);
@@ -178,7 +178,7 @@ TEST_F(PackageLabels, PageTypesAreMatchedWithoutLetterCase) {
             EXPECT_EQ(busy.calls[0].second, QStringLiteral("Download label %1....").arg(c.typed));
             EXPECT_FALSE(busy.calls[1].first);
         } else {
-            EXPECT_EQ(sb.requestCount(kLabelsPath), 0);
+            EXPECT_EQ(sb.requestCount(kPackageLabelsPath), 0);
             EXPECT_TRUE(busy.calls.isEmpty());
             ASSERT_EQ(alerts.count(), before + 1);
             EXPECT_EQ(alerts.last().message, QString::fromUtf8(c.refusal));
@@ -196,17 +196,17 @@ TEST_F(PackageLabels, ThePageSizeIsEveryListedBoxOfThePlan) {
     // Shipments of 3 and 5 boxes: 8 for either of them.
     QList<Box> listed;
     for (int i = 1; i <= 8; ++i) listed << boxOf(i <= 3 ? "sh-1" : "sh-2", QStringLiteral("B%1").arg(i), {});
-    local.answer("/labels/one.pdf", 200, pdfOf(3).toStdString(), "application/pdf");
+    local.answer("/labels/one.pdf", 200, labelPdfOf(3).toStdString(), "application/pdf");
     for (const ScanBoxShipShipment& selected : {confirmedShipment("sh-1", "FBA15ABC"), confirmedShipment("sh-2", "FBA15XYZ")}) {
         SCOPED_TRACE(selected.shipmentid.toStdString());
         sb.clearRequests();
-        sb.answerNext(1, 400, kAskForPageSize, kLabelsPath);
+        sb.answerNext(1, 400, kPackageLabelsAskForPageSize, kPackageLabelsPath);
         labelsReplyTo("/labels/one.pdf");
         cboPageType->setEditText(QStringLiteral("Thermal Printer"));
         click(&selected, listed);
         EXPECT_EQ(labelQueries(), (QStringList{"PageType=PackageLabel_Thermal&LabelType=UNIQUE",
                                                "PageSize=8&PageType=PackageLabel_Thermal&LabelType=UNIQUE"}));
-        EXPECT_TRUE(sb.requests(kLabelsPath)[0].path.contains(*selected.shipmentConfirmationId));
+        EXPECT_TRUE(sb.requests(kPackageLabelsPath)[0].path.contains(*selected.shipmentConfirmationId));
     }
     EXPECT_EQ(alerts.count(), 0u);
     EXPECT_EQ(browser.opened().size(), 2);
@@ -226,7 +226,7 @@ TEST_F(PackageLabels, ADownloadThatIsNoPdfIsShownAndNothingIsOpened) {
     const Case cases[] = {
         {"an error page with status 200", 200, "<html><body>Access denied</body></html>", "did not send a PDF"},
         {"an empty body", 200, "", "did not send a PDF"},
-        {"a PDF with a failing status", 404, pdfOf(1), "answered 404"},
+        {"a PDF with a failing status", 404, labelPdfOf(1), "answered 404"},
         {"a server error", 503, "busy", "answered 503"},
     };
     int n = 0;
@@ -250,7 +250,7 @@ TEST_F(PackageLabels, ADownloadThatIsNoPdfIsShownAndNothingIsOpened) {
 }
 
 TEST_F(PackageLabels, AnAddressThatIsNeitherHttpsNorLoopbackIsNotFetched) {
-    sb.answerNext(1, 200, R"({"payload":{"DownloadURL":"http://labels.example/a.pdf"}})", kLabelsPath);
+    sb.answerNext(1, 200, R"({"payload":{"DownloadURL":"http://labels.example/a.pdf"}})", kPackageLabelsPath);
     cboPageType->setEditText(QStringLiteral("Standard Printer"));
     click(&shipment, {});
     ASSERT_EQ(alerts.count(), 1u);
@@ -262,7 +262,7 @@ TEST_F(PackageLabels, AnAddressThatIsNeitherHttpsNorLoopbackIsNotFetched) {
 TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
     // An error of the label call is shown; no file is made.
     sb.answerNext(3, 400, R"({"errors":[{"code":"InvalidInput","message":"Shipment FBA15ABC is not confirmed"}]})",
-                  kLabelsPath);
+                  kPackageLabelsPath);
     cboPageType->setEditText(QStringLiteral("Thermal Printer"));
     click(&shipment, {});
     ASSERT_EQ(alerts.count(), 1u);
@@ -274,7 +274,7 @@ TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
     // An answer with an empty address ends silently, not busy.
     sb.clearFaults();
     busy.calls.clear();
-    sb.answerNext(1, 200, R"({"payload":{"DownloadURL":""}})", kLabelsPath);
+    sb.answerNext(1, 200, R"({"payload":{"DownloadURL":""}})", kPackageLabelsPath);
     click(&shipment, {});
     EXPECT_EQ(alerts.count(), 1u);
     ASSERT_EQ(busy.calls.size(), 2);
@@ -287,7 +287,7 @@ TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
     ScanBoxShipShipment unconfirmed = confirmedShipment("sh-1", "");
     unconfirmed.shipmentConfirmationId.reset();
     click(&unconfirmed, {});
-    EXPECT_EQ(sb.requestCount(kLabelsPath), 0);
+    EXPECT_EQ(sb.requestCount(kPackageLabelsPath), 0);
     EXPECT_TRUE(busy.calls.isEmpty());
     EXPECT_EQ(alerts.count(), 1u);
     EXPECT_TRUE(browser.opened().isEmpty());
@@ -295,9 +295,9 @@ TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
 }
 
 TEST_F(PackageLabels, TwoDownloadsInOneSecondKeepTheFirstFile) {
-    const QByteArray first = pdfOf(1);
+    const QByteArray first = labelPdfOf(1);
     local.answer("/labels/first.pdf", 200, first.toStdString(), "application/pdf");
-    local.answer("/labels/second.pdf", 200, pdfOf(2).toStdString(), "application/pdf");
+    local.answer("/labels/second.pdf", 200, labelPdfOf(2).toStdString(), "application/pdf");
     cboPageType->setEditText(QStringLiteral("Standard Printer"));
     labelsReplyTo("/labels/first.pdf");
     click(&shipment, {});
@@ -344,7 +344,7 @@ TEST_F(PackageLabels, ATemporaryFolderThatCannotBeMadeDownloadsNothing) {
         blocker.write("not a folder");
     }
     std::atomic<int> fetched{0};
-    const std::string pdf = pdfOf(1).toStdString();
+    const std::string pdf = labelPdfOf(1).toStdString();
     local.server().Get("/labels/counted.pdf", [&](const httplib::Request&, httplib::Response& res) {
         ++fetched;
         res.set_content(pdf, "application/pdf");
@@ -358,7 +358,7 @@ TEST_F(PackageLabels, ATemporaryFolderThatCannotBeMadeDownloadsNothing) {
     EXPECT_EQ(alerts.last().windowTitle, "Error");
     EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("could not be created"))) << alerts.last().message.toStdString();
     EXPECT_TRUE(browser.opened().isEmpty());
-    EXPECT_EQ(sb.requestCount(kLabelsPath), 1);
+    EXPECT_EQ(sb.requestCount(kPackageLabelsPath), 1);
     ASSERT_EQ(busy.calls.size(), 2);
     EXPECT_FALSE(busy.calls.last().first);
 }

@@ -1,7 +1,7 @@
 // The shipment detail window over the real store: a heading row per box of
 // the shipment and a row per item with the batch's title and condition, and
 // the tab-separated export byte for byte in the marketplace's encoding.
-#include "ShippingTestSupport.h"
+#include "LabelTestSupport.h"
 
 #include "app/AppSettings.h"
 #include "app/store/StoreContext.h"
@@ -22,11 +22,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace shippingtest;
+using namespace labeltest;
 
 namespace {
 
-const QString kBatch = QStringLiteral("BATCH-SHIP-1");
+const QString kDetailBatch = QStringLiteral("BATCH-SHIP-1");
 
 class ShipmentDetail : public ::testing::Test {
 protected:
@@ -48,8 +48,8 @@ protected:
     }
     void addLine(const QString& sku, const QString& name, const QString& condition) {
         auto* row = fx.mainContext()->insertNewObject<BatchDetails>();
-        row->setId(QStringLiteral("%1-%2").arg(kBatch).arg(++lines));
-        row->setBatchid(kBatch);
+        row->setId(QStringLiteral("%1-%2").arg(kDetailBatch).arg(++lines));
+        row->setBatchid(kDetailBatch);
         row->setSku(sku);
         row->setName(name);
         row->setCondition(condition);
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(ShipmentDetail, AHeadingPerBoxThenItsItemsWithTheBatchsTitles) {
-    const QList<ScanBoxShipDetailRow> rows = ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kBatch);
+    const QList<ScanBoxShipDetailRow> rows = ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch);
     struct Expect {
         bool group;
         const char* box;
@@ -111,7 +111,7 @@ TEST_F(ShipmentDetail, AHeadingPerBoxThenItsItemsWithTheBatchsTitles) {
     EXPECT_EQ(rows[2].fnsku, "X00SBXT001");
     EXPECT_EQ(rows[2].asin, "B0SBXTV032");
     // A shipment without listed boxes has no rows.
-    EXPECT_TRUE(ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-3"), kBatch).isEmpty());
+    EXPECT_TRUE(ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-3"), kDetailBatch).isEmpty());
 }
 
 TEST_F(ShipmentDetail, TheWindowShowsTheRowsAndItsExportIsTheTabSeparatedText) {
@@ -135,7 +135,7 @@ TEST_F(ShipmentDetail, TheWindowShowsTheRowsAndItsExportIsTheTabSeparatedText) {
         window.findChild<QPushButton*>(QStringLiteral("cmdExport"))->click();
         window.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
     });
-    ScanBoxShipShipmentDetail::runForShipment(nullptr, shipment, listed, kBatch);
+    ScanBoxShipShipmentDetail::runForShipment(nullptr, shipment, listed, kDetailBatch);
     EXPECT_EQ(modal.opened(), std::vector<QString>{QStringLiteral("ScanBoxShipShipmentDetail")});
     const QByteArray expected =
         "Shipment\tBox\tSKU\tFNSKU\tASIN\tCondition\tQty\tTitle"
@@ -148,7 +148,7 @@ TEST_F(ShipmentDetail, TheWindowShowsTheRowsAndItsExportIsTheTabSeparatedText) {
 }
 
 TEST_F(ShipmentDetail, Latin1OnTheFiveEuropeanMarketplacesUtf8Elsewhere) {
-    const QList<ScanBoxShipDetailRow> rows = ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kBatch);
+    const QList<ScanBoxShipDetailRow> rows = ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch);
     const QString text = ShipmentDetailExport::text(rows);
     struct Case {
         const char* marketplace;
@@ -192,7 +192,7 @@ TEST_F(ShipmentDetail, AFailedWriteIsShownAndLeavesTheFileThere) {
     }
     ScriptedFileDialogs dialogs;
     ScanBoxShipShipmentDetail window;
-    window.setProducts(ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kBatch));
+    window.setProducts(ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch));
     // A title Latin-1 cannot hold, on a Latin-1 marketplace.
     QList<ScanBoxShipDetailRow> rows = window.Products();
     rows[1].name = QStringLiteral("Birds \u2013 of the Garden \u4E2D");
