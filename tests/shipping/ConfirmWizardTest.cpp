@@ -1,6 +1,6 @@
 // The wizard's delivery windows, confirmation, confirmed shipments and names
 // over the sandbox and the real store.
-#include "ShippingTestSupport.h"
+#include "WizardTestSupport.h"
 
 #include "app/store/PersistentStore.h"
 #include "shipping/DeliveryWindowStep.h"
@@ -136,7 +136,7 @@ TEST_F(WizardTest, ConfirmingPlacesShipsStoresAndEndsOnTheFinalTab) {
     // chosen option's with the partnered carrier's option.
     EXPECT_EQ(storedPlacement(), placementId);
     const QList<Shipments*> rows = storedShipments();
-    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(rows.size(), 7);
     int chosen = 0;
     for (const Shipments* row : rows) chosen += !row->transportationoptionid().isEmpty();
     EXPECT_EQ(chosen, 2);
@@ -191,7 +191,7 @@ TEST_F(WizardTest, AFailedTransportationKeepsPlacementAndRowsAndTheNextConfirmSk
     EXPECT_FALSE(storedPlacement().isEmpty());
     QMap<QString, QString> first;
     for (const Shipments* row : storedShipments()) first.insert(row->shipmentid(), row->transportationoptionid());
-    EXPECT_EQ(first.size(), 6);
+    EXPECT_EQ(first.size(), 7);
 
     w.cmdConfirmClicked();
     EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
@@ -282,6 +282,51 @@ TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirme
     EXPECT_GT(order[0], 0);
     EXPECT_GT(order[1], 0);
     EXPECT_LT(order[2], 0);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
+TEST_F(WizardTest, AFailedWindowConfirmationBuysNoCarrierAndTheNextConfirmConfirmsEveryWindowAgain) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    for (const ScanBoxShipShipmentPtr& row : w.mutableState()._dtShipments) {
+        std::optional<QDateTime> first;
+        for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+            if (o.shipmentId == row->shipmentid && !first) first = o.startDate1();
+        }
+        ASSERT_TRUE(first);
+        row->WindowOptionDate = first->addSecs(6 * 3600);
+    }
+    auto windowConfirmations = [this] {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(kApiPlans)) {
+            n += r.method == "POST" && r.path.contains("/deliveryWindowOptions/") && r.path.endsWith("/confirmation");
+        }
+        return n;
+    };
+    sb.scriptInboundOperation("confirmDeliveryWindowOptions",
+                              Sandbox::InboundOperationScript::after(
+                                  0, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0998"}, {"message", "Window gone"},
+                                                                      {"details", ""}, {"severity", "ERROR"}}}));
+    answer(false);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("Window gone"));
+    EXPECT_EQ(windowConfirmations(), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    // Placed and stored, the carrier's option kept on the rows of the chosen shipments.
+    EXPECT_FALSE(storedPlacement().isEmpty());
+    int chosen = 0;
+    for (const Shipments* row : storedShipments()) chosen += !row->transportationoptionid().isEmpty();
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(w.selectedTab(), "tab1");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(windowConfirmations(), 3);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
     EXPECT_EQ(w.selectedTab(), "final");
 }
 
