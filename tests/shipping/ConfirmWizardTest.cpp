@@ -4,6 +4,8 @@
 
 #include "app/store/PersistentStore.h"
 #include "shipping/DeliveryWindowStep.h"
+#include "platform/Browser.h"
+#include "platform/Dispatch.h"
 #include "support/LocalZone.h"
 
 using namespace shiptest;
@@ -369,4 +371,50 @@ TEST_F(WizardTest, RenamingTrimsAsksAndKeepsTheOldNameOnAnError) {
     // A tile's name button on the final tab shows that shipment in the panel.
     w.vwConfirmedShipment->tiles()[1]->cmdShipmentClicked();
     EXPECT_EQ(w.lblShipmentId->text(), *w.state()._dtShipments[1]->shipmentConfirmationId);
+}
+
+TEST_F(WizardTest, TheFinalTabServesPackageLabelsBoxListsAndDetails) {
+    RecordingBrowser browser;
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    // Nothing to label before the confirmation.
+    EXPECT_FALSE(w.cmdDownloadLabel->isEnabled());
+    EXPECT_FALSE(w.cmdPtintBox2D->isEnabled());
+    EXPECT_EQ(w.cboPageType->count(), 2);
+    next(0);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(w.selectedTab(), "final");
+    for (QWidget* control : {static_cast<QWidget*>(w.cmdUpdateShipmentName), static_cast<QWidget*>(w.cboPageType),
+                             static_cast<QWidget*>(w.cmdDownloadLabel), static_cast<QWidget*>(w.cboBoxes),
+                             static_cast<QWidget*>(w.cboBoxLabels), static_cast<QWidget*>(w.cboBoxPrinter),
+                             static_cast<QWidget*>(w.cmdPtintBox2D)}) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    // The selected shipment's boxes after "[ALL]", as the marketplace listed them.
+    const ScanBoxShipShipmentPtr selected = w.getSelectedConfirmShipment();
+    ASSERT_TRUE(selected);
+    QStringList expected{"[ALL]"};
+    for (const Box& box : w.state()._Boxes) {
+        if (box.shipmentId == selected->shipmentid) expected << box.templateName.value_or(QString());
+    }
+    QStringList shown;
+    for (int i = 0; i < w.cboBoxes->count(); ++i) shown << w.cboBoxes->itemText(i);
+    EXPECT_EQ(shown, expected);
+
+    // The page type typed in lower case asks for the thermal labels of the selected shipment.
+    w.cboPageType->setEditText("thermal printer");
+    w.cmdDownloadLabel->click();
+    EXPECT_TRUE(Dispatch::waitForBackground(15000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QList<SandboxRequest> asked = sb.requests("/fba/inbound/v0/shipments/" + *selected->shipmentConfirmationId);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].rawQuery.contains("PageType=PackageLabel_Thermal"));
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_TRUE(browser.opened()[0].toLocalFile().endsWith(".pdf"));
+
+    // A tile's details button opens the shipment's detail window.
+    w.vwConfirmedShipment->tiles()[0]->cmdViewDetails->click();
+    ASSERT_FALSE(modal.opened().empty());
+    EXPECT_EQ(modal.opened().back(), "ScanBoxShipShipmentDetail");
 }
