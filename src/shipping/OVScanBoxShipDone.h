@@ -8,8 +8,11 @@
 //
 // Each step's duty lives in a class of its own (PlacementOptionsStep,
 // TransportationStep, DeliveryWindowStep, ShipmentConfirmation,
-// ShipmentNames) over the shared working lists (ShipmentWizardState); this
-// class holds the controls and keeps the step names as entry points.
+// ShipmentNames, ShipmentPackageLabels, ShipmentBoxContentLabels,
+// ScanBoxShipShipmentDetail) over the shared working lists
+// (ShipmentWizardState); this class holds the controls and keeps the step
+// names as entry points. The title-bar close is Cancel while Cancel is
+// enabled, else the "OK"/"Done" button once nothing is left to confirm.
 // GUI thread only.
 #include "inbound/OperationStatusDelegate.h"
 #include "shipping/DeliveryWindowStep.h"
