@@ -881,7 +881,7 @@ void InboundWorld::landPlacement(const Context& c, Plan& plan) {
         addShipment(two, QStringLiteral("SBX2"), allBoxes.mid(half));
         plan.placementOptions.append(two);
     }
-    if (plan.boxes.size() >= 3) {
+    if (plan.boxes.size() >= 4) {
         // Up to four shipments, one more warehouse each, at a higher fee.
         PlacementOption spread;
         spread.id = newId("pl");

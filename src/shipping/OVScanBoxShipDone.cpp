@@ -8,7 +8,9 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/ProgressSpinner.h"
+#include "shipping/ShipmentBoxContentLabels.h"
 #include "shipping/ShipmentCollectionView.h"
+#include "shipping/ShipmentPackageLabels.h"
 #include "sta/STAUtilities.h"
 
 #include <QComboBox>
@@ -176,12 +178,13 @@ QWidget* OVScanBoxShipDone::buildFinalTab() {
     txtShipmentName = new QLineEdit(panel);
     txtShipmentName->setObjectName(QStringLiteral("txtShipmentName"));
     cmdUpdateShipmentName = wizardButton("cmdUpdateShipmentName", QStringLiteral("Update Name"), panel);
-    cboPageType = wizardCombo("cboPageType", panel, false);
+    cboPageType = wizardCombo("cboPageType", panel, true);
     cmdDownloadLabel = wizardButton("cmdDownloadLabel", QStringLiteral("Download Labels"), panel);
     cboBoxes = wizardCombo("cboBoxes", panel, false);
-    cboBoxLabels = wizardCombo("cboBoxLabels", panel, false);
+    cboBoxLabels = wizardCombo("cboBoxLabels", panel, true);
     cboBoxPrinter = wizardCombo("cboBoxPrinter", panel, false);
     cmdPtintBox2D = wizardButton("cmdPtintBox2D", QStringLiteral("Print Box Labels"), panel);
+    cmdViewBox2D = wizardButton("cmdViewBox2D", QStringLiteral("View"), panel);
     grid->addWidget(new QLabel(QStringLiteral("Shipment ID:"), panel), 0, 0);
     grid->addWidget(lblShipmentId, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Name:"), panel), 1, 0);
@@ -195,8 +198,14 @@ QWidget* OVScanBoxShipDone::buildFinalTab() {
     grid->addWidget(cboBoxLabels, 4, 1);
     grid->addWidget(cboBoxPrinter, 5, 1);
     grid->addWidget(cmdPtintBox2D, 5, 2);
+    grid->addWidget(cmdViewBox2D, 4, 2);
     column->addWidget(panel);
     connect(cmdUpdateShipmentName, &QPushButton::clicked, this, [this] { cmdUpdateShipmentNameClicked(); });
+    connect(cmdDownloadLabel, &QPushButton::clicked, this, [this] { cmdGetLabelClicked(); });
+    connect(cmdPtintBox2D, &QPushButton::clicked, this, [this] { cmdPrint2DClicked(); });
+    connect(cmdViewBox2D, &QPushButton::clicked, this, [this] { cmdViewBox2DClicked(); });
+    m_packageLabels = std::make_unique<ShipmentPackageLabels>(static_cast<OperationStatusDelegate&>(*this));
+    m_boxLabels = std::make_unique<ShipmentBoxContentLabels>(cboBoxes, cboBoxLabels, cboBoxPrinter, this);
     return page;
 }
 
@@ -269,13 +278,13 @@ void OVScanBoxShipDone::selectTab(const QString& identifier) {
 }
 
 void OVScanBoxShipDone::setupNSViews() {
-    vwShipment->reloadData({}, false, this, m_labelsAvailable);
-    vwConfirmedShipment->reloadData({}, false, this, m_labelsAvailable);
+    vwShipment->reloadData({}, false, this);
+    vwConfirmedShipment->reloadData({}, false, this);
 }
 
 void OVScanBoxShipDone::reloadViews() {
-    vwShipment->reloadData(m_state._dtShipments, m_state._showDeliveryWindow, this, m_labelsAvailable);
-    vwConfirmedShipment->reloadData(m_state._dtShipments, m_state._showDeliveryWindow, this, m_labelsAvailable);
+    vwShipment->reloadData(m_state._dtShipments, m_state._showDeliveryWindow, this);
+    vwConfirmedShipment->reloadData(m_state._dtShipments, m_state._showDeliveryWindow, this);
 }
 
 // ============================================================================ opening

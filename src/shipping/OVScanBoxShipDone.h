@@ -8,8 +8,11 @@
 //
 // Each step's duty lives in a class of its own (PlacementOptionsStep,
 // TransportationStep, DeliveryWindowStep, ShipmentConfirmation,
-// ShipmentNames) over the shared working lists (ShipmentWizardState); this
-// class holds the controls and keeps the step names as entry points.
+// ShipmentNames, ShipmentPackageLabels, ShipmentBoxContentLabels,
+// ScanBoxShipShipmentDetail) over the shared working lists
+// (ShipmentWizardState); this class holds the controls and keeps the step
+// names as entry points. The title-bar close is Cancel while Cancel is
+// enabled, else the "OK"/"Done" button once nothing is left to confirm.
 // GUI thread only.
 #include "inbound/OperationStatusDelegate.h"
 #include "shipping/DeliveryWindowStep.h"
@@ -24,6 +27,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -33,7 +37,9 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class ProgressSpinner;
+class ShipmentBoxContentLabels;
 class ShipmentCollectionView;
+class ShipmentPackageLabels;
 
 class OVScanBoxShipDone : public QDialog,
                           public ShipmentWizardHost,
@@ -120,10 +126,14 @@ public:
     void ShipmentViewClick(const ScanBoxShipShipmentPtr& shipment) override;
     void ShipmentViewDetailClick(const ScanBoxShipShipmentPtr& shipment) override;
 
-    // ---------------------------------------------------------------- labels (served by the label helpers when present)
+    // ---------------------------------------------------------------- labels (ShipmentPackageLabels, ShipmentBoxContentLabels)
     void loadPageType();
     void loadBox2dLabels();
-    bool labelsAvailable() const { return m_labelsAvailable; }
+    // The download-label button: the selected shipment's package labels.
+    void cmdGetLabelClicked();
+    void cmdViewBox2DClicked();
+    void cmdPrint2DClicked();
+    void doPrint2DBarcode(bool preview);
 
     // ---------------------------------------------------------------- state (read by tests)
     const ShipmentWizardState& state() const { return m_state; }
@@ -169,6 +179,7 @@ public:
     QComboBox* cboBoxLabels = nullptr;
     QComboBox* cboBoxPrinter = nullptr;
     QPushButton* cmdPtintBox2D = nullptr;
+    QPushButton* cmdViewBox2D = nullptr;
     ProgressSpinner* progressIcon = nullptr;
     QWidget* boxInprogress = nullptr;
     QLabel* lblCurrentProcessStatus = nullptr;
@@ -189,8 +200,7 @@ private:
     QWidget* buildFinalTab();
     QWidget* buildSummaryPanel(QWidget* parent);
     void buildBusyPanel();
-    // The six controls of the final tab's shipment panel, on or off together
-    // (the label controls only where the label helpers are available).
+    // The controls of the final tab's shipment panel, on or off together.
     void setShipmentPanelEnabled(bool enabled);
     bool confirmTitleCloses() const;
     // The shipment records whose confirmation decides the opening state.
@@ -212,6 +222,7 @@ private:
     // the confirmation succeeded Cancel stays off.
     bool m_transportationConfirmed = false;
     bool m_confirmed = false;
-    bool m_labelsAvailable = false;
+    std::unique_ptr<ShipmentPackageLabels> m_packageLabels;
+    std::unique_ptr<ShipmentBoxContentLabels> m_boxLabels;
     int m_sliceOverrideMs = -1;
 };

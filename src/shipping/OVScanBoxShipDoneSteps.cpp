@@ -4,7 +4,10 @@
 
 #include "app/Utilities.h"
 #include "platform/Log.h"
+#include "shipping/ScanBoxShipShipmentDetail.h"
+#include "shipping/ShipmentBoxContentLabels.h"
 #include "shipping/ShipmentCollectionView.h"
+#include "shipping/ShipmentPackageLabels.h"
 #include "sta/STAUtilities.h"
 
 #include <QComboBox>
@@ -238,13 +241,11 @@ ScanBoxShipShipmentPtr OVScanBoxShipDone::getSelectedConfirmShipment() const {
 // ============================================================================ confirmed shipments and names
 
 void OVScanBoxShipDone::setShipmentPanelEnabled(bool enabled) {
-    cmdUpdateShipmentName->setEnabled(enabled);
-    cboBoxes->setEnabled(enabled);
-    for (QWidget* control : {static_cast<QWidget*>(cboPageType), static_cast<QWidget*>(cmdDownloadLabel),
+    for (QWidget* control : {static_cast<QWidget*>(cmdUpdateShipmentName), static_cast<QWidget*>(cboPageType),
+                             static_cast<QWidget*>(cmdDownloadLabel), static_cast<QWidget*>(cboBoxes),
                              static_cast<QWidget*>(cboBoxLabels), static_cast<QWidget*>(cboBoxPrinter),
-                             static_cast<QWidget*>(cmdPtintBox2D)}) {
-        control->setEnabled(enabled && m_labelsAvailable);
-        control->setToolTip(m_labelsAvailable ? QString() : QStringLiteral("Not available in this version"));
+                             static_cast<QWidget*>(cmdPtintBox2D), static_cast<QWidget*>(cmdViewBox2D)}) {
+        control->setEnabled(enabled);
     }
 }
 
@@ -254,11 +255,7 @@ void OVScanBoxShipDone::showSelectedShipment(const ScanBoxShipShipmentPtr& shipm
     lblShipmentId->setText(shipment->shipmentConfirmationId.value_or(QString()));
     txtShipmentName->setText(shipment->name);
     setShipmentPanelEnabled(true);
-    cboBoxes->addItem(QStringLiteral("[ALL]"));
-    for (const Box& box : m_state._Boxes) {
-        if (box.shipmentId.value_or(QString()) == shipment->shipmentid) cboBoxes->addItem(box.templateName.value_or(QString()));
-    }
-    cboBoxes->setCurrentIndex(0);
+    m_boxLabels->loadBoxes(m_state._Boxes, shipment->shipmentid);
 }
 
 void OVScanBoxShipDone::DisableShipment() {
@@ -274,27 +271,33 @@ void OVScanBoxShipDone::cmdUpdateShipmentNameClicked() {
     if (outcome == ShipmentNames::Outcome::Refused) {
         txtShipmentName->setFocus();
     } else if (outcome == ShipmentNames::Outcome::Renamed) {
-        vwConfirmedShipment->reloadData(m_state._dtShipments, m_state._showDeliveryWindow, this, m_labelsAvailable);
+        vwConfirmedShipment->reloadData(m_state._dtShipments, m_state._showDeliveryWindow, this);
     }
 }
 
 void OVScanBoxShipDone::ShipmentViewClick(const ScanBoxShipShipmentPtr& shipment) { showSelectedShipment(shipment); }
 
 void OVScanBoxShipDone::ShipmentViewDetailClick(const ScanBoxShipShipmentPtr& shipment) {
-    // The detail window comes with the label helpers; until then the tiles'
-    // details buttons stay disabled.
-    if (!m_labelsAvailable || !shipment) return;
+    if (!shipment) return;
+    ScanBoxShipShipmentDetail::runForShipment(this, *shipment, m_state._Boxes, m_state._staid);
 }
 
 // ============================================================================ labels
 
-void OVScanBoxShipDone::loadPageType() {
-    // The package-label page types come with the label helpers.
-    cboPageType->clear();
+void OVScanBoxShipDone::loadPageType() { ShipmentPackageLabels::loadPageType(cboPageType); }
+
+void OVScanBoxShipDone::loadBox2dLabels() { m_boxLabels->loadBox2dLabels(); }
+
+void OVScanBoxShipDone::cmdGetLabelClicked() {
+    const ScanBoxShipShipmentPtr shipment = getSelectedConfirmShipment();
+    m_packageLabels->cmdGetLabelClicked(cboPageType, shipment.get(), m_state._Boxes);
 }
 
-void OVScanBoxShipDone::loadBox2dLabels() {
-    // The box-content label sizes and printers come with the label helpers.
-    cboBoxLabels->clear();
-    cboBoxPrinter->clear();
+void OVScanBoxShipDone::cmdViewBox2DClicked() { doPrint2DBarcode(true); }
+
+void OVScanBoxShipDone::cmdPrint2DClicked() { doPrint2DBarcode(false); }
+
+void OVScanBoxShipDone::doPrint2DBarcode(bool preview) {
+    const ScanBoxShipShipmentPtr shipment = getSelectedConfirmShipment();
+    m_boxLabels->doPrint2DBarcode(preview, shipment.get(), m_state._Boxes);
 }

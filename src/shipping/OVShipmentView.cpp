@@ -98,8 +98,3 @@ void OVShipmentView::cmdShipmentClicked() {
 void OVShipmentView::cmdViewDetailClicked() {
     if (delegate && shipment) delegate->ShipmentViewDetailClick(shipment);
 }
-
-void OVShipmentView::setDetailsAvailable(bool available) {
-    cmdViewDetails->setEnabled(available);
-    cmdViewDetails->setToolTip(available ? QString() : QStringLiteral("Not available in this version"));
-}

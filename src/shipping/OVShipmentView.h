@@ -31,8 +31,6 @@ public:
     void dtDeliveryWindowDateChanged();
     void cmdShipmentClicked();
     void cmdViewDetailClicked();
-    // The details button works only where the detail window is available.
-    void setDetailsAvailable(bool available);
 
     QPushButton* cmdShipmentName = nullptr;
     QLabel* lblShipmentId = nullptr;

@@ -13,7 +13,7 @@ ShipmentCollectionView::ShipmentCollectionView(const QString& identifier, QWidge
 }
 
 void ShipmentCollectionView::reloadData(const QList<ScanBoxShipShipmentPtr>& records, bool showDeliveryWindow,
-                                        OVShipmentView_Delegate* delegate, bool detailsAvailable) {
+                                        OVShipmentView_Delegate* delegate) {
     for (OVShipmentView* tile : m_tiles) {
         m_row->removeWidget(tile);
         // Out of the view at once; deleted later, as its own button may be
@@ -28,7 +28,6 @@ void ShipmentCollectionView::reloadData(const QList<ScanBoxShipShipmentPtr>& rec
         tile->setObjectName(QStringLiteral("myview"));
         tile->shipment = record;
         tile->delegate = delegate;
-        tile->setDetailsAvailable(detailsAvailable);
         tile->showdata(showDeliveryWindow);
         tile->setFixedWidth(260);
         m_row->insertWidget(index++, tile);

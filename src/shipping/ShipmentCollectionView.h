@@ -17,7 +17,7 @@ public:
     QString identifier() const { return m_identifier; }
     // One tile per record, in order, told to show its data with the flag.
     void reloadData(const QList<ScanBoxShipShipmentPtr>& records, bool showDeliveryWindow,
-                    OVShipmentView_Delegate* delegate, bool detailsAvailable);
+                    OVShipmentView_Delegate* delegate);
     QList<OVShipmentView*> tiles() const { return m_tiles; }
 
 private:

@@ -1,9 +1,11 @@
 // The wizard's delivery windows, confirmation, confirmed shipments and names
 // over the sandbox and the real store.
-#include "ShippingTestSupport.h"
+#include "WizardTestSupport.h"
 
 #include "app/store/PersistentStore.h"
 #include "shipping/DeliveryWindowStep.h"
+#include "platform/Browser.h"
+#include "platform/Dispatch.h"
 #include "support/LocalZone.h"
 
 using namespace shiptest;
@@ -136,7 +138,7 @@ TEST_F(WizardTest, ConfirmingPlacesShipsStoresAndEndsOnTheFinalTab) {
     // chosen option's with the partnered carrier's option.
     EXPECT_EQ(storedPlacement(), placementId);
     const QList<Shipments*> rows = storedShipments();
-    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(rows.size(), 7);
     int chosen = 0;
     for (const Shipments* row : rows) chosen += !row->transportationoptionid().isEmpty();
     EXPECT_EQ(chosen, 2);
@@ -191,7 +193,7 @@ TEST_F(WizardTest, AFailedTransportationKeepsPlacementAndRowsAndTheNextConfirmSk
     EXPECT_FALSE(storedPlacement().isEmpty());
     QMap<QString, QString> first;
     for (const Shipments* row : storedShipments()) first.insert(row->shipmentid(), row->transportationoptionid());
-    EXPECT_EQ(first.size(), 6);
+    EXPECT_EQ(first.size(), 7);
 
     w.cmdConfirmClicked();
     EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
@@ -285,6 +287,51 @@ TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirme
     EXPECT_EQ(w.selectedTab(), "final");
 }
 
+TEST_F(WizardTest, AFailedWindowConfirmationBuysNoCarrierAndTheNextConfirmConfirmsEveryWindowAgain) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    for (const ScanBoxShipShipmentPtr& row : w.mutableState()._dtShipments) {
+        std::optional<QDateTime> first;
+        for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+            if (o.shipmentId == row->shipmentid && !first) first = o.startDate1();
+        }
+        ASSERT_TRUE(first);
+        row->WindowOptionDate = first->addSecs(6 * 3600);
+    }
+    auto windowConfirmations = [this] {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(kApiPlans)) {
+            n += r.method == "POST" && r.path.contains("/deliveryWindowOptions/") && r.path.endsWith("/confirmation");
+        }
+        return n;
+    };
+    sb.scriptInboundOperation("confirmDeliveryWindowOptions",
+                              Sandbox::InboundOperationScript::after(
+                                  0, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0998"}, {"message", "Window gone"},
+                                                                      {"details", ""}, {"severity", "ERROR"}}}));
+    answer(false);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("Window gone"));
+    EXPECT_EQ(windowConfirmations(), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    // Placed and stored, the carrier's option kept on the rows of the chosen shipments.
+    EXPECT_FALSE(storedPlacement().isEmpty());
+    int chosen = 0;
+    for (const Shipments* row : storedShipments()) chosen += !row->transportationoptionid().isEmpty();
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(w.selectedTab(), "tab1");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(windowConfirmations(), 3);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
 TEST_F(WizardTest, RenamingTrimsAsksAndKeepsTheOldNameOnAnError) {
     const QString plan = packedPlan();
     storeBatch(plan);
@@ -324,4 +371,50 @@ TEST_F(WizardTest, RenamingTrimsAsksAndKeepsTheOldNameOnAnError) {
     // A tile's name button on the final tab shows that shipment in the panel.
     w.vwConfirmedShipment->tiles()[1]->cmdShipmentClicked();
     EXPECT_EQ(w.lblShipmentId->text(), *w.state()._dtShipments[1]->shipmentConfirmationId);
+}
+
+TEST_F(WizardTest, TheFinalTabServesPackageLabelsBoxListsAndDetails) {
+    RecordingBrowser browser;
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    // Nothing to label before the confirmation.
+    EXPECT_FALSE(w.cmdDownloadLabel->isEnabled());
+    EXPECT_FALSE(w.cmdPtintBox2D->isEnabled());
+    EXPECT_EQ(w.cboPageType->count(), 2);
+    next(0);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(w.selectedTab(), "final");
+    for (QWidget* control : {static_cast<QWidget*>(w.cmdUpdateShipmentName), static_cast<QWidget*>(w.cboPageType),
+                             static_cast<QWidget*>(w.cmdDownloadLabel), static_cast<QWidget*>(w.cboBoxes),
+                             static_cast<QWidget*>(w.cboBoxLabels), static_cast<QWidget*>(w.cboBoxPrinter),
+                             static_cast<QWidget*>(w.cmdPtintBox2D)}) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    // The selected shipment's boxes after "[ALL]", as the marketplace listed them.
+    const ScanBoxShipShipmentPtr selected = w.getSelectedConfirmShipment();
+    ASSERT_TRUE(selected);
+    QStringList expected{"[ALL]"};
+    for (const Box& box : w.state()._Boxes) {
+        if (box.shipmentId == selected->shipmentid) expected << box.templateName.value_or(QString());
+    }
+    QStringList shown;
+    for (int i = 0; i < w.cboBoxes->count(); ++i) shown << w.cboBoxes->itemText(i);
+    EXPECT_EQ(shown, expected);
+
+    // The page type typed in lower case asks for the thermal labels of the selected shipment.
+    w.cboPageType->setEditText("thermal printer");
+    w.cmdDownloadLabel->click();
+    EXPECT_TRUE(Dispatch::waitForBackground(15000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QList<SandboxRequest> asked = sb.requests("/fba/inbound/v0/shipments/" + *selected->shipmentConfirmationId);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].rawQuery.contains("PageType=PackageLabel_Thermal"));
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_TRUE(browser.opened()[0].toLocalFile().endsWith(".pdf"));
+
+    // A tile's details button opens the shipment's detail window.
+    w.vwConfirmedShipment->tiles()[0]->cmdViewDetails->click();
+    ASSERT_FALSE(modal.opened().empty());
+    EXPECT_EQ(modal.opened().back(), "ScanBoxShipShipmentDetail");
 }

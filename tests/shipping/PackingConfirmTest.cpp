@@ -2,6 +2,10 @@
 // from the stored boxes and the scanned lines, and the hand-off to the wizard.
 #include "boxpacking/PackingConfirmation.h"
 #include "boxpacking/PackingTestSupport.h"
+#include "shipping/OVScanBoxShipDone.h"
+
+#include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -61,6 +65,8 @@ protected:
         addItem(packingtest::kSouth, statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 4, 0.5);
         storedLine(packingtest::kNorth, 1, statest::kBook, packingtest::kBirds, 3, QStringLiteral("07-31-2026"));
         storedLine(packingtest::kNorth, 1, statest::kTv, packingtest::kTv, 2, slashedExpiry);
+        // A line whose units all went elsewhere: never sent as an item.
+        storedLine(packingtest::kNorth, 2, statest::kTv, packingtest::kTv, 0, QString());
         storedLine(packingtest::kNorth, 3, statest::kBook, packingtest::kBirds, 3, QString());
         storedLine(packingtest::kNorth, 3, statest::kLantern, packingtest::kLantern, 1, QString());
         storedLine(packingtest::kSouth, 1, statest::kBook, packingtest::kBirds, 4, QString());
@@ -198,4 +204,18 @@ TEST_F(PackingConfirm, NotReadyAndNoSendNothingAndAStoredPlacementOpensTheWizard
     ASSERT_EQ(modal.opened().size(), 1u);
     EXPECT_EQ(modal.opened()[0], "OVScanBoxShipDone");
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(PackingConfirm, AWizardClosedThroughConfirmClosesThePackingWindow) {
+    storePackedBatch(QString(), QStringLiteral("pl-stored"));
+    OVScanBoxShip& w = open();
+    QPointer<OVScanBoxShip> packing(&w);
+    modal.then([](QDialog& dialog) {
+        auto& wizard = static_cast<OVScanBoxShipDone&>(dialog);
+        wizard.cmdConfirm->setText(QStringLiteral("OK"));
+        wizard.cmdConfirmClicked();
+    });
+    w.confirmPacking();
+    ASSERT_EQ(modal.opened().size(), 1u);
+    EXPECT_TRUE(packing.isNull() || !packing->isVisible());
 }

@@ -1,5 +1,5 @@
 // The wizard's opening, placement options and carriers over the sandbox.
-#include "ShippingTestSupport.h"
+#include "WizardTestSupport.h"
 
 #include "app/UtilitiesMarketplace.h"
 #include "shipping/PlacementOptionsStep.h"
@@ -164,8 +164,8 @@ TEST_F(WizardTest, OpensOnThePlacementTabWithTheOptionsOfThreePagesAndOnePause) 
     EXPECT_EQ(w.cboPlaceementOptions->count(), 3);
     EXPECT_TRUE(w.cboPlaceementOptions->itemText(0).startsWith("Option 1 (2 shipments, 5.00 discount, 0.00 fees)"));
     EXPECT_EQ(w.cboPlaceementOptions->currentText(), w.cboPlaceementOptions->itemText(0));
-    // Every shipment of every option was read: 1 + 2 + 3.
-    EXPECT_EQ(w.state()._shipments.size(), 6);
+    // Every shipment of every option was read: 1 + 2 + 4.
+    EXPECT_EQ(w.state()._shipments.size(), 7);
     EXPECT_EQ(w.selectedTab(), "tab0");
     EXPECT_FALSE(w.cmdConfirm->isEnabled());
     EXPECT_FALSE(w.cmdPrevious->isEnabled());
@@ -262,7 +262,7 @@ TEST_F(WizardTest, NextListsCarriersAndShipmentsOfTheChosenOptionWithTheSummedFe
         EXPECT_EQ(row->weightUnit, "LB");
         EXPECT_TRUE(row->shipto.startsWith(row->warehouse + " - "));
     }
-    EXPECT_EQ(boxes, 3);
+    EXPECT_EQ(boxes, 4);
     EXPECT_TRUE(w.state()._dtShipments[0]->isSelected);
     EXPECT_EQ(w.lblShipmentCount->text(), "2");
     EXPECT_EQ(w.lblBoxCount->text(), "2");
@@ -271,8 +271,8 @@ TEST_F(WizardTest, NextListsCarriersAndShipmentsOfTheChosenOptionWithTheSummedFe
     EXPECT_EQ(w.lblTotalWeight->text(), "9.75 LB");
     EXPECT_EQ(w.lblPrep->text(), "$ 0.00");
     EXPECT_EQ(w.lblPlacementFee->text(), "$ -5.00");
-    EXPECT_EQ(w.lblShippingFee->text(), "$ 23.55");
-    EXPECT_EQ(w.lblTotal->text(), "$ 18.55");
+    EXPECT_EQ(w.lblShippingFee->text(), "$ 31.40");
+    EXPECT_EQ(w.lblTotal->text(), "$ 26.40");
 
     // Previous and Next again: generated and listed again.
     w.cmdPreviousClicked();

@@ -40,10 +40,11 @@ protected:
     }
 
     // A plan packed in one box per item line over two pack groups, its
-    // placement options generated: three lines give options of 1, 2 and 3 shipments.
+    // placement options generated: four lines give options of 1, 2 and 4 shipments.
     QString packedPlan(const QList<ItemInput>& items = {inboundtest::itemInput(inboundtest::kBook, 3),
                                                         inboundtest::itemInput(inboundtest::kTv, 2),
-                                                        inboundtest::itemInput(inboundtest::kSpeaker, 1)}) {
+                                                        inboundtest::itemInput(inboundtest::kSpeaker, 1),
+                                                        inboundtest::itemInput(QStringLiteral("SBX-BIRDS-CVG"), 1)}) {
         auto [plan, option] = planWithConfirmedOption(items, 2);
         EXPECT_TRUE(packAll(plan, option));
         EXPECT_TRUE(waitFor(client().generatePlacementOptions_content(plan, {}), QStringLiteral("Placement")));
