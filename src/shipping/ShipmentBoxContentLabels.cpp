@@ -181,12 +181,14 @@ void printOneBoxLabel(const QString& sizeName, const BarcodeData& record, const 
 
 }  // namespace
 
-void ShipmentBoxContentLabels::PrintBox_850by850_box_printer_preview(const ScanBoxShipShipment& shipment, const Box& box,
-                                                                     const QString& printerName, bool preview) {
+void ShipmentBoxContentLabels::PrintBox_850by850_box_printer_preview(const ScanBoxShipShipment& shipment,
+                                                                     const Box& box, const QString& printerName,
+                                                                     bool preview) {
     printOneBoxLabel(kBoxContentSize850, labelRecord(shipment, box), printerName, preview, m_window);
 }
 
-void ShipmentBoxContentLabels::PrintBox_400by600_box_printer_preview(const ScanBoxShipShipment& shipment, const Box& box,
-                                                                     const QString& printerName, bool preview) {
+void ShipmentBoxContentLabels::PrintBox_400by600_box_printer_preview(const ScanBoxShipShipment& shipment,
+                                                                     const Box& box, const QString& printerName,
+                                                                     bool preview) {
     printOneBoxLabel(kBoxContentSize400, labelRecord(shipment, box), printerName, preview, m_window);
 }

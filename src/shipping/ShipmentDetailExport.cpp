@@ -28,7 +28,8 @@ bool ShipmentDetailExport::write(const QList<ScanBoxShipDetailRow>& rows, const 
     const std::optional<QByteArray> bytes = ListFileWriter::encodeManifest(text(rows), marketplaceName);
     if (!bytes) {
         if (error) {
-            *error = QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved: a text cannot be written in ISO Latin-1")
+            *error = QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved: a text cannot be written in "
+                                    "ISO Latin-1")
                          .arg(QFileInfo(path).fileName());
         }
         return false;

@@ -104,14 +104,15 @@ void ShipmentPackageLabels::cmdGetLabelClicked(QComboBox* cboPageType, const Sca
     // The page type, chosen or typed.
     const QString shown = cboPageType->currentText();
     if (shown.isEmpty()) {
-        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Please select a label to download"), kPackageLabelInvalidTitle,
-                                                     true);
+        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Please select a label to download"),
+                                                     kPackageLabelInvalidTitle, true);
         cboPageType->setFocus();
         return;
     }
     const std::optional<QString> pageType = pageTypeFor(shown);
     if (!pageType) {
-        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Invalid Label Type"), kPackageLabelInvalidTitle, true);
+        UtilitiesMessages::ShowMessage_title_isError(QStringLiteral("Invalid Label Type"), kPackageLabelInvalidTitle,
+                                                     true);
         return;
     }
     if (!selected || selected->shipmentConfirmationId.value_or(QString()).isEmpty()) return;
