@@ -66,9 +66,13 @@ QString ShipmentBoxContentLabels::build2DBarcodeString_box(const QString& shipme
     return text.toUpper();
 }
 
+QString ShipmentBoxContentLabels::build2DBarcodeString_box(const ScanBoxShipShipment& shipment, const Box& box) {
+    return build2DBarcodeString_box(shipment.shipmentConfirmationId.value_or(QString()), box);
+}
+
 BarcodeData ShipmentBoxContentLabels::labelRecord(const ScanBoxShipShipment& shipment, const Box& box) {
     const QString confirmationId = shipment.shipmentConfirmationId.value_or(QString());
-    BarcodeData record = BarcodeData::InitBox(build2DBarcodeString_box(confirmationId, box));
+    BarcodeData record = BarcodeData::InitBox(build2DBarcodeString_box(shipment, box));
     record.shipmentid = confirmationId;
     record.location = shipment.warehouse;
     record.boxno = box.templateName.value_or(QString());

@@ -44,6 +44,8 @@ public:
     // "AMZN,PO:<confirmation id>" then ",FNSKU:<fnsku>,QTY:<qty>[,EXP:<yyMMdd>]"
     // per item in order; every blank removed, the whole in upper case.
     static QString build2DBarcodeString_box(const QString& shipmentConfirmationId, const Box& box);
+    // The same for the shipment's confirmation id (empty when it has none).
+    static QString build2DBarcodeString_box(const ScanBoxShipShipment& shipment, const Box& box);
     // The label record of a box: its box-content text as the barcode, the
     // box name, the shipment's warehouse and confirmation id, and the box's
     // own quantity as the units.
