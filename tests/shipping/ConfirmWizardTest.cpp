@@ -205,6 +205,31 @@ TEST_F(WizardTest, AFailedTransportationKeepsPlacementAndRowsAndTheNextConfirmSk
     EXPECT_EQ(alertTexts().last(), "2 shipments created successfully!");
 }
 
+TEST_F(WizardTest, AFailedPlacementConfirmationStoresNothingAndIsSentAgain) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    sb.scriptInboundOperation("confirmPlacementOption",
+                              Sandbox::InboundOperationScript::after(
+                                  1, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0997"}, {"message", "Option expired"},
+                                                                      {"details", ""}, {"severity", "ERROR"}}}));
+    answer(false);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("Option expired"));
+    EXPECT_TRUE(storedPlacement().isEmpty());
+    EXPECT_TRUE(storedShipments().isEmpty());
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    EXPECT_TRUE(w.cboPlaceementOptions->isEnabled());
+    EXPECT_EQ(w.selectedTab(), "tab1");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 2);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
 TEST_F(WizardTest, AMissingCarrierOrAFailedShipmentsSaveSendsNoTransportation) {
     const QString plan = packedPlan();
     storeBatch(plan);

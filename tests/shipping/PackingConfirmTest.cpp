@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -218,4 +219,25 @@ TEST_F(PackingConfirm, AWizardClosedThroughConfirmClosesThePackingWindow) {
     w.confirmPacking();
     ASSERT_EQ(modal.opened().size(), 1u);
     EXPECT_TRUE(packing.isNull() || !packing->isVisible());
+}
+
+TEST_F(PackingConfirm, ABoxWhoseLastLineWasDeletedIsNotSent) {
+    storePackedBatch(QString());
+    OVScanBoxShip& w = open();
+    int row = -1;
+    for (int i = 0; i < w.scannedProducts().size(); ++i) {
+        if (w.scannedProducts()[i]->ShipmentId == packingtest::kSouth) row = i;
+    }
+    ASSERT_GE(row, 0);
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("tbProduct"));
+    grid->selectionModel()->clearSelection();
+    grid->selectionModel()->select(grid->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    alerts.answer(1000);
+    w.cmdDeleteSelectedRows();
+    ASSERT_EQ(storedBoxes(packingtest::kSouth).size(), 0);
+    const std::optional<SetPackingInformationRequest> request = w.getSetPackingRequest();
+    ASSERT_TRUE(request);
+    ASSERT_EQ(request->packageGroupings.size(), 2);
+    EXPECT_TRUE(request->packageGroupings[1].boxes.isEmpty());
+    EXPECT_EQ(request->packageGroupings[0].boxes.size(), 3);
 }

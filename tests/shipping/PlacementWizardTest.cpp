@@ -5,6 +5,8 @@
 #include "shipping/PlacementOptionsStep.h"
 #include "shipping/TransportationStep.h"
 
+#include <QTimer>
+
 using namespace shiptest;
 using inboundtest::itemInput;
 using inboundtest::kBook;
@@ -281,4 +283,28 @@ TEST_F(WizardTest, NextListsCarriersAndShipmentsOfTheChosenOptionWithTheSummedFe
     EXPECT_TRUE(w.cmdNext->isEnabled());
     next(0);
     EXPECT_EQ(requestsOf("POST", "/transportationOptions") - requestsOf("POST", "/transportationOptions/confirmation"), 6);
+}
+
+TEST_F(WizardTest, RunAsARealModalWindowItOpensItselfOnceShown) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone w;
+    w.set_staid(kBatch);
+    w.setInboundPlanId(plan);
+    w.setRunLoopSliceOverride(0);
+    QTimer watch;
+    int lines = -1;
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        if (w.isBusy() || w.state()._shipments.size() != 7) return;
+        lines = w.cboPlaceementOptions->count();
+        watch.stop();
+        // The title-bar close: Cancel.
+        w.close();
+    });
+    watch.start(10);
+    const int result = w.exec();
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(w._action, 0);
+    EXPECT_EQ(requestsOf("GET", "/placementOptions"), 1);
 }
