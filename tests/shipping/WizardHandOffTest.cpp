@@ -4,6 +4,7 @@
 #include "scanlist/MainScreenTestSupport.h"
 
 #include "boxpacking/BoxPackingHooks.h"
+#include "shipping/OVScanBoxShipDone.h"
 #include "shipping/ShippingHooks.h"
 #include "support/ScriptedModal.h"
 
