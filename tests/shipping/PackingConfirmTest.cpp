@@ -2,6 +2,8 @@
 // from the stored boxes and the scanned lines, and the hand-off to the wizard.
 #include "boxpacking/PackingConfirmation.h"
 #include "boxpacking/PackingTestSupport.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "inbound/OperationStatus.h"
 #include "shipping/OVScanBoxShipDone.h"
 
 #include <QPointer>
@@ -240,4 +242,92 @@ TEST_F(PackingConfirm, ABoxWhoseLastLineWasDeletedIsNotSent) {
     ASSERT_EQ(request->packageGroupings.size(), 2);
     EXPECT_TRUE(request->packageGroupings[1].boxes.isEmpty());
     EXPECT_EQ(request->packageGroupings[0].boxes.size(), 3);
+}
+
+TEST_F(PackingConfirm, APackedBatchIsAcceptedPlacedAndHandedToTheWizard) {
+    // A plan at the marketplace with its packing option confirmed.
+    FulfillmentInbound2024 api = FulfillmentInbound2024::InitUsingDefaultAccount();
+    auto wait = [this](const std::optional<QString>& operationId) {
+        OperationStatus status;
+        status.pump = [this](int ms) { clock->advance(std::chrono::milliseconds(ms)); };
+        return status.getOperationStatus_stepTitle(operationId.value_or(QString()), QStringLiteral("Setup"));
+    };
+    CreateInboundPlanRequest create;
+    create.destinationMarketplaces = QStringList{QStringLiteral("ATVPDKIKX0DER")};
+    create.name = QStringLiteral("Spring restock");
+    for (const auto& [sku, qty] : std::vector<std::pair<QString, int>>{{statest::kBook, 3}, {statest::kTv, 2}}) {
+        ItemInput item;
+        item.msku = sku;
+        item.quantity = qty;
+        item.labelOwner = QStringLiteral("SELLER");
+        item.prepOwner = QStringLiteral("SELLER");
+        create.items.append(item);
+    }
+    AddressInput from;
+    from.name = QStringLiteral("Pat Seller");
+    from.addressLine1 = QStringLiteral("1 Main St");
+    from.city = QStringLiteral("Springfield");
+    from.stateOrProvinceCode = QStringLiteral("IL");
+    from.postalCode = QStringLiteral("62701");
+    from.countryCode = QStringLiteral("US");
+    from.phoneNumber = QStringLiteral("5550100");
+    create.sourceAddress = from;
+    const CreateInboundPlanResponse created = api.createInboundPlan(create);
+    ASSERT_TRUE(wait(created.operationId));
+    const QString plan = created.inboundPlanId.value_or(QString());
+    ASSERT_TRUE(wait(api.generatePackingOptions(plan).operationId));
+    PackingOption option;
+    for (const PackingOption& each : api.listPackingOptions_nextToken(plan, QString()).packingOptions) {
+        if (each.packingGroups && each.packingGroups->size() == 2) option = each;
+    }
+    ASSERT_TRUE(option.packingOptionId);
+    ASSERT_TRUE(wait(api.confirmPackingOption_packingOptionId(plan, *option.packingOptionId).operationId));
+
+    // The batch as the Create Workflow window stores it, every unit scanned
+    // into box 1 of its pack group, every box measured.
+    auto* feed = ctx()->insertNewObject<Feed>();
+    feed->setBatchid(packingtest::kFeed);
+    feed->setStaid(packingtest::kBatch);
+    auto* batch = ctx()->insertNewObject<Batch>();
+    batch->setBatchid(packingtest::kBatch);
+    batch->setIsready(true);
+    batch->setInboundplanid(plan);
+    for (BatchDetails* line : {addLine(statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 0.5),
+                               addLine(statest::kTv, packingtest::kTv, QStringLiteral("B0SBX00001"), 1.25)}) {
+        line->setPrepowner(QStringLiteral("SELLER"));
+        line->setLabelowner(QStringLiteral("SELLER"));
+    }
+    qint64 ord = 0;
+    for (const QString& group : *option.packingGroups) {
+        ++ord;
+        addGroup(group, QStringLiteral("P-%1").arg(ord), ord);
+        for (const InventoryItem& item : api.listPackingGroupItems_packingGroupId_nextToken(plan, group, QString()).items) {
+            const QString sku = item.msku.value_or(QString());
+            const QString fnsku = item.fnsku.value_or(QString());
+            addItem(group, sku, fnsku, item.asin.value_or(QString()), item.quantity, 1.0);
+            storedLine(group, 1, sku, fnsku, item.quantity, QString());
+        }
+        storedBox(group, 1, 7.5, 14, 10, 8);
+    }
+    save();
+
+    OVScanBoxShip& w = open();
+    int placementLines = -1;
+    modal.then([&](QDialog& dialog) {
+        auto& wizard = static_cast<OVScanBoxShipDone&>(dialog);
+        wizard.setRunLoopSliceOverride(0);
+        wizard.windowDidBecomeMain();
+        placementLines = wizard.cboPlaceementOptions->count();
+        wizard.cmdCancelClicked();
+    });
+    w.confirmPacking();
+    EXPECT_EQ(alerts.count(), 1u) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+    EXPECT_EQ(requestsOf("POST", "/placementOptions"), 1);
+    ASSERT_EQ(modal.opened().size(), 1u);
+    EXPECT_EQ(modal.opened()[0], "OVScanBoxShipDone");
+    // Two boxes over two pack groups: the sandbox offers one and two shipments.
+    EXPECT_EQ(placementLines, 2);
+    // Cancelled: the packing window stays.
+    EXPECT_TRUE(w.isVisible());
 }
