@@ -246,7 +246,8 @@ TEST_F(BoxContentPrint, APrinterRemovedAfterItWasChosenGivesOneErrorPerLabel) {
     EXPECT_TRUE(jobsAfter(before).isEmpty());
     ASSERT_EQ(alerts.count(), 3u);
     for (const auto& shown : alerts.shown()) {
-        EXPECT_EQ(shown.request.message, QStringLiteral("Exception: PrinterNotFound\nReason: Selected Printer is not found"));
+        EXPECT_EQ(shown.request.message,
+                  QStringLiteral("Exception: PrinterNotFound\nReason: Selected Printer is not found"));
     }
 }
 

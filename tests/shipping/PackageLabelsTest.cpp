@@ -26,7 +26,8 @@ using namespace labeltest;
 namespace {
 
 const QString kPackageLabelsPath = QStringLiteral("/fba/inbound/v0/shipments/");
-const QByteArray kPackageLabelsAskForPageSize = R"({"errors":[{"code":"InvalidInput","message":"pageSize must be provided"}]})";
+const QByteArray kPackageLabelsAskForPageSize =
+    R"({"errors":[{"code":"InvalidInput","message":"pageSize must be provided"}]})";
 
 class LabelBusyRecorder : public OperationStatusDelegate {
 public:
@@ -115,7 +116,8 @@ TEST_F(PackageLabels, AConfirmedShipmentsLabelsAreDownloadedUnderTheirNameAndOpe
     const QString first = placement.shipmentIds->at(0);
     QList<Box> listed;
     for (const QString& id : *placement.shipmentIds) listed += shipmentBoxes(plan, id);
-    const int firstBoxes = int(std::count_if(listed.begin(), listed.end(), [&](const Box& b) { return b.shipmentId == first; }));
+    const int firstBoxes =
+        int(std::count_if(listed.begin(), listed.end(), [&](const Box& b) { return b.shipmentId == first; }));
     ASSERT_GT(firstBoxes, 0);
     ScanBoxShipShipment selected = confirmedShipment(first, QString());
     selected.shipmentConfirmationId = client().getShipment_shipmentId(plan, first).shipment->shipmentConfirmationId;
@@ -197,7 +199,8 @@ TEST_F(PackageLabels, ThePageSizeIsEveryListedBoxOfThePlan) {
     QList<Box> listed;
     for (int i = 1; i <= 8; ++i) listed << boxOf(i <= 3 ? "sh-1" : "sh-2", QStringLiteral("B%1").arg(i), {});
     local.answer("/labels/one.pdf", 200, labelPdfOf(3).toStdString(), "application/pdf");
-    for (const ScanBoxShipShipment& selected : {confirmedShipment("sh-1", "FBA15ABC"), confirmedShipment("sh-2", "FBA15XYZ")}) {
+    for (const ScanBoxShipShipment& selected :
+         {confirmedShipment("sh-1", "FBA15ABC"), confirmedShipment("sh-2", "FBA15XYZ")}) {
         SCOPED_TRACE(selected.shipmentid.toStdString());
         sb.clearRequests();
         sb.answerNext(1, 400, kPackageLabelsAskForPageSize, kPackageLabelsPath);
@@ -356,7 +359,8 @@ TEST_F(PackageLabels, ATemporaryFolderThatCannotBeMadeDownloadsNothing) {
     // The folder's own error is shown once; nothing is fetched or opened.
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().windowTitle, "Error");
-    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("could not be created"))) << alerts.last().message.toStdString();
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("could not be created")))
+        << alerts.last().message.toStdString();
     EXPECT_TRUE(browser.opened().isEmpty());
     EXPECT_EQ(sb.requestCount(kPackageLabelsPath), 1);
     ASSERT_EQ(busy.calls.size(), 2);

@@ -76,7 +76,8 @@ protected:
 };
 
 TEST_F(ShipmentDetail, AHeadingPerBoxThenItsItemsWithTheBatchsTitles) {
-    const QList<ScanBoxShipDetailRow> rows = ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch);
+    const QList<ScanBoxShipDetailRow> rows =
+        ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch);
     struct Expect {
         bool group;
         const char* box;
@@ -148,7 +149,8 @@ TEST_F(ShipmentDetail, TheWindowShowsTheRowsAndItsExportIsTheTabSeparatedText) {
 }
 
 TEST_F(ShipmentDetail, Latin1OnTheFiveEuropeanMarketplacesUtf8Elsewhere) {
-    const QList<ScanBoxShipDetailRow> rows = ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch);
+    const QList<ScanBoxShipDetailRow> rows =
+        ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch);
     const QString text = ShipmentDetailExport::text(rows);
     struct Case {
         const char* marketplace;
@@ -179,7 +181,8 @@ TEST_F(ShipmentDetail, FieldsLoseTabsAndLineBreaksAndAnExportOfNoItemsIsTheHeade
     ScanBoxShipDetailRow heading = row;
     heading.isgrouprow = true;
     EXPECT_EQ(ShipmentDetailExport::text({heading, row}),
-              "Shipment\tBox\tSKU\tFNSKU\tASIN\tCondition\tQty\tTitle\nsh-1\tBox1\tSKU1\tX00\tB0\tNew\t12\tTitlewithtabs\t");
+              "Shipment\tBox\tSKU\tFNSKU\tASIN\tCondition\tQty\tTitle"
+              "\nsh-1\tBox1\tSKU1\tX00\tB0\tNew\t12\tTitlewithtabs\t");
     EXPECT_EQ(ShipmentDetailExport::text({heading}), ShipmentDetailExport::header());
 }
 
