@@ -14,6 +14,7 @@
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
 #include "boxpacking/BoxPackingHooks.h"
+#include "shipping/ShippingHooks.h"
 #include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
         ListingManagerHooks::install();
         // Box packing, opened by the main screen's hand-off for a feed.
         BoxPackingHooks::install();
+        // The placement wizard, opened directly for a batch whose transportation is confirmed.
+        ShippingHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());

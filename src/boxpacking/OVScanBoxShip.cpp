@@ -119,6 +119,7 @@ QWidget* OVScanBoxShip::buildTopBar() {
     connect(chkEXPDate, &QCheckBox::toggled, this, [this] { chkExpCheckedChanged(); });
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, [this] { cmdPrintFNSKULabel_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdCloseClick(); });
+    setupConfirmPacking();
     return bar;
 }
 

@@ -18,6 +18,7 @@
 #include "boxpacking/ScanBoxShipDelegates.h"
 #include "boxpacking/records/ShipmentRowData.h"
 #include "inbound/OperationStatusDelegate.h"
+#include "inbound/PackingInformationModels.h"
 
 #include <QList>
 #include <QPair>
@@ -26,6 +27,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class MultiMatch;
 class QCheckBox;
@@ -140,6 +142,16 @@ public:
     bool deleteBoxContentInShipment(const QString& shipmentId);
     bool deleteBoxContentInShipmentByBox(const ShipmentItem& line);
 
+    // ---------------------------------------------------------------- confirming packing
+    void cmdConfirmPackClicked();
+    void confirmPacking();
+    bool isValidComplete();
+    bool setPackingInformation(const QString& planId);
+    std::optional<SetPackingInformationRequest> getSetPackingRequest() const;
+    bool generatePlacementOptions(const QString& planId);
+    // Runs the placement wizard for the batch modally; answers its result.
+    int runShipmentWizard(const QString& planId);
+
     // ---------------------------------------------------------------- state (read by tests and the rows)
     const QList<ShipmentRowDataPtr>& shipments() const { return Shipments; }
     const QList<ShipmentItemPtr>& scannedProducts() const { return ScannedProducts; }
@@ -199,6 +211,8 @@ private:
     // A box's stored Boxes row goes when its tile goes.
     void removeEmptiedTile(const ShipmentRowDataPtr& row, qint64 box);
     void selectFirstShipmentLater();
+    // The confirm-packing button made available and wired.
+    void setupConfirmPacking();
 
     // State
     std::weak_ptr<ScanBoxShip_Delegate> m_delegate;
