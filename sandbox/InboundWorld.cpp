@@ -881,6 +881,21 @@ void InboundWorld::landPlacement(const Context& c, Plan& plan) {
         addShipment(two, QStringLiteral("SBX2"), allBoxes.mid(half));
         plan.placementOptions.append(two);
     }
+    if (plan.boxes.size() >= 4) {
+        // Up to four shipments, one more warehouse each, at a higher fee.
+        PlacementOption spread;
+        spread.id = newId("pl");
+        spread.status = QStringLiteral("OFFERED");
+        spread.expiration = dateText(c.now.addDays(1));
+        spread.fee = 0.35 * units;
+        const qsizetype parts = std::min<qsizetype>(4, allBoxes.size());
+        for (qsizetype i = 0; i < parts; ++i) {
+            QStringList boxIds;
+            for (qsizetype b = i; b < allBoxes.size(); b += parts) boxIds.append(allBoxes.at(b));
+            addShipment(spread, QStringLiteral("SBX%1").arg(i + 1), boxIds);
+        }
+        plan.placementOptions.append(spread);
+    }
 }
 
 InboundWorld::Answer InboundWorld::listPlacementOptions(const Context& c, const QString& planId, int pageSize,
@@ -1108,7 +1123,9 @@ InboundWorld::Answer InboundWorld::generateDeliveryWindowOptions(const Context& 
     const Shipment* shipment = shipmentOf(*plan, shipmentId);
     if (!shipment) return notFound(QStringLiteral("Shipment %1").arg(shipmentId));
     QJsonArray problems;
-    if (plan->confirmedPlacementOptionId.isEmpty() || shipment->placementOptionId != plan->confirmedPlacementOptionId) {
+    // Before a placement is confirmed the seller may look at the windows of
+    // any option's shipments; afterwards only at the confirmed option's.
+    if (!plan->confirmedPlacementOptionId.isEmpty() && shipment->placementOptionId != plan->confirmedPlacementOptionId) {
         problems.append(problem(QStringLiteral("FBA_INB_0340"),
                                 QStringLiteral("Shipment %1 is not part of the confirmed placement option.").arg(shipmentId)));
     }

@@ -14,9 +14,11 @@
 #include "spapi/AuthenticateController.h"
 #include "spapi/SPAPIUtils.h"
 #include "boxpacking/BoxPackingHooks.h"
+#include "shipping/ShippingHooks.h"
 #include "listingmanager/ListingManagerHooks.h"
 #include "sta/STAHooks.h"
 #include "startup/CatalogueLabelPrinter.h"
+#include "startup/ImportIDsWindow.h"
 #include "startup/WarehouseWindows.h"
 #include "support/SupportTickets.h"
 #ifdef ORV_WEBENGINE
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
         Preferences::install();
         // The MF menu's warehouse windows.
         WarehouseWindows::install();
+        // The batch import's Import IDs window.
+        ImportIDsWindow::install();
         // Backup and restore serve its backup pane; support tickets the main screen's Help.
         BackupRestore::install();
         SupportTickets::install();
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
         ListingManagerHooks::install();
         // Box packing, opened by the main screen's hand-off for a feed.
         BoxPackingHooks::install();
+        // The placement wizard, opened directly for a batch whose transportation is confirmed.
+        ShippingHooks::install();
         auto window = std::make_unique<OVScanListController>();
         window->setLabelPrinter(std::make_shared<CatalogueLabelPrinter>());
         delegate.setWindow(window.get());
@@ -84,6 +90,7 @@ int main(int argc, char** argv) {
         STAHooks::uninstall();
         Preferences::uninstall();
         WarehouseWindows::uninstall();
+        ImportIDsWindow::uninstall();
         TerminationSignal::uninstall();
     }
     CredentialVault::install(nullptr);

@@ -123,6 +123,16 @@ QString UtilitiesText::isbn13to10(const QString& text) {
     code.remove(QLatin1Char('-'));
     code.remove(QLatin1Char(' '));
     if (code.size() != 13) return code;
+    const QString isbn10 = isbn13to10Quiet(code);
+    Log::write(QStringLiteral("isbn10 = %1").arg(isbn10));
+    return isbn10;
+}
+
+QString UtilitiesText::isbn13to10Quiet(const QString& text) {
+    QString code = text;
+    code.remove(QLatin1Char('-'));
+    code.remove(QLatin1Char(' '));
+    if (code.size() != 13) return code;
     const QString body = code.mid(3, 9);
     int sum = 0;
     for (int i = 0; i < 9; ++i) {
@@ -139,9 +149,7 @@ QString UtilitiesText::isbn13to10(const QString& text) {
     } else {
         checkChar = QString::number(check);
     }
-    const QString isbn10 = body + checkChar;
-    Log::write(QStringLiteral("isbn10 = %1").arg(isbn10));
-    return isbn10;
+    return body + checkChar;
 }
 
 QString UtilitiesText::conditionIdForMessage(const QString& code) {

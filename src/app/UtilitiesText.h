@@ -45,6 +45,9 @@ public:
     // Hyphens and blanks removed; a 13-character result becomes the ISBN-10
     // of its last ten characters with a new check character.
     static QString isbn13to10(const QString& text);
+    // isbn13to10 without its log line, for readers that convert a whole
+    // file of identifiers.
+    static QString isbn13to10Quiet(const QString& text);
     // Condition code to number ("UsedGood" -> "3"); letter case ignored;
     // anything else, "New" included, gives "11".
     static QString conditionIdForMessage(const QString& code);

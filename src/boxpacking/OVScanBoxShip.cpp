@@ -120,6 +120,7 @@ QWidget* OVScanBoxShip::buildTopBar() {
     connect(chkEXPDate, &QCheckBox::toggled, this, [this] { chkExpCheckedChanged(); });
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, [this] { cmdPrintFNSKULabel_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdCloseClick(); });
+    setupConfirmPacking();
     return bar;
 }
 

@@ -10,14 +10,14 @@
 // (ScanBoxShip_ShipmentRow, ScanBoxShip_BoxItem). This class coordinates and
 // keeps the named operations as entry points. GUI thread only.
 //
-// Confirm, Remaining, Reset, Change Content, Export and a row's
-// remaining-items button are registered as unavailable until the windows that
-// serve them land (they stay disabled whatever the busy state).
+// The buttons served by later steps are made "later" commands when the window
+// is built; each step that serves one clears the mark when it connects it.
 #include "app/BarcodeData.h"
 #include "boxpacking/PackingLookups.h"
 #include "boxpacking/ScanBoxShipDelegates.h"
 #include "boxpacking/records/ShipmentRowData.h"
 #include "inbound/OperationStatusDelegate.h"
+#include "inbound/PackingInformationModels.h"
 
 #include <QList>
 #include <QPair>
@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class MultiMatch;
 class QCheckBox;
@@ -175,6 +176,16 @@ private:
     QString m_placingShipment;
 
 public:
+    // ---------------------------------------------------------------- confirming packing
+    void cmdConfirmPackClicked();
+    void confirmPacking();
+    bool isValidComplete();
+    bool setPackingInformation(const QString& planId);
+    std::optional<SetPackingInformationRequest> getSetPackingRequest() const;
+    bool generatePlacementOptions(const QString& planId);
+    // Runs the placement wizard for the batch modally; answers its result.
+    int runShipmentWizard(const QString& planId);
+
     // ---------------------------------------------------------------- state (read by tests and the rows)
     const QList<ShipmentRowDataPtr>& shipments() const { return Shipments; }
     const QList<ShipmentItemPtr>& scannedProducts() const { return ScannedProducts; }
@@ -234,6 +245,8 @@ private:
     // A box's stored Boxes row goes when its tile goes.
     void removeEmptiedTile(const ShipmentRowDataPtr& row, qint64 box);
     void selectFirstShipmentLater();
+    // The confirm-packing button made available and wired.
+    void setupConfirmPacking();
 
     // State
     std::weak_ptr<ScanBoxShip_Delegate> m_delegate;

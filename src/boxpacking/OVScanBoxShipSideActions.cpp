@@ -39,8 +39,7 @@ QString OVScanBoxShip::helpArticlePath() {
 }
 
 void OVScanBoxShip::connectSideActions() {
-    // The buttons served here lose the "later" mark (Confirm keeps it until
-    // its own step lands).
+    // The buttons served here lose the "later" mark.
     for (QPushButton* served : {cmdRemaining, cmdReset, cmdChangeContent, cmdExport}) {
         served->setProperty("laterCommand", false);
         served->setToolTip(QString());

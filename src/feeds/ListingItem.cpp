@@ -1,5 +1,7 @@
 #include "feeds/ListingItem.h"
 
+#include <QJsonArray>
+
 #include <cmath>
 #include <limits>
 
@@ -62,8 +64,26 @@ bool JsonCodec<ListingItem>::read(const QJsonValue& v, ListingItem& out, JsonRea
     if (!v.isObject()) return e.fail("is not an object");
     QJsonObject o = v.toObject();
     const QJsonValue attributes = o.value(QLatin1StringView("attributes"));
-    if (attributes.isObject() && !JsonMapper::read<ItemAttributes_ListingItem>(attributes)) {
-        o.remove(QLatin1StringView("attributes"));
+    if (attributes.isObject()) {
+        // Each attribute stands on its own: a listing without a weight keeps
+        // its condition note and the other way round. A missing attribute, or
+        // one of the wrong shape, reads as an empty list.
+        static const QLatin1StringView keys[] = {QLatin1StringView("item_weight"),
+                                                 QLatin1StringView("condition_note")};
+        QJsonObject a = attributes.toObject();
+        for (const QLatin1StringView key : keys) {
+            if (!a.contains(key)) a.insert(key, QJsonArray());
+        }
+        for (const QLatin1StringView key : keys) {
+            if (JsonMapper::read<ItemAttributes_ListingItem>(QJsonValue(a))) break;
+            QJsonObject without = a;
+            without.insert(key, QJsonArray());
+            if (JsonMapper::read<ItemAttributes_ListingItem>(QJsonValue(without))) a = without;
+        }
+        if (!JsonMapper::read<ItemAttributes_ListingItem>(QJsonValue(a))) {
+            for (const QLatin1StringView key : keys) a.insert(key, QJsonArray());
+        }
+        o.insert(QLatin1StringView("attributes"), a);
     }
     return JsonModel<ListingItem>::readInto(o, out, e);
 }

@@ -5,11 +5,10 @@
 //
 // Reading: a reply that lacks `numberOfResults` or `items`, an issue that
 // lacks one of its four keys, or any value of the wrong shape does not map at
-// all. The listing's `attributes` are the exception: when they are present
-// but lack `item_weight` or `condition_note` (or hold one of the wrong
-// shape), they are left unset and the rest of the listing maps; the program
-// reads them only for a weight and a condition note, which such a listing
-// simply does not have.
+// all. The listing's `attributes` are the exception: each of `item_weight`
+// and `condition_note` is read on its own, and one that is missing or of the
+// wrong shape reads as an empty list, so a listing without a weight keeps its
+// condition note and the rest of the listing maps.
 #include "catalog/Item.h"
 #include "feeds/ValueWithMarketplace.h"
 #include "spapi/Pagination.h"

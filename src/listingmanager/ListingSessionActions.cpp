@@ -6,6 +6,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "feeds/FeedUtils.h"
+#include "importexport/frmExport.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "listingmanager/frmLabelsOptions.h"
 #include "listingmanager/frmListingError.h"
@@ -219,8 +220,11 @@ void ListingSession::changeSTAName(const FeedManagerRowPtr& feed) {
 }
 
 void ListingSession::Export(const FeedManagerRowPtr& feed) {
-    Log::write(QStringLiteral("Export of feed %1 was asked for; it is not available in this version").arg(feed->batchid));
-    Utilities::ShowMessage_title_isError(
-        QStringLiteral("Exporting a sent list is not available in this version of Orvanta yet."),
-        QStringLiteral("Not available"), true);
+    try {
+        frmExport window(this);
+        window.setFeed(feed->listfile, feed->batchid);
+        Modal::run(window);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
 }

@@ -120,6 +120,10 @@ struct MainScreenServices {
     // (`wdscan`, made when it holds none), prepared for the feed, shown and
     // started. While it is empty the screen says packing is not available.
     std::function<void(OVScanListController& screen, const QString& feedId)> openBoxPacking;
+    // Runs the placement wizard modally for the feed's batch (one whose
+    // transportation is confirmed). While it is empty the screen says the
+    // wizard is not available.
+    std::function<void(OVScanListController& screen, const QString& feedId)> openShipmentWizard;
 
     // Make and show, modeless, a new warehouse window: the inventory map, the
     // pick list, the scan-sold window. `closed` is told when the window

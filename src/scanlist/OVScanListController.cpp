@@ -496,6 +496,7 @@ QWidget* OVScanListController::buildBottomBar() {
     connect(cmdDeleteRow, &QPushButton::clicked, this, &OVScanListController::didClickDeleteRowButton);
     connect(cmdClearAll, &QPushButton::clicked, this, &OVScanListController::clearData);
     connect(cmdImport, &QPushButton::clicked, this, &OVScanListController::didClickImportList);
+    connect(cmdBatchListing, &QPushButton::clicked, this, &OVScanListController::showBatchLising);
     connect(cmdExport, &QPushButton::clicked, this, &OVScanListController::didClickExportList);
     return bar;
 }
@@ -593,6 +594,10 @@ void OVScanListController::registerCommands() {
     // Import reads list files through the list-file reader's service.
     if (!Commands::isRegistered(QStringLiteral("cmdImport"))) {
         Commands::setAvailable(QStringLiteral("cmdImport"), bool(services.importListFile));
+    }
+    // Batch List opens the Import IDs window, once it is registered.
+    if (!Commands::isRegistered(QStringLiteral("cmdBatchListing"))) {
+        Commands::setAvailable(QStringLiteral("cmdBatchListing"), bool(services.showImportIDs));
     }
     if (!Commands::isRegistered(MainScreenCommands::ListingManager)) {
         Commands::setAvailable(MainScreenCommands::ListingManager, bool(services.showListingManager));

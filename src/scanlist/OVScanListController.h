@@ -606,9 +606,8 @@ public:
     void cmdShowListingManagerClick();
     // Box packing for the feed, 0.5 s later.
     void Feed_ScanBoxShipClicked(const QString& feedId);
-    // Checks the ship-from address, then box packing or the shipment wizard
-    // for the feed; until the wizard lands, a batch with a confirmed
-    // transportation says it is not available yet.
+    // Checks the ship-from address, then box packing or, for a batch with a
+    // confirmed transportation, the shipment wizard for the feed.
     void StartScanBoxShip(const QString& feedId);
     // The failed SKUs of a feed back into the scan list from its list file.
     void FailedItems_listfile(const QString& feedId, const QString& listfile);

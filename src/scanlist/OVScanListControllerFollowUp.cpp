@@ -91,9 +91,13 @@ void OVScanListController::StartScanBoxShip(const QString& feedId) {
         return;
     }
     if (FeedUtils::isFeedHasBatchCompleted(feedId)) {
-        // The shipment wizard has not landed: the seller is told.
-        Log::write(QStringLiteral("The shipment wizard was asked for feed %1; it is not available in this version").arg(feedId));
-        Utilities::ShowMessage_title_isError(shipmentWizardUnavailableMessage(), QStringLiteral("Not available"), true);
+        // Transportation confirmed: straight to the wizard's shipments.
+        if (!services.openShipmentWizard) {
+            Log::write(QStringLiteral("The shipment wizard was asked for feed %1; it is not available in this version").arg(feedId));
+            Utilities::ShowMessage_title_isError(shipmentWizardUnavailableMessage(), QStringLiteral("Not available"), true);
+            return;
+        }
+        services.openShipmentWizard(*this, feedId);
         return;
     }
     Dispatch::pumpFor(200);

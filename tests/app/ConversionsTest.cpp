@@ -129,8 +129,11 @@ TEST(Conversions, Isbn13BecomesIsbn10WithItsCheckCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(Utilities::isbn13to10(c.in), c.out);
+        EXPECT_EQ(Utilities::isbn13to10Quiet(c.in), c.out);
     }
     Log::clearCapture();
+    Utilities::isbn13to10Quiet("978-0-306-40615-7");
+    EXPECT_FALSE(Log::capturedContains("isbn10 = "));
     Utilities::isbn13to10("978-0-306-40615-7");
     EXPECT_TRUE(Log::capturedContains("isbn10 = 0306406152"));
 }

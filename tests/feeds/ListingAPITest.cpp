@@ -111,7 +111,7 @@ TEST_F(ListingSearch, TheFixtureListingsAsTheProgramReadsThem) {
         {"SBX-BLOCKS-40", "New", false, 7, 1, true},            // two errors, one about the price
         {"SBX-LANTERN-01", "New", true, 5, 0, true},            // the merchant's channel, but an FNSKU
         {"SBX-KETTLEBELL-8", "New", true, 0, 0, true},          // sold out
-        {"SBX-MUG-SG", "New", false, 9, 0, false},              // a weight without condition note: no attributes
+        {"SBX-MUG-SG", "New", false, 9, 0, true},               // a weight without condition note
     };
     ASSERT_EQ(page->items.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < page->items.size(); ++i) {
@@ -130,6 +130,10 @@ TEST_F(ListingSearch, TheFixtureListingsAsTheProgramReadsThem) {
     EXPECT_EQ(tv.attributes->first_item_weight()->unit, "pounds");
     EXPECT_EQ(tv.firstSummary()->status, QStringList{"DISCOVERABLE"});
     EXPECT_EQ(tv.fulfillmentAvailability->first().fulfillmentChannelCode, "AMAZON_NA");
+    // The mug has no condition note; its weight is still read.
+    const ListingItem& mug = page->items[6];
+    EXPECT_TRUE(mug.attributes->first_item_weight());
+    EXPECT_TRUE(mug.conditionNote().isEmpty());
 }
 
 TEST_F(ListingSearch, AnFNSKUFindsItsListing) {

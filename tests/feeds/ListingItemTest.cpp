@@ -165,24 +165,30 @@ TEST(ListingItem, ErrorCountLeavesOutPriceErrorsAndOtherSeverities) {
     EXPECT_EQ(listing(R"({"sku": "S", "issues": []})")->errorCount(), 0);
 }
 
-TEST(ListingItem, IncompleteAttributesAreLeftUnsetAndTheListingStillMaps) {
-    const char* cases[] = {
-        R"({"item_weight": [{"value": 1.2, "unit": "pounds"}]})",                     // no condition note
-        R"({"condition_note": [{"value": "Scuffed"}]})",                             // no weight
-        R"({})",                                                                     // neither
-        R"({"item_weight": "heavy", "condition_note": [{"value": "Scuffed"}]})",     // a weight of the wrong shape
-        R"({"item_weight": [], "condition_note": [{"value": 5}]})",                  // a note of the wrong shape
+TEST(ListingItem, EachAttributeIsReadOnItsOwnAndTheListingStillMaps) {
+    const struct {
+        const char* attributes;
+        bool weighed;
+        const char* note;
+    } cases[] = {
+        {R"({"item_weight": [{"value": 1.2, "unit": "pounds"}]})", true, ""},                  // no condition note
+        {R"({"condition_note": [{"value": "Scuffed"}]})", false, "Scuffed"},                   // no weight
+        {R"({})", false, ""},                                                                  // neither
+        {R"({"item_weight": "heavy", "condition_note": [{"value": "Scuffed"}]})", false, "Scuffed"},  // weight of the wrong shape
+        {R"({"item_weight": [{"value": 2, "unit": "pounds"}], "condition_note": [{"value": 5}]})", true, ""},  // note of the wrong shape
+        {R"({"item_weight": "heavy", "condition_note": "worn"})", false, ""},                  // both of the wrong shape
     };
-    for (const char* attributes : cases) {
-        SCOPED_TRACE(attributes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
         QString error;
         const auto item =
             listing("{\"sku\": \"S\", \"summaries\": [" + summary("used_good", "X00FNSKU01") +
-                        "], \"attributes\": " + attributes + ", \"issues\": []}",
+                        "], \"attributes\": " + c.attributes + ", \"issues\": []}",
                     &error);
         ASSERT_TRUE(item) << error.toStdString();
-        EXPECT_FALSE(item->attributes);
-        EXPECT_TRUE(item->conditionNote().isEmpty());
+        ASSERT_TRUE(item->attributes);
+        EXPECT_EQ(item->attributes->first_item_weight().has_value(), c.weighed);
+        EXPECT_EQ(item->conditionNote(), QString::fromUtf8(c.note));
         EXPECT_EQ(item->sku, "S");
         EXPECT_EQ(item->conditionType(), "UsedGood");
         EXPECT_EQ(item->fnsku(), "X00FNSKU01");

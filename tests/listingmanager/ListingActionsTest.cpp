@@ -4,6 +4,7 @@
 #include "listingmanager/FeedRefresher.h"
 #include "listingmanager/ListingManager.h"
 #include "listingmanager/ListingSession.h"
+#include "importexport/frmExport.h"
 #include "listingmanager/frmRelistOptions.h"
 #include "sta/STAUtilities.h"
 #include "sta/frmChangeSTAName.h"
@@ -271,7 +272,31 @@ TEST_F(ListingActionsTest, DialogKeysOpenTheirWindowsAndOnlyShipmentLabelsCloseT
     t.handleFunction_feed("Refresh", r);
     EXPECT_EQ(sb.requestCount("/feeds/"), 0);
 
-    // Export comes with the product-list export: it says so.
+    // Export opens the export window on the feed's list file.
+    modal.then([&](QDialog& d) { press(d, "cmdClose"); });
     t.handleFunction_feed("Export", r);
-    EXPECT_EQ(alerts.last().message, "Exporting a sent list is not available in this version of Orvanta yet.");
+    EXPECT_EQ(modal.opened().back(), "frmExport");
+}
+
+TEST_F(ListingActionsTest, ExportReadsTheFeedsOwnListFile) {
+    const QString listfile =
+        writeListFile("sent-export.txt", {{.sku = "S1", .qty = "2"}, {.sku = "S2", .condition = "3", .qty = "3"}});
+    addFeed({.id = "51234-ABC", .status = "DONE", .listfile = listfile});
+    save();
+    ListingSession& t = open();
+    qsizetype products = -1;
+    QString batchPart;
+    bool exportEnabled = false;
+    modal.then([&](QDialog& d) {
+        auto& window = dynamic_cast<frmExport&>(d);
+        products = window.products().size();
+        batchPart = window.getBatchId();
+        exportEnabled = d.findChild<QPushButton*>("cmdExportTracking")->isEnabled();
+        press(d, "cmdClose");
+    });
+    t.handleFunction_feed("Export", row("51234-ABC"));
+    EXPECT_EQ(products, 2);
+    EXPECT_EQ(batchPart, "51234");
+    EXPECT_TRUE(exportEnabled);
+    EXPECT_EQ(alerts.count(), 0u);
 }

@@ -76,6 +76,37 @@ TEST_F(CatalogLookup, IsbnSearchesFindEitherFormOfTheNumber) {
     EXPECT_EQ(asins(search("marketplaceIds=ATVPDKIKX0DER&identifiersType=EAN&identifiers=006017336X")), QStringList{});
 }
 
+TEST_F(CatalogLookup, AKeywordListOfCodesFindsEveryProductHoldingOne) {
+    struct Case {
+        std::string keywords;
+        QStringList found;  // in catalog order
+    };
+    const Case cases[] = {
+        // An ISBN-10, a UPC, an EAN and an ASIN: each finds its product.
+        {"1843560283,084215001175,4006381333931,B0SBX00012", {"B0SBX00002", "1843560283", "B0SBX00003", "B0SBX00012"}},
+        // Either form of an ISBN; a code no product holds finds nothing more.
+        {"9780306406157,0060173360,99999999", {"0306406152"}},
+        {"0306406152,9780306406157", {"0306406152"}},
+        // Words mixed with a code: every keyword must match, as before.
+        {"lantern,1843560283", {"1843560283"}},
+        {"lantern,084215009003", {}},
+    };
+    for (const Case& c : cases) {
+        HttpReply r = search("marketplaceIds=ATVPDKIKX0DER&keywords=" + c.keywords + "&pageSize=20");
+        ASSERT_EQ(r.status, 200) << c.keywords;
+        EXPECT_EQ(asins(r), c.found) << c.keywords;
+    }
+    // Twenty codes of twenty products: one full page, no next page.
+    const std::string twenty =
+        "0306406152,012345678905,4006381333931,006017336X,1843560283,084215001175,1843560291,1843560313,0199535566,"
+        "0571091105,1861972717,0143039431,5701234567899,084215002332,4901234567894,084215003414,084215004558,"
+        "084215005623,084215006781,084215007818";
+    HttpReply page = search("marketplaceIds=ATVPDKIKX0DER&keywords=" + twenty + "&pageSize=20");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(asins(page).size(), 20);
+    EXPECT_FALSE(page.json().contains("pagination"));
+}
+
 TEST_F(CatalogLookup, KeywordWithSeveralMatchesOfDifferentRanks) {
     HttpReply r = search("marketplaceIds=ATVPDKIKX0DER&keywords=lantern&includedData=salesRanks,summaries");
     ASSERT_EQ(r.status, 200);

@@ -1,0 +1,86 @@
+// Confirming the packing of the window's batch and handing it to the
+// placement wizard (the work itself: PackingConfirmation).
+#include "boxpacking/OVScanBoxShip.h"
+
+#include "app/Utilities.h"
+#include "boxpacking/PackingConfirmation.h"
+#include "platform/Modal.h"
+#include "shipping/OVScanBoxShipDone.h"
+#include "sta/STAUtilities.h"
+
+#include <QPushButton>
+
+#include <exception>
+
+namespace {
+
+constexpr int kBeforeWizardMs = 200;
+constexpr int kBeforeClosingMs = 500;
+
+}  // namespace
+
+void OVScanBoxShip::setupConfirmPacking() {
+    cmdConfirmPackingInformation->setProperty("laterCommand", false);
+    cmdConfirmPackingInformation->setToolTip(QString());
+    cmdConfirmPackingInformation->setEnabled(true);
+    connect(cmdConfirmPackingInformation, &QPushButton::clicked, this, [this] { cmdConfirmPackClicked(); });
+}
+
+void OVScanBoxShip::cmdConfirmPackClicked() { confirmPacking(); }
+
+bool OVScanBoxShip::isValidComplete() {
+    return PackingConfirmation(*this, this, _staid, Shipments, ScannedProducts).isValidComplete();
+}
+
+std::optional<SetPackingInformationRequest> OVScanBoxShip::getSetPackingRequest() const {
+    // The request is built from the window's lists only.
+    auto* self = const_cast<OVScanBoxShip*>(this);
+    return PackingConfirmation(*self, self, _staid, Shipments, ScannedProducts).getSetPackingRequest();
+}
+
+bool OVScanBoxShip::setPackingInformation(const QString& planId) {
+    return PackingConfirmation(*this, this, _staid, Shipments, ScannedProducts).setPackingInformation(planId);
+}
+
+bool OVScanBoxShip::generatePlacementOptions(const QString& planId) {
+    return PackingConfirmation(*this, this, _staid, Shipments, ScannedProducts).generatePlacementOptions(planId);
+}
+
+int OVScanBoxShip::runShipmentWizard(const QString& planId) {
+    OVScanBoxShipDone wizard(this);
+    wizard.set_staid(_staid);
+    wizard.setInboundPlanId(planId);
+    if (m_sliceOverrideMs >= 0) wizard.setRunLoopSliceOverride(m_sliceOverrideMs);
+    Modal::run(wizard);
+    return wizard._action;
+}
+
+void OVScanBoxShip::confirmPacking() {
+    if (!isValidComplete()) return;
+    int action = 0;
+    bool opened = false;
+    try {
+        controlStatus(true);
+        runLoopSlice(kBeforeWizardMs);
+        const QString planId = STAUtilities::getSTAInboundPlanId(_staid);
+        const QString placementId = STAUtilities::getPlacementOptionId(_staid);
+        bool ready = true;
+        if (placementId.isEmpty()) {
+            ready = setPackingInformation(planId) && generatePlacementOptions(planId);
+            if (ready) runLoopSlice(kBeforeWizardMs);
+        }
+        if (ready) {
+            controlStatus(false);
+            opened = true;
+            action = runShipmentWizard(planId);
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    controlStatus(false);
+    if (!opened || action != 1) return;
+    runLoopSlice(kBeforeClosingMs);
+    isForceClosing = true;
+    if (const std::shared_ptr<ScanBoxShip_Delegate> d = m_delegate.lock()) d->ScanBoxWindowExit();
+    close();
+}

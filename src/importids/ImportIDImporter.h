@@ -1,0 +1,59 @@
+#pragma once
+// The found records of the Import IDs window made into rows of the scan
+// list, without a window: each row gets the next number after the highest
+// stored one, a SKU from the seller's SKU pattern (or the SKU of the
+// existing listing it replenishes) with its ticket number when the pattern
+// carries one, the looked-up prices and the defaults of the main screen's
+// settings. GUI thread (it works in the main store context).
+#include "catalog/OVProductDetails.h"
+
+#include <QList>
+#include <QString>
+
+class Condition;
+class ScanListObject;
+class ShelfLocation;
+class StoreContext;
+
+class ImportIDImporter {
+public:
+    struct Inputs {
+        QList<OVProductDetails> records;  // the window's list, in order
+        Condition* condition = nullptr;   // the list condition (may be null)
+        QString note;                     // the condition note (may be null)
+        ShelfLocation* shelf = nullptr;   // the main screen's shelf (advanced ticket mode)
+        bool restrict = false;            // the restriction box is checked now
+    };
+
+    static constexpr int kMaxSKULength = 40;
+
+    explicit ImportIDImporter(StoreContext& context) : m_context(context) {}
+
+    // The valid records; of those, the restricted ones (a restriction text),
+    // counted only when `restrict`.
+    static int validCount(const QList<OVProductDetails>& records);
+    static int restrictedCount(const QList<OVProductDetails>& records, bool restrict);
+
+    // The number of scan-list rows stored (a count, nothing loaded); 0 when
+    // the count fails.
+    quint32 getRowCount();
+    // The highest row number stored; 0 for an empty list.
+    quint32 highestRowNumber();
+
+    // Inserts a row per valid record (restricted ones left out when
+    // `restrict` and `exclude`) into the context, without saving; the SKU
+    // counter setting ends at its value at the start plus the rows made. A
+    // row whose filling fails is shown, taken out again and does not move
+    // the counter. Answers the rows made, in order.
+    QList<ScanListObject*> insertRows(const Inputs& inputs, bool exclude);
+
+private:
+    // Fills one row; throws on a failure of the SKU or ticket step.
+    void fillRow(ScanListObject& row, const OVProductDetails& record, const Inputs& inputs, quint32 rowno);
+
+    // The settings every row takes, read once per import.
+    struct Defaults;
+
+    StoreContext& m_context;
+    const Defaults* m_defaults = nullptr;
+};

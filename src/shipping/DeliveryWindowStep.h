@@ -1,0 +1,44 @@
+#pragma once
+// The wizard's delivery windows: whether the chosen carrier needs them, the
+// options of each shipment fetched once until the next reload, the match of
+// each tile's picked day to a window, and the confirmation of the matched
+// windows. GUI thread.
+#include "shipping/ShipmentWizardHost.h"
+#include "shipping/ShipmentWizardState.h"
+
+#include <QDate>
+
+#include <optional>
+
+class DeliveryWindowStep {
+public:
+    static constexpr int kSliceMs = 500;
+    static constexpr int kPagePauseMs = 1000;
+
+    DeliveryWindowStep(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}
+
+    // Sets _showDeliveryWindow from the chosen carrier's option.
+    void controlDeliveryWindowOptionsMode(const std::optional<TransportationOption>& carrier);
+    // In delivery-window mode, fetches the options of every shipment of the
+    // placement option that has none in the list; stops at the first failed generate.
+    void checkIfNeedDownloadDeliveryWindowOption(const std::optional<PlacementOption>& placement);
+    bool generateDeliveryWindowOptions(const QString& shipmentId);
+    void listDeliveryWindowOptions(const QString& shipmentId);
+    std::optional<QDateTime> getMinDeliveryWindowOption(const QString& shipmentId) const;
+    std::optional<QDateTime> getMaxDeliveryWindowOption(const QString& shipmentId) const;
+    // The match of every tile's picked day (the calendar date the seller sees)
+    // to the window of its shipment that starts on that UTC date; shows why
+    // and answers false at the first tile without one.
+    bool chooseDeliveryWindows();
+    bool confirmDeliveryWindowOptions();
+    bool confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId, const QString& optionId);
+
+    // The calendar date a tile's picker shows for `picked` (the system's zone).
+    static QDate shownDate(const QDateTime& picked);
+    // "dd/MM/yyyy" on metric marketplaces, else "MM/dd/yyyy".
+    static QString dateText(const QDate& date, bool metric);
+
+private:
+    ShipmentWizardHost& m_host;
+    ShipmentWizardState& m_state;
+};

@@ -1,0 +1,303 @@
+// The wizard's step entry points: each forwards to the duty class that does
+// the work and then updates the controls.
+#include "shipping/OVScanBoxShipDone.h"
+
+#include "app/Utilities.h"
+#include "platform/Log.h"
+#include "shipping/ScanBoxShipShipmentDetail.h"
+#include "shipping/ShipmentBoxContentLabels.h"
+#include "shipping/ShipmentCollectionView.h"
+#include "shipping/ShipmentPackageLabels.h"
+#include "sta/STAUtilities.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <exception>
+
+// ============================================================================ placement
+
+void OVScanBoxShipDone::listPlacementOptions() { m_placement.listPlacementOptions(); }
+
+void OVScanBoxShipDone::showPlacementOptions() {
+    const std::optional<QString> preselected = m_placement.showPlacementOptions();
+    cboPlaceementOptions->clear();
+    for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) cboPlaceementOptions->addItem(line->name);
+    if (preselected) {
+        cboPlaceementOptions->setCurrentIndex(cboPlaceementOptions->findText(*preselected, Qt::MatchExactly));
+        cboPlaceementOptions->setEditText(*preselected);
+    }
+}
+
+std::optional<PlacementOption> OVScanBoxShipDone::selectedPlacementOption() const {
+    return m_placement.selectedPlacementOption();
+}
+
+bool OVScanBoxShipDone::confirmPlacementOption(const PlacementOption& option) {
+    return m_placement.confirmPlacementOption(option);
+}
+
+bool OVScanBoxShipDone::savePlacementOptionId(const QString& placementOptionId) {
+    return m_placement.savePlacementOptionId(placementOptionId);
+}
+
+// ============================================================================ transportation
+
+bool OVScanBoxShipDone::generateTransportations() { return m_transportation.generateTransportations(); }
+bool OVScanBoxShipDone::listTransportationOptions() { return m_transportation.listTransportationOptions(); }
+bool OVScanBoxShipDone::listShipmentBoxes() { return m_transportation.listShipmentBoxes(); }
+
+void OVScanBoxShipDone::rebind_reloadShipment(bool rebind, bool reload) {
+    const std::optional<PlacementOption> placement = selectedPlacementOption();
+    if (reload) m_state._deliveryWindowOptions.clear();
+    if (rebind) {
+        // The carrier text outlives the rebuilt lines.
+        const QString text = cboShippingCarrier->currentText();
+        m_transportation.rebuildCarrierRows(placement);
+        cboShippingCarrier->clear();
+        for (const ScanBoxShipCarrierPtr& row : m_state._dtCarrier) cboShippingCarrier->addItem(row->name);
+        cboShippingCarrier->setCurrentIndex(-1);
+        cboShippingCarrier->setEditText(text);
+    }
+    std::optional<TransportationOption> carrier = selectedShippingCarrier();
+    if (!carrier) {
+        if (const ScanBoxShipCarrierPtr row = m_transportation.defaultCarrierRow()) {
+            cboShippingCarrier->setCurrentIndex(cboShippingCarrier->findText(row->name, Qt::MatchExactly));
+            cboShippingCarrier->setEditText(row->name);
+            carrier = selectedShippingCarrier();
+        }
+    }
+    m_state._sumamary.shipmentcount = placement ? placement->shipments() : 0;
+    m_state._sumamary.placement = placement ? placement->total() : 0;
+    m_state._sumamary.shippingfee = 0;
+    if (carrier) {
+        // The chosen carrier's fee over every shipment of the option.
+        for (const ScanBoxShipCarrierPtr& row : m_state._dtCarrier) {
+            if (row->transportationOptionId == carrier->transportationOptionId.value_or(QString())) {
+                m_state._sumamary.shippingfee = row->fees;
+                break;
+            }
+        }
+        controlDeliveryWindowOptionsMode();
+        checkIfNeedDownloadDeliveryWindowOption();
+    }
+    showShipments(reload);
+    showSummary();
+    controlDeliveryWindowOptionsMode();
+}
+
+std::optional<TransportationOption> OVScanBoxShipDone::selectedShippingCarrier() const {
+    return m_transportation.selectedShippingCarrier();
+}
+
+std::optional<TransportationOption> OVScanBoxShipDone::selectedShippingCarrierByShipmentId(
+    const QString& shipmentId) const {
+    return m_transportation.selectedShippingCarrierByShipmentId(shipmentId);
+}
+
+QMap<QString, QString> OVScanBoxShipDone::getShipmentTransportation() const {
+    return m_transportation.getShipmentTransportation(selectedPlacementOption());
+}
+
+void OVScanBoxShipDone::showShipments(bool reload) {
+    if (reload) {
+        m_state.shipDate = getShipDate();
+        m_transportation.rebuildShipmentRows(selectedPlacementOption(), m_state.shipDate, Utilities::isEUMetric());
+    }
+    refreshShipments();
+}
+
+void OVScanBoxShipDone::refreshShipments() {
+    reloadViews();
+    if (!m_state._dtShipments.isEmpty()) {
+        showSelectedShipment(m_state._dtShipments.first());
+    } else {
+        DisableShipment();
+    }
+}
+
+// ============================================================================ delivery windows
+
+void OVScanBoxShipDone::controlDeliveryWindowOptionsMode() {
+    const bool before = m_state._showDeliveryWindow;
+    m_windows.controlDeliveryWindowOptionsMode(selectedShippingCarrier());
+    // The tiles show or hide their date pickers with the mode.
+    if (before != m_state._showDeliveryWindow) reloadViews();
+}
+
+void OVScanBoxShipDone::checkIfNeedDownloadDeliveryWindowOption() {
+    m_windows.checkIfNeedDownloadDeliveryWindowOption(selectedPlacementOption());
+}
+
+bool OVScanBoxShipDone::confirmDeliveryWindowOptions() { return m_windows.confirmDeliveryWindowOptions(); }
+
+// ============================================================================ confirmation
+
+bool OVScanBoxShipDone::isValid2Confirm() {
+    if (!selectedPlacementOption()) {
+        Utilities::ShowMessage_title_isError(QStringLiteral("Please select a placement option to confirm"),
+                                             QStringLiteral("Invalid"), true);
+        return false;
+    }
+    const std::optional<TransportationOption> carrier = selectedShippingCarrier();
+    if (!carrier) {
+        Utilities::ShowMessage_title_isError(QStringLiteral("Please select a carrier"), QStringLiteral("Invalid"), true);
+        return false;
+    }
+    if (carrier->isComfirmWindow() && !m_windows.chooseDeliveryWindows()) return false;
+    return Utilities::AskYesNo_title_isWarning(QStringLiteral("Are you sure to confirm the selected placement and carrier?") +
+                                                   QStringLiteral("\n\nIf options are confirmed, you cannot change it."),
+                                               QStringLiteral("Confirm"), false) == 1000;
+}
+
+void OVScanBoxShipDone::cmdConfirmClicked() {
+    if (confirmTitleCloses()) {
+        _action = 1;
+        done(1);
+        return;
+    }
+    if (!isValid2Confirm()) return;
+    runLoopSlice(kSliceMs);
+    runConfirmation();
+    controlStatus(false);
+}
+
+void OVScanBoxShipDone::runConfirmation() {
+    try {
+        const QMap<QString, QString> transportation = getShipmentTransportation();
+        const std::optional<PlacementOption> placement = selectedPlacementOption();
+        if (!placement) return;
+        QString placementId = STAUtilities::getPlacementOptionId(m_state._staid);
+        if (placementId.isEmpty()) {
+            if (!confirmPlacementOption(*placement)) return;
+            placementId = placement->placementOptionId.value_or(QString());
+        }
+        cboPlaceementOptions->setEnabled(false);
+        savePlacementOptionId(placementId);
+        for (Shipment& record : m_state._shipments) {
+            const QString id = record.shipmentId.value_or(QString());
+            if (transportation.contains(id)) record.selectedTransportationOptionId = transportation.value(id);
+        }
+        // No carrier is bought without its local record.
+        if (!saveShipments()) return;
+        const std::optional<TransportationOption> carrier = selectedShippingCarrier();
+        if (carrier && carrier->isComfirmWindow() && !confirmDeliveryWindowOptions()) return;
+        if (!confirmTransportationOptions()) return;
+        m_transportationConfirmed = true;
+        cboShippingCarrier->setEnabled(false);
+        if (!getConfirmedShipments()) return;
+        reloadViews();
+        selectTab(QStringLiteral("final"));
+        runLoopSlice(kShortSliceMs);
+        cmdConfirm->setText(QStringLiteral("Done"));
+        m_confirmed = true;
+        cmdCancel->setEnabled(false);
+        cmdPrevious->setEnabled(false);
+        cmdNext->setEnabled(false);
+        refreshShipments();
+        const qsizetype n = placement->shipmentIds.value_or(QStringList()).size();
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("%1 shipment%2 created successfully!").arg(n).arg(n < 2 ? QString() : QStringLiteral("s")),
+            QStringLiteral("Shipment Created"), false);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+bool OVScanBoxShipDone::confirmTransportationOptions() {
+    const std::optional<PlacementOption> placement = selectedPlacementOption();
+    if (!placement) return false;
+    return m_confirmation.confirmTransportationOptions(*placement, [this](const QString& shipmentId) -> std::optional<QString> {
+        const std::optional<TransportationOption> option = selectedShippingCarrierByShipmentId(shipmentId);
+        if (!option) return std::nullopt;
+        return option->transportationOptionId;
+    });
+}
+
+bool OVScanBoxShipDone::saveShipments() { return m_confirmation.saveShipments(); }
+void OVScanBoxShipDone::getShipments() { m_confirmation.getShipments(); }
+
+bool OVScanBoxShipDone::allShipmentConfirmed(const QList<Shipment>& shipments) {
+    return ShipmentConfirmation::allShipmentConfirmed(shipments);
+}
+
+bool OVScanBoxShipDone::getConfirmedShipments() {
+    const std::optional<PlacementOption> placement = selectedPlacementOption();
+    if (!placement) return false;
+    return m_confirmation.getConfirmedShipments(*placement);
+}
+
+ScanBoxShipShipmentPtr OVScanBoxShipDone::getSelectedConfirmShipment() const {
+    const QString shown = lblShipmentId->text();
+    for (const ScanBoxShipShipmentPtr& row : m_state._dtShipments) {
+        if (row->shipmentConfirmationId && *row->shipmentConfirmationId == shown) return row;
+    }
+    return nullptr;
+}
+
+// ============================================================================ confirmed shipments and names
+
+void OVScanBoxShipDone::setShipmentPanelEnabled(bool enabled) {
+    for (QWidget* control : {static_cast<QWidget*>(cmdUpdateShipmentName), static_cast<QWidget*>(cboPageType),
+                             static_cast<QWidget*>(cmdDownloadLabel), static_cast<QWidget*>(cboBoxes),
+                             static_cast<QWidget*>(cboBoxLabels), static_cast<QWidget*>(cboBoxPrinter),
+                             static_cast<QWidget*>(cmdPtintBox2D), static_cast<QWidget*>(cmdViewBox2D)}) {
+        control->setEnabled(enabled);
+    }
+}
+
+void OVScanBoxShipDone::showSelectedShipment(const ScanBoxShipShipmentPtr& shipment) {
+    if (!shipment || selectedTab() != QLatin1String("final")) return;
+    cboBoxes->clear();
+    lblShipmentId->setText(shipment->shipmentConfirmationId.value_or(QString()));
+    txtShipmentName->setText(shipment->name);
+    setShipmentPanelEnabled(true);
+    m_boxLabels->loadBoxes(m_state._Boxes, shipment->shipmentid);
+}
+
+void OVScanBoxShipDone::DisableShipment() {
+    lblShipmentId->clear();
+    txtShipmentName->clear();
+    setShipmentPanelEnabled(false);
+}
+
+void OVScanBoxShipDone::cmdUpdateShipmentNameClicked() {
+    const ScanBoxShipShipmentPtr shipment = getSelectedConfirmShipment();
+    if (!shipment) return;
+    const ShipmentNames::Outcome outcome = m_names.rename(shipment, txtShipmentName->text());
+    if (outcome == ShipmentNames::Outcome::Refused) {
+        txtShipmentName->setFocus();
+    } else if (outcome == ShipmentNames::Outcome::Renamed) {
+        vwConfirmedShipment->reloadData(m_state._dtShipments, m_state._showDeliveryWindow, this);
+    }
+}
+
+void OVScanBoxShipDone::ShipmentViewClick(const ScanBoxShipShipmentPtr& shipment) { showSelectedShipment(shipment); }
+
+void OVScanBoxShipDone::ShipmentViewDetailClick(const ScanBoxShipShipmentPtr& shipment) {
+    if (!shipment) return;
+    ScanBoxShipShipmentDetail::runForShipment(this, *shipment, m_state._Boxes, m_state._staid);
+}
+
+// ============================================================================ labels
+
+void OVScanBoxShipDone::loadPageType() { ShipmentPackageLabels::loadPageType(cboPageType); }
+
+void OVScanBoxShipDone::loadBox2dLabels() { m_boxLabels->loadBox2dLabels(); }
+
+void OVScanBoxShipDone::cmdGetLabelClicked() {
+    const ScanBoxShipShipmentPtr shipment = getSelectedConfirmShipment();
+    m_packageLabels->cmdGetLabelClicked(cboPageType, shipment.get(), m_state._Boxes);
+}
+
+void OVScanBoxShipDone::cmdViewBox2DClicked() { doPrint2DBarcode(true); }
+
+void OVScanBoxShipDone::cmdPrint2DClicked() { doPrint2DBarcode(false); }
+
+void OVScanBoxShipDone::doPrint2DBarcode(bool preview) {
+    const ScanBoxShipShipmentPtr shipment = getSelectedConfirmShipment();
+    m_boxLabels->doPrint2DBarcode(preview, shipment.get(), m_state._Boxes);
+}

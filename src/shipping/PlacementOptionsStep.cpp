@@ -1,0 +1,148 @@
+#include "shipping/PlacementOptionsStep.h"
+
+#include "app/AppDelegate.h"
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "platform/Dispatch.h"
+#include "spapi/PageTokenGuard.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QString kPlacementErrorTitle = QStringLiteral("Error");
+
+QString nextTokenOf(const ListPlacementOptionsResponse& page) {
+    return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+}
+
+}  // namespace
+
+QString PlacementOptionsStep::lineName(int number, const PlacementOption& option) {
+    const int shipments = option.shipments();
+    return QStringLiteral("Option %1 (%2 shipment%3, %4 discount, %5 fees)")
+        .arg(number)
+        .arg(shipments)
+        .arg(shipments > 1 ? QStringLiteral("s") : QString())
+        .arg(QString::asprintf("%.2f", double(option.total_discount())))
+        .arg(QString::asprintf("%.2f", double(option.total_fee())));
+}
+
+void PlacementOptionsStep::listPlacementOptions() {
+    m_state._placementOptions.clear();
+    m_host.setProcessStatus(QStringLiteral("List Placement Options ...."));
+    m_host.controlStatus(true);
+    try {
+        m_host.runLoopSlice(kSliceMs);
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        const ListPlacementOptionsResponse first = client.listPlacementOptions_nextToken(m_state.inboundPlanId, QString());
+        if (!first.hasError()) {
+            m_state._placementOptions.append(first.placementOptions);
+            PageTokenGuard guard;
+            QString next = nextTokenOf(first);
+            bool firstFollow = true;
+            while (guard.follow(next)) {
+                // No pause before the second page; 1.0 s before each later one.
+                if (!firstFollow) m_host.pausePage(kPagePauseMs);
+                firstFollow = false;
+                const ListPlacementOptionsResponse page =
+                    client.listPlacementOptions_nextToken(m_state.inboundPlanId, guard.current());
+                if (page.hasError()) break;
+                m_state._placementOptions.append(page.placementOptions);
+                next = nextTokenOf(page);
+            }
+        } else {
+            Utilities::ShowMessage_title_isError(first.errorText(), kPlacementErrorTitle, true);
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+    m_host.controlStatus(false);
+}
+
+std::optional<QString> PlacementOptionsStep::showPlacementOptions() {
+    m_state._dtPlacement.clear();
+    QList<PlacementOption> sorted = m_state._placementOptions;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const PlacementOption& a, const PlacementOption& b) { return a.total() < b.total(); });
+    int number = 0;
+    for (const PlacementOption& option : sorted) {
+        auto line = std::make_shared<ScanBoxShipPlacement>();
+        line->placementOptionId = option.placementOptionId.value_or(QString());
+        line->name = lineName(++number, option);
+        line->discount = option.total_discount();
+        line->fee = option.total_fee();
+        line->shipment = float(option.shipments());
+        line->total = option.total();
+        m_state._dtPlacement.append(line);
+    }
+    if (m_state._dtPlacement.isEmpty()) return std::nullopt;
+    if (!m_state.PlacementOptionId.isEmpty()) {
+        for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) {
+            if (line->placementOptionId.compare(m_state.PlacementOptionId, Qt::CaseInsensitive) == 0) return line->name;
+        }
+    }
+    return m_state._dtPlacement.first()->name;
+}
+
+std::optional<PlacementOption> PlacementOptionsStep::selectedPlacementOption() const {
+    const QString text = m_host.placementChoiceText();
+    if (text.isEmpty()) return std::nullopt;
+    for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) {
+        if (line->name.compare(text, Qt::CaseInsensitive) != 0) continue;
+        for (const PlacementOption& option : m_state._placementOptions) {
+            if (option.placementOptionId.value_or(QString()) == line->placementOptionId) return option;
+        }
+    }
+    return std::nullopt;
+}
+
+bool PlacementOptionsStep::confirmPlacementOption(const PlacementOption& option) {
+    bool result = false;
+    m_host.setProcessStatus(QStringLiteral("Confirm placement option ...."));
+    m_host.controlStatus(true);
+    try {
+        m_host.runLoopSlice(kSliceMs);
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        const GeneralResponse reply = client.confirmPlacementOption_placementOptionId(
+            m_state.inboundPlanId, option.placementOptionId.value_or(QString()));
+        if (reply.operationId && !reply.operationId->isEmpty()) {
+            result = m_host.waitForOperation(*reply.operationId, QStringLiteral("Confirm placement option"), true);
+        } else if (reply.hasError()) {
+            Utilities::ShowMessage_title_isError(reply.errorText(), kPlacementErrorTitle, true);
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        result = false;
+    }
+    m_host.controlStatus(false);
+    return result;
+}
+
+bool PlacementOptionsStep::savePlacementOptionId(const QString& placementOptionId) {
+    bool result = false;
+    Dispatch::syncMain([&] {
+        AppDelegate* app = AppDelegate::shared();
+        StoreContext* context = app ? app->managedObjectContext() : nullptr;
+        if (!context) return;
+        StoreError error;
+        const QList<Batch*> rows = context->fetchObjects<Batch>(
+            Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state._staid)), &error);
+        if (!error.isNull()) {
+            Utilities::ShowMessage_title_isError(error.description, kPlacementErrorTitle, true);
+            return;
+        }
+        if (rows.isEmpty()) return;
+        rows.first()->setPlacementoptionid(placementOptionId);
+        StoreError saveError;
+        if (context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {
+            result = true;
+        } else {
+            Utilities::LogError_showMsg(saveError.toString(), true);
+        }
+    });
+    return result;
+}

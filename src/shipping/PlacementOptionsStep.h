@@ -1,0 +1,35 @@
+#pragma once
+// The wizard's placement options: lists every option of the plan (all
+// pages), turns them into the choice's lines ordered by total, maps the
+// chosen line back, confirms an option at the marketplace and stores its id
+// on the batch. GUI thread.
+#include "shipping/ShipmentWizardHost.h"
+#include "shipping/ShipmentWizardState.h"
+
+#include <optional>
+
+class PlacementOptionsStep {
+public:
+    static constexpr int kSliceMs = 500;
+    static constexpr int kPagePauseMs = 1000;
+
+    PlacementOptionsStep(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}
+
+    // Fills _placementOptions with every page; a failing first page shows its
+    // error, a failing later page ends the listing quietly.
+    void listPlacementOptions();
+    // Rebuilds _dtPlacement from a copy sorted by total; answers the line to
+    // preselect (the stored id ignoring case, else the first), none without lines.
+    std::optional<QString> showPlacementOptions();
+    // The option behind `text` (a line's name, ignoring case); none when no line matches.
+    std::optional<PlacementOption> selectedPlacementOption() const;
+    bool confirmPlacementOption(const PlacementOption& option);
+    bool savePlacementOptionId(const QString& placementOptionId);
+
+    // "Option %d (%d shipment%@, %.02f discount, %.02f fees)".
+    static QString lineName(int number, const PlacementOption& option);
+
+private:
+    ShipmentWizardHost& m_host;
+    ShipmentWizardState& m_state;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The wizard's shipments and their confirmation: the shipment records of
+// every placement option, whether all are confirmed, the stored Shipments
+// rows (rewritten in one save), the transportation confirmation and the
+// refresh of the confirmed shipments. GUI thread.
+#include "shipping/ShipmentWizardHost.h"
+#include "shipping/ShipmentWizardState.h"
+
+#include <optional>
+
+class ShipmentConfirmation {
+public:
+    static constexpr int kSliceMs = 500;
+
+    ShipmentConfirmation(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}
+
+    // _shipments: the record of every shipment id of every placement option;
+    // a record that cannot be read is left out, its error shown.
+    void getShipments();
+    std::optional<Shipment> getShipment(const QString& shipmentId);
+    static bool allShipmentConfirmed(const QList<Shipment>& shipments);
+    // Deletes the batch's Shipments rows and inserts one per record of
+    // _shipments, all in one save; a failed save is shown and answers false.
+    bool saveShipments();
+    bool savetransportationOptionId_transportationOptionId(const QString& shipmentId,
+                                                           const QString& transportationOptionId);
+    // The body of the transportation confirmation: per shipment of the
+    // placement option, its stored option, else `chosen` for it.
+    ConfirmTransportationOptionsRequest transportationRequest(
+        const PlacementOption& placement, const std::function<std::optional<QString>(const QString&)>& chosen) const;
+    bool confirmTransportationOptions(const PlacementOption& placement,
+                                      const std::function<std::optional<QString>(const QString&)>& chosen);
+    bool getConfirmedShipments(const PlacementOption& placement);
+
+private:
+    ShipmentWizardHost& m_host;
+    ShipmentWizardState& m_state;
+};

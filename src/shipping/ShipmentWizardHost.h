@@ -1,0 +1,26 @@
+#pragma once
+// What the wizard's steps need of the wizard window: the status text and busy
+// state, the drawing slices and page pauses, the two choices' texts, and the
+// poller's delegate. GUI thread.
+#include <QString>
+
+class OperationStatusDelegate;
+
+class ShipmentWizardHost {
+public:
+    virtual ~ShipmentWizardHost() = default;
+
+    virtual void setProcessStatus(const QString& text) = 0;
+    virtual void controlStatus(bool busy) = 0;
+    // Runs the event loop for `ms` so the window is drawn.
+    virtual void runLoopSlice(int ms) = 0;
+    // The pause between page requests (a sleep on the clock; the window
+    // stays drawn and its input is swallowed).
+    virtual void pausePage(int ms) = 0;
+    // Waits for an operation with the window as the poller's delegate.
+    virtual bool waitForOperation(const QString& operationId, const QString& stepTitle, bool showWarnings) = 0;
+
+    // The text of the placement and carrier choices.
+    virtual QString placementChoiceText() const = 0;
+    virtual QString carrierChoiceText() const = 0;
+};

@@ -1,0 +1,24 @@
+#include "shipping/ShippingHooks.h"
+
+#include "feeds/FeedUtils.h"
+#include "platform/Modal.h"
+#include "scanlist/MainScreenServices.h"
+#include "scanlist/OVScanListController.h"
+#include "shipping/OVScanBoxShipDone.h"
+#include "sta/STAUtilities.h"
+
+void ShippingHooks::install() {
+    MainScreenServices::shared().openShipmentWizard = [](OVScanListController& screen, const QString& feedId) {
+        openShipmentWizard(screen, feedId);
+    };
+}
+
+void ShippingHooks::uninstall() { MainScreenServices::shared().openShipmentWizard = {}; }
+
+void ShippingHooks::openShipmentWizard(OVScanListController& screen, const QString& feedId) {
+    const QString staid = FeedUtils::getFeedSTA(feedId);
+    OVScanBoxShipDone wizard(&screen);
+    wizard.set_staid(staid);
+    wizard.setInboundPlanId(STAUtilities::getSTAInboundPlanId(staid));
+    Modal::run(wizard);
+}

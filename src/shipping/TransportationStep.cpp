@@ -1,0 +1,292 @@
+#include "shipping/TransportationStep.h"
+
+#include "app/Utilities.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "spapi/PageTokenGuard.h"
+#include "sta/STAUtilities.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <exception>
+
+namespace {
+
+const QString kTransportErrorTitle = QStringLiteral("Error");
+
+template <class R>
+QString nextPageOf(const R& page) {
+    return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+}
+
+}  // namespace
+
+QString TransportationStep::readyToShipText(const QDateTime& shipDate) {
+    return QLocale::c().toString(shipDate.toUTC(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+GenerateTransportationOptionsRequest TransportationStep::generateRequest(const PlacementOption& option,
+                                                                         const QDateTime& shipDate) {
+    GenerateTransportationOptionsRequest body;
+    body.placementOptionId = option.placementOptionId.value_or(QString());
+    for (const QString& shipmentId : option.shipmentIds.value_or(QStringList())) {
+        ShipmentTransportationConfiguration configuration;
+        configuration.shipmentId = shipmentId;
+        configuration.readyToShipWindow.start = readyToShipText(shipDate);
+        body.shipmentTransportationConfigurations.append(configuration);
+    }
+    return body;
+}
+
+bool TransportationStep::generateTransportations() {
+    if (m_state._placementOptions.isEmpty()) return false;
+    // Options generated before are listed as they are.
+    if (STAUtilities::hasAnyConfirmTransportation(m_state._staid)) return true;
+    bool result = true;
+    m_host.setProcessStatus(QStringLiteral("Generate Transportation Options ...."));
+    m_host.controlStatus(true);
+    try {
+        m_host.runLoopSlice(kSliceMs);
+        for (const PlacementOption& option : m_state._placementOptions) {
+            if (!generateTransportationOption(option)) {
+                result = false;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        result = false;
+    }
+    m_host.controlStatus(false);
+    return result;
+}
+
+bool TransportationStep::generateTransportationOption(const PlacementOption& option) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    const GeneralResponse reply = client.generateTransportationOptions_content(
+        m_state.inboundPlanId, generateRequest(option, m_state.shipDate));
+    if (reply.operationId && !reply.operationId->isEmpty()) {
+        return m_host.waitForOperation(*reply.operationId, QStringLiteral("Generate Transportation Options"), false);
+    }
+    if (reply.hasError()) Utilities::ShowMessage_title_isError(reply.errorText(), kTransportErrorTitle, true);
+    return false;
+}
+
+bool TransportationStep::listTransportationOptions() {
+    if (m_state._placementOptions.isEmpty()) return false;
+    m_state._transportationOptions.clear();
+    bool result = true;
+    m_host.setProcessStatus(QStringLiteral("List Transportation Options ...."));
+    m_host.controlStatus(true);
+    try {
+        m_host.runLoopSlice(kSliceMs);
+        for (const PlacementOption& option : m_state._placementOptions) {
+            if (!listTransportationOption(option)) {
+                result = false;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        result = false;
+    }
+    m_host.controlStatus(false);
+    return result;
+}
+
+bool TransportationStep::listTransportationOption(const PlacementOption& option) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    const QString placementId = option.placementOptionId.value_or(QString());
+    auto take = [this](const ListTransportationOptionsResponse& page) {
+        for (const TransportationOption& each : page.transportationOptions) {
+            // Only small-parcel ground transport is offered (letter case counts).
+            if (each.shippingMode.value_or(QString()) == kGroundSmallParcel) m_state._transportationOptions.append(each);
+        }
+    };
+    const ListTransportationOptionsResponse first =
+        client.listTransportationOptions_placementOptionId_nextToken(m_state.inboundPlanId, placementId, QString());
+    if (first.hasError()) {
+        Utilities::ShowMessage_title_isError(first.errorText(), kTransportErrorTitle, true);
+        return false;
+    }
+    take(first);
+    PageTokenGuard guard;
+    QString next = nextPageOf(first);
+    while (guard.follow(next)) {
+        // 1.0 s before each further page.
+        m_host.pausePage(kPagePauseMs);
+        const ListTransportationOptionsResponse page = client.listTransportationOptions_placementOptionId_nextToken(
+            m_state.inboundPlanId, placementId, guard.current());
+        if (page.hasError()) break;
+        take(page);
+        next = nextPageOf(page);
+    }
+    return true;
+}
+
+bool TransportationStep::listShipmentBoxes() {
+    if (m_state._shipments.isEmpty()) return false;
+    m_state._Boxes.clear();
+    bool result = true;
+    m_host.setProcessStatus(QStringLiteral("Get shipment boxes ...."));
+    m_host.controlStatus(true);
+    try {
+        m_host.runLoopSlice(kSliceMs);
+        for (const Shipment& shipment : m_state._shipments) {
+            if (!listShipmentBox(shipment)) {
+                result = false;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        result = false;
+    }
+    m_host.controlStatus(false);
+    return result;
+}
+
+bool TransportationStep::listShipmentBox(const Shipment& shipment) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    const QString shipmentId = shipment.shipmentId.value_or(QString());
+    const ListShipmentBoxesResponse first =
+        client.listShipmentBoxes_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, QString());
+    if (first.hasError()) {
+        Utilities::ShowMessage_title_isError(first.errorText(), kTransportErrorTitle, true);
+        return false;
+    }
+    m_state._Boxes.append(first.boxes);
+    PageTokenGuard guard;
+    QString next = nextPageOf(first);
+    while (guard.follow(next)) {
+        // 1.0 s before each further page.
+        m_host.pausePage(kPagePauseMs);
+        const ListShipmentBoxesResponse page =
+            client.listShipmentBoxes_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, guard.current());
+        if (page.hasError()) break;
+        m_state._Boxes.append(page.boxes);
+        next = nextPageOf(page);
+    }
+    return true;
+}
+
+void TransportationStep::rebuildCarrierRows(const std::optional<PlacementOption>& placement) {
+    m_state._dtCarrier.clear();
+    if (!placement || m_state._transportationOptions.isEmpty()) return;
+    const QString placementId = placement->placementOptionId.value_or(QString());
+    for (const TransportationOption& option : m_state._transportationOptions) {
+        if (option.placementOptionId.value_or(QString()).compare(placementId, Qt::CaseInsensitive) != 0) continue;
+        const QString code = option.carrier ? option.carrier->alphaCode.value_or(QString()) : QString();
+        if (code.isEmpty()) continue;
+        if (option.shippingMode.value_or(QString()).compare(kGroundSmallParcel, Qt::CaseInsensitive) != 0) continue;
+        const QString solution = option.shippingSolution.value_or(QString());
+        ScanBoxShipCarrierPtr row;
+        for (const ScanBoxShipCarrierPtr& each : m_state._dtCarrier) {
+            if (each->shippingSolution == solution && each->code == code) {
+                row = each;
+                break;
+            }
+        }
+        if (row) {
+            row->fees += option.fees();
+            continue;
+        }
+        row = std::make_shared<ScanBoxShipCarrier>();
+        row->transportationOptionId = option.transportationOptionId.value_or(QString());
+        row->code = code;
+        row->name = option.carrier->name.value_or(QString());
+        if (solution.compare(kPartnered, Qt::CaseInsensitive) == 0) row->name += QStringLiteral(" (Amazon Partnered)");
+        row->fees = option.fees();
+        row->shippingMode = option.shippingMode.value_or(QString());
+        row->shippingSolution = solution;
+        row->notes = option.preconditions.value_or(QStringList()).join(QLatin1Char(';'));
+        m_state._dtCarrier.append(row);
+    }
+}
+
+ScanBoxShipCarrierPtr TransportationStep::defaultCarrierRow() const {
+    ScanBoxShipCarrierPtr chosen;
+    for (const ScanBoxShipCarrierPtr& row : m_state._dtCarrier) {
+        if (row->shippingSolution == kPartnered) chosen = row;
+    }
+    return chosen;
+}
+
+std::optional<TransportationOption> TransportationStep::selectedShippingCarrier() const {
+    const QString text = m_host.carrierChoiceText();
+    if (text.isEmpty()) return std::nullopt;
+    for (const ScanBoxShipCarrierPtr& row : m_state._dtCarrier) {
+        if (row->name.compare(text, Qt::CaseInsensitive) != 0) continue;
+        for (const TransportationOption& option : m_state._transportationOptions) {
+            if (option.transportationOptionId.value_or(QString()) == row->transportationOptionId) return option;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TransportationOption> TransportationStep::selectedShippingCarrierByShipmentId(
+    const QString& shipmentId) const {
+    const std::optional<TransportationOption> chosen = selectedShippingCarrier();
+    if (!chosen) return std::nullopt;
+    const QString code = chosen->carrier ? chosen->carrier->alphaCode.value_or(QString()) : QString();
+    const QString solution = chosen->shippingSolution.value_or(QString());
+    for (const TransportationOption& option : m_state._transportationOptions) {
+        const QString optionCode = option.carrier ? option.carrier->alphaCode.value_or(QString()) : QString();
+        if (optionCode.compare(code, Qt::CaseInsensitive) == 0 &&
+            option.shippingSolution.value_or(QString()).compare(solution, Qt::CaseInsensitive) == 0 &&
+            option.shipmentId.value_or(QString()).compare(shipmentId, Qt::CaseInsensitive) == 0) {
+            return option;
+        }
+    }
+    return std::nullopt;
+}
+
+QMap<QString, QString> TransportationStep::getShipmentTransportation(
+    const std::optional<PlacementOption>& placement) const {
+    QMap<QString, QString> map;
+    if (!placement) return map;
+    for (const QString& shipmentId : placement->shipmentIds.value_or(QStringList())) {
+        if (!STAUtilities::getTransportationOptionId_shipmentid(m_state._staid, shipmentId).isEmpty()) continue;
+        const std::optional<TransportationOption> option = selectedShippingCarrierByShipmentId(shipmentId);
+        if (!option) throw CarrierNotFound();
+        map.insert(shipmentId, option->transportationOptionId.value_or(QString()));
+    }
+    return map;
+}
+
+void TransportationStep::rebuildShipmentRows(const std::optional<PlacementOption>& placement, const QDateTime& shipDate,
+                                             bool metric) {
+    m_state._dtShipments.clear();
+    if (!placement) return;
+    const QStringList ids = placement->shipmentIds.value_or(QStringList());
+    int number = 0;
+    for (const Shipment& shipment : m_state._shipments) {
+        const QString id = shipment.shipmentId.value_or(QString());
+        if (!ids.contains(id)) continue;
+        ++number;
+        auto row = std::make_shared<ScanBoxShipShipment>();
+        row->shipmentid = id;
+        row->selectedTransportationOptionId = shipment.selectedTransportationOptionId;
+        row->weightUnit = metric ? QStringLiteral("KG") : QStringLiteral("LB");
+        const QString warehouse =
+            shipment.destination ? shipment.destination->warehouseId.value_or(QString()) : QString();
+        row->warehouse = warehouse;
+        row->shipto = QStringLiteral("%1 - %2").arg(warehouse,
+                                                    shipment.destination ? shipment.destination->translate() : QString());
+        const QString name = shipment.name.value_or(QString());
+        row->name = name.isEmpty() ? QStringLiteral("Shipment #%1").arg(number) : name;
+        if (shipment.shipmentConfirmationId) row->shipmentConfirmationId = shipment.shipmentConfirmationId;
+        for (const Box& box : m_state._Boxes) {
+            if (box.shipmentId.value_or(QString()) != id) continue;
+            ++row->boxes;
+            for (const InventoryItem& item : box.items) {
+                row->units += item.quantity;
+                ++row->skus;
+            }
+            if (box.weight) row->weight += float(box.weight->value);
+        }
+        row->isSelected = number == 1;
+        row->WindowOptionDate = shipDate;
+        m_state._dtShipments.append(row);
+    }
+}

@@ -1,0 +1,114 @@
+// The list-file reader's work done once per file: the rows the screen shows
+// matched by product id and condition name ("addexistingsku"), and the one
+// short log line of a read, over the real store and real files.
+#include "app/AppDelegate.h"
+#include "app/Settings.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "importexport/ImportExportFunctions.h"
+#include "platform/Log.h"
+#include "scanlist/ListFileWriter.h"
+#include "support/ScriptedAlerts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString matchLine(const char* sku, const char* productId, const char* condition) {
+    return QStringLiteral("1\t%1\tTitle\t1.00\t100\t%2\t1\t9.99\t4\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t\t\t\t0\t")
+        .arg(QString::fromLatin1(sku), QString::fromLatin1(productId), QString::fromLatin1(condition));
+}
+
+class ListFileMatch : public ::testing::Test {
+protected:
+    StoreContext* context() { return app.managedObjectContext(); }
+    ScanListObject* addRow(quint32 rowno, const char* productId, const char* condition) {
+        auto* row = context()->insertNewObject<ScanListObject>();
+        row->setRowno(rowno);
+        row->setMSKU(QStringLiteral("OLD-%1").arg(rowno));
+        row->setProductID(QString::fromLatin1(productId));
+        row->setConditionMessage(QString::fromLatin1(condition));
+        row->setQuantity(QStringLiteral("1"));
+        return row;
+    }
+    QString write(const QStringList& lines) {
+        const QString path = dir.filePath(QStringLiteral("list.txt"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((ListFileWriter::listFileHeader() + "\n" + lines.join("\n")).toUtf8());
+        return path;
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlerts alerts;
+    AppDelegate app;
+};
+
+}  // namespace
+
+TEST_F(ListFileMatch, EveryMatchingRecordAddsOneToTheFirstShownRow) {
+    // Two shown rows share a product and condition; a third shares only the
+    // product; the shown order, not the row numbers, picks the first.
+    ScanListObject* later = addRow(1, "B00000000A", "UsedGood");
+    ScanListObject* first = addRow(2, "B00000000A", "UsedGood");
+    ScanListObject* otherCondition = addRow(3, "B00000000A", "New");
+    ASSERT_TRUE(context()->save());
+    Settings::shared().setValue("addexistingsku", "1");
+    const QList<ScanListObject*> shown{first, later, otherCondition};
+
+    const QString path = write({matchLine("A1", "B00000000A", "3"), matchLine("A2", "B00000000A", "UsedGood"),
+                                matchLine("N1", "B00000000B", "3"), matchLine("A3", "B00000000A", "11")});
+    ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, &shown));
+    context()->reset();
+    const auto rows = context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0]->quantity(), "1");  // shown second: never matched
+    EXPECT_EQ(rows[1]->quantity(), "3");  // +1 for each UsedGood record, whatever the file's 4
+    EXPECT_EQ(rows[2]->quantity(), "2");  // the New record
+    EXPECT_EQ(rows[3]->mSKU(), "N1");
+    EXPECT_EQ(rows[3]->rowno(), 4u);
+}
+
+TEST_F(ListFileMatch, AReadLogsItsSizeAndHeaderNotTheFile) {
+    Log::startCapture();
+    const QString path = write({matchLine("S1", "B00000000A", "3"), matchLine("S2", "B00000000B", "3"),
+                                matchLine("S3", "9780306406157", "3")});
+    const auto records = ImportExportFunctions().importFile(path);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 3);
+    EXPECT_EQ(records->at(2).productID, "0306406152");
+    const QStringList lines = Log::captured();
+    EXPECT_TRUE(lines.contains("importedRows = 4 lines, header: " + ListFileWriter::listFileHeader()));
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains("S2")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("isbn10 = ")) << line.toStdString();
+    }
+}
+
+TEST_F(ListFileMatch, RepeatedAndChangingColumnsReadAsTheirOwnLines) {
+    // Each line: SKU, supplier, note; a short line in the middle stops
+    // before the supplier and keeps it absent.
+    const QStringList lines = {
+        matchLine("S1", "B00000000A", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tAcme\t\t\t\t0.0"),
+        matchLine("S2", "B00000000B", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tAcme\t\t\t\t0.0"),
+        QStringLiteral("3\tS3\tTitle\t1.00\t100\tB00000000C\t1\t9.99\t4\t\t3\t5.00\t19.99\tnote two"),
+        matchLine("S4", "B00000000D", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tBeta\t\t\t\t0.0"),
+        matchLine("S5", "B00000000E", "3").replace("\t\t\t\t\t\t0.0", "\tnote one\tAcme\t\t\t\t0.0"),
+    };
+    const auto records = ImportExportFunctions().importFile(write(lines));
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 5);
+    const QStringList skus = {"S1", "S2", "S3", "S4", "S5"};
+    const QStringList suppliers = {"Acme", "Acme", QString(), "Beta", "Acme"};
+    const QStringList notes = {"note one", "note one", "note two", "note one", "note one"};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records->at(i).mSKU, skus[i]);
+        EXPECT_EQ(records->at(i).note, notes[i]);
+        EXPECT_EQ(records->at(i).supplier, suppliers[i]);
+        EXPECT_EQ(records->at(i).supplier.isNull(), i == 2);
+    }
+}

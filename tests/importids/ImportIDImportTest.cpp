@@ -1,0 +1,340 @@
+// The import of looked-up records into the scan list, over the real store:
+// the fields of each row, the SKU counter, restricted records, ticket
+// numbers, replenished listings, the row numbers and a failing save.
+#include "ImportIDsTestSupport.h"
+
+#include "app/AppDelegate.h"
+#include "app/store/PersistentStore.h"
+#include "importids/ImportIDImporter.h"
+#include "mftickets/MFTicketSettings.h"
+#include "platform/Sound.h"
+
+using namespace importids;
+
+namespace {
+
+// A found record as the lookup leaves it.
+OVProductDetails found(const char* sourceid, const char* asin, float price, const char* restriction = nullptr) {
+    OVProductDetails r = ImportIDRecords::newRecord(QString::fromLatin1(sourceid));
+    r.ASIN = QString::fromLatin1(asin);
+    r.isvalid = true;
+    r.title = QStringLiteral("Title of %1").arg(r.ASIN);
+    r.saleRank = QStringLiteral("1234");
+    r.saleRankformated = QStringLiteral("1,234");
+    r.weight = QStringLiteral("1.500000");
+    r.price = price;
+    r.minprice = 5.5f;
+    r.maxprice = 30.25f;
+    r.fee = 4.0f;
+    r.fbafee = 3.0f;
+    r.profit = 9.0f;
+    if (restriction) r.restriction = QString::fromLatin1(restriction);
+    return r;
+}
+
+class ImportIDImportTest : public ImportIDsTest {
+protected:
+    ImportIDImporter::Inputs inputs(const QList<OVProductDetails>& records, int conditionIndex = 1) {
+        ImportIDImporter::Inputs in;
+        in.records = records;
+        in.condition = conditionIndex >= 0 ? conditions.at(size_t(conditionIndex)) : nullptr;
+        in.note = QStringLiteral("Good: light wear");
+        return in;
+    }
+    QList<ScanListObject*> importAndSave(const ImportIDImporter::Inputs& in, bool exclude = true) {
+        ImportIDImporter importer(*context());
+        const QList<ScanListObject*> rows = importer.insertRows(in, exclude);
+        StoreError error;
+        EXPECT_TRUE(context()->save(&error)) << error.description.toStdString();
+        return rows;
+    }
+};
+
+TEST_F(ImportIDImportTest, EveryFieldOfARow) {
+    store({{"skuNumber", "41"},
+           {"pricePerUnit", "$2.50"},
+           {"quantity", "3"},
+           {"ListPrice", "24.9"},
+           {"taxCode", "A_GEN_TAX"},
+           {"datepurchased", "03/01/2026"},
+           {"expirydate", "12/31/2027"},
+           {"CountryOfOrigin", "DE"},
+           {"supplier", ""}});
+    OVProductDetails record = found("9780306406157", "0306406152", 19.99f);
+    record.author = QStringLiteral("A. Author");
+    importAndSave(inputs({record}));
+
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 1);
+    const ScanListObject* row = rows[0];
+    EXPECT_EQ(row->rowno(), 1u);
+    EXPECT_EQ(row->title(), "Title of 0306406152");
+    EXPECT_EQ(row->rank(), "1234");
+    EXPECT_EQ(row->productID(), "0306406152");
+    EXPECT_EQ(row->productType(), "1");
+    EXPECT_EQ(row->productTypeMessage(), "ASIN");
+    EXPECT_FLOAT_EQ(row->weight(), 1.5f);
+    EXPECT_EQ(row->yourid(), "9780306406157");
+    EXPECT_EQ(row->supplier(), "");
+    EXPECT_EQ(row->mSKU(), "IMP-0041");
+    EXPECT_EQ(row->pricePerUnit(), "2.50");
+    EXPECT_EQ(row->priceTotal(), "19.99");
+    EXPECT_EQ(row->condition(), "1");
+    EXPECT_EQ(row->conditionMessage(), "UsedGood");
+    EXPECT_EQ(row->note(), "Good: light wear");
+    EXPECT_EQ(row->min(), "5.50");
+    EXPECT_EQ(row->max(), "30.25");
+    EXPECT_EQ(row->taxCode(), "A_GEN_TAX");
+    EXPECT_EQ(row->quantity(), "3");
+    EXPECT_EQ(row->fulFillBy(), "");
+    EXPECT_EQ(row->datepurchased(), "03/01/2026");
+    EXPECT_EQ(row->expdate(), "12/31/2027");
+    EXPECT_EQ(row->listprice(), "24.90");
+    EXPECT_EQ(row->countryoforigin(), "DE");
+    // Fees are worked out again at listing time; the profit is price less cost, in cents.
+    for (const QString& fee : {row->mffee(), row->fbafee(), row->fee(), row->markup(), row->feepreview()}) {
+        EXPECT_EQ(fee, "0");
+    }
+    EXPECT_EQ(row->profit(), "17.49");
+    EXPECT_EQ(row->fnsku(), "");
+    EXPECT_FALSE(row->isreplist());
+    EXPECT_TRUE(row->ticket_number().isEmpty());
+}
+
+TEST_F(ImportIDImportTest, TheCounterGivesEachRowTheNextNumberAndEndsAfterTheLast) {
+    struct Case {
+        const char* stored;  // nullptr: missing
+        QStringList skus;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"41", {"IMP-0041", "IMP-0042", "IMP-0043"}, "44"},
+        {"0", {"IMP-0001", "IMP-0002", "IMP-0003"}, "4"},
+        {nullptr, {"IMP-0001", "IMP-0002", "IMP-0003"}, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "missing");
+        for (ScanListObject* row : storedRows()) context()->deleteObject(row);
+        if (c.stored) {
+            store({{"skuNumber", c.stored}});
+        } else {
+            Settings::shared().remove(QStringLiteral("skuNumber"));
+        }
+        importAndSave(inputs({found("a", "B0SBX00001", 10), found("b", "B0SBX00002", 11), found("c", "B0SBX00003", 12)}));
+        QStringList skus;
+        for (const ScanListObject* row : storedRows()) skus << row->mSKU();
+        EXPECT_EQ(skus, c.skus);
+        EXPECT_EQ(setting("skuNumber"), QString::fromLatin1(c.after));
+    }
+}
+
+TEST_F(ImportIDImportTest, RowsFollowTheHighestStoredRowAndLongSKUsAreCut) {
+    for (quint32 n : {3u, 12u, 7u}) {
+        auto* row = context()->insertNewObject<ScanListObject>();
+        row->setRowno(n);
+        row->setMSKU(QStringLiteral("OLD-%1").arg(n));
+    }
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    store({{"SKUPattern", "[TEXT:ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM]-[SEQUENCE:4]"}});
+    importAndSave(inputs({found("a", "B0SBX00001", 10), found("b", "B0SBX00002", 11)}));
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(ImportIDController::getRowCount(), 5u);
+    EXPECT_EQ(rows[3]->rowno(), 13u);
+    EXPECT_EQ(rows[4]->rowno(), 14u);
+    EXPECT_EQ(rows[3]->mSKU().size(), 40);
+    EXPECT_EQ(rows[3]->mSKU(), rows[4]->mSKU()) << "SKUs that differ only after the 40th character";
+}
+
+TEST_F(ImportIDImportTest, ReplenishedListingsKeepTheirSKUAndStillMoveTheCounter) {
+    store({{"skuNumber", "7"}});
+    OVProductDetails withFnsku = found("a", "B0SBX00001", 10);
+    withFnsku.replist_sku = QStringLiteral("SBX-TV-32-FBA");
+    withFnsku.replist_fnsku = QStringLiteral("X00TV00032");
+    OVProductDetails withoutFnsku = found("b", "B0SBX00012", 11);
+    withoutFnsku.replist_sku = QStringLiteral("SBX-SPEAKER-BLK");
+    importAndSave(inputs({withFnsku, withoutFnsku, found("c", "B0SBX00003", 12)}));
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->mSKU(), "SBX-TV-32-FBA");
+    EXPECT_EQ(rows[0]->fnsku(), "X00TV00032");
+    EXPECT_TRUE(rows[0]->isreplist());
+    EXPECT_EQ(rows[1]->mSKU(), "SBX-SPEAKER-BLK");
+    EXPECT_EQ(rows[1]->fnsku(), "");
+    EXPECT_FALSE(rows[1]->isreplist());
+    EXPECT_EQ(rows[2]->mSKU(), "IMP-0009") << "each replenished row used a number too";
+    EXPECT_EQ(setting("skuNumber"), "10");
+}
+
+TEST_F(ImportIDImportTest, ABadPurchaseDateGivesAnEmptyDate) {
+    for (const char* bad : {"2026-03-01", "13/45/2026", "soon"}) {
+        SCOPED_TRACE(bad);
+        for (ScanListObject* row : storedRows()) context()->deleteObject(row);
+        store({{"datepurchased", bad}, {"expirydate", ""}});
+        importAndSave(inputs({found("a", "B0SBX00001", 10)}));
+        ASSERT_EQ(storedRows().size(), 1);
+        EXPECT_EQ(storedRows()[0]->datepurchased(), "");
+        EXPECT_EQ(storedRows()[0]->expdate(), "");
+    }
+}
+
+TEST_F(ImportIDImportTest, SimpleTicketModeNumbersEachRowWithThePrefix) {
+    store({{"SKUPattern", "[TICKETNUMBER]-[SEQUENCE:3]"},
+           {"hasTicketNumber", "1"},
+           {"MF_UseMFTicket", "0"},
+           {"TKIsPrintTicketLabel", "1"},
+           {"TKPrefix", "SHP"},
+           {"TKStartAt", "5"},
+           {"MF_SequenceLenght", "3"},
+           {"skuNumber", "1"}});
+    importAndSave(inputs({found("a", "B0SBX00001", 10), found("b", "B0SBX00002", 11)}));
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->ticket_number(), "SHP006");
+    EXPECT_EQ(rows[0]->mSKU(), "SHP006-001");
+    EXPECT_EQ(rows[1]->ticket_number(), "SHP007");
+    EXPECT_EQ(rows[1]->mSKU(), "SHP007-002");
+    EXPECT_EQ(setting("TKStartAt"), "7");
+}
+
+TEST_F(ImportIDImportTest, AdvancedTicketModeNumbersEachRowOnTheWindowsShelf) {
+    auto* shelf = context()->insertNewObject<ShelfLocation>();
+    shelf->setId(QStringLiteral("S1"));
+    shelf->setCode(QStringLiteral("A1"));
+    shelf->setName(QStringLiteral("Aisle one"));
+    shelf->setCurrentcounter(5);
+    shelf->setStartat(1);
+    shelf->setIsactive(true);
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    store({{"SKUPattern", "[TICKETNUMBER]"},
+           {"hasTicketNumber", "1"},
+           {"MF_UseMFTicket", "1"},
+           {"MF_SequenceLenght", "3"},
+           {"TKPrefix", "SHP"}});
+    ImportIDImporter::Inputs in = inputs({found("a", "B0SBX00001", 10), found("b", "B0SBX00002", 11)});
+    in.shelf = shelf;
+    importAndSave(in);
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->ticket_number(), "A1006");
+    EXPECT_EQ(rows[0]->mSKU(), "A1006");
+    EXPECT_EQ(rows[1]->ticket_number(), "A1007");
+    EXPECT_EQ(shelf->currentcounter(), 7);
+    EXPECT_EQ(setting("TKStartAt"), "") << "the simple counter stays";
+}
+
+// The window's Import over a lookup in the sandbox: five found products in
+// condition UsedGood, two of them restricted.
+class ImportIDWindowImportTest : public ImportIDsTest {
+protected:
+    void lookUpFive(bool tickRestrictions) {
+        open(1);
+        if (tickRestrictions) control<QCheckBox>("chkShowRestriction")->click();
+        add({"0306406152", "006017336X", "B0SBX00001", "B0SBX00007", "1843560283"});
+        process();
+    }
+};
+
+TEST_F(ImportIDWindowImportTest, RestrictedRecordsIncludedExcludedOrNotAskedAbout) {
+    struct Case {
+        const char* why;
+        bool restrictionsTicked;
+        std::optional<long long> answer;  // the restriction question's
+        int rows;
+    };
+    const Case cases[] = {
+        {"included", true, kAlertFirstButton, 5},
+        {"excluded", true, kAlertSecondButton, 3},
+        {"not ticked at import: all, without a question", false, std::nullopt, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (ScanListObject* row : storedRows()) context()->deleteObject(row);
+        StoreError error;
+        ASSERT_TRUE(context()->save(&error));
+        lookUpFive(true);
+        int restricted = 0;
+        for (const OVProductDetails& r : window->records()) restricted += r.restriction.isEmpty() ? 0 : 1;
+        ASSERT_EQ(restricted, 2);
+        if (!c.restrictionsTicked) control<QCheckBox>("chkShowRestriction")->click();
+        const size_t before = alerts.count();
+        if (c.answer) alerts.answer(*c.answer);
+        press("cmdImportThisResult");
+        if (c.answer) {
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message, QStringLiteral("There are restriction products. What would you like to do?"));
+            EXPECT_EQ(alerts.last().buttons, (QStringList{"Include Retriction Products", "Exclude Restriction Products"}));
+        } else {
+            EXPECT_EQ(alerts.count(), before);
+        }
+        EXPECT_EQ(window->result(), QDialog::Accepted);
+        EXPECT_EQ(storedRows().size(), c.rows);
+    }
+}
+
+TEST_F(ImportIDWindowImportTest, AllRestrictedAndExcludedStillClosesWithoutRows) {
+    open(1);
+    control<QCheckBox>("chkShowRestriction")->click();
+    add({"B0SBX00001", "B0SBX00018"});
+    process();
+    store({{"skuNumber", "41"}});
+    alerts.answer(kAlertSecondButton);
+    press("cmdImportThisResult");
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_TRUE(storedRows().isEmpty());
+    EXPECT_EQ(setting("skuNumber"), "41");
+}
+
+TEST_F(ImportIDWindowImportTest, NothingValidSaysSoAndKeepsTheWindow) {
+    open(1);
+    add({"99999999"});
+    process();
+    press("cmdImportThisResult");
+    ASSERT_GE(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("There is no valid product to import."));
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Invalid"));
+    EXPECT_EQ(window->result(), 0);
+    EXPECT_TRUE(storedRows().isEmpty());
+}
+
+TEST_F(ImportIDWindowImportTest, AFailingSaveIsShownAndTheRowsWaitForTheNextSave) {
+    lookUpFive(false);
+    store({{"skuNumber", "41"}});
+    // The save fails with an error a retry cannot mend.
+    fx.app->persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
+    const size_t before = alerts.count();
+    press("cmdImportThisResult");
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(sounds.played().isEmpty()) << "the error takes the place of the sound";
+    EXPECT_TRUE(context()->hasChanges());
+    int waiting = 0;
+    for (StoreObject* object : context()->insertedObjects()) waiting += object->as<ScanListObject>() ? 1 : 0;
+    EXPECT_EQ(waiting, 5);
+    // The next save writes them.
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();
+    EXPECT_EQ(storedRows().size(), 5);
+    EXPECT_EQ(setting("skuNumber"), "46");
+}
+
+TEST_F(ImportIDWindowImportTest, ImportedRowsCarryTheLookedUpPrices) {
+    lookUpFive(false);
+    const QList<OVProductDetails> records = window->records();
+    press("cmdImportThisResult");
+    EXPECT_EQ(sounds.played(), QStringList{QStringLiteral("beep")});
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i]->productID(), records[i].ASIN);
+        EXPECT_EQ(rows[i]->priceTotal(), QString::asprintf("%.2f", double(records[i].price)));
+        EXPECT_EQ(rows[i]->yourid(), records[i].sourceid);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// The wizard's delivery windows, confirmation, confirmed shipments and names
+// over the sandbox and the real store.
+#include "WizardTestSupport.h"
+
+#include "app/store/PersistentStore.h"
+#include "shipping/DeliveryWindowStep.h"
+#include "platform/Browser.h"
+#include "platform/Dispatch.h"
+#include "support/LocalZone.h"
+
+using namespace shiptest;
+
+namespace {
+
+class QuietHost : public ShipmentWizardHost {
+public:
+    void setProcessStatus(const QString&) override {}
+    void controlStatus(bool) override {}
+    void runLoopSlice(int) override {}
+    void pausePage(int) override {}
+    bool waitForOperation(const QString&, const QString&, bool) override { return true; }
+    QString placementChoiceText() const override { return {}; }
+    QString carrierChoiceText() const override { return {}; }
+};
+
+DeliveryWindowOption windowOf(const QString& id, const QString& shipment, const QString& start) {
+    DeliveryWindowOption option;
+    option.deliveryWindowOptionId = id;
+    option.shipmentId = shipment;
+    option.startDate = start;
+    return option;
+}
+
+}  // namespace
+
+TEST(ShipDate, TodayIsNowPlusFifteenMinutesOnTheUtcDayOtherwiseThePickedMoment) {
+    struct Case {
+        const char* zone;
+        QDateTime now;     // UTC
+        QDateTime picked;  // as the picker holds it
+        QDateTime expected;
+    };
+    const QDateTime lateUtc(QDate(2026, 3, 5), QTime(23, 50, 30, 400), QTimeZone::utc());
+    const std::vector<Case> cases = {
+        {"UTC", lateUtc, lateUtc.toLocalTime(), QDateTime(QDate(2026, 3, 6), QTime(0, 5, 30), QTimeZone::utc())},
+        // Los Angeles: the picker shows March 5 afternoon; still the same UTC day.
+        {"America/Los_Angeles", lateUtc, QDateTime(QDate(2026, 3, 5), QTime(15, 0)),
+         QDateTime(QDate(2026, 3, 6), QTime(0, 5, 30), QTimeZone::utc())},
+        // Tokyo: the picker's March 6 08:00 is March 5 23:00 UTC, the same UTC day.
+        {"Asia/Tokyo", lateUtc, QDateTime(QDate(2026, 3, 6), QTime(8, 0)),
+         QDateTime(QDate(2026, 3, 6), QTime(0, 5, 30), QTimeZone::utc())},
+        // Tomorrow 09:00 in Tokyo is another UTC day: sent as picked.
+        {"Asia/Tokyo", lateUtc, QDateTime(QDate(2026, 3, 7), QTime(9, 0)),
+         QDateTime(QDate(2026, 3, 7), QTime(0, 0), QTimeZone::utc())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        LocalZone zone(c.zone);
+        const QDateTime picked = QDateTime(c.picked.date(), c.picked.time());  // local
+        EXPECT_EQ(OVScanBoxShipDone::getShipDate_now(picked, c.now).toUTC(), c.expected);
+    }
+}
+
+TEST(DeliveryWindowChoice, TheShownDayMatchesTheWindowStartingOnThatUtcDay) {
+    struct Case {
+        const char* zone;
+        QDateTime picked;  // UTC moment the tile holds
+        const char* taken;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"UTC", QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc()), "dw-10", ""},
+        // 20:00 on March 10 in Los Angeles is March 11 in UTC; the seller saw the 10th.
+        {"America/Los_Angeles", QDateTime(QDate(2026, 3, 11), QTime(4, 0), QTimeZone::utc()), "dw-10", ""},
+        // 07:00 on March 12 in Tokyo is March 11 in UTC; the seller saw the 12th.
+        {"Asia/Tokyo", QDateTime(QDate(2026, 3, 11), QTime(22, 0), QTimeZone::utc()), "dw-12", ""},
+        {"UTC", QDateTime(QDate(2026, 3, 9), QTime(12, 0), QTimeZone::utc()), "",
+         "Your selected Window Delivery 03/09/2026 is not in the allowed range.\n\nThe allowed range is: 03/08/2026 - "
+         "03/12/2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        LocalZone zone(c.zone);
+        ScriptedAlerts alerts;
+        ShipmentWizardState state;
+        QuietHost host;
+        DeliveryWindowStep step(host, state);
+        state._deliveryWindowOptions = {windowOf("dw-08", "s1", "2026-03-08T00:00:00Z"),
+                                        windowOf("dw-10", "s1", "2026-03-10T00:00Z"),
+                                        windowOf("dw-10b", "s1", "2026-03-10T00:00:00.000Z"),
+                                        windowOf("dw-12", "s1", "2026-03-12"),
+                                        windowOf("dw-other", "s2", "2026-03-01T00:00:00Z")};
+        auto row = std::make_shared<ScanBoxShipShipment>();
+        row->shipmentid = "s1";
+        row->name = "Shipment #1";
+        row->WindowOptionDate = c.picked;
+        state._dtShipments = {row};
+        EXPECT_EQ(step.chooseDeliveryWindows(), QString(c.message).isEmpty());
+        EXPECT_EQ(row->deliveryWindowOptionId.value_or("unset"), QLatin1String(c.taken));
+        if (QString(c.message).isEmpty()) {
+            EXPECT_EQ(alerts.count(), 0u);
+        } else {
+            ASSERT_EQ(alerts.count(), 1u);
+            EXPECT_EQ(alerts.last().message, QLatin1String(c.message));
+            EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+        }
+    }
+    // A shipment without options says so.
+    ScriptedAlerts alerts;
+    ShipmentWizardState state;
+    QuietHost host;
+    DeliveryWindowStep step(host, state);
+    auto row = std::make_shared<ScanBoxShipShipment>();
+    row->shipmentid = "s9";
+    row->name = "Shipment #1";
+    row->WindowOptionDate = QDateTime::currentDateTimeUtc();
+    state._dtShipments = {row};
+    EXPECT_FALSE(step.chooseDeliveryWindows());
+    EXPECT_EQ(alerts.last().message, "There is no delivery window for shipment Shipment #1");
+}
+
+TEST_F(WizardTest, ConfirmingPlacesShipsStoresAndEndsOnTheFinalTab) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
+    w.cmdConfirmClicked();
+    ASSERT_FALSE(alertTexts().isEmpty());
+    EXPECT_EQ(alerts.shown()[0].request.message,
+              "Are you sure to confirm the selected placement and carrier?\n\nIf options are confirmed, you cannot change it.");
+    EXPECT_EQ(alertTexts().last(), "2 shipments created successfully!");
+    EXPECT_EQ(alerts.last().windowTitle, "Shipment Created");
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/" + placementId + "/confirmation"), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(requestsOf("POST", "/deliveryWindowOptions"), 0);
+    // The placement is stored; every shipment of every option has a row, the
+    // chosen option's with the partnered carrier's option.
+    EXPECT_EQ(storedPlacement(), placementId);
+    const QList<Shipments*> rows = storedShipments();
+    ASSERT_EQ(rows.size(), 7);
+    int chosen = 0;
+    for (const Shipments* row : rows) chosen += !row->transportationoptionid().isEmpty();
+    EXPECT_EQ(chosen, 2);
+    // The final tab with the first confirmed shipment.
+    EXPECT_EQ(w.selectedTab(), "final");
+    EXPECT_EQ(w.cmdConfirm->text(), "Done");
+    EXPECT_FALSE(w.cmdCancel->isEnabled());
+    EXPECT_FALSE(w.cmdPrevious->isEnabled());
+    EXPECT_FALSE(w.cmdNext->isEnabled());
+    EXPECT_FALSE(w.cboShippingCarrier->isEnabled());
+    EXPECT_FALSE(w.cboPlaceementOptions->isEnabled());
+    ASSERT_TRUE(w.state()._dtShipments[0]->shipmentConfirmationId);
+    EXPECT_EQ(w.lblShipmentId->text(), *w.state()._dtShipments[0]->shipmentConfirmationId);
+    EXPECT_TRUE(w.cmdUpdateShipmentName->isEnabled());
+    EXPECT_EQ(w.cboBoxes->itemText(0), "[ALL]");
+    EXPECT_EQ(w.cboBoxes->count(), 1 + w.state()._dtShipments[0]->boxes);
+    EXPECT_EQ(w.vwConfirmedShipment->tiles().size(), 2);
+    // Done closes with 1.
+    w.cmdConfirmClicked();
+    EXPECT_EQ(w._action, 1);
+
+    // Opened again, the wizard goes straight to its final tab titled "OK".
+    OVScanBoxShipDone& again = openWizard(plan);
+    EXPECT_EQ(again.selectedTab(), "final");
+    EXPECT_EQ(again.cmdConfirm->text(), "OK");
+    EXPECT_TRUE(again.cmdConfirm->isEnabled());
+    EXPECT_TRUE(again.cmdNext->isHidden());
+    EXPECT_TRUE(again.cmdPrevious->isHidden());
+    EXPECT_FALSE(again.cmdCancel->isEnabled());
+    EXPECT_EQ(again.state()._dtShipments.size(), 2);
+    // Its title-bar close is the OK button.
+    again.reject();
+    EXPECT_EQ(again._action, 1);
+}
+
+TEST_F(WizardTest, AFailedTransportationKeepsPlacementAndRowsAndTheNextConfirmSkipsThePlacement) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    sb.scriptInboundOperation("confirmTransportationOptions",
+                              Sandbox::InboundOperationScript::after(
+                                  0, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0999"}, {"message", "Carrier busy"},
+                                                                      {"details", ""}, {"severity", "ERROR"}}}));
+    answer(false);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("Carrier busy"));
+    EXPECT_EQ(w.selectedTab(), "tab1");
+    EXPECT_EQ(w.cmdConfirm->text(), "Confirm");
+    EXPECT_TRUE(w.cmdCancel->isEnabled());
+    EXPECT_FALSE(storedPlacement().isEmpty());
+    QMap<QString, QString> first;
+    for (const Shipments* row : storedShipments()) first.insert(row->shipmentid(), row->transportationoptionid());
+    EXPECT_EQ(first.size(), 7);
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 2);
+    QMap<QString, QString> second;
+    for (const Shipments* row : storedShipments()) second.insert(row->shipmentid(), row->transportationoptionid());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(w.selectedTab(), "final");
+    EXPECT_EQ(alertTexts().last(), "2 shipments created successfully!");
+}
+
+TEST_F(WizardTest, AFailedPlacementConfirmationStoresNothingAndIsSentAgain) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    sb.scriptInboundOperation("confirmPlacementOption",
+                              Sandbox::InboundOperationScript::after(
+                                  1, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0997"}, {"message", "Option expired"},
+                                                                      {"details", ""}, {"severity", "ERROR"}}}));
+    answer(false);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("Option expired"));
+    EXPECT_TRUE(storedPlacement().isEmpty());
+    EXPECT_TRUE(storedShipments().isEmpty());
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    EXPECT_TRUE(w.cboPlaceementOptions->isEnabled());
+    EXPECT_EQ(w.selectedTab(), "tab1");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 2);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
+TEST_F(WizardTest, AMissingCarrierOrAFailedShipmentsSaveSendsNoTransportation) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    // The partnered carrier no longer quoted for the second shipment.
+    const QString second = w.state()._dtShipments[1]->shipmentid;
+    QList<TransportationOption>& options = w.mutableState()._transportationOptions;
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [&](const TransportationOption& o) {
+                                     return o.shipmentId == second &&
+                                            o.shippingSolution == QStringLiteral("AMAZON_PARTNERED_CARRIER");
+                                 }),
+                  options.end());
+    w.cmdConfirmClicked();
+    EXPECT_TRUE(alerts.anyMessageContains("Something is wrong: Cannot find shipping carrier"));
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 0);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    EXPECT_TRUE(storedShipments().isEmpty());
+    EXPECT_TRUE(storedPlacement().isEmpty());
+
+    // With the carrier back, a store that cannot write stops before any carrier is bought.
+    w.cmdPreviousClicked();
+    next(0);
+    PersistentStore* store = AppDelegate::shared()->persistentStoreCoordinator();
+    store->failNextSaves(100, StoreError::kStoreTimeout);
+    w.cmdConfirmClicked();
+    store->failNextSaves(0, StoreError::kStoreTimeout);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    EXPECT_TRUE(storedShipments().isEmpty());
+    EXPECT_EQ(w.selectedTab(), "tab1");
+}
+
+TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirmedBeforeTheCarrier) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    EXPECT_FALSE(w.state()._showDeliveryWindow);
+    chooseCarrier("FedEx Ground");
+    EXPECT_TRUE(w.state()._showDeliveryWindow);
+    EXPECT_EQ(requestsOf("POST", "/deliveryWindowOptions"), 2);
+    EXPECT_EQ(requestsOf("GET", "/deliveryWindowOptions"), 2);
+    ASSERT_EQ(w.vwShipment->tiles().size(), 2);
+    EXPECT_FALSE(w.vwShipment->tiles()[0]->dtDeliveryWindow->isHidden());
+    chooseCarrier("United Parcel Service Inc. (Amazon Partnered)");
+    EXPECT_FALSE(w.state()._showDeliveryWindow);
+    EXPECT_TRUE(w.vwShipment->tiles()[0]->dtDeliveryWindow->isHidden());
+    chooseCarrier("FedEx Ground");
+    EXPECT_EQ(requestsOf("POST", "/deliveryWindowOptions"), 2);
+    EXPECT_EQ(w.lblShippingFee->text(), "$ 0.00");
+
+    // Each shipment's second window (starting five days after the generate).
+    for (const ScanBoxShipShipmentPtr& row : w.mutableState()._dtShipments) {
+        QList<QDateTime> starts;
+        for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+            if (o.shipmentId == row->shipmentid) starts << *o.startDate1();
+        }
+        ASSERT_EQ(starts.size(), 3);
+        row->WindowOptionDate = starts[1].addSecs(12 * 3600);
+    }
+    w.cmdConfirmClicked();
+    int windowConfirmations = 0;
+    QList<int> order;
+    int index = 0;
+    for (const SandboxRequest& r : sb.requests(kApiPlans)) {
+        ++index;
+        if (r.method != "POST") continue;
+        if (r.path.contains("/deliveryWindowOptions/") && r.path.endsWith("/confirmation")) {
+            ++windowConfirmations;
+            order << index;
+        }
+        if (r.path.endsWith("/transportationOptions/confirmation")) order << -index;
+    }
+    EXPECT_EQ(windowConfirmations, 2);
+    ASSERT_EQ(order.size(), 3);
+    EXPECT_GT(order[0], 0);
+    EXPECT_GT(order[1], 0);
+    EXPECT_LT(order[2], 0);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
+TEST_F(WizardTest, AFailedWindowConfirmationBuysNoCarrierAndTheNextConfirmConfirmsEveryWindowAgain) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    for (const ScanBoxShipShipmentPtr& row : w.mutableState()._dtShipments) {
+        std::optional<QDateTime> first;
+        for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+            if (o.shipmentId == row->shipmentid && !first) first = o.startDate1();
+        }
+        ASSERT_TRUE(first);
+        row->WindowOptionDate = first->addSecs(6 * 3600);
+    }
+    auto windowConfirmations = [this] {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(kApiPlans)) {
+            n += r.method == "POST" && r.path.contains("/deliveryWindowOptions/") && r.path.endsWith("/confirmation");
+        }
+        return n;
+    };
+    sb.scriptInboundOperation("confirmDeliveryWindowOptions",
+                              Sandbox::InboundOperationScript::after(
+                                  0, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0998"}, {"message", "Window gone"},
+                                                                      {"details", ""}, {"severity", "ERROR"}}}));
+    answer(false);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("Window gone"));
+    EXPECT_EQ(windowConfirmations(), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    // Placed and stored, the carrier's option kept on the rows of the chosen shipments.
+    EXPECT_FALSE(storedPlacement().isEmpty());
+    int chosen = 0;
+    for (const Shipments* row : storedShipments()) chosen += !row->transportationoptionid().isEmpty();
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(w.selectedTab(), "tab1");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(windowConfirmations(), 3);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
+TEST_F(WizardTest, RenamingTrimsAsksAndKeepsTheOldNameOnAnError) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(w.selectedTab(), "final");
+    const ScanBoxShipShipmentPtr shipment = w.getSelectedConfirmShipment();
+    ASSERT_TRUE(shipment);
+    const QString oldName = shipment->name;
+    const QString namePath = "/shipments/" + shipment->shipmentid + "/name";
+
+    w.txtShipmentName->setText("   ");
+    w.cmdUpdateShipmentNameClicked();
+    EXPECT_EQ(alerts.last().message, "Please enter shipment name");
+    alerts.answer(1001);
+    w.txtShipmentName->setText("  Spring boxes A  ");
+    w.cmdUpdateShipmentNameClicked();
+    EXPECT_EQ(requestsOf("PUT", namePath), 0);
+
+    // Refused on the try and on the retry the marketplace's clients allow.
+    sb.answerNext(2, 400, R"({"errors":[{"code":"InvalidInput","message":"Name is taken"}]})",
+                  kApiPlans + "/" + plan + namePath);
+    w.cmdUpdateShipmentNameClicked();
+    EXPECT_EQ(alerts.last().message, "Name is taken");
+    EXPECT_EQ(shipment->name, oldName);
+
+    w.cmdUpdateShipmentNameClicked();
+    const std::optional<SandboxRequest> sent = sb.lastRequest(kApiPlans + "/" + plan + namePath);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(QJsonDocument::fromJson(sent->body).object()["name"].toString(), "Spring boxes A");
+    EXPECT_EQ(shipment->name, "Spring boxes A");
+    EXPECT_EQ(w.txtShipmentName->text(), "  Spring boxes A  ");
+    EXPECT_EQ(w.vwConfirmedShipment->tiles()[0]->cmdShipmentName->text(), "Spring boxes A");
+    EXPECT_EQ(client().getShipment_shipmentId(plan, shipment->shipmentid).shipment->name, "Spring boxes A");
+
+    // A tile's name button on the final tab shows that shipment in the panel.
+    w.vwConfirmedShipment->tiles()[1]->cmdShipmentClicked();
+    EXPECT_EQ(w.lblShipmentId->text(), *w.state()._dtShipments[1]->shipmentConfirmationId);
+}
+
+TEST_F(WizardTest, TheFinalTabServesPackageLabelsBoxListsAndDetails) {
+    RecordingBrowser browser;
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    // Nothing to label before the confirmation.
+    EXPECT_FALSE(w.cmdDownloadLabel->isEnabled());
+    EXPECT_FALSE(w.cmdPtintBox2D->isEnabled());
+    EXPECT_EQ(w.cboPageType->count(), 2);
+    next(0);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(w.selectedTab(), "final");
+    for (QWidget* control : {static_cast<QWidget*>(w.cmdUpdateShipmentName), static_cast<QWidget*>(w.cboPageType),
+                             static_cast<QWidget*>(w.cmdDownloadLabel), static_cast<QWidget*>(w.cboBoxes),
+                             static_cast<QWidget*>(w.cboBoxLabels), static_cast<QWidget*>(w.cboBoxPrinter),
+                             static_cast<QWidget*>(w.cmdPtintBox2D)}) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    // The selected shipment's boxes after "[ALL]", as the marketplace listed them.
+    const ScanBoxShipShipmentPtr selected = w.getSelectedConfirmShipment();
+    ASSERT_TRUE(selected);
+    QStringList expected{"[ALL]"};
+    for (const Box& box : w.state()._Boxes) {
+        if (box.shipmentId == selected->shipmentid) expected << box.templateName.value_or(QString());
+    }
+    QStringList shown;
+    for (int i = 0; i < w.cboBoxes->count(); ++i) shown << w.cboBoxes->itemText(i);
+    EXPECT_EQ(shown, expected);
+
+    // The page type typed in lower case asks for the thermal labels of the selected shipment.
+    w.cboPageType->setEditText("thermal printer");
+    w.cmdDownloadLabel->click();
+    EXPECT_TRUE(Dispatch::waitForBackground(15000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QList<SandboxRequest> asked = sb.requests("/fba/inbound/v0/shipments/" + *selected->shipmentConfirmationId);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].rawQuery.contains("PageType=PackageLabel_Thermal"));
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_TRUE(browser.opened()[0].toLocalFile().endsWith(".pdf"));
+
+    // A tile's details button opens the shipment's detail window.
+    w.vwConfirmedShipment->tiles()[0]->cmdViewDetails->click();
+    ASSERT_FALSE(modal.opened().empty());
+    EXPECT_EQ(modal.opened().back(), "ScanBoxShipShipmentDetail");
+}

@@ -1,0 +1,333 @@
+// Confirming packing: the completeness check, the packing information built
+// from the stored boxes and the scanned lines, and the hand-off to the wizard.
+#include "boxpacking/PackingConfirmation.h"
+#include "boxpacking/PackingTestSupport.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "inbound/OperationStatus.h"
+#include "shipping/OVScanBoxShipDone.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+class PackingConfirm : public packingtest::PackingTest {
+protected:
+    void storedLine(const QString& group, qint64 box, const QString& sku, const QString& fnsku, qint64 qty,
+                    const QString& exp) {
+        auto* line = ctx()->insertNewObject<BoxContent>();
+        line->setShipmentid(group);
+        line->setBox(box);
+        line->setSku(sku);
+        line->setFnsku(fnsku);
+        line->setAsin(QStringLiteral("A") + sku.right(4));
+        line->setQty(qty);
+        line->setExp(exp);
+        line->setName(sku + QStringLiteral(" title"));
+    }
+    void storedBox(const QString& group, qint64 box, double weight, double length, double width, double height) {
+        auto* row = ctx()->insertNewObject<Boxes>();
+        row->setPackinggroupid(group);
+        row->setBox(box);
+        row->setWeight(Decimal(weight));
+        row->setLenght(Decimal(length));
+        row->setWidth(Decimal(width));
+        row->setHeight(Decimal(height));
+        row->setCompleted(true);
+    }
+    // Two pack groups, every unit scanned, every box completed: north's
+    // boxes 1 (two SKUs), 2 (nothing left in it) and 3; south's box 1.
+    void storePackedBatch(const QString& slashedExpiry, const QString& placementId = QString()) {
+        auto* feed = ctx()->insertNewObject<Feed>();
+        feed->setBatchid(packingtest::kFeed);
+        feed->setStaid(packingtest::kBatch);
+        feed->setListfile(QStringLiteral("pack.txt"));
+        auto* batch = ctx()->insertNewObject<Batch>();
+        batch->setBatchid(packingtest::kBatch);
+        batch->setName(QStringLiteral("Spring restock"));
+        batch->setIsready(true);
+        batch->setInboundplanid(QStringLiteral("wf-pack-1"));
+        batch->setPlacementoptionid(placementId);
+        BatchDetails* book = addLine(statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 0.5);
+        book->setPrepowner(QStringLiteral("SELLER"));
+        book->setLabelowner(QStringLiteral("SELLER"));
+        BatchDetails* tv = addLine(statest::kTv, packingtest::kTv, QStringLiteral("B0SBX00001"), 1.25);
+        tv->setPrepowner(QStringLiteral("SELLER"));
+        tv->setLabelowner(QStringLiteral("AMAZON"));
+        // The lantern's only line is inactive: its owners still go along.
+        BatchDetails* lantern = addLine(statest::kLantern, packingtest::kLantern, QStringLiteral("B0SBXL0001"), 2.0);
+        lantern->setActive(false);
+        lantern->setPrepowner(QStringLiteral("NONE"));
+        lantern->setLabelowner(QStringLiteral("SELLER"));
+        addGroup(packingtest::kNorth, QStringLiteral("P-North"), 1);
+        addGroup(packingtest::kSouth, QStringLiteral("P-South"), 2);
+        addItem(packingtest::kNorth, statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 6, 0.5);
+        addItem(packingtest::kNorth, statest::kTv, packingtest::kTv, QStringLiteral("B0SBX00001"), 2, 1.25);
+        addItem(packingtest::kNorth, statest::kLantern, packingtest::kLantern, QStringLiteral("B0SBXL0001"), 1, 2.0);
+        addItem(packingtest::kSouth, statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 4, 0.5);
+        storedLine(packingtest::kNorth, 1, statest::kBook, packingtest::kBirds, 3, QStringLiteral("07-31-2026"));
+        storedLine(packingtest::kNorth, 1, statest::kTv, packingtest::kTv, 2, slashedExpiry);
+        // A line whose units all went elsewhere: never sent as an item.
+        storedLine(packingtest::kNorth, 2, statest::kTv, packingtest::kTv, 0, QString());
+        storedLine(packingtest::kNorth, 3, statest::kBook, packingtest::kBirds, 3, QString());
+        storedLine(packingtest::kNorth, 3, statest::kLantern, packingtest::kLantern, 1, QString());
+        storedLine(packingtest::kSouth, 1, statest::kBook, packingtest::kBirds, 4, QString());
+        storedBox(packingtest::kNorth, 1, 10.5, 12, 10, 8);
+        storedBox(packingtest::kNorth, 2, 1.25, 6, 6, 6);
+        storedBox(packingtest::kNorth, 3, 4.25, 12, 10, 8);
+        storedBox(packingtest::kSouth, 1, 4.25, 12, 10, 8);
+        save();
+    }
+};
+
+QJsonObject boxJson(double weight, double length, double width, double height, bool metric, const QJsonArray& items) {
+    return QJsonObject{{"contentInformationSource", "BOX_CONTENT_PROVIDED"},
+                       {"weight", QJsonObject{{"unit", metric ? "KG" : "LB"}, {"value", weight}}},
+                       {"dimensions", QJsonObject{{"length", length}, {"width", width}, {"height", height},
+                                                  {"unitOfMeasurement", metric ? "CM" : "IN"}}},
+                       {"quantity", 1},
+                       {"items", items}};
+}
+
+QJsonObject itemJson(const char* sku, int quantity, const char* expiration, const char* prep, const char* label) {
+    QJsonObject item{{"msku", sku}, {"quantity", quantity}, {"prepOwner", prep}, {"labelOwner", label}};
+    if (*expiration) item.insert("expiration", expiration);
+    return item;
+}
+
+}  // namespace
+
+TEST(PackingNotReady, PendingUnitsComeBeforeOpenBoxesWithSingularAndPlural) {
+    struct Case {
+        qint64 pending, open;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {5, 3, "There are some pending products (5) need to be scanned.\nPlease scan all products in all pack groups"},
+        {0, 1,
+         "Please complete all boxes in all pack groups.\nThere is 1 box that has not been completed.\n\nDouble-click on each "
+         "box to enter the dimensions and weight."},
+        {0, 3,
+         "Please complete all boxes in all pack groups.\nThere are 3 boxes that have not been completed.\n\nDouble-click on "
+         "each box to enter the dimensions and weight."},
+        {0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PackingConfirmation::notReadyText(c.pending, c.open), QLatin1String(c.text)) << c.pending << " " << c.open;
+    }
+}
+
+TEST_F(PackingConfirm, ThePackingBodyFollowsTheStoredBoxesAndScannedLinesMetricAndNot) {
+    struct Case {
+        const char* marketplace;
+        const char* marketplaceId;
+        const char* slashed;
+        bool metric;
+    };
+    for (const Case& c : {Case{"AMAZON.COM", "ATVPDKIKX0DER", "07/31/2026", false},
+                          Case{"AMAZON.UK", "A1F83G8C2ARO7P", "31/07/2026", true}}) {
+        SCOPED_TRACE(c.marketplace);
+        selectMarketplace(QLatin1String(c.marketplace), QLatin1String(c.marketplaceId));
+        if (!batchOf(packingtest::kBatch)) storePackedBatch(QLatin1String(c.slashed));
+        for (BoxContent* line : storedLines(packingtest::kNorth)) {
+            if (line->sku() == statest::kTv) line->setExp(QLatin1String(c.slashed));
+        }
+        save();
+        OVScanBoxShip& w = open();
+        const std::optional<SetPackingInformationRequest> request = w.getSetPackingRequest();
+        ASSERT_TRUE(request);
+        const QJsonObject expected{
+            {"packageGroupings",
+             QJsonArray{
+                 QJsonObject{{"packingGroupId", packingtest::kNorth},
+                             {"boxes",
+                              QJsonArray{boxJson(10.5, 12, 10, 8, c.metric,
+                                                 {itemJson("SBX-BIRDS-01", 3, "2026-07-31", "SELLER", "SELLER"),
+                                                  itemJson("SBX-TV-32-FBA", 2, "2026-07-31", "SELLER", "AMAZON")}),
+                                         boxJson(1.25, 6, 6, 6, c.metric, {}),
+                                         boxJson(4.25, 12, 10, 8, c.metric,
+                                                 {itemJson("SBX-BIRDS-01", 3, "", "SELLER", "SELLER"),
+                                                  itemJson("SBX-LANTERN-01", 1, "", "NONE", "SELLER")})}}},
+                 QJsonObject{{"packingGroupId", packingtest::kSouth},
+                             {"boxes", QJsonArray{boxJson(4.25, 12, 10, 8, c.metric,
+                                                          {itemJson("SBX-BIRDS-01", 4, "", "SELLER", "SELLER")})}}}}}};
+        EXPECT_EQ(request->toJson(), expected) << request->toJsonText().toStdString();
+        window->deleteLater();
+        window = nullptr;
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(PackingConfirm, AnUnreadableExpiryOrARefusedRequestSendsNothingFurtherAndOpensNoWizard) {
+    storePackedBatch(QStringLiteral("13/31/2026"));
+    OVScanBoxShip& w = open();
+    EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdConfirmPackingInformation"))->isEnabled());
+    w.confirmPacking();
+    EXPECT_TRUE(alerts.shown().front().request.message.startsWith("Are you sure want to send packing information to Amazon?"));
+    EXPECT_EQ(alerts.last().message,
+              "The expiry date 13/31/2026 of SKU SBX-TV-32-FBA cannot be read. Please correct it in the scanned items.");
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath), 0);
+    EXPECT_TRUE(modal.opened().empty());
+
+    // The plan is unknown to the marketplace: its error, and still no wizard.
+    for (BoxContent* line : storedLines(packingtest::kNorth)) line->setExp(QString());
+    save();
+    for (const ShipmentItemPtr& line : w.scannedProducts()) line->expdate.clear();
+    w.confirmPacking();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_GE(sb.requestCount(statest::kPlansPath + "/wf-pack-1/packingInformation"), 1);
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/wf-pack-1/placementOptions"), 0);
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_FALSE(w.isBusy());
+}
+
+TEST_F(PackingConfirm, NotReadyAndNoSendNothingAndAStoredPlacementOpensTheWizardAtOnce) {
+    storePackedBatch(QString(), QStringLiteral("pl-stored"));
+    OVScanBoxShip& w = open();
+    // A box still open stops before the question.
+    BoxItemDataPtr tile;
+    for (const BoxItemDataPtr& each : w.shipments().at(0)->Boxes) {
+        if (each->BoxNumber() == 3) tile = each;
+    }
+    ASSERT_TRUE(tile);
+    tile->setIscompleted(false);
+    w.confirmPacking();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Not Ready");
+    EXPECT_TRUE(alerts.last().message.contains("There is 1 box"));
+    tile->setIscompleted(true);
+    // NO to the question: nothing.
+    alerts.answer(1001);
+    w.confirmPacking();
+    EXPECT_TRUE(modal.opened().empty());
+    // YES with a stored placement: no request, the wizard at once; cancelled, the window stays.
+    w.confirmPacking();
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath), 0);
+    ASSERT_EQ(modal.opened().size(), 1u);
+    EXPECT_EQ(modal.opened()[0], "OVScanBoxShipDone");
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(PackingConfirm, AWizardClosedThroughConfirmClosesThePackingWindow) {
+    storePackedBatch(QString(), QStringLiteral("pl-stored"));
+    OVScanBoxShip& w = open();
+    QPointer<OVScanBoxShip> packing(&w);
+    modal.then([](QDialog& dialog) {
+        auto& wizard = static_cast<OVScanBoxShipDone&>(dialog);
+        wizard.cmdConfirm->setText(QStringLiteral("OK"));
+        wizard.cmdConfirmClicked();
+    });
+    w.confirmPacking();
+    ASSERT_EQ(modal.opened().size(), 1u);
+    EXPECT_TRUE(packing.isNull() || !packing->isVisible());
+}
+
+TEST_F(PackingConfirm, ABoxWhoseLastLineWasDeletedIsNotSent) {
+    storePackedBatch(QString());
+    OVScanBoxShip& w = open();
+    int row = -1;
+    for (int i = 0; i < w.scannedProducts().size(); ++i) {
+        if (w.scannedProducts()[i]->ShipmentId == packingtest::kSouth) row = i;
+    }
+    ASSERT_GE(row, 0);
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("tbProduct"));
+    grid->selectionModel()->clearSelection();
+    grid->selectionModel()->select(grid->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    alerts.answer(1000);
+    w.cmdDeleteSelectedRows();
+    ASSERT_EQ(storedBoxes(packingtest::kSouth).size(), 0);
+    const std::optional<SetPackingInformationRequest> request = w.getSetPackingRequest();
+    ASSERT_TRUE(request);
+    ASSERT_EQ(request->packageGroupings.size(), 2);
+    EXPECT_TRUE(request->packageGroupings[1].boxes.isEmpty());
+    EXPECT_EQ(request->packageGroupings[0].boxes.size(), 3);
+}
+
+TEST_F(PackingConfirm, APackedBatchIsAcceptedPlacedAndHandedToTheWizard) {
+    // A plan at the marketplace with its packing option confirmed.
+    FulfillmentInbound2024 api = FulfillmentInbound2024::InitUsingDefaultAccount();
+    auto wait = [this](const std::optional<QString>& operationId) {
+        OperationStatus status;
+        status.pump = [this](int ms) { clock->advance(std::chrono::milliseconds(ms)); };
+        return status.getOperationStatus_stepTitle(operationId.value_or(QString()), QStringLiteral("Setup"));
+    };
+    CreateInboundPlanRequest create;
+    create.destinationMarketplaces = QStringList{QStringLiteral("ATVPDKIKX0DER")};
+    create.name = QStringLiteral("Spring restock");
+    for (const auto& [sku, qty] : std::vector<std::pair<QString, int>>{{statest::kBook, 3}, {statest::kTv, 2}}) {
+        ItemInput item;
+        item.msku = sku;
+        item.quantity = qty;
+        item.labelOwner = QStringLiteral("SELLER");
+        item.prepOwner = QStringLiteral("SELLER");
+        create.items.append(item);
+    }
+    AddressInput from;
+    from.name = QStringLiteral("Pat Seller");
+    from.addressLine1 = QStringLiteral("1 Main St");
+    from.city = QStringLiteral("Springfield");
+    from.stateOrProvinceCode = QStringLiteral("IL");
+    from.postalCode = QStringLiteral("62701");
+    from.countryCode = QStringLiteral("US");
+    from.phoneNumber = QStringLiteral("5550100");
+    create.sourceAddress = from;
+    const CreateInboundPlanResponse created = api.createInboundPlan(create);
+    ASSERT_TRUE(wait(created.operationId));
+    const QString plan = created.inboundPlanId.value_or(QString());
+    ASSERT_TRUE(wait(api.generatePackingOptions(plan).operationId));
+    PackingOption option;
+    for (const PackingOption& each : api.listPackingOptions_nextToken(plan, QString()).packingOptions) {
+        if (each.packingGroups && each.packingGroups->size() == 2) option = each;
+    }
+    ASSERT_TRUE(option.packingOptionId);
+    ASSERT_TRUE(wait(api.confirmPackingOption_packingOptionId(plan, *option.packingOptionId).operationId));
+
+    // The batch as the Create Workflow window stores it, every unit scanned
+    // into box 1 of its pack group, every box measured.
+    auto* feed = ctx()->insertNewObject<Feed>();
+    feed->setBatchid(packingtest::kFeed);
+    feed->setStaid(packingtest::kBatch);
+    auto* batch = ctx()->insertNewObject<Batch>();
+    batch->setBatchid(packingtest::kBatch);
+    batch->setIsready(true);
+    batch->setInboundplanid(plan);
+    for (BatchDetails* line : {addLine(statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 0.5),
+                               addLine(statest::kTv, packingtest::kTv, QStringLiteral("B0SBX00001"), 1.25)}) {
+        line->setPrepowner(QStringLiteral("SELLER"));
+        line->setLabelowner(QStringLiteral("SELLER"));
+    }
+    qint64 ord = 0;
+    for (const QString& group : *option.packingGroups) {
+        ++ord;
+        addGroup(group, QStringLiteral("P-%1").arg(ord), ord);
+        for (const InventoryItem& item : api.listPackingGroupItems_packingGroupId_nextToken(plan, group, QString()).items) {
+            const QString sku = item.msku.value_or(QString());
+            const QString fnsku = item.fnsku.value_or(QString());
+            addItem(group, sku, fnsku, item.asin.value_or(QString()), item.quantity, 1.0);
+            storedLine(group, 1, sku, fnsku, item.quantity, QString());
+        }
+        storedBox(group, 1, 7.5, 14, 10, 8);
+    }
+    save();
+
+    OVScanBoxShip& w = open();
+    int placementLines = -1;
+    modal.then([&](QDialog& dialog) {
+        auto& wizard = static_cast<OVScanBoxShipDone&>(dialog);
+        wizard.setRunLoopSliceOverride(0);
+        wizard.windowDidBecomeMain();
+        placementLines = wizard.cboPlaceementOptions->count();
+        wizard.cmdCancelClicked();
+    });
+    w.confirmPacking();
+    EXPECT_EQ(alerts.count(), 1u) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+    EXPECT_EQ(requestsOf("POST", "/placementOptions"), 1);
+    ASSERT_EQ(modal.opened().size(), 1u);
+    EXPECT_EQ(modal.opened()[0], "OVScanBoxShipDone");
+    // Two boxes over two pack groups: the sandbox offers one and two shipments.
+    EXPECT_EQ(placementLines, 2);
+    // Cancelled: the packing window stays.
+    EXPECT_TRUE(w.isVisible());
+}
