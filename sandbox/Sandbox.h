@@ -11,7 +11,8 @@
 //
 // Surfaces served:
 // - the maker's server under /OrvantaClientAPI: token exchange and refresh,
-//   usage upload, the label-PDF extraction /PDF/ExtractProducts, which
+//   usage upload, the box-content spreadsheet /BoxContent/FillBoxContent
+//   (MakerService.cpp), the label-PDF extraction /PDF/ExtractProducts, which
 //   reads the PDF's barcodes (LabelExtractionService.cpp), and the
 //   warehouse-ticket service under /OrvantaClientAPI/MFTicket/
 //   (TicketService.cpp); each checks the api_key header;

@@ -46,6 +46,7 @@ OVScanBoxShip::OVScanBoxShip(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Box Packing"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
+    connectSideActions();
     windowDidLoad();
 }
 

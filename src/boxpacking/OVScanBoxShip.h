@@ -10,9 +10,8 @@
 // (ScanBoxShip_ShipmentRow, ScanBoxShip_BoxItem). This class coordinates and
 // keeps the named operations as entry points. GUI thread only.
 //
-// Confirm, Remaining, Reset, Change Content, Export and a row's
-// remaining-items button are registered as unavailable until the windows that
-// serve them land (they stay disabled whatever the busy state).
+// The buttons served by later steps are made "later" commands when the window
+// is built; each step that serves one clears the mark when it connects it.
 #include "app/BarcodeData.h"
 #include "boxpacking/PackingLookups.h"
 #include "boxpacking/ScanBoxShipDelegates.h"
@@ -142,6 +141,41 @@ public:
     bool deleteBoxContentInShipment(const QString& shipmentId);
     bool deleteBoxContentInShipmentByBox(const ShipmentItem& line);
 
+    // ---------------------------------------------------------------- remaining items, side actions, export
+    // (OVScanBoxShipRemaining.cpp, OVScanBoxShipSideActions.cpp, OVScanBoxShipExport.cpp)
+    void cmdRemainingClick();
+    void showRemaining(const QString& shipmentId);
+    // A header row per pack group taken (all when the id is empty; the id
+    // compared ignoring case), then its lines with units left, numbered
+    // across pack groups.
+    QList<ShipmentItemPtr> getPendingItems(const QString& shipmentId) const;
+    // Every remaining unit of the rows scanned into box `box` of its own pack
+    // group (0: the highest-numbered box of each pack group).
+    void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows);
+    void cmdCancelWorkflow();
+    bool doCancelSTA(const QString& inboundPlanId);
+    void cmdResetClick();
+    void resetAllData(bool focusScanField);
+    void cmChangeContentClicked();
+    void cmdFinishOnAmazon();
+    void cmdHelpClicked();
+    void cmdPrinterSettings();
+    void exportClicked();
+    void exportSTA_AmazonExcelFile(const ShipmentRowDataPtr& row, const QString& path);
+    // The help article's path on the maker's help desk.
+    static QString helpArticlePath();
+    QPushButton* btnCancelWorkflow = nullptr;
+    QPushButton* btnFinishOnAmazon = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QPushButton* btnPrinterSettings = nullptr;
+
+private:
+    void connectSideActions();
+    // While rows are put into a box: the pack group whose line each unit
+    // goes to (no choice between pack groups is asked).
+    QString m_placingShipment;
+
+public:
     // ---------------------------------------------------------------- confirming packing
     void cmdConfirmPackClicked();
     void confirmPacking();

@@ -18,10 +18,7 @@ void OVScanBoxShip::doShipmentAction_boxnumber_shipmentid(const QString& action,
         return;
     }
     if (action == QLatin1String("remaining")) {
-        // The remaining-items window has not landed; its buttons stay disabled.
-        Utilities::ShowMessage_title_isError(
-            QStringLiteral("The remaining-items window is not available in this version of Orvanta yet."),
-            QStringLiteral("Not available"), true);
+        showRemaining(row->ShipmentID);
         return;
     }
     const bool preview = chkPreview->isChecked();

@@ -89,6 +89,10 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
     for (const ShipmentItemPtr& match : matches) {
         if (match->Scanned < match->Quantity) candidates.append(match);
     }
+    // A unit placed from the remaining-items list belongs to its row's pack group.
+    if (!m_placingShipment.isEmpty()) {
+        candidates.removeIf([this](const ShipmentItemPtr& c) { return c->ShipmentId != m_placingShipment; });
+    }
     ShipmentItemPtr chosen;
     if (candidates.size() > 1) {
         if (!mMultiMatch) mMultiMatch = new MultiMatch(this);

@@ -36,3 +36,8 @@ void PackingSettings::setRememberedDimensions(const QString& width, const QStrin
 }
 QString PackingSettings::keepaApiBaseUrl() { return Utilities::getValue(QLatin1String(SettingKeys::KeepaAPIBaseURL)); }
 QString PackingSettings::keepaAccessKey() { return Utilities::getValue(QLatin1String(SettingKeys::KeepaAccessKey)); }
+QString PackingSettings::helpDeskBaseURL() {
+    QString address = Utilities::getValue(QLatin1String(SettingKeys::HelpDeskBaseURL)).trimmed();
+    while (address.endsWith(QLatin1Char('/'))) address.chop(1);
+    return address;
+}

@@ -23,4 +23,8 @@ public:
     // The Keepa price-history service: base address and access key.
     static QString keepaApiBaseUrl();
     static QString keepaAccessKey();
+
+    // The maker's help desk (https://<name>.zendesk.com, no trailing "/");
+    // empty until supplied with the build.
+    static QString helpDeskBaseURL();
 };

@@ -45,9 +45,6 @@ ScanBoxShip_ShipmentRow::ScanBoxShip_ShipmentRow(QWidget* parent) : QFrame(paren
     cmdPrintBoxId->setObjectName(QStringLiteral("cmdPrintBoxId"));
     cmdRemaining = new QPushButton(QStringLiteral("Remaining Items"), this);
     cmdRemaining->setObjectName(QStringLiteral("cmdRemaining"));
-    // The remaining-items window has not landed: the button stays disabled.
-    cmdRemaining->setEnabled(false);
-    cmdRemaining->setToolTip(QStringLiteral("Not available in this version"));
     txtBoxNoTmp = new QLineEdit(this);
     txtBoxNoTmp->setObjectName(QStringLiteral("txtBoxNoTmp"));
     txtBoxNoTmp->setPlaceholderText(QStringLiteral("Box #"));

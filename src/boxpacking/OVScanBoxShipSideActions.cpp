@@ -1,0 +1,193 @@
+// The packing window's side actions: cancel the workflow and start again,
+// reset the packing, change the batch's contents, finish on the seller site,
+// the help article and the printer settings; and emptying the window.
+#include "boxpacking/OVScanBoxShip.h"
+
+#include "app/Utilities.h"
+#include "boxpacking/PackingSettings.h"
+#include "inbound/FulfillmentInbound2024.h"
+#include "inbound/OperationStatus.h"
+#include "platform/Alerts.h"
+#include "platform/Browser.h"
+#include "platform/Modal.h"
+#include "printing/OVPrinterSettings.h"
+#include "sta/OVOpenSTA.h"
+#include "sta/UpdateSTAContent.h"
+#include "sta/STAUtilities.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+QPushButton* sideActionButton(const char* name, const QString& title, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+QString OVScanBoxShip::helpArticlePath() {
+    return QStringLiteral("/hc/en-us/articles/32958283598221-Box-Content-Video-Tutorial-for-New-Workflow-starting-January-21st-2025");
+}
+
+void OVScanBoxShip::connectSideActions() {
+    // The buttons served here lose the "later" mark.
+    for (QPushButton* served : {cmdRemaining, cmdReset, cmdChangeContent, cmdExport}) {
+        served->setProperty("laterCommand", false);
+        served->setToolTip(QString());
+    }
+    auto* bar = qobject_cast<QHBoxLayout*>(cmdClose->parentWidget()->layout());
+    QWidget* host = cmdClose->parentWidget();
+    btnCancelWorkflow = sideActionButton("btnCancelWorkflow", QStringLiteral("Cancel Workflow"), host);
+    btnFinishOnAmazon = sideActionButton("btnFinishOnAmazon", QStringLiteral("Finish on Amazon"), host);
+    btnHelp = sideActionButton("btnHelp", QStringLiteral("Help"), host);
+    btnPrinterSettings = sideActionButton("btnPrinterSettings", QStringLiteral("Printer Settings"), host);
+    if (bar) {
+        const int at = bar->indexOf(cmdClose);
+        for (QPushButton* button : {btnPrinterSettings, btnHelp, btnFinishOnAmazon, btnCancelWorkflow}) {
+            bar->insertWidget(at, button);
+        }
+    }
+    connect(cmdRemaining, &QPushButton::clicked, this, [this] { cmdRemainingClick(); });
+    connect(cmdReset, &QPushButton::clicked, this, [this] { cmdResetClick(); });
+    connect(cmdChangeContent, &QPushButton::clicked, this, [this] { cmChangeContentClicked(); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { exportClicked(); });
+    connect(btnCancelWorkflow, &QPushButton::clicked, this, [this] { cmdCancelWorkflow(); });
+    connect(btnFinishOnAmazon, &QPushButton::clicked, this, [this] { cmdFinishOnAmazon(); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { cmdHelpClicked(); });
+    connect(btnPrinterSettings, &QPushButton::clicked, this, [this] { cmdPrinterSettings(); });
+}
+
+void OVScanBoxShip::cmdCancelWorkflow() {
+    try {
+        const QString planId = STAUtilities::getSTAInboundPlanId(_staid);
+        if (!planId.isEmpty()) {
+            const QString question =
+                QStringLiteral("This will cancel the workflow '%1' and return to the items list.")
+                    .arg(STAUtilities::getSTAName(_staid)) +
+                QStringLiteral("\n\nNote, If you have already purchased shipping, charges may apply if the cancellation "
+                               "is performed outside of a void window.") +
+                QStringLiteral("\nThe window for Amazon Partnered Carriers is 24 hours for Small Parcel Delivery (SPD)") +
+                QStringLiteral("\nand one hour for Less-Than-Truckload (LTL) carrier shipments.") +
+                QStringLiteral("\n\nAre you sure want to cancel this workflow?");
+            if (Utilities::AskYesNo_title_isWarning(question, QStringLiteral("Confirm Cancel"), true) != kAlertFirstButton) {
+                return;
+            }
+            runLoopSlice(200);
+            const bool cancelled = doCancelSTA(planId);
+            // Whatever the marketplace answered, the window is usable again.
+            doControlStatus_title(false, QString());
+            if (!cancelled) return;
+        }
+        STAUtilities::ResetBatch(_staid);
+        resetAllData(true);
+        _staid.clear();
+        startNewBatch(true);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+bool OVScanBoxShip::doCancelSTA(const QString& inboundPlanId) {
+    doControlStatus_title(true, QStringLiteral("Cancel Workflow ..."));
+    runLoopSlice(200);
+    const GeneralResponse reply = FulfillmentInbound2024::InitUsingDefaultAccount().cancelInboundPlan(inboundPlanId);
+    if (reply.hasError()) {
+        Utilities::ShowMessage_title_isError(reply.errorText(), QStringLiteral("Error"), true);
+        return false;
+    }
+    const QString operationId = reply.operationId.value_or(QString());
+    if (!operationId.isEmpty()) {
+        OperationStatus wait;
+        wait.setDelegate(this);
+        wait.pump = [this](int ms) { runLoopSlice(ms); };
+        return wait.getOperationStatus_stepTitle(operationId, QStringLiteral("Cancel Workflow"));
+    }
+    doControlStatus_title(false, QString());
+    return false;
+}
+
+void OVScanBoxShip::cmdResetClick() {
+    try {
+        if (!STAUtilities::getPlacementOptionId(_staid).isEmpty()) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("You cannot reset this data because Shipments has been confirmed on Amazon."),
+                QStringLiteral("Invalid"), true);
+            return;
+        }
+        if (Utilities::AskYesNo_title_isWarning(QStringLiteral("Are you sure want to clear content in all boxes?\n\nData cannot be undo"),
+                                                QStringLiteral("Reset"), false) != kAlertFirstButton) {
+            return;
+        }
+        runLoopSlice(200);
+        resetAllData(true);
+        startNewBatch(false);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanBoxShip::resetAllData(bool focusScanField) {
+    mWarningBox.clear();
+    chkEXPDate->setChecked(false);
+    txtID->clear();
+    for (const ShipmentRowDataPtr& group : Shipments) deleteBoxContentInShipment(group->ShipmentID);
+    STAUtilities::resetSTA(_staid);
+    Shipments.clear();
+    reloadShipmentTable();
+    ScannedProducts.clear();
+    reloadProductTable();
+    if (focusScanField) {
+        txtID->clear();
+        focusTheFNSKU();
+    }
+    controlFormState(false);
+}
+
+void OVScanBoxShip::cmChangeContentClicked() {
+    UpdateSTAContent update(this);
+    update.set_staid(QString(_staid));
+    update.setAllproducts(getPendingItems(QString()));
+    Modal::run(update);
+    runLoopSlice(200);
+    if (update.selectedAction() == 1) startNewBatch(true);
+}
+
+void OVScanBoxShip::cmdFinishOnAmazon() {
+    try {
+        OVOpenSTA link(this);
+        link.setStaid(_staid);
+        Modal::run(link);
+        runLoopSlice(100);
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanBoxShip::cmdHelpClicked() {
+    try {
+        const QString desk = PackingSettings::helpDeskBaseURL();
+        if (desk.isEmpty()) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("The help desk's address is not configured"),
+                                                 QStringLiteral("Invalid"), true);
+            return;
+        }
+        Browser::open(QUrl(desk + helpArticlePath()));
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+    }
+}
+
+void OVScanBoxShip::cmdPrinterSettings() {
+    OVPrinterSettings settings(this);
+    Modal::run(settings);
+    runLoopSlice(100);
+}
