@@ -95,6 +95,10 @@ void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& r
     } else {
         for (const ShipmentRowDataPtr& group : Shipments) group->selectBox(group->maxBox());
     }
+    // Every unit goes through the scan and is stored on its own; the window is
+    // drawn once at the end instead of after each of them.
+    const bool drawing = updatesEnabled();
+    setUpdatesEnabled(false);
     try {
         for (const ShipmentItemPtr& row : rows) {
             if (!row || row->isgrouprow) continue;
@@ -110,5 +114,6 @@ void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& r
         Utilities::LogException_showMsg(e, true);
     }
     m_placingShipment.clear();
+    setUpdatesEnabled(drawing);
     reloadShipmentTable();
 }
