@@ -250,7 +250,11 @@ void ImportIDController::cmdProcessClick() {
         Utilities::warningMWSAccount();
         return;
     }
-    if (m_job && (m_job->isRunning() || m_job->isArmed())) return;
+    if (m_busy) return;
+    // The window is idle once the lookup has handed its results back; the
+    // worker may still be closing that cycle for a moment: let it end, so a
+    // quick second Process is not dropped.
+    if (m_job && (m_job->isRunning() || m_job->isArmed()) && !m_job->join(5000)) return;
     m_stop.store(false);
     ControlState(true);
     showProgress(QStringLiteral("Find products..."));
