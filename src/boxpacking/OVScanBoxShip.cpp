@@ -97,11 +97,6 @@ QWidget* OVScanBoxShip::buildTopBar() {
     cmdConfirmPackingInformation =
         packingButton("cmdConfirmPackingInformation", QStringLiteral("Confirm Packing Information"), bar);
     cmdClose = packingButton("cmdClose", QStringLiteral("Close"), bar);
-    for (QPushButton* later : {cmdRemaining, cmdReset, cmdChangeContent, cmdExport, cmdConfirmPackingInformation}) {
-        later->setProperty("laterCommand", true);
-        later->setToolTip(QStringLiteral("Not available in this version"));
-        later->setEnabled(false);
-    }
     row->addWidget(caption);
     row->addWidget(txtID);
     row->addWidget(chkEXPDate);
@@ -210,11 +205,7 @@ void OVScanBoxShip::InitMe(const QString& feedId) {
     reloadProductTable();
 }
 
-bool OVScanBoxShip::isLaterCommand(const QWidget* control) { return control->property("laterCommand").toBool(); }
-
-void OVScanBoxShip::setControlEnabled(QWidget* control, bool enabled) {
-    control->setEnabled(enabled && !isLaterCommand(control));
-}
+void OVScanBoxShip::setControlEnabled(QWidget* control, bool enabled) { control->setEnabled(enabled); }
 
 void OVScanBoxShip::controlStatus(bool busy) {
     m_busy = busy;

@@ -9,9 +9,6 @@
 // grid's model (ScannedItemsModel), the pack-group rows and their tiles
 // (ScanBoxShip_ShipmentRow, ScanBoxShip_BoxItem). This class coordinates and
 // keeps the named operations as entry points. GUI thread only.
-//
-// The buttons served by later steps are made "later" commands when the window
-// is built; each step that serves one clears the mark when it connects it.
 #include "app/BarcodeData.h"
 #include "boxpacking/PackingLookups.h"
 #include "boxpacking/ScanBoxShipDelegates.h"
@@ -235,8 +232,6 @@ private:
     QWidget* buildTopBar();
     QWidget* buildGridArea();
     void buildBusyPanel();
-    // The later command is unavailable: disabled whatever the state.
-    static bool isLaterCommand(const QWidget* control);
     void setControlEnabled(QWidget* control, bool enabled);
     // Row of a scanned line in the grid; -1 when not shown.
     int rowOfLine(const ShipmentItemPtr& line) const;

@@ -20,8 +20,6 @@ constexpr int kBeforeClosingMs = 500;
 }  // namespace
 
 void OVScanBoxShip::setupConfirmPacking() {
-    cmdConfirmPackingInformation->setProperty("laterCommand", false);
-    cmdConfirmPackingInformation->setToolTip(QString());
     cmdConfirmPackingInformation->setEnabled(true);
     connect(cmdConfirmPackingInformation, &QPushButton::clicked, this, [this] { cmdConfirmPackClicked(); });
 }

@@ -39,11 +39,6 @@ QString OVScanBoxShip::helpArticlePath() {
 }
 
 void OVScanBoxShip::connectSideActions() {
-    // The buttons served here lose the "later" mark.
-    for (QPushButton* served : {cmdRemaining, cmdReset, cmdChangeContent, cmdExport}) {
-        served->setProperty("laterCommand", false);
-        served->setToolTip(QString());
-    }
     auto* bar = qobject_cast<QHBoxLayout*>(cmdClose->parentWidget()->layout());
     QWidget* host = cmdClose->parentWidget();
     btnCancelWorkflow = sideActionButton("btnCancelWorkflow", QStringLiteral("Cancel Workflow"), host);
