@@ -6,7 +6,6 @@
 
 #include <QLocale>
 
-#include <exception>
 
 namespace {
 
@@ -42,53 +41,35 @@ void DeliveryWindowStep::checkIfNeedDownloadDeliveryWindowOption(const std::opti
 }
 
 bool DeliveryWindowStep::generateDeliveryWindowOptions(const QString& shipmentId) {
-    bool result = false;
-    m_host.setProcessStatus(QStringLiteral("Generate Delivery Window Options ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("Generate Delivery Window Options ...."), [&] {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         const GeneralResponse reply = client.generateDeliveryWindowOptions_shipmentId(m_state.inboundPlanId, shipmentId);
-        if (reply.operationId && !reply.operationId->isEmpty()) {
-            result = m_host.waitForOperation(*reply.operationId, QStringLiteral("Delivery Window Options"), true);
-        } else if (reply.hasError()) {
-            Utilities::ShowMessage_title_isError(reply.errorText(), kWindowErrorTitle, true);
-        }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        return m_host.awaitOperation(reply, QStringLiteral("Delivery Window Options"), true, kWindowErrorTitle);
+    });
 }
 
 void DeliveryWindowStep::listDeliveryWindowOptions(const QString& shipmentId) {
-    m_host.setProcessStatus(QStringLiteral("List Delivery Window Options ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    m_host.runStep(QStringLiteral("List Delivery Window Options ...."), [&] {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         const ListDeliveryWindowOptionsResponse first =
             client.listDeliveryWindowOptions_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, QString());
         if (first.hasError()) {
             Utilities::ShowMessage_title_isError(first.errorText(), kWindowErrorTitle, true);
-        } else {
-            m_state._deliveryWindowOptions.append(first.deliveryWindowOptions);
-            PageTokenGuard guard;
-            QString next = first.pagination ? first.pagination->nextToken.value_or(QString()) : QString();
-            while (guard.follow(next)) {
-                m_host.pausePage(kPagePauseMs);
-                const ListDeliveryWindowOptionsResponse page =
-                    client.listDeliveryWindowOptions_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, guard.current());
-                if (page.hasError()) break;
-                m_state._deliveryWindowOptions.append(page.deliveryWindowOptions);
-                next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-            }
+            return false;
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-    }
-    m_host.controlStatus(false);
+        m_state._deliveryWindowOptions.append(first.deliveryWindowOptions);
+        PageTokenGuard guard;
+        QString next = first.pagination ? first.pagination->nextToken.value_or(QString()) : QString();
+        while (guard.follow(next)) {
+            m_host.pausePage(kPagePauseMs);
+            const ListDeliveryWindowOptionsResponse page =
+                client.listDeliveryWindowOptions_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, guard.current());
+            if (page.hasError()) break;
+            m_state._deliveryWindowOptions.append(page.deliveryWindowOptions);
+            next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+        }
+        return true;
+    });
 }
 
 std::optional<QDateTime> DeliveryWindowStep::getMinDeliveryWindowOption(const QString& shipmentId) const {
@@ -148,37 +129,24 @@ bool DeliveryWindowStep::chooseDeliveryWindows() {
 }
 
 bool DeliveryWindowStep::confirmDeliveryWindowOptions() {
-    bool result = true;
-    m_host.setProcessStatus(QStringLiteral("Confirm delivery window option ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("Confirm delivery window option ...."), [this] {
         for (const ScanBoxShipShipmentPtr& row : m_state._dtShipments) {
             if (!confirmDeliveryWindowOption_deliveryWindowOptionId(row->shipmentid,
                                                                     row->deliveryWindowOptionId.value_or(QString()))) {
-                result = false;
-                break;
+                return false;
             }
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        return true;
+    });
 }
 
 bool DeliveryWindowStep::confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId,
                                                                             const QString& optionId) {
-    bool result = false;
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const GeneralResponse reply = client.confirmDeliveryWindowOptions_shipmentId_deliveryWindowOptionId(
         m_state.inboundPlanId, shipmentId, optionId);
-    if (reply.operationId && !reply.operationId->isEmpty()) {
-        result = m_host.waitForOperation(*reply.operationId, QStringLiteral("Confirm delivery window option"), true);
-    } else if (reply.hasError()) {
-        Utilities::ShowMessage_title_isError(reply.errorText(), kWindowErrorTitle, true);
-    }
+    const bool result =
+        m_host.awaitOperation(reply, QStringLiteral("Confirm delivery window option"), true, kWindowErrorTitle);
     m_host.controlStatus(false);
     return result;
 }

@@ -12,7 +12,6 @@
 
 class DeliveryWindowStep {
 public:
-    static constexpr int kSliceMs = 500;
     static constexpr int kPagePauseMs = 1000;
 
     DeliveryWindowStep(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}

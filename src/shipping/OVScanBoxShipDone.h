@@ -47,7 +47,6 @@ class OVScanBoxShipDone : public QDialog,
                           public OVShipmentView_Delegate {
     Q_OBJECT
 public:
-    static constexpr int kSliceMs = 500;
     static constexpr int kShortSliceMs = 200;
     static constexpr int kShipDateLeadSeconds = 900;
 

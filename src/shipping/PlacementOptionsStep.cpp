@@ -9,7 +9,6 @@
 #include "spapi/PageTokenGuard.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -33,34 +32,29 @@ QString PlacementOptionsStep::lineName(int number, const PlacementOption& option
 
 void PlacementOptionsStep::listPlacementOptions() {
     m_state._placementOptions.clear();
-    m_host.setProcessStatus(QStringLiteral("List Placement Options ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    m_host.runStep(QStringLiteral("List Placement Options ...."), [this] {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         const ListPlacementOptionsResponse first = client.listPlacementOptions_nextToken(m_state.inboundPlanId, QString());
-        if (!first.hasError()) {
-            m_state._placementOptions.append(first.placementOptions);
-            PageTokenGuard guard;
-            QString next = nextTokenOf(first);
-            bool firstFollow = true;
-            while (guard.follow(next)) {
-                // No pause before the second page; 1.0 s before each later one.
-                if (!firstFollow) m_host.pausePage(kPagePauseMs);
-                firstFollow = false;
-                const ListPlacementOptionsResponse page =
-                    client.listPlacementOptions_nextToken(m_state.inboundPlanId, guard.current());
-                if (page.hasError()) break;
-                m_state._placementOptions.append(page.placementOptions);
-                next = nextTokenOf(page);
-            }
-        } else {
+        if (first.hasError()) {
             Utilities::ShowMessage_title_isError(first.errorText(), kPlacementErrorTitle, true);
+            return false;
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-    }
-    m_host.controlStatus(false);
+        m_state._placementOptions.append(first.placementOptions);
+        PageTokenGuard guard;
+        QString next = nextTokenOf(first);
+        bool firstFollow = true;
+        while (guard.follow(next)) {
+            // No pause before the second page; 1.0 s before each later one.
+            if (!firstFollow) m_host.pausePage(kPagePauseMs);
+            firstFollow = false;
+            const ListPlacementOptionsResponse page =
+                client.listPlacementOptions_nextToken(m_state.inboundPlanId, guard.current());
+            if (page.hasError()) break;
+            m_state._placementOptions.append(page.placementOptions);
+            next = nextTokenOf(page);
+        }
+        return true;
+    });
 }
 
 std::optional<QString> PlacementOptionsStep::showPlacementOptions() {
@@ -101,25 +95,12 @@ std::optional<PlacementOption> PlacementOptionsStep::selectedPlacementOption() c
 }
 
 bool PlacementOptionsStep::confirmPlacementOption(const PlacementOption& option) {
-    bool result = false;
-    m_host.setProcessStatus(QStringLiteral("Confirm placement option ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("Confirm placement option ...."), [&] {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         const GeneralResponse reply = client.confirmPlacementOption_placementOptionId(
             m_state.inboundPlanId, option.placementOptionId.value_or(QString()));
-        if (reply.operationId && !reply.operationId->isEmpty()) {
-            result = m_host.waitForOperation(*reply.operationId, QStringLiteral("Confirm placement option"), true);
-        } else if (reply.hasError()) {
-            Utilities::ShowMessage_title_isError(reply.errorText(), kPlacementErrorTitle, true);
-        }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        return m_host.awaitOperation(reply, QStringLiteral("Confirm placement option"), true, kPlacementErrorTitle);
+    });
 }
 
 bool PlacementOptionsStep::savePlacementOptionId(const QString& placementOptionId) {

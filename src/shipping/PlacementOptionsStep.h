@@ -10,7 +10,6 @@
 
 class PlacementOptionsStep {
 public:
-    static constexpr int kSliceMs = 500;
     static constexpr int kPagePauseMs = 1000;
 
     PlacementOptionsStep(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}

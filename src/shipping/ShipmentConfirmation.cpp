@@ -9,7 +9,6 @@
 #include "platform/Log.h"
 #include "sta/STAUtilities.h"
 
-#include <exception>
 
 namespace {
 
@@ -28,19 +27,14 @@ StoreContext* shippingMainContext() {
 
 void ShipmentConfirmation::getShipments() {
     m_state._shipments.clear();
-    m_host.setProcessStatus(QStringLiteral("Download shipments ... "));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    m_host.runStep(QStringLiteral("Download shipments ... "), [this] {
         for (const PlacementOption& option : m_state._placementOptions) {
             for (const QString& shipmentId : option.shipmentIds.value_or(QStringList())) {
                 if (std::optional<Shipment> shipment = getShipment(shipmentId)) m_state._shipments.append(*shipment);
             }
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-    }
-    m_host.controlStatus(false);
+        return true;
+    });
 }
 
 std::optional<Shipment> ShipmentConfirmation::getShipment(const QString& shipmentId) {
@@ -139,37 +133,17 @@ ConfirmTransportationOptionsRequest ShipmentConfirmation::transportationRequest(
 
 bool ShipmentConfirmation::confirmTransportationOptions(
     const PlacementOption& placement, const std::function<std::optional<QString>(const QString&)>& chosen) {
-    bool result = false;
-    m_host.setProcessStatus(QStringLiteral("Confirm transportation option ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("Confirm transportation option ...."), [&] {
         const ConfirmTransportationOptionsRequest body = transportationRequest(placement, chosen);
-        if (body.transportationSelections.isEmpty()) {
-            result = true;
-        } else {
-            FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-            const GeneralResponse reply = client.confirmTransportationOptions_content(m_state.inboundPlanId, body);
-            if (reply.operationId && !reply.operationId->isEmpty()) {
-                result = m_host.waitForOperation(*reply.operationId, QStringLiteral("Confirm transportation option"), true);
-            } else if (reply.hasError()) {
-                Utilities::ShowMessage_title_isError(reply.errorText(), kConfirmErrorTitle, true);
-            }
-        }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        if (body.transportationSelections.isEmpty()) return true;
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        const GeneralResponse reply = client.confirmTransportationOptions_content(m_state.inboundPlanId, body);
+        return m_host.awaitOperation(reply, QStringLiteral("Confirm transportation option"), true, kConfirmErrorTitle);
+    });
 }
 
 bool ShipmentConfirmation::getConfirmedShipments(const PlacementOption& placement) {
-    bool result = true;
-    m_host.setProcessStatus(QStringLiteral("Get confirmed shipments... "));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("Get confirmed shipments... "), [&] {
         for (const QString& shipmentId : placement.shipmentIds.value_or(QStringList())) {
             const std::optional<Shipment> fetched = getShipment(shipmentId);
             if (!fetched) continue;
@@ -188,10 +162,6 @@ bool ShipmentConfirmation::getConfirmedShipments(const PlacementOption& placemen
                 break;
             }
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        return true;
+    });
 }

@@ -10,8 +10,6 @@
 
 class ShipmentConfirmation {
 public:
-    static constexpr int kSliceMs = 500;
-
     ShipmentConfirmation(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}
 
     // _shipments: the record of every shipment id of every placement option;

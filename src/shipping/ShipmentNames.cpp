@@ -3,7 +3,6 @@
 #include "app/Utilities.h"
 #include "inbound/FulfillmentInbound2024.h"
 
-#include <exception>
 
 ShipmentNames::Outcome ShipmentNames::rename(const ScanBoxShipShipmentPtr& shipment, const QString& typed) {
     const QString name = Utilities::TrimString(typed);
@@ -15,11 +14,7 @@ ShipmentNames::Outcome ShipmentNames::rename(const ScanBoxShipShipmentPtr& shipm
                                             QStringLiteral("Change Shipment Name"), false) != 1000) {
         return Outcome::Declined;
     }
-    Outcome outcome = Outcome::Failed;
-    m_host.setProcessStatus(QStringLiteral("Update Shipment Name ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    const bool renamed = m_host.runStep(QStringLiteral("Update Shipment Name ...."), [&] {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         UpdateShipmentNameRequest request;
         request.name = name;
@@ -27,16 +22,13 @@ ShipmentNames::Outcome ShipmentNames::rename(const ScanBoxShipShipmentPtr& shipm
             client.updateShipmentName_shipmentId_content(m_state.inboundPlanId, shipment->shipmentid, request);
         if (reply.hasError()) {
             Utilities::ShowMessage_title_isError(reply.errorText(), QStringLiteral("Error"), true);
-        } else {
-            shipment->name = name;
-            for (Shipment& record : m_state._shipments) {
-                if (record.shipmentId.value_or(QString()) == shipment->shipmentid) record.name = name;
-            }
-            outcome = Outcome::Renamed;
+            return false;
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-    }
-    m_host.controlStatus(false);
-    return outcome;
+        shipment->name = name;
+        for (Shipment& record : m_state._shipments) {
+            if (record.shipmentId.value_or(QString()) == shipment->shipmentid) record.name = name;
+        }
+        return true;
+    });
+    return renamed ? Outcome::Renamed : Outcome::Failed;
 }

@@ -7,8 +7,6 @@
 
 class ShipmentNames {
 public:
-    static constexpr int kSliceMs = 500;
-
     enum class Outcome { Renamed, Refused, Declined, Failed };
 
     ShipmentNames(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}

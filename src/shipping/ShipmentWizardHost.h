@@ -4,7 +4,10 @@
 // poller's delegate. GUI thread.
 #include <QString>
 
+#include <functional>
+
 class OperationStatusDelegate;
+struct GeneralResponse;
 
 class ShipmentWizardHost {
 public:
@@ -23,4 +26,17 @@ public:
     // The text of the placement and carrier choices.
     virtual QString placementChoiceText() const = 0;
     virtual QString carrierChoiceText() const = 0;
+
+    // One marketplace step as the window shows it: its status text, the busy
+    // state around it and a drawing slice before the work. An exception is
+    // logged and shown and counts as a failure. Answers the work's result.
+    bool runStep(const QString& status, const std::function<bool()>& work);
+    // The reply of an asynchronous operation: waits for the operation when the
+    // marketplace started one; otherwise shows the reply's error (if any)
+    // under `errorTitle`. True only for an operation that succeeded.
+    bool awaitOperation(const GeneralResponse& reply, const QString& stepTitle, bool showWarnings,
+                        const QString& errorTitle);
+
+    // The drawing slice before each step.
+    static constexpr int kSliceMs = 500;
 };

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QTimeZone>
 
-#include <exception>
 
 namespace {
 
@@ -42,56 +41,30 @@ bool TransportationStep::generateTransportations() {
     if (m_state._placementOptions.isEmpty()) return false;
     // Options generated before are listed as they are.
     if (STAUtilities::hasAnyConfirmTransportation(m_state._staid)) return true;
-    bool result = true;
-    m_host.setProcessStatus(QStringLiteral("Generate Transportation Options ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("Generate Transportation Options ...."), [this] {
         for (const PlacementOption& option : m_state._placementOptions) {
-            if (!generateTransportationOption(option)) {
-                result = false;
-                break;
-            }
+            if (!generateTransportationOption(option)) return false;
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        return true;
+    });
 }
 
 bool TransportationStep::generateTransportationOption(const PlacementOption& option) {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const GeneralResponse reply = client.generateTransportationOptions_content(
         m_state.inboundPlanId, generateRequest(option, m_state.shipDate));
-    if (reply.operationId && !reply.operationId->isEmpty()) {
-        return m_host.waitForOperation(*reply.operationId, QStringLiteral("Generate Transportation Options"), false);
-    }
-    if (reply.hasError()) Utilities::ShowMessage_title_isError(reply.errorText(), kTransportErrorTitle, true);
-    return false;
+    return m_host.awaitOperation(reply, QStringLiteral("Generate Transportation Options"), false, kTransportErrorTitle);
 }
 
 bool TransportationStep::listTransportationOptions() {
     if (m_state._placementOptions.isEmpty()) return false;
     m_state._transportationOptions.clear();
-    bool result = true;
-    m_host.setProcessStatus(QStringLiteral("List Transportation Options ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("List Transportation Options ...."), [this] {
         for (const PlacementOption& option : m_state._placementOptions) {
-            if (!listTransportationOption(option)) {
-                result = false;
-                break;
-            }
+            if (!listTransportationOption(option)) return false;
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        return true;
+    });
 }
 
 bool TransportationStep::listTransportationOption(const PlacementOption& option) {
@@ -127,23 +100,12 @@ bool TransportationStep::listTransportationOption(const PlacementOption& option)
 bool TransportationStep::listShipmentBoxes() {
     if (m_state._shipments.isEmpty()) return false;
     m_state._Boxes.clear();
-    bool result = true;
-    m_host.setProcessStatus(QStringLiteral("Get shipment boxes ...."));
-    m_host.controlStatus(true);
-    try {
-        m_host.runLoopSlice(kSliceMs);
+    return m_host.runStep(QStringLiteral("Get shipment boxes ...."), [this] {
         for (const Shipment& shipment : m_state._shipments) {
-            if (!listShipmentBox(shipment)) {
-                result = false;
-                break;
-            }
+            if (!listShipmentBox(shipment)) return false;
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, true);
-        result = false;
-    }
-    m_host.controlStatus(false);
-    return result;
+        return true;
+    });
 }
 
 bool TransportationStep::listShipmentBox(const Shipment& shipment) {

@@ -1,0 +1,30 @@
+#include "shipping/ShipmentWizardHost.h"
+
+#include "app/Utilities.h"
+#include "inbound/InboundSharedModels.h"
+
+#include <exception>
+
+bool ShipmentWizardHost::runStep(const QString& status, const std::function<bool()>& work) {
+    bool result = false;
+    setProcessStatus(status);
+    controlStatus(true);
+    try {
+        runLoopSlice(kSliceMs);
+        result = work();
+    } catch (const std::exception& e) {
+        Utilities::LogException_showMsg(e, true);
+        result = false;
+    }
+    controlStatus(false);
+    return result;
+}
+
+bool ShipmentWizardHost::awaitOperation(const GeneralResponse& reply, const QString& stepTitle, bool showWarnings,
+                                        const QString& errorTitle) {
+    if (reply.operationId && !reply.operationId->isEmpty()) {
+        return waitForOperation(*reply.operationId, stepTitle, showWarnings);
+    }
+    if (reply.hasError()) Utilities::ShowMessage_title_isError(reply.errorText(), errorTitle, true);
+    return false;
+}
