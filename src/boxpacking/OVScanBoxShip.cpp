@@ -8,6 +8,7 @@
 #include "boxpacking/ScannedItemsModel.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
+#include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 
 #include <QCheckBox>
@@ -164,18 +165,12 @@ QWidget* OVScanBoxShip::buildGridArea() {
 }
 
 void OVScanBoxShip::buildBusyPanel() {
-    boxInprogress = new QFrame(this);
-    boxInprogress->setObjectName(QStringLiteral("boxInprogress"));
-    static_cast<QFrame*>(boxInprogress)->setFrameShape(QFrame::StyledPanel);
-    boxInprogress->setAutoFillBackground(true);
-    progressIcon = new ProgressSpinner(boxInprogress);
-    progressIcon->setObjectName(QStringLiteral("progressIcon"));
-    lblCurrentProcessStatus = new QLabel(boxInprogress);
-    lblCurrentProcessStatus->setObjectName(QStringLiteral("lblCurrentProcessStatus"));
-    auto* row = new QHBoxLayout(boxInprogress);
-    row->addWidget(progressIcon);
-    row->addWidget(lblCurrentProcessStatus, 1);
-    boxInprogress->resize(420, 60);
+    auto* busy = new BusyPanel(this);
+    busy->setAutoFillBackground(true);
+    busy->resize(420, 60);
+    boxInprogress = busy;
+    progressIcon = busy->progressIcon;
+    lblCurrentProcessStatus = busy->lblCurrentProcessStatus;
 }
 
 void OVScanBoxShip::windowDidLoad() {

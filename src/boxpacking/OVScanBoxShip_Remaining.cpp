@@ -10,6 +10,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileDialogs.h"
 #include "platform/Log.h"
+#include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 #include "printing/Print30UpUtils.h"
 #include "printing/PrintFNSKUUtils.h"
@@ -122,18 +123,12 @@ void OVScanBoxShip_Remaining::buildWindow() {
     bottom->addWidget(cmdClose);
     layout->addLayout(bottom);
 
-    boxInprogress = new QFrame(this);
-    boxInprogress->setObjectName(QStringLiteral("boxInprogress"));
-    static_cast<QFrame*>(boxInprogress)->setFrameShape(QFrame::StyledPanel);
-    boxInprogress->setAutoFillBackground(true);
-    progressIcon = new ProgressSpinner(boxInprogress);
-    progressIcon->setObjectName(QStringLiteral("progressIcon"));
-    lblCurrentProcessStatus = new QLabel(boxInprogress);
-    lblCurrentProcessStatus->setObjectName(QStringLiteral("lblCurrentProcessStatus"));
-    auto* busyRow = new QHBoxLayout(boxInprogress);
-    busyRow->addWidget(progressIcon);
-    busyRow->addWidget(lblCurrentProcessStatus, 1);
-    boxInprogress->resize(420, 60);
+    auto* busy = new BusyPanel(this);
+    busy->setAutoFillBackground(true);
+    busy->resize(420, 60);
+    boxInprogress = busy;
+    progressIcon = busy->progressIcon;
+    lblCurrentProcessStatus = busy->lblCurrentProcessStatus;
 
     myMenu = new QMenu(this);
     myMenu->setObjectName(QStringLiteral("myMenu"));

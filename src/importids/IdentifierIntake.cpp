@@ -1,6 +1,7 @@
 #include "importids/IdentifierIntake.h"
 
 #include "app/Utilities.h"
+#include "importexport/ImportExportFunctions.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -9,35 +10,10 @@ QString IdentifierIntake::matchPattern() {
     return QStringLiteral("B[0-9]{2}[0-9A-Z]{7}|[0-9]{9}(X|x|0-9])|[0-9]{8,}|[0-9]{10}?");
 }
 
-namespace {
-
-bool isAllDigitText(const QString& text) {
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    }
-    return !text.isEmpty();
-}
-
-}  // namespace
-
 QString IdentifierIntake::normalize(const QString& identifier) {
-    QString code = identifier;
-    if (code.size() == 13) {
-        code.remove(QLatin1Char('-'));
-        code.remove(QLatin1Char(' '));
-        // Only a book's ISBN-13 becomes its ISBN-10, as the scan road does.
-        if (code.size() == 13 && isAllDigitText(code) &&
-            (code.startsWith(QLatin1String("978")) || code.startsWith(QLatin1String("290")))) {
-            code = Utilities::isbn13to10(code);
-        }
-    }
-    switch (code.size()) {
-        case 7: return QStringLiteral("000") + code;
-        case 8: return QStringLiteral("00") + code;
-        case 9:
-        case 11: return QStringLiteral("0") + code;
-        default: return code;
-    }
+    // The list files' rule: only a book's ISBN-13 becomes its ISBN-10, short
+    // codes get their leading zeros.
+    return ImportExportFunctions::FixBarcode(identifier);
 }
 
 QStringList IdentifierIntake::identifiersInText(const QString& text) {

@@ -3,7 +3,7 @@
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "mfwarehouse/TicketImportFile.h"
-#include "mfwarehouse/WarehouseBusyPanel.h"
+#include "platform/BusyPanel.h"
 #include "mftickets/MFTicketAPI.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -45,7 +45,7 @@ MFImportTickets::MFImportTickets(QWidget* parent) : QDialog(parent) {
     chkOverwrite = new QCheckBox(tr("Overwrite tickets that already exist"), this);
     chkOverwrite->setObjectName(QStringLiteral("chkOverwrite"));
     layout->addWidget(chkOverwrite);
-    boxInprogress = new WarehouseBusyPanel(this);
+    boxInprogress = new BusyPanel(this);
     layout->addWidget(boxInprogress);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

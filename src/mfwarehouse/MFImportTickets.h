@@ -9,7 +9,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class WarehouseBusyPanel;
+class BusyPanel;
 
 class MFImportTickets : public QDialog {
     Q_OBJECT
@@ -39,5 +39,5 @@ private:
     QCheckBox* chkOverwrite = nullptr;
     QPushButton* cmdImport = nullptr;
     QPushButton* cmdClose = nullptr;
-    WarehouseBusyPanel* boxInprogress = nullptr;
+    BusyPanel* boxInprogress = nullptr;
 };

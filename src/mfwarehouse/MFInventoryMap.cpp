@@ -7,7 +7,7 @@
 #include "mfwarehouse/MFMoveTicket.h"
 #include "mfwarehouse/ServerTicketTableModel.h"
 #include "mfwarehouse/TicketDeletion.h"
-#include "mfwarehouse/WarehouseBusyPanel.h"
+#include "platform/BusyPanel.h"
 #include "mfwarehouse/WarehouseColumns.h"
 #include "mfwarehouse/WarehouseText.h"
 #include "mftickets/MFTicketAPI.h"
@@ -110,7 +110,7 @@ MFInventoryMap::MFInventoryMap(QWidget* parent) : QWidget(parent, Qt::Window) {
     tbTickets->horizontalHeader()->setStretchLastSection(true);
     tbTickets->verticalHeader()->hide();
     layout->addWidget(tbTickets, 1);
-    boxInprogress = new WarehouseBusyPanel(this);
+    boxInprogress = new BusyPanel(this);
     layout->addWidget(boxInprogress);
 
     connect(cboSearchBy, &QComboBox::currentTextChanged, this, [this] { cboSearchByChanged(); });

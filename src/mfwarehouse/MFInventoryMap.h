@@ -22,7 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class ServerTicketTableModel;
-class WarehouseBusyPanel;
+class BusyPanel;
 
 class MFInventoryMap : public QWidget {
     Q_OBJECT
@@ -91,6 +91,6 @@ private:
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdMove = nullptr;
     QLabel* lblNumberOfTickets = nullptr;
-    WarehouseBusyPanel* boxInprogress = nullptr;
+    BusyPanel* boxInprogress = nullptr;
     ServerTicketTableModel* m_model = nullptr;
 };

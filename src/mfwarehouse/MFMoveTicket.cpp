@@ -3,7 +3,7 @@
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
-#include "mfwarehouse/WarehouseBusyPanel.h"
+#include "platform/BusyPanel.h"
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "platform/Dispatch.h"
@@ -36,7 +36,7 @@ MFMoveTicket::MFMoveTicket(QList<ServerMFTicket> tickets, const std::vector<std:
     cboLocation->setObjectName(QStringLiteral("cboLocation"));
     row->addWidget(cboLocation, 1);
     layout->addLayout(row);
-    boxInprogress = new WarehouseBusyPanel(this);
+    boxInprogress = new BusyPanel(this);
     layout->addWidget(boxInprogress);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

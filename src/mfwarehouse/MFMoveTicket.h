@@ -15,7 +15,7 @@
 
 class QComboBox;
 class QPushButton;
-class WarehouseBusyPanel;
+class BusyPanel;
 
 class MFMoveTicket : public QDialog {
     Q_OBJECT
@@ -43,5 +43,5 @@ private:
     QComboBox* cboLocation = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdClose = nullptr;
-    WarehouseBusyPanel* boxInprogress = nullptr;
+    BusyPanel* boxInprogress = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "mfwarehouse/PickListRows.h"
 #include "mfwarehouse/PickListTableModel.h"
 #include "mfwarehouse/PickMatching.h"
-#include "mfwarehouse/WarehouseBusyPanel.h"
+#include "platform/BusyPanel.h"
 #include "mfwarehouse/WarehouseText.h"
 #include "mftickets/MFTicketAPI.h"
 #include "platform/Clock.h"
@@ -82,7 +82,7 @@ MFPickList::MFPickList(QWidget* parent) : QWidget(parent, Qt::Window) {
     tbData->addAction(deselect);
     layout->addWidget(tbData, 1);
 
-    boxInprogress = new WarehouseBusyPanel(this);
+    boxInprogress = new BusyPanel(this);
     layout->addWidget(boxInprogress);
 
     connect(txtSearch, &QLineEdit::textChanged, this, [this](const QString& text) { filterTableData(text); });

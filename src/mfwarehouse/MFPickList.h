@@ -24,7 +24,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
-class WarehouseBusyPanel;
+class BusyPanel;
 struct Order2026;
 
 class MFPickList : public QWidget {
@@ -94,7 +94,7 @@ private:
     QPushButton* cmdClose = nullptr;
     QTableView* tbData = nullptr;
     QMenu* mnuRows = nullptr;
-    WarehouseBusyPanel* boxInprogress = nullptr;
+    BusyPanel* boxInprogress = nullptr;
     PickListTableModel* m_model = nullptr;
 
     friend class PickListTableModel;

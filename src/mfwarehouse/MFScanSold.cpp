@@ -4,7 +4,7 @@
 #include "app/Utilities.h"
 #include "mfwarehouse/ServerTicketTableModel.h"
 #include "mfwarehouse/TicketDeletion.h"
-#include "mfwarehouse/WarehouseBusyPanel.h"
+#include "platform/BusyPanel.h"
 #include "mfwarehouse/WarehouseColumns.h"
 #include "mfwarehouse/WarehouseText.h"
 #include "mftickets/MFTicketAPI.h"
@@ -68,7 +68,7 @@ MFScanSold::MFScanSold(QWidget* parent) : QWidget(parent, Qt::Window) {
     remove->setObjectName(QStringLiteral("mnuRemoveRows"));
     tbData->addAction(remove);
     layout->addWidget(tbData, 1);
-    boxInprogress = new WarehouseBusyPanel(this);
+    boxInprogress = new BusyPanel(this);
     layout->addWidget(boxInprogress);
 
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAddClicked(); });

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class ServerTicketTableModel;
-class WarehouseBusyPanel;
+class BusyPanel;
 
 class MFScanSold : public QWidget {
     Q_OBJECT
@@ -53,6 +53,6 @@ private:
     QPushButton* cmdCommit = nullptr;
     QPushButton* cmdClose = nullptr;
     QTableView* tbData = nullptr;
-    WarehouseBusyPanel* boxInprogress = nullptr;
+    BusyPanel* boxInprogress = nullptr;
     ServerTicketTableModel* m_model = nullptr;
 };

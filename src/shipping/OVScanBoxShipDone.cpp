@@ -7,6 +7,7 @@
 #include "inbound/OperationStatus.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 #include "shipping/ShipmentBoxContentLabels.h"
 #include "shipping/ShipmentCollectionView.h"
@@ -210,19 +211,12 @@ QWidget* OVScanBoxShipDone::buildFinalTab() {
 }
 
 void OVScanBoxShipDone::buildBusyPanel() {
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("boxInprogress"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    boxInprogress = frame;
-    progressIcon = new ProgressSpinner(frame);
-    progressIcon->setObjectName(QStringLiteral("progressIcon"));
-    lblCurrentProcessStatus = new QLabel(frame);
-    lblCurrentProcessStatus->setObjectName(QStringLiteral("lblCurrentProcessStatus"));
-    auto* row = new QHBoxLayout(frame);
-    row->addWidget(progressIcon);
-    row->addWidget(lblCurrentProcessStatus, 1);
-    frame->resize(420, 60);
+    auto* busy = new BusyPanel(this);
+    busy->setAutoFillBackground(true);
+    busy->resize(420, 60);
+    boxInprogress = busy;
+    progressIcon = busy->progressIcon;
+    lblCurrentProcessStatus = busy->lblCurrentProcessStatus;
 }
 
 void OVScanBoxShipDone::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 #include "sta/BatchContentUpdate.h"
 #include "sta/OVStartNewBatch.h"
@@ -99,17 +100,11 @@ UpdateSTAContent::UpdateSTAContent(QWidget* parent) : QDialog(parent) {
     lblWatch = new QLabel(this);
     lblWatch->setObjectName(QStringLiteral("lblWatch"));
 
-    boxInprogress = new QFrame(this);
-    boxInprogress->setObjectName(QStringLiteral("boxInprogress"));
-    boxInprogress->setFrameShape(QFrame::StyledPanel);
-    boxInprogress->setAutoFillBackground(true);
-    progressIcon = new ProgressSpinner(boxInprogress);
-    progressIcon->setObjectName(QStringLiteral("progressIcon"));
-    lblCurrentProcessStatus = new QLabel(boxInprogress);
-    lblCurrentProcessStatus->setObjectName(QStringLiteral("lblCurrentProcessStatus"));
-    auto* busyRow = new QHBoxLayout(boxInprogress);
-    busyRow->addWidget(progressIcon);
-    busyRow->addWidget(lblCurrentProcessStatus, 1);
+    auto* busy = new BusyPanel(this);
+    busy->setAutoFillBackground(true);
+    boxInprogress = busy;
+    progressIcon = busy->progressIcon;
+    lblCurrentProcessStatus = busy->lblCurrentProcessStatus;
 
     cmdResetWorkflow = contentButton("cmdResetWorkflow", tr("Reset Workflow"), this);
     cmdClose = contentButton("cmdClose", tr("Close"), this);

@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FileDialogs.h"
 #include "platform/Log.h"
+#include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 #include "scanlist/ListFileWriter.h"
 #include "spapi/PageTokenGuard.h"
@@ -67,17 +68,10 @@ frmSTADetails::frmSTADetails(QWidget* parent) : QDialog(parent) {
     tbTable->setColumnWidth(3, 60);
     tbTable->setColumnWidth(4, 100);
 
-    boxInprogress = new QFrame(this);
-    boxInprogress->setObjectName(QStringLiteral("boxInprogress"));
-    boxInprogress->setFrameShape(QFrame::StyledPanel);
-    progressIcon = new ProgressSpinner(boxInprogress);
-    progressIcon->setObjectName(QStringLiteral("progressIcon"));
-    lblCurrentProcessStatus = new QLabel(boxInprogress);
-    lblCurrentProcessStatus->setObjectName(QStringLiteral("lblCurrentProcessStatus"));
-    auto* busyRow = new QHBoxLayout(boxInprogress);
-    busyRow->addWidget(progressIcon);
-    busyRow->addWidget(lblCurrentProcessStatus, 1);
-    boxInprogress->hide();
+    auto* busy = new BusyPanel(this);
+    boxInprogress = busy;
+    progressIcon = busy->progressIcon;
+    lblCurrentProcessStatus = busy->lblCurrentProcessStatus;
 
     cmdExport = new QPushButton(tr("Export"), this);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));

@@ -4,12 +4,12 @@
 class ProgressSpinner;
 class QLabel;
 
-// The busy panel of a warehouse window ("boxInprogress"): a spinning
-// indicator ("progressIcon") and the status text ("lblCurrentProcessStatus").
-// Hidden while the window is idle.
-class WarehouseBusyPanel : public QFrame {
+// A window's busy panel ("boxInprogress"): a spinning indicator
+// ("progressIcon") and the status text ("lblCurrentProcessStatus"). Made
+// hidden; a window that lays it over its content gives it a background.
+class BusyPanel : public QFrame {
 public:
-    explicit WarehouseBusyPanel(QWidget* parent);
+    explicit BusyPanel(QWidget* parent);
 
     void setStatus(const QString& text);
     // Busy: shown with the indicator turning; not busy: hidden and still.

@@ -1,11 +1,11 @@
-#include "mfwarehouse/WarehouseBusyPanel.h"
+#include "platform/BusyPanel.h"
 
 #include "platform/ProgressSpinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
-WarehouseBusyPanel::WarehouseBusyPanel(QWidget* parent) : QFrame(parent) {
+BusyPanel::BusyPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("boxInprogress"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QHBoxLayout(this);
@@ -18,9 +18,9 @@ WarehouseBusyPanel::WarehouseBusyPanel(QWidget* parent) : QFrame(parent) {
     hide();
 }
 
-void WarehouseBusyPanel::setStatus(const QString& text) { lblCurrentProcessStatus->setText(text); }
+void BusyPanel::setStatus(const QString& text) { lblCurrentProcessStatus->setText(text); }
 
-void WarehouseBusyPanel::setBusy(bool busy) {
+void BusyPanel::setBusy(bool busy) {
     if (busy) {
         progressIcon->startAnimation();
         show();
