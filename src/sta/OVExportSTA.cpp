@@ -8,6 +8,7 @@
 #include "platform/Modal.h"
 #include "scanlist/ListFileWriter.h"
 #include "sta/PackGroupList.h"
+#include "platform/LinkLabel.h"
 #include "sta/STALinks.h"
 #include "sta/STASettings.h"
 #include "sta/STAUtilities.h"
@@ -135,14 +136,14 @@ void OVExportSTA::windowDidLoad() {
 
 void OVExportSTA::openSTA() {
     try {
-        STALinks::showLink(lblOpenSTA, QStringLiteral("Click here to open the STA"), STALinks::planAddress(m_staid));
+        showLinkLabel(lblOpenSTA, QStringLiteral("Click here to open the STA"), STALinks::planAddress(m_staid));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
 }
 
 void OVExportSTA::openHelp() {
-    STALinks::showLink(lblHelp, QStringLiteral("Click here if you need help?"), STASettings().exportPackListHelpURL());
+    showLinkLabel(lblHelp, QStringLiteral("Click here if you need help?"), STASettings().exportPackListHelpURL());
 }
 
 void OVExportSTA::optSTAClicked() {

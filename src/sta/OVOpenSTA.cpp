@@ -3,6 +3,7 @@
 #include "app/Utilities.h"
 #include "catalog/CenterWindow.h"
 #include "platform/Modal.h"
+#include "platform/LinkLabel.h"
 #include "sta/STALinks.h"
 #include "sta/STAUtilities.h"
 
@@ -49,7 +50,7 @@ void OVOpenSTA::windowDidLoad() {
     centerWindowOnScreen(this);
     try {
         setWindowTitle(STAUtilities::getSTAName(m_staid));
-        STALinks::showLink(lblHyperLink, linkText(), STALinks::planAddress(m_staid));
+        showLinkLabel(lblHyperLink, linkText(), STALinks::planAddress(m_staid));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -12,7 +12,7 @@
 #include "sta/BatchContentUpdate.h"
 #include "sta/OVStartNewBatch.h"
 #include "sta/PlanCancellation.h"
-#include "sta/STALinks.h"
+#include "platform/LinkLabel.h"
 #include "sta/STASettings.h"
 #include "sta/STAUtilities.h"
 #include "sta/UpdateSTAContentModel.h"
@@ -164,7 +164,7 @@ void UpdateSTAContent::windowDidLoad() {
 }
 
 void UpdateSTAContent::STAWatchVideo() {
-    STALinks::showLink(lblWatch, QStringLiteral("here."), STASettings().editQuantitiesHelpURL());
+    showLinkLabel(lblWatch, QStringLiteral("here."), STASettings().editQuantitiesHelpURL());
 }
 
 // ============================================================================ busy state

@@ -3,7 +3,7 @@
 #include "catalog/CenterWindow.h"
 #include "platform/Modal.h"
 #include "support/HelpDeskSettings.h"
-#include "support/SupportLinks.h"
+#include "platform/LinkLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,15 +60,15 @@ void ZenDeskTicketSuccess::orvantaURL() {
     const HelpDeskSettings settings;
     // The help site's address as the maker writes it; the page's own address without one.
     const QString text = settings.helpSiteText().isEmpty() ? settings.helpCenterURL() : settings.helpSiteText();
-    showSupportLink(lblOrvantaWeb, text, settings.helpCenterURL());
+    showLinkLabel(lblOrvantaWeb, text, settings.helpCenterURL());
 }
 
 void ZenDeskTicketSuccess::facebookURl() {
-    showSupportLink(lblFaceBook, QStringLiteral("Facebook Group"), HelpDeskSettings().facebookGroupURL());
+    showLinkLabel(lblFaceBook, QStringLiteral("Facebook Group"), HelpDeskSettings().facebookGroupURL());
 }
 
 void ZenDeskTicketSuccess::youtubeURL() {
-    showSupportLink(lblYoutube, QStringLiteral("YouTube Channel"), HelpDeskSettings().youTubeChannelURL());
+    showLinkLabel(lblYoutube, QStringLiteral("YouTube Channel"), HelpDeskSettings().youTubeChannelURL());
 }
 
 void ZenDeskTicketSuccess::cmdCancelClick() {

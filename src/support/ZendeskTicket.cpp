@@ -12,7 +12,7 @@
 #include "platform/ProgressSpinner.h"
 #include "support/HelpDeskClient.h"
 #include "support/HelpDeskSettings.h"
-#include "support/SupportLinks.h"
+#include "platform/LinkLabel.h"
 #include "support/ZenDeskTicketSuccess.h"
 
 #include <QCheckBox>
@@ -133,7 +133,7 @@ void ZendeskTicket::windowDidLoad() {
 }
 
 void ZendeskTicket::STAWatchVideo() {
-    showSupportLink(lblVisitHelp, QStringLiteral("Click Here to Visit our Frequently Asked Questions"),
+    showLinkLabel(lblVisitHelp, QStringLiteral("Click Here to Visit our Frequently Asked Questions"),
                     HelpDeskSettings().helpCenterURL());
     // Drawn above its neighbours while shown.
     boxInprogress->raise();
