@@ -104,5 +104,7 @@ void UtilitiesMessages::playSoundOK() {
     } catch (...) {
         Log::write(QStringLiteral("The sound could not be played"));
     }
-    Dispatch::sleepFor(std::chrono::seconds(1));  // drawn, input swallowed on the GUI thread
+    // The screen holds for a second, drawn; what the seller types meanwhile
+    // is read after it.
+    Dispatch::holdFor(std::chrono::seconds(1));
 }

@@ -10,6 +10,7 @@
 #include "platform/Dispatch.h"
 #include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
+#include "platform/SteadyWindows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -226,11 +227,8 @@ void OVScanBoxShip::setProcessStatus(const QString& text) { lblCurrentProcessSta
 
 void OVScanBoxShip::runLoopSlice(int ms) {
     const int slice = m_sliceOverrideMs >= 0 ? m_sliceOverrideMs : ms;
-    if (slice > 0) {
-        Dispatch::pumpFor(slice);
-    } else {
-        QCoreApplication::processEvents();
-    }
+    // A slice of 0 still lets what is due run, as a wait of the window.
+    Dispatch::pumpFor(std::max(slice, 0));
 }
 
 void OVScanBoxShip::controlFormState(bool enabled) {
@@ -263,8 +261,9 @@ void OVScanBoxShip::CloseMe() {
 
 bool OVScanBoxShip::windowShouldClose() {
     if (isForceClosing) return true;
+    // The question comes once no operation of the window runs.
     QPointer<OVScanBoxShip> self(this);
-    Dispatch::asyncMain([self] {
+    SteadyWindows::whenSteady(this, [self] {
         if (self) self->CloseMe();
     });
     return false;

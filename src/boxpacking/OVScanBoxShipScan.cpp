@@ -294,7 +294,7 @@ void OVScanBoxShip::playWarehouseChangedSound() {
     } catch (...) {
         // A sound that cannot play is ignored.
     }
-    Dispatch::sleepFor(std::chrono::seconds(1));
+    Dispatch::holdFor(std::chrono::seconds(1));  // what is typed meanwhile is read after it
 }
 
 void OVScanBoxShip::doPrintFNSKULabel(bool oneLabelPerLine) {

@@ -168,7 +168,9 @@ void FeedRefresher::start() {
 
 void FeedRefresher::stop() {
     if (!m_job) return;
-    m_job->stopAndJoin(5000);
+    // A pass waiting for the marketplace is not waited for: it ends on its
+    // own, and what it found is dropped with the job.
+    m_job->stop();
     m_job.reset();
 }
 

@@ -91,7 +91,7 @@ ListingActiveWorkflow::ListingActiveWorkflow(QWidget* parent) : QWidget(parent) 
 
 ListingActiveWorkflow::~ListingActiveWorkflow() {
     m_isClosed = true;
-    if (m_job) m_job->stopAndJoin(5000);
+    if (m_job) m_job->stop();  // a request in flight ends on its own, its result dropped
 }
 
 void ListingActiveWorkflow::InitMe() {
@@ -142,7 +142,8 @@ void ListingActiveWorkflow::LoadData() {
         for (const QMap<QString, QString>& entry : STAUtilities::getBatchs()) {
             for (auto it = entry.cbegin(); it != entry.cend(); ++it) m_staMap.insert(it.key(), it.value());
         }
-        if (m_job) m_job->stopAndJoin(5000);
+        // A download still in flight ends on its own; nothing of it reaches the tab.
+        if (m_job) m_job->stop();
         m_job = std::make_unique<BackgroundJob>(
             BackgroundJob::Options{QStringLiteral("active workflows download"), std::chrono::milliseconds(0), 5000, {}});
         m_data.clear();
@@ -315,7 +316,7 @@ void ListingActiveWorkflow::refreshRow(const FeedManagerRowPtr& row) {
 void ListingActiveWorkflow::closeMe() {
     m_isClosed = true;
     // A page or count in flight ends on its own; nothing of it reaches the tab.
-    if (m_job) m_job->stopAndJoin(5000);
+    if (m_job) m_job->stop();
     m_data.clear();
 }
 

@@ -171,7 +171,9 @@ QString ListingManagerCell::dateText(const QDateTime& date) {
 }
 
 void ListingManagerCell::send(const QString& key) {
-    if (feedfunction_delegate) feedfunction_delegate->performAction_feed(key, feed);
+    // A copy: the tab may rebind or delete this cell while the action runs.
+    const FeedManagerRowPtr row = feed;
+    if (feedfunction_delegate) feedfunction_delegate->performAction_feed(key, row);
 }
 
 void ListingManagerCell::cmdOK_Click() { send(m_okMode); }

@@ -13,6 +13,7 @@
 #include "listingmanager/ListingManagerSettings.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/SteadyWindows.h"
 #include "platform/Log.h"
 #include "sta/STAUtilities.h"
 
@@ -225,7 +226,11 @@ void ListingSession::scheduleApplySearchWithDelay(double delaySeconds) {
     QPointer<ListingSession> self(this);
     Clock::instance().schedule(std::chrono::milliseconds(qRound64(delaySeconds * 1000)), [self, generation] {
         Dispatch::asyncMain([self, generation] {
-            if (self && self->m_searchGeneration == generation) self->applySearch();
+            // Never under a row's open dialog: the rows it acts on stay until it has closed.
+            if (!self) return;
+            SteadyWindows::whenSteady(self, [self, generation] {
+                if (self && self->m_searchGeneration == generation) self->applySearch();
+            });
         });
     });
 }
@@ -308,7 +313,10 @@ void ListingSession::closeMe() {
 }
 
 void ListingSession::performAction_feed(const QString& action, const FeedManagerRowPtr& feed) {
-    handleFunction_feed(action, feed);
+    // The action holds the row itself: a table rebuilt while its dialog is
+    // open rebinds or deletes the cell that handed it in.
+    const FeedManagerRowPtr row = feed;
+    handleFunction_feed(action, row);
 }
 
 void ListingSession::handOn(const QString& key, const FeedManagerRowPtr& feed) {

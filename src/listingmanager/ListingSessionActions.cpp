@@ -94,7 +94,8 @@ void ListingSession::DeleteFeed(const FeedManagerRowPtr& feed) {
     // The deletion is written at once, so it is still gone at the next opening.
     QString error;
     if (!saveMainContext(&error)) Utilities::LogError_showMsg(error, true);
-    m_data.removeAll(feed);
+    // By its id: the rows may have been loaded anew while the question was open.
+    m_data.removeIf([&feed](const FeedManagerRowPtr& row) { return row->batchid == feed->batchid; });
     filterTableData();
 }
 
@@ -215,8 +216,13 @@ void ListingSession::changeSTAName(const FeedManagerRowPtr& feed) {
         return;
     }
     feed->feedname = name;
-    const qsizetype index = m_filteredData.indexOf(feed);
-    if (index >= 0) reloadRow(index);
+    // The row as shown now, by its id: the rows may have been loaded anew meanwhile.
+    for (qsizetype index = 0; index < m_filteredData.size(); ++index) {
+        if (m_filteredData.at(index)->batchid != feed->batchid) continue;
+        m_filteredData.at(index)->feedname = name;
+        reloadRow(index);
+        break;
+    }
 }
 
 void ListingSession::Export(const FeedManagerRowPtr& feed) {

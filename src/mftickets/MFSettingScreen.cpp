@@ -10,6 +10,7 @@
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "platform/Dispatch.h"
+#include "platform/SteadyWindows.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -150,7 +151,13 @@ void MFSettingScreen::loadSetting(Settings& defaults) {
         QPointer<MFSettingScreen> page(this);
         Dispatch::after(kLoadDelay, [page] {
             Dispatch::asyncMain([page] {
-                if (page) page->loadShelfList();
+                // Not under an open shelf editor or question: the list they
+                // stand on is replaced once they have closed.
+                if (page) {
+                    SteadyWindows::whenSteady(page, [page] {
+                        if (page) page->loadShelfList();
+                    });
+                }
             });
         });
     }
@@ -268,7 +275,9 @@ void MFSettingScreen::cmdAddClicked() {
 void MFSettingScreen::cmdEditClicked() {
     const int row = selectedRow();
     if (row < 0) return;
-    ShelfLocation* listed = locations[size_t(row)].get();
+    const ShelfLocation* listed = locations[size_t(row)].get();
+    const QString id = listed->id();
+    const QString code = listed->code();
     std::unique_ptr<ShelfLocation> copy = addNewShelf();
     copy->setId(listed->id());
     copy->setCode(listed->code());
@@ -278,27 +287,37 @@ void MFSettingScreen::cmdEditClicked() {
     copy->setBalance(listed->balance());
     copy->setCurrentcounter(listed->currentcounter());
     copy->setIsactive(listed->isactive());
+    listed = nullptr;  // the list may be loaded anew while the editor is open
     AddEditShelf editor(window());
     editor.setShelfLocation(copy.get());
     editor.runModal();
     Dispatch::pumpFor(kRunLoopTurnMs);
     if (editor.action() != 1) return;
-    copyEditedShelf(listed, copy.get());
+    if (ShelfLocation* shown = listedShelf(id, code)) copyEditedShelf(shown, copy.get());
     reloadTable();
 }
 
 void MFSettingScreen::cmdDeleteClicjed() {
     const int row = selectedRow();
     if (row < 0) return;
-    ShelfLocation* shelf = locations[size_t(row)].get();
+    const QString id = locations[size_t(row)]->id();
+    const QString code = locations[size_t(row)]->code();
     if (Utilities::AskYesNo_title_isWarning(
-            QStringLiteral("Are you sure want to delete the shelf location '%1'?").arg(shelf->code()),
+            QStringLiteral("Are you sure want to delete the shelf location '%1'?").arg(code),
             QStringLiteral("Delete Shelf Location"), true) != 1000) {
         return;
     }
     txtLoadingStatus->setText(tr("Deleting the shelf location..."));
     txtLoadingStatus->show();
     Dispatch::pumpFor(100);
+    // The shelf as listed now: the question may have outlived the list it was asked from.
+    ShelfLocation* shelf = listedShelf(id, code);
+    if (!shelf) {
+        txtLoadingStatus->hide();
+        txtLoadingStatus->setText(tr("Loading shelf locations..."));
+        reloadTable();
+        return;
+    }
     MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
     const UpdateLocationResult result = api.DeleteLocation(*shelf);
     txtLoadingStatus->hide();
@@ -307,9 +326,22 @@ void MFSettingScreen::cmdDeleteClicjed() {
         Utilities::ShowMessage_title_isError(result.status, QStringLiteral("Error"), true);
         return;
     }
-    if (!ShelfLocationUtils::Delete(shelf)) return;
-    locations.erase(locations.begin() + row);
+    shelf = listedShelf(id, code);
+    if (!shelf || !ShelfLocationUtils::Delete(shelf)) return;
+    for (auto it = locations.begin(); it != locations.end(); ++it) {
+        if (it->get() == shelf) {
+            locations.erase(it);
+            break;
+        }
+    }
     reloadTable();
+}
+
+ShelfLocation* MFSettingScreen::listedShelf(const QString& id, const QString& code) const {
+    for (const std::unique_ptr<ShelfLocation>& shelf : locations) {
+        if (!id.isEmpty() ? shelf->id() == id : shelf->code() == code) return shelf.get();
+    }
+    return nullptr;
 }
 
 int MFSettingScreen::selectedRow() const {

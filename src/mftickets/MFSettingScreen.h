@@ -78,6 +78,8 @@ public:
 private:
     void reloadTable();
     int selectedRow() const;
+    // The listed shelf with `id` (by `code` when it has none), or null.
+    ShelfLocation* listedShelf(const QString& id, const QString& code) const;
 
     std::vector<std::unique_ptr<ShelfLocation>> locations;
     QCheckBox* chkUseMFTicket = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "platform/SteadyWindows.h"
 #include "scanlist/MFInventoryWindowClosed.h"
 #include "spapi/PageTokenGuard.h"
 
@@ -34,6 +35,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 constexpr int kDrawPauseMs = 500;
@@ -139,14 +143,21 @@ void MFPickList::performSearch(bool) {
         // A failed first page leaves the list shown before as it was.
         QList<PickModel> rows;
         QString error, incomplete;
+        m_downloadLeft = false;
         if (!downloadOrders(rows, error, incomplete)) {
             controlStatus(false);
-            Utilities::LogException_showMsg(ExceptionInfo{QStringLiteral("Get Order"), error}, true);
+            // A window closed during the download says nothing more.
+            if (!m_downloadLeft) Utilities::LogException_showMsg(ExceptionInfo{QStringLiteral("Get Order"), error}, true);
             return;
         }
         boxInprogress->setStatus(QStringLiteral("Matching with MF Tickets ..."));
         controlStatus(true);
+        SteadyWindows::StopOnClose closing(this);
         Matching(rows);
+        if (closing.stopped()) {
+            controlStatus(false);
+            return;  // closed meanwhile: the list is not shown
+        }
 
         mData = std::move(rows);
         {
@@ -169,41 +180,98 @@ void MFPickList::performSearch(bool) {
     controlStatus(false);
 }
 
-bool MFPickList::downloadOrders(QList<PickModel>& rows, QString& error, QString& incomplete) {
-    OrderV26API api = OrderV26API::InitUsingDefaultAccount();
-    const QString channel = QStringLiteral("MERCHANT");
-    const QString statuses = QStringLiteral("UNSHIPPED,PARTIALLY_SHIPPED");
-    const QString createdAfter = QLocale::c().toString(Clock::instance().now().toUTC().addDays(-30),
-                                                       QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-    m_seenLines.clear();
-    for (const PickModel& row : rows) m_seenLines.insert(row.orderitemid);
+namespace {
 
-    std::optional<searchOrdersRespose> page =
-        api.searchOrders_fulfillmentStatus_CreatedAfter_nextToken(channel, statuses, createdAfter, QString());
-    if (!page || page->hasError()) {
-        error = page ? page->errorText() : SPAPIClient::unreadableReplyText();
+// What the download shares with the window while it runs on a worker. A
+// window closed meanwhile leaves it behind: the worker ends on its own (its
+// pause between pages cut short) and nothing of it is used.
+struct OrderDownload {
+    std::mutex mutex;
+    QList<PickModel> rows;
+    QSet<QString> seenLines;
+    QString dateFormat;
+    QString error;
+    QString incomplete;
+    bool firstPageRead = false;
+    std::atomic<bool> done{false};
+    SleepGate stop;
+};
+
+}  // namespace
+
+bool MFPickList::downloadOrders(QList<PickModel>& rows, QString& error, QString& incomplete) {
+    auto download = std::make_shared<OrderDownload>();
+    download->rows = rows;
+    for (const PickModel& row : rows) download->seenLines.insert(row.orderitemid);
+    download->dateFormat = mDestDateFormat;
+    QPointer<BusyPanel> panel(boxInprogress);
+    const auto status = [panel](const QString& text) {
+        Dispatch::asyncMain([panel, text] {
+            if (panel) panel->setStatus(text);
+        });
+    };
+    Dispatch::asyncBackground([download, status] {
+        OrderV26API api = OrderV26API::InitUsingDefaultAccount();
+        const QString channel = QStringLiteral("MERCHANT");
+        const QString statuses = QStringLiteral("UNSHIPPED,PARTIALLY_SHIPPED");
+        const QString createdAfter = QLocale::c().toString(Clock::instance().now().toUTC().addDays(-30),
+                                                           QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+        const auto take = [&](const searchOrdersRespose& page) {
+            std::lock_guard lock(download->mutex);
+            for (const Order2026& order : page.orders) {
+                PickListRows::appendOrder(download->rows, download->seenLines, order, download->dateFormat);
+            }
+        };
+        std::optional<searchOrdersRespose> page =
+            api.searchOrders_fulfillmentStatus_CreatedAfter_nextToken(channel, statuses, createdAfter, QString());
+        if (!page || page->hasError()) {
+            std::lock_guard lock(download->mutex);
+            download->error = page ? page->errorText() : SPAPIClient::unreadableReplyText();
+            download->done = true;
+            return;
+        }
+        take(*page);
+        {
+            std::lock_guard lock(download->mutex);
+            download->firstPageRead = true;
+        }
+        PageTokenGuard guard;
+        QString next = page->orders.isEmpty() ? QString() : page->nextToken();
+        while (guard.follow(next)) {
+            // Pages at least 10 s apart.
+            status(QStringLiteral("Waiting for the next page of orders ..."));
+            if (!Clock::instance().sleepFor(kBetweenPages, download->stop)) break;
+            status(kDownloadText);
+            page = api.searchOrders_fulfillmentStatus_CreatedAfter_nextToken(channel, statuses, createdAfter,
+                                                                             guard.current());
+            next.clear();
+            if (!page || page->hasError()) {
+                std::lock_guard lock(download->mutex);
+                download->incomplete = page ? page->errorText() : SPAPIClient::unreadableReplyText();
+                break;
+            }
+            if (page->orders.isEmpty()) break;
+            next = page->nextToken();
+            take(*page);
+        }
+        download->done = true;
+    });
+    // The window waits, drawn; a close asked meanwhile ends the wait at once.
+    SteadyWindows::StopOnClose closing(this);
+    Dispatch::waitUntil([&] { return download->done.load() || closing.stopped(); });
+    if (!download->done.load()) {
+        download->stop.open();
+        m_downloadLeft = true;
         return false;
     }
-    for (const Order2026& order : page->orders) processOrderItem(order, rows);
-
-    PageTokenGuard guard;
-    QString next = page->orders.isEmpty() ? QString() : page->nextToken();
-    while (guard.follow(next)) {
-        // Pages at least 10 s apart.
-        boxInprogress->setStatus(QStringLiteral("Waiting for the next page of orders ..."));
-        if (!Dispatch::sleepFor(kBetweenPages)) break;
-        boxInprogress->setStatus(kDownloadText);
-        page = api.searchOrders_fulfillmentStatus_CreatedAfter_nextToken(channel, statuses, createdAfter,
-                                                                         guard.current());
-        next.clear();
-        if (!page || page->hasError()) {
-            incomplete = page ? page->errorText() : SPAPIClient::unreadableReplyText();
-            break;
-        }
-        if (page->orders.isEmpty()) break;
-        next = page->nextToken();
-        for (const Order2026& order : page->orders) processOrderItem(order, rows);
+    std::lock_guard lock(download->mutex);
+    if (!download->firstPageRead) {
+        error = download->error;
+        return false;
     }
+    rows = std::move(download->rows);
+    m_seenLines = std::move(download->seenLines);
+    incomplete = download->incomplete;
     return true;
 }
 

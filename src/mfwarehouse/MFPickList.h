@@ -85,6 +85,7 @@ private:
     bool m_sortAscending = true;
     bool m_searchedOnce = false;
     QSet<QString> m_seenLines;  // the line ids of the rows being downloaded
+    bool m_downloadLeft = false;  // the last download was left behind by a close
     MFInventoryWindowClosed* m_delegate = nullptr;
 
     QLineEdit* txtSearch = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Lifecycle.h"
+#include "platform/SteadyWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,7 +32,10 @@ long long Alerts::run(const AlertRequest& request) {
     const long long cancelAnswer = kAlertFirstButton + std::max<qsizetype>(0, request.buttons.size() - 1);
     if (!Dispatch::isMainThread() && Lifecycle::isExiting()) return cancelAnswer;
     long long answer = cancelAnswer;
-    Dispatch::syncMain([&] { answer = presenter().present(request); });
+    Dispatch::syncMain([&] {
+        SteadyWindows::Frame frame(SteadyWindows::FrameKind::Dialog);
+        answer = presenter().present(request);
+    });
     return answer;
 }
 

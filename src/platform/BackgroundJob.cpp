@@ -114,6 +114,13 @@ BackgroundJob::BackgroundJob(Options options) : d(std::make_shared<State>()) { d
 BackgroundJob::~BackgroundJob() {
     // From here on nothing the cycles hand back runs.
     d->ownerAlive = false;
+    if (Dispatch::isMainThread() && QCoreApplication::instance() && !Lifecycle::isExiting()) {
+        // A window that goes never holds the screen for its work, nor runs
+        // the main queue while it is half destroyed: the cycle in progress
+        // ends on its own, with only the shared state it holds.
+        stop();
+        return;
+    }
     stopAndJoin(d->options.stopBoundMs);
 }
 

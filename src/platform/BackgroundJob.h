@@ -18,11 +18,12 @@
 // overlaps the next one and the interval counts from its end.
 //
 // stop() drops an armed cycle and wakes a cycle sleeping in Cycle::sleepFor.
-// The destructor stops the job and joins the cycle in progress within its
-// bound; on the GUI thread the main queue keeps running meanwhile (input
-// swallowed), so a cycle waiting in a hop to the GUI thread can finish. A cycle
-// that is still running when the bound has passed is left to end on its own:
-// it holds only the job's shared state, and nothing it hands back runs.
+// The destructor stops the job. On the GUI thread it does not wait: a window
+// closes at once, and the cycle in progress is left to end on its own (it
+// holds only the job's shared state, and nothing it hands back runs). Off
+// the GUI thread, and once the program exits, it joins the cycle in progress
+// within its bound (on the GUI thread with the main queue running, input
+// swallowed, so a cycle waiting in a hop to the GUI thread can finish).
 //
 // Results reach the owner through Cycle::toOwner() and Cycle::postToOwner(),
 // which run on the GUI thread and run nothing once the job is gone.
@@ -43,7 +44,7 @@ public:
     struct Options {
         QString name;               // names the job in log lines
         Duration interval{0};       // from the end of one cycle to the next; 0: one-shot
-        int stopBoundMs = 5000;     // how long the destructor waits for a cycle in progress
+        int stopBoundMs = 5000;     // how long the destructor waits for a cycle in progress, where it waits
         // Asked (on any thread) before each arming and when an armed cycle
         // comes due: yes ends the job for good. The program's exit always does.
         StopTest stopTest;

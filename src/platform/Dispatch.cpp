@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Lifecycle.h"
+#include "platform/SteadyWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -204,13 +205,15 @@ void Dispatch::wake(const std::shared_ptr<Wakeup>& wakeup) {
         Qt::QueuedConnection);
 }
 
-void Dispatch::waitForWake(const std::function<bool()>& done, const std::shared_ptr<Wakeup>& wakeup) {
+void Dispatch::waitForWake(const std::function<bool()>& done, const std::shared_ptr<Wakeup>& wakeup,
+                           bool swallowInput) {
     if (done()) return;
     if (!isMainThread() || !QCoreApplication::instance()) {
         waitUntil(done);
         return;
     }
-    InputSwallower swallow;
+    std::optional<InputSwallower> swallow;
+    if (swallowInput) swallow.emplace();
     QEventLoop loop;
     // A wake posted by the worker (or by the exit) reaches this loop, or an
     // outer one when it arrives during a nested wait: the nested wait ends
@@ -228,6 +231,20 @@ bool Dispatch::sleepFor(std::chrono::milliseconds duration) {
     if (duration.count() <= 0) return !Lifecycle::isExiting();
     if (!isMainThread() || !QCoreApplication::instance()) return Clock::instance().sleepFor(duration);
     return runWaiting<bool>([duration] { return Clock::instance().sleepFor(duration); });
+}
+
+bool Dispatch::holdFor(std::chrono::milliseconds duration) {
+    if (duration.count() <= 0) return !Lifecycle::isExiting();
+    if (!isMainThread() || !QCoreApplication::instance()) return Clock::instance().sleepFor(duration);
+    InputHold hold;
+    auto state = std::make_shared<WaitState<bool>>();
+    auto wakeup = newWakeup();
+    startWaitedOn([state, wakeup, duration] {
+        state->set(Clock::instance().sleepFor(duration));
+        wake(wakeup);
+    });
+    waitForWake([state] { return state->ready(); }, wakeup, /*swallowInput=*/false);
+    return state->ready() ? state->take() : false;
 }
 
 void Dispatch::runWaiting(const Job& work) {
@@ -326,6 +343,10 @@ SwallowFilter* g_filter = nullptr;
 
 }  // namespace
 
+struct InputSwallower::Frame {
+    SteadyWindows::Frame frame{SteadyWindows::FrameKind::Wait};
+};
+
 InputSwallower::InputSwallower() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || !Dispatch::isMainThread()) return;
@@ -335,9 +356,12 @@ InputSwallower::InputSwallower() {
         for (QWidget* w : QApplication::topLevelWidgets()) g_filter->windowsAtStart.append(w);
         app->installEventFilter(g_filter);
     }
+    // Opened once the filter is in place, so what its observer does happens inside the wait.
+    m_frame = std::make_unique<Frame>();
 }
 
 InputSwallower::~InputSwallower() {
+    m_frame.reset();
     auto* app = QCoreApplication::instance();
     if (!app || !g_filter || !Dispatch::isMainThread() || g_filter->depth == 0) return;
     if (--g_filter->depth == 0) {

@@ -67,6 +67,12 @@ public:
     // false when the pause was cut short because the program is exiting.
     static bool sleepFor(std::chrono::milliseconds duration);
 
+    // A hold of `duration` on the clock (the one second after a sound): as
+    // sleepFor(), but on the GUI thread the input that comes during it is
+    // kept and delivered once it has ended and its window is steady again
+    // (InputHold), never swallowed. Answers false when cut short by the exit.
+    static bool holdFor(std::chrono::milliseconds duration);
+
     // GUI thread: waits until `done()` answers true, pumping in slices with
     // input swallowed; elsewhere just waits. Gives up when the program exits.
     static void waitUntil(const std::function<bool()>& done);
@@ -120,7 +126,9 @@ private:
     static void wake(const std::shared_ptr<Wakeup>& wakeup);
     // As waitUntil(), but `done` is looked at when `wakeup` is rung (and
     // when the program begins to exit) instead of in slices.
-    static void waitForWake(const std::function<bool()>& done, const std::shared_ptr<Wakeup>& wakeup);
+    // `swallowInput` false: the caller keeps input itself (a hold).
+    static void waitForWake(const std::function<bool()>& done, const std::shared_ptr<Wakeup>& wakeup,
+                            bool swallowInput = true);
 
     template <class T>
     struct WaitState {
@@ -143,7 +151,8 @@ private:
 };
 
 // Swallows keyboard and mouse input to every window except a modal window
-// opened while it is installed. Nests.
+// opened while it is installed. Nests. Each one is a wait frame of
+// SteadyWindows: close requests for the windows under it wait until it ends.
 class InputSwallower {
 public:
     InputSwallower();
@@ -156,4 +165,8 @@ public:
     // meant for: a scanner's keys that straddle a wait are followed across it.
     using KeyObserver = std::function<void(const QKeyEvent& event, QWidget* target)>;
     static void setSwallowedKeyObserver(KeyObserver observer);
+
+private:
+    struct Frame;  // the wait's frame of SteadyWindows
+    std::unique_ptr<Frame> m_frame;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Dispatch.h"
+#include "platform/SteadyWindows.h"
 
 #include <QDialog>
 
@@ -33,7 +34,12 @@ void Modal::install(ModalRunner* r) {
 
 int Modal::run(QDialog& dialog) {
     int result = QDialog::Rejected;
-    Dispatch::syncMain([&] { result = runner().run(dialog); });
+    Dispatch::syncMain([&] {
+        // The dialog belongs to a frame of its own: the window that opened it
+        // holds still until it returns.
+        SteadyWindows::Frame frame(SteadyWindows::FrameKind::Dialog);
+        result = runner().run(dialog);
+    });
     return result;
 }
 

@@ -3,6 +3,8 @@
 // column's drop-down.
 #include "scanlist/OVScanListController.h"
 
+#include "mftickets/ShelfLocationUtils.h"
+
 #include "app/AppState.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -121,8 +123,11 @@ void OVScanListController::loadCountryOfOrigin() {
 ShelfLocation* OVScanListController::getSelectedLocation() const {
     const int index = cboShelfLocation->currentIndex();
     if (index < 0 || index >= m_shelfItems.size()) return nullptr;
-    StoreObject* object = m_shelfItems[index].data();
-    return object ? object->as<ShelfLocation>() : nullptr;
+    if (StoreObject* object = m_shelfItems[index].data()) return object->as<ShelfLocation>();
+    // The local shelves were loaded anew since the list was filled (the
+    // ticket settings load them from the server): the shelf shown is found
+    // again by its code.
+    return ShelfLocationUtils::getShelfLocationByCode_context(cboShelfLocation->itemText(index));
 }
 
 void OVScanListController::comboBoxWillPopUp(QComboBox* comboBox) {

@@ -53,7 +53,7 @@ bool OVScanListController::testSalesRank_product(bool /*detailedListing*/, const
             lblRejectMessage->setText(reason);
             lblRejectMessage->show();
             Sound::play(QStringLiteral("reject"));
-            Dispatch::sleepFor(std::chrono::seconds(1));  // drawn, input swallowed on the GUI thread
+            Dispatch::holdFor(std::chrono::seconds(1));  // drawn; what is typed meanwhile is read after it
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);

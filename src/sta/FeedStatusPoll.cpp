@@ -17,7 +17,7 @@ FeedStatusPoll::FeedStatusPoll(QString name, std::chrono::milliseconds interval)
       m_job(BackgroundJob::Options{std::move(name), interval, kStopBoundMs,
                                    [state = d] { return state->ended.load(); }}) {}
 
-FeedStatusPoll::~FeedStatusPoll() = default;  // the job stops and joins its cycle
+FeedStatusPoll::~FeedStatusPoll() = default;  // the job stops (and joins its cycle at the exit)
 
 bool FeedStatusPoll::start(Cycle cycle) {
     std::shared_ptr<State> state = d;

@@ -8,7 +8,9 @@
 //
 // stop() drops the next cycle (a cycle in progress runs to its end);
 // stopAndJoin() then waits for that cycle within a bound, keeping the main
-// queue running when called on the GUI thread; the destructor does both.
+// queue running when called on the GUI thread. The destructor stops the
+// poll; it waits for the cycle in progress only at the program's exit, so a
+// window that closes during a slow call closes at once.
 // The program's exit ends every poll (an armed cycle is dropped).
 #include "platform/BackgroundJob.h"
 

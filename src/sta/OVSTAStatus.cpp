@@ -323,10 +323,11 @@ void OVSTAStatus::loadStatus() {
 }
 
 void OVSTAStatus::stopJobs() {
+    // Closing never waits for a slow marketplace call: a cycle still running
+    // ends on its own, finds the window closed and hands nothing back (the
+    // polls join their cycles only at the program's exit).
     if (m_marketplacePoll) m_marketplacePoll->stop();
     if (m_storedPoll) m_storedPoll->stop();
-    if (m_marketplacePoll) m_marketplacePoll->stopAndJoin(FeedStatusPoll::kStopBoundMs);
-    if (m_storedPoll) m_storedPoll->stopAndJoin(FeedStatusPoll::kStopBoundMs);
 }
 
 // ============================================================================ buttons and closing

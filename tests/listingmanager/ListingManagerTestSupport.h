@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTimeZone>
 
@@ -74,11 +75,16 @@ inline QString writeListFile(const QString& name, const std::vector<ListLine>& l
     return name;
 }
 
-// Waits, pumping the main queue, until `done()` or `ms` have passed.
+// Waits, pumping the main queue, until `done()` or `ms` have passed. The
+// test's own waiting, not a wait of a window: what waits for the windows to
+// be steady runs meanwhile.
 inline bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer timer;
     timer.start();
-    Dispatch::waitUntil([&] { return done() || timer.elapsed() > ms; });
+    while (!done() && timer.elapsed() <= ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
     return done();
 }
 

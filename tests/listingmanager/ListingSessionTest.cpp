@@ -3,7 +3,9 @@
 // sandbox on the test clock.
 #include "ListingManagerTestSupport.h"
 #include "listingmanager/FeedRefresher.h"
+#include "listingmanager/ListingManagerCell.h"
 #include "listingmanager/ListingSession.h"
+#include "support/InsideWaits.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -228,4 +230,33 @@ TEST_F(ListingSessionTest, APassLooksAtThe51NewestAndOneCycleRuns) {
     EXPECT_EQ(t.refresher().passesFinished(), 1);
     t.closeMe();
     EXPECT_FALSE(t.refresher().isRunning());
+}
+
+TEST_F(ListingSessionTest, ARowsActionKeepsItsRowWhenASearchTypedJustBeforeComesDueInItsQuestion) {
+    addFeed({.id = "KEEP", .name = "keep me", .secondsAgo = 10});
+    addFeed({.id = "GONE", .name = "delete me", .secondsAgo = 20});
+    save();
+    ListingSession& t = open();
+    t.show();
+    ASSERT_EQ(shownIds(), (QStringList{"KEEP", "GONE"}));
+    ListingManagerCell* cell = t.tableView_viewForTableColumn_row(1);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->feed->batchid, "GONE");
+
+    // A search typed just before Delete comes due while its question is open.
+    t.txtSearch->setText(QStringLiteral("keep"));
+    InsideWaits inside;
+    bool rebuiltInside = true;
+    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+        clock->advance(300ms);
+        InsideWaits::letEventsRun(50);
+        rebuiltInside = shownIds() != QStringList{"KEEP", "GONE"};
+    });
+    alerts.answer(1000);  // yes, delete
+    cell->cmdDelete->click();
+    EXPECT_FALSE(rebuiltInside);
+    EXPECT_EQ(stored("GONE"), nullptr);
+    EXPECT_NE(stored("KEEP"), nullptr);
+    // The search is applied once the action has returned.
+    ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"KEEP"}; }));
 }

@@ -8,10 +8,12 @@
 #include "mftickets/MFSettingScreen.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "support/InsideWaits.h"
 #include "support/ScriptedModal.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -76,10 +78,14 @@ protected:
         for (ShelfLocation* shelf : ShelfLocationUtils::getShelfLocations()) codes << shelf->code();
         return codes;
     }
+    // The test's own waiting (not a wait of the page): the main queue runs.
     static void waitUntil(const std::function<bool()>& done) {
         QElapsedTimer waited;
         waited.start();
-        Dispatch::waitUntil([&] { return done() || waited.elapsed() > 20000; });
+        while (!done() && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
     }
     // loadSetting with the advanced mode on, and its load 2 s later.
     void loadAndWait() {
@@ -420,6 +426,49 @@ TEST_F(TicketSettingsPage, AnEditAfterAScanSendsAndStoresTheCounterTheScanReache
     EXPECT_EQ(page->shelves()[size_t(row)]->currentcounter(), 12);
     EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(stored, QStringLiteral("D4")).value_or(QString()),
               "D4014");
+}
+
+TEST_F(TicketSettingsPage, AReloadDueWhileTheEditorOrTheQuestionIsOpenComesAfterThemAndTheActionFindsItsShelf) {
+    store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
+    loadAndWait();
+    ASSERT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+
+    // Preferences opened again: the next load comes due while the editor is open.
+    page->loadSetting(settings());
+    table()->selectRow(1);
+    int before = locationCalls();
+    bool loadedInside = true;
+    withEditor([&](QDialog& dialog) {
+        clock->advance(std::chrono::seconds(2));
+        InsideWaits::letEventsRun(50);
+        loadedInside = locationCalls() > before;
+        fill(dialog, "txtStorageLimit", QStringLiteral("700"));
+        pressSave(dialog);
+    });
+    find<QPushButton>("cmdEdit")->click();
+    EXPECT_FALSE(loadedInside);
+    // Once the editor has closed, the list is loaded (with the edit the server took).
+    waitUntil([&] { return locationCalls() > before && !page->loading(); });
+    ASSERT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+    EXPECT_EQ(page->shelves()[1]->maxcounter(), 700);
+
+    // The same with the question of a deletion.
+    page->loadSetting(settings());
+    table()->selectRow(1);
+    before = locationCalls();
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+        clock->advance(std::chrono::seconds(2));
+        InsideWaits::letEventsRun(50);
+        loadedInside = locationCalls() > before;
+    });
+    alerts.answer(1000);
+    find<QPushButton>("cmdDelete")->click();
+    EXPECT_FALSE(loadedInside);
+    EXPECT_EQ(listedCodes(), QStringList{"A1"});
+    EXPECT_EQ(storedCodes(), QStringList{"A1"});
+    waitUntil([&] { return locationCalls() > before && !page->loading(); });
+    EXPECT_EQ(listedCodes(), QStringList{"A1"});
 }
 
 }  // namespace

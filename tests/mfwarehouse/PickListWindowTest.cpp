@@ -1,5 +1,6 @@
 // The pick list window over the sandbox's orders and tickets, on the test clock.
 #include "mfwarehouse/MFPickList.h"
+#include "support/InsideWaits.h"
 #include "mfwarehouse/WarehouseText.h"
 
 #include "WarehouseTestSupport.h"
@@ -261,4 +262,23 @@ TEST_F(PickListWindow, SelectDeselectAndTheCheckBoxChangeOnlyTheirRows) {
     // Only the check box edits a row.
     EXPECT_FALSE(table->model()->setData(table->model()->index(0, 5), "OTHER", Qt::EditRole));
     EXPECT_EQ(row("62019384750003")->sku, "SBX-MUG-SG");
+}
+
+TEST_F(PickListWindow, ClosedDuringAStalledDownloadItClosesAtOnceAndAsksForNoFurtherPage) {
+    fx.sandbox.setOrdersPageSize(2);
+    fx.sandbox.delayNext(1, 3000, kOrdersPath);  // the first page is slow to come
+    window->show();
+    InsideWaits inside;
+    // The first wait is the short pause that draws the busy panel; the second the download.
+    inside.at(InsideWaits::Kind::Wait, 2, [&] { InsideWaits::titleBarClose(window); });
+    window->performSearch();
+    // Back at once, before the page came: nothing shown, nothing said.
+    EXPECT_TRUE(window->rows().isEmpty());
+    EXPECT_EQ(alerts.count(), 0u);
+    InsideWaits::letEventsRun();
+    InsideWaits::letDeletionsRun();
+    EXPECT_FALSE(window);
+    // The download left behind ends on its own and asks for no further page.
+    ASSERT_TRUE(Dispatch::waitForBackground(10000));
+    EXPECT_EQ(fx.sandbox.requests(kOrdersPath).size(), 1u);
 }

@@ -86,7 +86,7 @@ TEST_F(BackgroundJobTest, AStopWakesASleepingCycleAtOnce) {
     EXPECT_FALSE(job.run([](BackgroundJob::Cycle&) {}));
 }
 
-TEST_F(BackgroundJobTest, TheDestructorJoinsARunningCycleWithinItsBound) {
+TEST_F(BackgroundJobTest, TheDestructorJoinsARunningCycleWithinItsBoundOnceTheProgramExits) {
     struct Case {
         const char* name;
         bool cycleHeedsTheStop;
@@ -95,6 +95,7 @@ TEST_F(BackgroundJobTest, TheDestructorJoinsARunningCycleWithinItsBound) {
     for (const Case c : {Case{"a cycle that looks at the stop", true, true},
                          Case{"a cycle that does not", false, false}}) {
         SCOPED_TRACE(c.name);
+        Lifecycle::resetForTests();
         Log::clearCapture();
         auto latch = std::make_shared<Latch>();
         auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -109,9 +110,10 @@ TEST_F(BackgroundJobTest, TheDestructorJoinsARunningCycleWithinItsBound) {
         });
         ASSERT_TRUE(waitFor([&] { return job->isRunning(); }));
 
+        Lifecycle::beginExit();
         QElapsedTimer timer;
         timer.start();
-        job.reset();  // the owner goes
+        job.reset();  // the owner goes at the exit
         const qint64 took = timer.elapsed();
         EXPECT_LT(took, 2000);
         EXPECT_EQ(ended->load(), c.endedInTime);
@@ -123,6 +125,54 @@ TEST_F(BackgroundJobTest, TheDestructorJoinsARunningCycleWithinItsBound) {
         latch->release();
         EXPECT_TRUE(waitFor([&] { return ended->load(); }));
     }
+    Lifecycle::resetForTests();
+}
+
+TEST_F(BackgroundJobTest, AWindowThatGoesDoesNotWaitForItsStalledWork) {
+    // A window closed during a stalled request: its job goes at once on the
+    // GUI thread, runs nothing of the main queue meanwhile, and the cycle
+    // ends on its own later, its result dropped.
+    auto latch = std::make_shared<Latch>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    int results = 0;
+    bool postedRanInside = false;
+    auto job = std::make_unique<BackgroundJob>(oneShot(5000));
+    job->run([latch, ended, &results](BackgroundJob::Cycle& cycle) {
+        latch->wait();  // the stalled request
+        cycle.toOwner([&results] { ++results; });
+        *ended = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return job->isRunning(); }));
+    Dispatch::asyncMain([&] { postedRanInside = true; });
+
+    job.reset();
+    EXPECT_FALSE(ended->load());
+    EXPECT_TRUE(job == nullptr);
+    EXPECT_FALSE(postedRanInside);  // the main queue did not run inside the destructor
+    EXPECT_FALSE(Log::capturedContains(QStringLiteral("did not end within")));
+
+    latch->release();
+    ASSERT_TRUE(waitFor([&] { return ended->load(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(results, 0);
+    EXPECT_TRUE(postedRanInside);
+}
+
+TEST_F(BackgroundJobTest, AJobThatGoesOnAWorkerJoinsItsCycleWithinItsBound) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto job = std::make_unique<BackgroundJob>(oneShot(5000));
+    job->run([ended](BackgroundJob::Cycle& cycle) {
+        while (!cycle.stopRequested()) std::this_thread::sleep_for(2ms);
+        *ended = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return job->isRunning(); }));
+    std::atomic<bool> endedWhenGone{false};
+    std::thread owner([&] {
+        job.reset();
+        endedWhenGone = ended->load();
+    });
+    owner.join();
+    EXPECT_TRUE(endedWhenGone.load());
 }
 
 TEST_F(BackgroundJobTest, NothingReachesAnOwnerThatWentMidCycle) {

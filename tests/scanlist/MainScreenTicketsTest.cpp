@@ -5,6 +5,7 @@
 #include "RowsTestSupport.h"
 
 #include "mftickets/AskPrintMF.h"
+#include "mftickets/ShelfLocationUtils.h"
 #include "mftickets/TicketLabelHistory.h"
 #include "scanlist/ScanListTable.h"
 #include "support/print/CupsSandbox.h"
@@ -174,6 +175,31 @@ TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {
     EXPECT_TRUE(printedSince(before).isEmpty());
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_EQ(column("ticket_number"), QStringList{""});
+}
+
+TEST_F(MainScreenTickets, TheShelfShownStaysChosenWhenTheLocalShelvesAreLoadedAnew) {
+    auto shelf = std::make_unique<ShelfLocation>();
+    shelf->setId(QStringLiteral("SHELF-A1"));
+    shelf->setCode(QStringLiteral("A1"));
+    shelf->setName(QStringLiteral("Aisle one"));
+    shelf->setMaxcounter(999);
+    shelf->setStartat(1);
+    shelf->setIsactive(true);
+    ASSERT_TRUE(ShelfLocationUtils::Save(shelf.get()));
+    store({{"MF_UseMFTicket", "1"}});
+    OVScanListController& w = openWithPrinter();
+    w.controlPrintTicketStatus();
+    ASSERT_EQ(w.findChild<QComboBox*>("cboShelfLocation")->count(), 1);
+    ASSERT_NE(w.getSelectedLocation(), nullptr);
+
+    // The ticket settings load the shelves from the server again, and
+    // Preferences closes without Save: the selector is not filled again.
+    ASSERT_TRUE(ShelfLocationUtils::emptyShelfList());
+    ASSERT_TRUE(ShelfLocationUtils::Save(shelf.get()));
+    ShelfLocation* selected = w.getSelectedLocation();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->id(), "SHELF-A1");
+    EXPECT_EQ(selected->code(), "A1");
 }
 
 TEST_F(MainScreenTickets, TheHistoryWindowIsMadeOnceAndKept) {

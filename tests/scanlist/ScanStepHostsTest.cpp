@@ -2,6 +2,7 @@
 // that record what each step asks of the screen, in order, over the sandbox.
 #include "ScanRoadTestSupport.h"
 
+#include "catalog/PriceValues.h"
 #include "catalog/ShowListingRestriction.h"
 #include "feeds/ListingsTestSupport.h"
 

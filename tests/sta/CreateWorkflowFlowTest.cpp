@@ -8,6 +8,7 @@
 #include "sta/OVStartNewBatch_DONE.h"
 #include "sta/PackingOptionStep.h"
 #include "sta/STAUtilities.h"
+#include "support/InsideWaits.h"
 
 #include <QFile>
 
@@ -352,4 +353,36 @@ TEST_F(Flow, AnUpdateWhoseOldPlanCannotBeCancelledSaysSoAndStillEnds) {
         QStringLiteral("System cannot cancel the old STA. Please cancel it manually on your Amazon Account")));
     EXPECT_EQ(alerts.last().windowTitle, "Update STA");
     EXPECT_TRUE(w.AllowContinue());
+}
+
+TEST_F(Flow, ClosedWhileTheWorkflowIsMadeTheWindowStaysUntilThePlanIsStoredThenCloses) {
+    const QString batchid = newBatch();
+    handleDialogs(2);
+    OVStartNewBatch& w = open(batchid);
+    // The window's own pauses, as waits of the program (drawn, input swallowed).
+    w.setRunLoopSlice([this](int ms) {
+        clock->advance(std::chrono::milliseconds(ms));
+        Dispatch::pumpFor(0);
+    });
+    w.show();
+    child<QLineEdit>("txtWorkflowName")->setText(QStringLiteral("Spring restock"));
+    // The title bar's close is pressed in every wait of the creation.
+    InsideWaits inside;
+    int closes = 0;
+    bool closedDuring = false;
+    inside.every(InsideWaits::Kind::Wait, [&](int) {
+        ++closes;
+        InsideWaits::titleBarClose(&w);
+        InsideWaits::letEventsRun();
+        closedDuring = closedDuring || !w.isVisible();
+    });
+    clickOK();
+    EXPECT_GT(closes, 2);
+    EXPECT_FALSE(closedDuring);
+    EXPECT_EQ(createBodies().size(), 1);
+    const QString plan = batchOf(batchid)->inboundplanid();
+    EXPECT_FALSE(plan.isEmpty());
+    // The creation has returned: the close is made now, as Cancel.
+    InsideWaits::letEventsRun();
+    EXPECT_FALSE(w.isVisible());
 }

@@ -10,6 +10,7 @@
 #include "sta/OVStartNewBatch.h"
 #include "sta/STAUtilities.h"
 #include "sta/UpdateSTAContent.h"
+#include "support/InsideWaits.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -94,7 +95,12 @@ protected:
         window = std::make_unique<UpdateSTAContent>();
         window->setRunLoopSlice([this](int ms) {
             clock->advance(std::chrono::milliseconds(ms));
-            QCoreApplication::processEvents();
+            // As a wait of the program (drawn, input swallowed) where a test asks for it.
+            if (realSlices) {
+                Dispatch::pumpFor(0);
+            } else {
+                QCoreApplication::processEvents();
+            }
         });
         window->set_staid(kOld);
         window->setAllproducts(rows);
@@ -184,6 +190,7 @@ protected:
     QString feedAtWorkflow;
     std::map<QString, qint64> linesAtWorkflow;
     std::vector<ScriptedModal::Step> m_later;
+    bool realSlices = false;
 };
 
 // ---------------------------------------------------------------- the window
@@ -437,6 +444,32 @@ TEST_F(UpdateContentTest, ACancelledWorkflowKeepsTheFeedOnTheOldBatchAndRemovesT
     EXPECT_EQ(scannedOf("pgOld1").size(), 1);
     EXPECT_EQ(boxesOf("pgOld1").size(), 1);
     EXPECT_EQ(planStatus(oldPlan), QStringLiteral("ACTIVE"));
+}
+
+TEST_F(UpdateContentTest, ClosedInThePauseAfterYesTheUpdateGoesThroughAndTheWindowEndsWithIt) {
+    oldBatch({Line(kBook, 9, true, "Birds", "NONE", "NONE")});
+    addBox("pgOld1", 1);
+    addScanned(kOld, "pgOld1", 1, kBook, 3);
+    workflowStep();
+    realSlices = true;
+    InsideWaits inside;
+    bool closedInThePause = false;
+    run({groupRow("pgOld1", "Pack group 1"), itemRow("pgOld1", kBook, "Birds", 9, 3)}, [&](UpdateSTAContent& w) {
+        tick(w, 1);
+        enter(w, 1, "1");
+        // The first wait after the seller's yes is the pause before the update.
+        inside.at(InsideWaits::Kind::Wait, 1, [&] {
+            InsideWaits::titleBarClose(&w);
+            InsideWaits::letEventsRun();
+            closedInThePause = !w.isVisible();
+        });
+        w.findChild<QPushButton*>("cmdConfirm")->click();
+        InsideWaits::letEventsRun();
+    });
+    EXPECT_FALSE(closedInThePause);
+    EXPECT_EQ(window->selectedAction(), 1) << alertTexts().join(" | ").toStdString();
+    EXPECT_NE(feedBatch(), kOld);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(UpdateContentTest, AWorkflowThatFailsAfterItsPlanWasMadeCancelsThatPlan) {

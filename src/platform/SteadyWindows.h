@@ -1,0 +1,112 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+
+// Keeps windows steady through the GUI thread's waits.
+//
+// A wait of the GUI thread (a network wait, a drawing slice, a sound hold, a
+// modal window or alert) runs posted calls, timers and window-system events
+// while the code that waits still stands on the window and on what it shows.
+// Each such wait is a frame; a window belongs to the frame it was shown in (a
+// window shown at the base belongs to no frame, a modal window to the frame
+// that runs it). A window is steady when no frame is open above its own.
+//
+// - A close request for a window that is not steady (title bar, Escape, a
+//   close() from a posted call or timer, the session's close) is not acted
+//   on: it is remembered and made again, as a close() of the window, once the
+//   frames above it have ended, that is once the operation that waited has
+//   returned. So a window deleted on close is never deleted under its own
+//   running code, and the close question of the window is asked then.
+// - whenSteady() runs a job for a window once it is steady: a reload that
+//   would replace what an open dialog points into, the close a window posts
+//   for itself, a result that arrives during another wait.
+//
+// GUI thread only; elsewhere every call does nothing (or runs nothing).
+class SteadyWindows {
+public:
+    enum class FrameKind {
+        Wait,    // a wait of Dispatch (network, slice, sleep, join): input swallowed
+        Hold,    // a sound hold: input held and delivered after it
+        Dialog,  // a modal window or an alert run through Modal or Alerts
+    };
+
+    // One frame, open for its lifetime. Dispatch, Modal and Alerts open them;
+    // nothing else needs to.
+    class Frame {
+    public:
+        explicit Frame(FrameKind kind);
+        ~Frame();
+        Frame(const Frame&) = delete;
+        Frame& operator=(const Frame&) = delete;
+
+    private:
+        bool m_open = false;
+    };
+
+    // How many frames are open now.
+    static int depth();
+
+    // True when no frame is open above the one `window` (or its top-level
+    // window) belongs to. A null window is never steady.
+    static bool isSteady(const QWidget* window);
+
+    // Runs `job` on the GUI thread once `window` is steady: never inline, at
+    // the earliest from the event loop. The job is dropped when the window is
+    // gone first. From another thread the job is handed to the GUI thread.
+    static void whenSteady(QWidget* window, std::function<void()> job);
+
+    // Held by a long operation of a window (a download of many pages) that
+    // a close should end early: a close request held back for the window
+    // marks it stopped, the operation leaves off at its next step and
+    // returns, and the close is then made. Its waits should look at
+    // stopped() (Dispatch::waitUntil does so in slices).
+    class StopOnClose {
+    public:
+        explicit StopOnClose(QWidget* window);
+        ~StopOnClose();
+        StopOnClose(const StopOnClose&) = delete;
+        StopOnClose& operator=(const StopOnClose&) = delete;
+        bool stopped() const { return m_stopped; }
+        // What a held-back close does; the window's own Stop may call it too.
+        void stop() { m_stopped = true; }
+        const QWidget* window() const { return m_window; }
+
+    private:
+        const QWidget* m_window = nullptr;
+        bool m_stopped = false;
+    };
+
+    // Close requests held back so far for windows that were not steady (tests
+    // and log lines).
+    static int deferredCloses();
+
+    // Test seam: told of every frame as it opens, on the GUI thread, inside
+    // the frame (its input filter already in place). What the observer does
+    // (closing a window, typing keys, posting calls, moving a test clock)
+    // therefore happens inside that wait or dialog. nullptr removes it.
+    using FrameObserver = std::function<void(FrameKind kind, int depth)>;
+    static void setFrameObserver(FrameObserver observer);
+};
+
+// A sound hold's input. While one is alive, keyboard and mouse input to the
+// windows that were open when it began is kept, in order, instead of being
+// swallowed (a modal window opened meanwhile still gets its own). Once the
+// hold ends, the kept input is delivered to its widgets as soon as their
+// window is steady again, and input that comes later waits behind it: so a
+// scanner's code typed during a hold is read whole, after it, as a blocked
+// thread would have read it. Opens a Hold frame. GUI thread only.
+class InputHold {
+public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+    // Input events kept and not delivered yet (tests).
+    static int pendingEvents();
+
+private:
+    bool m_open = false;
+    SteadyWindows::Frame* m_frame = nullptr;
+};

@@ -1,0 +1,82 @@
+// The packing window holds steady through its waits: closed from its title
+// bar (and the close confirmed) while a scan waits — the second after the
+// beep, a product lookup — the scan ends in full, and the window asks and
+// closes only afterwards.
+#include "PackingTestSupport.h"
+
+#include "support/InsideWaits.h"
+
+#include <QTest>
+
+using namespace packingtest;
+
+namespace {
+
+class PackingSteady : public PackingTest {
+protected:
+    // Scans `code` with the window closed from its title bar (and the close
+    // confirmed) inside the scan's first wait of `kind`; the line of
+    // `fnsku` in box 5 of P-North then holds `unitsAfter`.
+    void closeDuringScan(const QString& code, InsideWaits::Kind kind, const QString& fnsku, qint64 unitsAfter) {
+        storeFixture();
+        open();
+        QPointer<OVScanBoxShip> guard(window);
+        const size_t alertsBefore = alerts.count();
+        alerts.answer(1000);  // YES to "Are you sure want to close this sceen?"
+        bool closedInside = false;
+        InsideWaits inside;
+        inside.at(kind, 1, [&] {
+            InsideWaits::titleBarClose(window);
+            // Whatever the wait lets run now leaves the window standing.
+            InsideWaits::letEventsRun();
+            InsideWaits::letDeletionsRun();
+            closedInside = !guard || !guard->isVisible();
+        });
+        scan(code);
+        EXPECT_GE(inside.seen(kind), 1);
+        EXPECT_FALSE(closedInside);
+        ASSERT_TRUE(guard);
+        EXPECT_EQ(storedUnits(kNorth, fnsku, 5), unitsAfter);
+        EXPECT_EQ(alerts.count(), alertsBefore);  // nothing asked during the scan
+
+        // The scan has returned: the window asks, and closes.
+        InsideWaits::letEventsRun();
+        InsideWaits::letDeletionsRun();
+        ASSERT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to close this sceen?"));
+        EXPECT_FALSE(guard);
+    }
+};
+
+}  // namespace
+
+TEST_F(PackingSteady, ClosedInTheSecondAfterTheBeepTheWindowClosesOnceTheScanHasEnded) {
+    closeDuringScan(kTv, InsideWaits::Kind::Hold, kTv, 1);
+}
+
+TEST_F(PackingSteady, ClosedDuringAProductLookupTheWindowClosesOnceTheScanHasEnded) {
+    closeDuringScan(QStringLiteral("885909950805"), InsideWaits::Kind::Wait, kTv, 1);
+}
+
+TEST_F(PackingSteady, ACodeScannedInTheSecondAfterTheBeepIsReadWholeAfterIt) {
+    storeFixture();
+    open();
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("txtID"));
+    InsideWaits inside;
+    // The next unit is scanned while the window holds after the first one's
+    // beep; a third straddles the end of the second hold.
+    inside.at(InsideWaits::Kind::Hold, 1, [&] {
+        QTest::keyClicks(field, kTv);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    inside.at(InsideWaits::Kind::Hold, 2, [&] { QTest::keyClicks(field, kTv.left(4)); });
+    scan(kTv);
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 1);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 2);
+    QTest::keyClicks(field, kTv.mid(4));
+    QTest::keyClick(field, Qt::Key_Return);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 3);
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
+}

@@ -1,0 +1,242 @@
+// Windows hold steady through the GUI thread's waits: a close asked inside a
+// wait is carried out once the operation that waited has returned, a job for
+// a window waits until its dialogs have closed, and input typed during a
+// sound hold is read after it, in order.
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/Lifecycle.h"
+#include "platform/Modal.h"
+#include "platform/SteadyWindows.h"
+
+#include "support/InsideWaits.h"
+#include "support/ScriptedModal.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Kind = SteadyWindows::FrameKind;
+
+namespace {
+
+// A scanner's code: its keys, then Return.
+void scan(QWidget* field, const QString& code, bool withReturn = true) {
+    QTest::keyClicks(field, code);
+    if (withReturn) QTest::keyClick(field, Qt::Key_Return);
+}
+
+void titleBarClose(QWidget* window) { InsideWaits::titleBarClose(window); }
+void runDeferredDeletes() { InsideWaits::letDeletionsRun(); }
+
+// A window deleted on close whose operation waits twice and uses the window
+// after each wait.
+class Worker : public QWidget {
+public:
+    Worker() {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setObjectName(QStringLiteral("worker"));
+    }
+    int stepsDone = 0;
+    void operation() {
+        Dispatch::runWaiting([] {});
+        ++stepsDone;
+        setWindowTitle(QStringLiteral("step 1"));
+        Dispatch::pumpFor(1);
+        ++stepsDone;
+        setWindowTitle(QStringLiteral("step 2"));
+    }
+};
+
+class SteadyWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Lifecycle::resetForTests(); }
+    void TearDown() override {
+        Clock::install(nullptr);
+        runDeferredDeletes();
+    }
+};
+
+}  // namespace
+
+TEST_F(SteadyWindowsTest, ACloseDuringAnOperationsWaitIsCarriedOutAfterTheOperationReturns) {
+    struct Case {
+        const char* name;
+        int wait;  // the wait the close comes in
+        bool titleBar;
+    };
+    for (const Case c : {Case{"title bar, first wait", 1, true}, Case{"title bar, second wait", 2, true},
+                         Case{"a posted close(), first wait", 1, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* window = new Worker;
+        window->show();
+        QPointer<Worker> guard(window);
+        InsideWaits inside;
+        inside.at(Kind::Wait, c.wait, [&] {
+            if (c.titleBar) {
+                titleBarClose(window);
+            } else {
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+                InsideWaits::letEventsRun();
+            }
+            // Whatever the wait lets run now (deferred deletions among it)
+            // leaves the window alone.
+            runDeferredDeletes();
+        });
+        window->operation();
+        ASSERT_TRUE(guard);
+        EXPECT_EQ(window->stepsDone, 2);
+        EXPECT_TRUE(window->isVisible());
+        // The operation has returned: the close is made again, and done.
+        InsideWaits::letEventsRun();
+        runDeferredDeletes();
+        EXPECT_FALSE(guard);
+    }
+}
+
+TEST_F(SteadyWindowsTest, ACloseOutsideAnyWaitIsActedOnAtOnce) {
+    auto* window = new Worker;
+    window->show();
+    QPointer<Worker> guard(window);
+    titleBarClose(window);
+    EXPECT_FALSE(window->isVisible());
+    runDeferredDeletes();
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(SteadyWindows::deferredCloses(), 0);
+}
+
+TEST_F(SteadyWindowsTest, ADialogClosedDuringItsOwnOperationEndsAsTheOperationLeftIt) {
+    // The dialog's Confirm waits, and its title bar is pressed inside the wait.
+    struct Case {
+        const char* name;
+        bool operationEndsTheDialog;
+        int result;
+    };
+    for (const Case c : {Case{"the operation ends with done(1)", true, QDialog::Accepted},
+                         Case{"the operation leaves it open: then the close cancels", false, QDialog::Rejected}}) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.setObjectName(QStringLiteral("confirmation"));
+        auto* confirm = new QPushButton(QStringLiteral("Confirm"), &dialog);
+        int stepsAfterTheWait = 0;
+        QObject::connect(confirm, &QPushButton::clicked, &dialog, [&] {
+            Dispatch::pumpFor(1);
+            ++stepsAfterTheWait;
+            if (c.operationEndsTheDialog) dialog.done(QDialog::Accepted);
+        });
+        InsideWaits inside;
+        inside.at(Kind::Wait, 1, [&] { titleBarClose(&dialog); });
+        ScriptedModal modal;
+        modal.then([&](QDialog& d) {
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            // The dialog's own event loop turns once the click has returned.
+            InsideWaits::letEventsRun();
+            EXPECT_FALSE(d.isVisible());
+        });
+        const int result = Modal::run(dialog);
+        EXPECT_EQ(stepsAfterTheWait, 1);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST_F(SteadyWindowsTest, AWindowUnderAnOpenDialogClosesOnlyOnceTheDialogReturns) {
+    auto* window = new Worker;
+    window->show();
+    QPointer<Worker> guard(window);
+    QDialog dialog;
+    ScriptedModal modal;
+    bool aliveInTheDialog = false;
+    modal.then([&](QDialog&) {
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        InsideWaits::letEventsRun();
+        runDeferredDeletes();
+        aliveInTheDialog = guard && guard->isVisible();
+    });
+    Modal::run(dialog);
+    EXPECT_TRUE(aliveInTheDialog);
+    InsideWaits::letEventsRun();
+    runDeferredDeletes();
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(SteadyWindowsTest, AJobForAWindowWaitsUntilItsDialogHasReturned) {
+    QWidget window;
+    window.show();
+    QDialog dialog;
+    QStringList order;
+    ScriptedModal modal;
+    modal.then([&](QDialog&) {
+        SteadyWindows::whenSteady(&window, [&] { order << QStringLiteral("reload"); });
+        InsideWaits::letEventsRun();
+        order << QStringLiteral("dialog closes");
+    });
+    Modal::run(dialog);
+    order << QStringLiteral("action goes on");
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("dialog closes"), QStringLiteral("action goes on"),
+                                  QStringLiteral("reload")}));
+
+    // A window gone first drops its job.
+    auto* gone = new QWidget;
+    bool ran = false;
+    SteadyWindows::whenSteady(gone, [&] { ran = true; });
+    delete gone;
+    InsideWaits::letEventsRun();
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(SteadyWindowsTest, KeysTypedDuringASoundHoldAreReadAfterItInOrder) {
+    TestClock clock;
+    Clock::install(&clock);
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(field);
+    window.show();
+    field->setFocus();
+    QStringList codes;
+    bool heldWhenRead = false;
+    QObject::connect(field, &QLineEdit::returnPressed, field, [&] {
+        codes << field->text();
+        heldWhenRead = SteadyWindows::depth() > 0;
+        field->clear();
+        // Each code read ends with the one-second hold of its sound.
+        Dispatch::holdFor(1s);
+    });
+    InsideWaits inside;
+    // A code typed during the first hold, and the next one straddling the
+    // end of the second hold: its first keys during it, the rest after it.
+    inside.at(Kind::Hold, 1, [&] { scan(field, QStringLiteral("9780306406157")); });
+    inside.at(Kind::Hold, 2, [&] { scan(field, QStringLiteral("97803"), false); });
+    scan(field, QStringLiteral("0306406152"));
+    EXPECT_EQ(codes, QStringList{QStringLiteral("0306406152")});
+    EXPECT_EQ(InputHold::pendingEvents() > 0, true);
+    InsideWaits::letEventsRun();
+    // The second hold's keys came before "06406157" typed after it.
+    scan(field, QStringLiteral("06406157"));
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("0306406152"), QStringLiteral("9780306406157"),
+                                  QStringLiteral("9780306406157")}));
+    EXPECT_FALSE(heldWhenRead);
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
+}
+
+TEST_F(SteadyWindowsTest, KeysTypedDuringANetworkWaitAreStillSwallowed) {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    field->setFocus();
+    InsideWaits inside;
+    inside.at(Kind::Wait, 1, [&] { QTest::keyClicks(field, QStringLiteral("123")); });
+    Dispatch::runWaiting([] {});
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(field->text(), QString());
+}
