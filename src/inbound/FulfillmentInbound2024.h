@@ -183,8 +183,11 @@ public:
 
     // POST inboundPlans/{id}/shipments/{shipment}/deliveryWindowOptions, no body.
     GeneralResponse generateDeliveryWindowOptions_shipmentId(const QString& inboundPlanId, const QString& shipmentId);
+    // With `refusal`, a 400 ends the attempt as final ("STOP") and its text
+    // is left in `refusal` (emptied by any other reply).
     GeneralResponse generateDeliveryWindowOptions_internal_shipmentId(const QString& inboundPlanId,
-                                                                      const QString& shipmentId);
+                                                                      const QString& shipmentId,
+                                                                      QString* refusal = nullptr);
 
     // GET inboundPlans/{id}/shipments/{shipment}/deliveryWindowOptions[?paginationToken=..];
     // every option of a read page carries the shipment id as given.

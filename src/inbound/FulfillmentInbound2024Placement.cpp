@@ -114,15 +114,27 @@ GeneralResponse FulfillmentInbound2024::confirmTransportationOptions_internal_co
 
 GeneralResponse FulfillmentInbound2024::generateDeliveryWindowOptions_shipmentId(const QString& inboundPlanId,
                                                                                 const QString& shipmentId) {
-    return retried<GeneralResponse>(QStringLiteral("generateDeliveryWindowOptions"), [&] {
-        return generateDeliveryWindowOptions_internal_shipmentId(inboundPlanId, shipmentId);
+    // A refused request (400) would only be refused again: it ends the
+    // call at once, with the marketplace's text.
+    QString refusal;
+    GeneralResponse reply = retried<GeneralResponse>(QStringLiteral("generateDeliveryWindowOptions"), [&] {
+        return generateDeliveryWindowOptions_internal_shipmentId(inboundPlanId, shipmentId, &refusal);
     });
+    if (!refusal.isEmpty()) reply.error = refusal;
+    return reply;
 }
 
 GeneralResponse FulfillmentInbound2024::generateDeliveryWindowOptions_internal_shipmentId(const QString& inboundPlanId,
-                                                                                         const QString& shipmentId) {
-    const SPAPIOperation op = operation(QStringLiteral("generateDeliveryWindowOptions"), "POST",
-                                        shipmentPath(inboundPlanId, shipmentId) + QStringLiteral("/deliveryWindowOptions"));
+                                                                                         const QString& shipmentId,
+                                                                                         QString* refusal) {
+    SPAPIOperation op = operation(QStringLiteral("generateDeliveryWindowOptions"), "POST",
+                                  shipmentPath(inboundPlanId, shipmentId) + QStringLiteral("/deliveryWindowOptions"));
+    if (refusal) {
+        op.stopStatuses = {400};
+        op.onReply = [refusal](int status, const QByteArray& body) {
+            *refusal = status == 400 ? SPAPIUtils::errorTextOfReply(status, body) : QString();
+        };
+    }
     return attempted<GeneralResponse>(op, readEmptyingError<GeneralResponse>);
 }
 

@@ -152,6 +152,12 @@ QWidget* OVScanBoxShipDone::buildCarrierTab() {
     auto* top = new QHBoxLayout;
     cboShippingCarrier = wizardCombo("cboShippingCarrier", page, true);
     cboShippingCarrier->setProperty("identifier", QStringLiteral("carrier"));
+    // The placement option that Confirm will confirm, as its line reads.
+    lblPlacementOption = summaryLabel("lblPlacementOption", page);
+    auto* placementRow = new QHBoxLayout;
+    placementRow->addWidget(new QLabel(QStringLiteral("Placement option:"), page));
+    placementRow->addWidget(lblPlacementOption, 1);
+    column->addLayout(placementRow);
     top->addWidget(new QLabel(QStringLiteral("Carrier:"), page));
     top->addWidget(cboShippingCarrier, 1);
     column->addLayout(top);
@@ -517,8 +523,9 @@ void OVScanBoxShipDone::comboBoxSelectionDidChange(QComboBox* combo) {
         cboShippingCarrier->setEditText(QString());
         rebind_reloadShipment(true, true);
     } else if (identifier == QLatin1String("carrier")) {
+        // The refresh sets the delivery-window mode and fetches the windows
+        // the new carrier needs: once per choice, so a refused fetch is
+        // sent and shown once.
         rebind_reloadShipment(false, false);
-        controlDeliveryWindowOptionsMode();
-        checkIfNeedDownloadDeliveryWindowOption();
     }
 }

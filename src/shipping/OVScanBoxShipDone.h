@@ -111,7 +111,8 @@ public:
     // ---------------------------------------------------------------- confirmation
     void cmdConfirmClicked();
     bool isValid2Confirm();
-    bool confirmTransportationOptions();
+    // Confirms the placement option's shipments with the options `transportation` maps them to.
+    bool confirmTransportationOptions(const PlacementOption& placement, const QMap<QString, QString>& transportation);
     bool saveShipments();
     void getShipments();
     static bool allShipmentConfirmed(const QList<Shipment>& shipments);
@@ -158,6 +159,8 @@ public:
     QDateTimeEdit* dtShipDate = nullptr;
     QComboBox* cboPlaceementOptions = nullptr;
     QComboBox* cboShippingCarrier = nullptr;
+    // The carriers tab's line of the chosen placement option.
+    QLabel* lblPlacementOption = nullptr;
     ShipmentCollectionView* vwShipment = nullptr;
     ShipmentCollectionView* vwConfirmedShipment = nullptr;
     QLabel* lblShipmentCount = nullptr;

@@ -23,7 +23,10 @@
 void OVScanBoxShipDone::listPlacementOptions() { m_placement.listPlacementOptions(); }
 
 void OVScanBoxShipDone::showPlacementOptions() {
-    const std::optional<QString> preselected = m_placement.showPlacementOptions();
+    // The option chosen on the placement tab stays chosen while it is listed.
+    const std::optional<PlacementOption> chosen = selectedPlacementOption();
+    const std::optional<QString> preselected =
+        m_placement.showPlacementOptions(chosen ? chosen->placementOptionId.value_or(QString()) : QString());
     cboPlaceementOptions->clear();
     for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) cboPlaceementOptions->addItem(line->name);
     if (preselected) {
@@ -70,6 +73,7 @@ void OVScanBoxShipDone::rebind_reloadShipment(bool rebind, bool reload) {
             carrier = selectedShippingCarrier();
         }
     }
+    lblPlacementOption->setText(placement ? m_placement.lineOf(*placement) : QString());
     m_state._sumamary.shipmentcount = placement ? placement->shipments() : 0;
     m_state._sumamary.placement = placement ? placement->total() : 0;
     m_state._sumamary.shippingfee = 0;
@@ -167,6 +171,9 @@ void OVScanBoxShipDone::cmdConfirmClicked() {
 
 void OVScanBoxShipDone::runConfirmation() {
     try {
+        // The carrier shown now is the carrier sent: its option per shipment
+        // is taken once, for the windows, the request and the stored rows.
+        const std::optional<TransportationOption> carrier = selectedShippingCarrier();
         const QMap<QString, QString> transportation = getShipmentTransportation();
         const std::optional<PlacementOption> placement = selectedPlacementOption();
         if (!placement) return;
@@ -177,17 +184,20 @@ void OVScanBoxShipDone::runConfirmation() {
         }
         cboPlaceementOptions->setEnabled(false);
         savePlacementOptionId(placementId);
+        // No carrier is bought without its local record; the record names a
+        // carrier only once it is bought, so a refused one can be replaced.
+        if (!saveShipments()) return;
+        if (carrier && carrier->isComfirmWindow() && !confirmDeliveryWindowOptions()) return;
+        if (!confirmTransportationOptions(*placement, transportation)) return;
+        m_transportationConfirmed = true;
+        cboShippingCarrier->setEnabled(false);
         for (Shipment& record : m_state._shipments) {
             const QString id = record.shipmentId.value_or(QString());
             if (transportation.contains(id)) record.selectedTransportationOptionId = transportation.value(id);
         }
-        // No carrier is bought without its local record.
-        if (!saveShipments()) return;
-        const std::optional<TransportationOption> carrier = selectedShippingCarrier();
-        if (carrier && carrier->isComfirmWindow() && !confirmDeliveryWindowOptions()) return;
-        if (!confirmTransportationOptions()) return;
-        m_transportationConfirmed = true;
-        cboShippingCarrier->setEnabled(false);
+        // The carrier is bought: a failed save is shown and the shipments
+        // are still read back from the marketplace.
+        saveShipments();
         if (!getConfirmedShipments()) return;
         reloadViews();
         selectTab(QStringLiteral("final"));
@@ -207,14 +217,9 @@ void OVScanBoxShipDone::runConfirmation() {
     }
 }
 
-bool OVScanBoxShipDone::confirmTransportationOptions() {
-    const std::optional<PlacementOption> placement = selectedPlacementOption();
-    if (!placement) return false;
-    return m_confirmation.confirmTransportationOptions(*placement, [this](const QString& shipmentId) -> std::optional<QString> {
-        const std::optional<TransportationOption> option = selectedShippingCarrierByShipmentId(shipmentId);
-        if (!option) return std::nullopt;
-        return option->transportationOptionId;
-    });
+bool OVScanBoxShipDone::confirmTransportationOptions(const PlacementOption& placement,
+                                                     const QMap<QString, QString>& transportation) {
+    return m_confirmation.confirmTransportationOptions(placement, transportation);
 }
 
 bool OVScanBoxShipDone::saveShipments() { return m_confirmation.saveShipments(); }

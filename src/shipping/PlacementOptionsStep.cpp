@@ -57,7 +57,7 @@ void PlacementOptionsStep::listPlacementOptions() {
     });
 }
 
-std::optional<QString> PlacementOptionsStep::showPlacementOptions() {
+std::optional<QString> PlacementOptionsStep::showPlacementOptions(const QString& chosenId) {
     m_state._dtPlacement.clear();
     QList<PlacementOption> sorted = m_state._placementOptions;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -74,6 +74,11 @@ std::optional<QString> PlacementOptionsStep::showPlacementOptions() {
         m_state._dtPlacement.append(line);
     }
     if (m_state._dtPlacement.isEmpty()) return std::nullopt;
+    if (!chosenId.isEmpty()) {
+        for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) {
+            if (line->placementOptionId == chosenId) return line->name;
+        }
+    }
     if (!m_state.PlacementOptionId.isEmpty()) {
         for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) {
             if (line->placementOptionId.compare(m_state.PlacementOptionId, Qt::CaseInsensitive) == 0) return line->name;
@@ -92,6 +97,14 @@ std::optional<PlacementOption> PlacementOptionsStep::selectedPlacementOption() c
         }
     }
     return std::nullopt;
+}
+
+QString PlacementOptionsStep::lineOf(const PlacementOption& option) const {
+    const QString id = option.placementOptionId.value_or(QString());
+    for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) {
+        if (line->placementOptionId == id) return line->name;
+    }
+    return QString();
 }
 
 bool PlacementOptionsStep::confirmPlacementOption(const PlacementOption& option) {

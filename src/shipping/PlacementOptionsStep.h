@@ -18,10 +18,14 @@ public:
     // error, a failing later page ends the listing quietly.
     void listPlacementOptions();
     // Rebuilds _dtPlacement from a copy sorted by total; answers the line to
-    // preselect (the stored id ignoring case, else the first), none without lines.
-    std::optional<QString> showPlacementOptions();
+    // preselect: the line of `chosenId` (the option the seller chose) while
+    // it is listed, else the stored id ignoring case, else the first; none
+    // without lines.
+    std::optional<QString> showPlacementOptions(const QString& chosenId = QString());
     // The option behind `text` (a line's name, ignoring case); none when no line matches.
     std::optional<PlacementOption> selectedPlacementOption() const;
+    // The line that shows `option`; empty when it has none.
+    QString lineOf(const PlacementOption& option) const;
     bool confirmPlacementOption(const PlacementOption& option);
     bool savePlacementOptionId(const QString& placementOptionId);
 

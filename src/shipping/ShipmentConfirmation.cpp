@@ -7,7 +7,6 @@
 #include "inbound/FulfillmentInbound2024.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
-#include "sta/STAUtilities.h"
 
 
 namespace {
@@ -118,23 +117,21 @@ bool ShipmentConfirmation::savetransportationOptionId_transportationOptionId(con
 }
 
 ConfirmTransportationOptionsRequest ShipmentConfirmation::transportationRequest(
-    const PlacementOption& placement, const std::function<std::optional<QString>(const QString&)>& chosen) const {
+    const PlacementOption& placement, const QMap<QString, QString>& transportation) {
     ConfirmTransportationOptionsRequest body;
     for (const QString& shipmentId : placement.shipmentIds.value_or(QStringList())) {
-        QString optionId = STAUtilities::getTransportationOptionId_shipmentid(m_state._staid, shipmentId);
-        if (optionId.isEmpty()) optionId = chosen(shipmentId).value_or(QString());
         TransportationSelection selection;
         selection.shipmentId = shipmentId;
-        selection.transportationOptionId = optionId;
+        selection.transportationOptionId = transportation.value(shipmentId);
         body.transportationSelections.append(selection);
     }
     return body;
 }
 
-bool ShipmentConfirmation::confirmTransportationOptions(
-    const PlacementOption& placement, const std::function<std::optional<QString>(const QString&)>& chosen) {
+bool ShipmentConfirmation::confirmTransportationOptions(const PlacementOption& placement,
+                                                        const QMap<QString, QString>& transportation) {
     return m_host.runStep(QStringLiteral("Confirm transportation option ...."), [&] {
-        const ConfirmTransportationOptionsRequest body = transportationRequest(placement, chosen);
+        const ConfirmTransportationOptionsRequest body = transportationRequest(placement, transportation);
         if (body.transportationSelections.isEmpty()) return true;
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         const GeneralResponse reply = client.confirmTransportationOptions_content(m_state.inboundPlanId, body);

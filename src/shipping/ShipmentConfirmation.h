@@ -6,6 +6,8 @@
 #include "shipping/ShipmentWizardHost.h"
 #include "shipping/ShipmentWizardState.h"
 
+#include <QMap>
+
 #include <optional>
 
 class ShipmentConfirmation {
@@ -23,11 +25,10 @@ public:
     bool savetransportationOptionId_transportationOptionId(const QString& shipmentId,
                                                            const QString& transportationOptionId);
     // The body of the transportation confirmation: per shipment of the
-    // placement option, its stored option, else `chosen` for it.
-    ConfirmTransportationOptionsRequest transportationRequest(
-        const PlacementOption& placement, const std::function<std::optional<QString>(const QString&)>& chosen) const;
-    bool confirmTransportationOptions(const PlacementOption& placement,
-                                      const std::function<std::optional<QString>(const QString&)>& chosen);
+    // placement option, in its order, the option `transportation` maps it to.
+    static ConfirmTransportationOptionsRequest transportationRequest(const PlacementOption& placement,
+                                                                     const QMap<QString, QString>& transportation);
+    bool confirmTransportationOptions(const PlacementOption& placement, const QMap<QString, QString>& transportation);
     bool getConfirmedShipments(const PlacementOption& placement);
 
 private:

@@ -208,7 +208,6 @@ QMap<QString, QString> TransportationStep::getShipmentTransportation(
     QMap<QString, QString> map;
     if (!placement) return map;
     for (const QString& shipmentId : placement->shipmentIds.value_or(QStringList())) {
-        if (!STAUtilities::getTransportationOptionId_shipmentid(m_state._staid, shipmentId).isEmpty()) continue;
         const std::optional<TransportationOption> option = selectedShippingCarrierByShipmentId(shipmentId);
         if (!option) throw CarrierNotFound();
         map.insert(shipmentId, option->transportationOptionId.value_or(QString()));

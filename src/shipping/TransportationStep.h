@@ -46,8 +46,9 @@ public:
     // The option behind the carrier choice's text.
     std::optional<TransportationOption> selectedShippingCarrier() const;
     std::optional<TransportationOption> selectedShippingCarrierByShipmentId(const QString& shipmentId) const;
-    // Shipment id -> the chosen carrier's option, for the placement option's
-    // shipments that have no stored transportation; throws CarrierNotFound.
+    // Shipment id -> the chosen carrier's option, for every shipment of the
+    // placement option (the carrier shown is the carrier sent, also after a
+    // failed confirmation of another one); throws CarrierNotFound.
     QMap<QString, QString> getShipmentTransportation(const std::optional<PlacementOption>& placement) const;
     // Rebuilds _dtShipments for the placement option from _shipments and _Boxes.
     void rebuildShipmentRows(const std::optional<PlacementOption>& placement, const QDateTime& shipDate, bool metric);

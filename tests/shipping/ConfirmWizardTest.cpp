@@ -191,18 +191,134 @@ TEST_F(WizardTest, AFailedTransportationKeepsPlacementAndRowsAndTheNextConfirmSk
     EXPECT_EQ(w.cmdConfirm->text(), "Confirm");
     EXPECT_TRUE(w.cmdCancel->isEnabled());
     EXPECT_FALSE(storedPlacement().isEmpty());
-    QMap<QString, QString> first;
-    for (const Shipments* row : storedShipments()) first.insert(row->shipmentid(), row->transportationoptionid());
-    EXPECT_EQ(first.size(), 7);
+    // Every shipment has its row; none names a carrier, as none was bought.
+    const std::optional<QByteArray> refused = [&]() -> std::optional<QByteArray> {
+        const std::optional<SandboxRequest> r = sb.lastRequest(kApiPlans + "/" + plan + "/transportationOptions/confirmation");
+        return r ? std::optional<QByteArray>(r->body) : std::nullopt;
+    }();
+    ASSERT_TRUE(refused);
+    const QList<Shipments*> afterFailure = storedShipments();
+    EXPECT_EQ(afterFailure.size(), 7);
+    for (const Shipments* row : afterFailure) EXPECT_TRUE(row->transportationoptionid().isEmpty()) << row->shipmentid().toStdString();
 
     w.cmdConfirmClicked();
     EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
     EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 2);
-    QMap<QString, QString> second;
-    for (const Shipments* row : storedShipments()) second.insert(row->shipmentid(), row->transportationoptionid());
-    EXPECT_EQ(second, first);
+    // The same carrier sent again, and stored once bought.
+    const std::optional<SandboxRequest> sent = sb.lastRequest(kApiPlans + "/" + plan + "/transportationOptions/confirmation");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->body, *refused);
+    QMap<QString, QString> stored;
+    for (const Shipments* row : storedShipments()) {
+        if (!row->transportationoptionid().isEmpty()) stored.insert(row->shipmentid(), row->transportationoptionid());
+    }
+    QMap<QString, QString> selections;
+    for (const QJsonValue& v : QJsonDocument::fromJson(sent->body).object()["transportationSelections"].toArray()) {
+        selections.insert(v["shipmentId"].toString(), v["transportationOptionId"].toString());
+    }
+    EXPECT_EQ(stored, selections);
+    EXPECT_EQ(stored.size(), 2);
     EXPECT_EQ(w.selectedTab(), "final");
     EXPECT_EQ(alertTexts().last(), "2 shipments created successfully!");
+}
+
+TEST_F(WizardTest, ACarrierRefusedAtConfirmationCanBeReplacedAndTheCarrierShownIsTheCarrierBought) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    ASSERT_EQ(w.cboShippingCarrier->currentText(), "United Parcel Service Inc. (Amazon Partnered)");
+    sb.scriptInboundOperation("confirmTransportationOptions",
+                              Sandbox::InboundOperationScript::after(
+                                  0, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0999"}, {"message", "Carrier busy"},
+                                                                      {"details", ""}, {"severity", "ERROR"}}}));
+    answer(false);
+    w.cmdConfirm->click();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(w.selectedTab(), "tab1");
+    ASSERT_TRUE(w.cboShippingCarrier->isEnabled());
+
+    // Another carrier, confirmed: its own options are sent, bought and stored.
+    chooseCarrier("United States Postal Service");
+    EXPECT_EQ(w.lblShippingFee->text(), "$ 0.00");
+    w.cmdConfirm->click();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    ASSERT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 2);
+    const std::optional<SandboxRequest> sent = sb.lastRequest(kApiPlans + "/" + plan + "/transportationOptions/confirmation");
+    ASSERT_TRUE(sent);
+    const PlacementOption placement = *w.selectedPlacementOption();
+    QMap<QString, QString> expected;
+    for (const QString& shipment : placement.shipmentIds.value_or(QStringList())) {
+        const TransportationOption* usps = optionOf(w.state()._transportationOptions, shipment, "USPS");
+        ASSERT_TRUE(usps);
+        expected.insert(shipment, usps->transportationOptionId.value_or(QString()));
+    }
+    QMap<QString, QString> selections;
+    for (const QJsonValue& v : QJsonDocument::fromJson(sent->body).object()["transportationSelections"].toArray()) {
+        selections.insert(v["shipmentId"].toString(), v["transportationOptionId"].toString());
+    }
+    EXPECT_EQ(selections, expected);
+    EXPECT_EQ(w.selectedTab(), "final");
+    EXPECT_EQ(alertTexts().last(), "2 shipments created successfully!");
+    QMap<QString, QString> stored;
+    for (const Shipments* row : storedShipments()) {
+        if (!row->transportationoptionid().isEmpty()) stored.insert(row->shipmentid(), row->transportationoptionid());
+    }
+    EXPECT_EQ(stored, expected);
+    for (const QString& shipment : expected.keys()) {
+        EXPECT_EQ(client().getShipment_shipmentId(plan, shipment).shipment->selectedTransportationOptionId,
+                  expected.value(shipment));
+    }
+}
+
+TEST_F(WizardTest, ARefusedDeliveryWindowGenerateIsSentAndShownOncePerCarrierChoice) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    const QString first = w.selectedPlacementOption()->shipmentIds.value_or(QStringList()).value(0);
+    const QString generatePath = kApiPlans + "/" + plan + "/shipments/" + first + "/deliveryWindowOptions";
+    auto generates = [this] { return requestsOf("POST", "/deliveryWindowOptions"); };
+    auto again = [&] {
+        chooseCarrier("United Parcel Service Inc. (Amazon Partnered)");
+        chooseCarrier("FedEx Ground");
+    };
+
+    // Refused at once (400): final, one request, one message; the later
+    // shipment is not asked.
+    sb.answerNext(4, 400, R"({"errors":[{"code":"InvalidInput","message":"Shipment cannot take delivery windows"}]})",
+                  generatePath);
+    chooseCarrier("FedEx Ground");
+    EXPECT_EQ(generates(), 1);
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Shipment cannot take delivery windows");
+    EXPECT_TRUE(w.state()._deliveryWindowOptions.isEmpty());
+    sb.clearFaults();
+
+    // Its operation fails: one request, one window of the poller.
+    const QJsonArray problems{QJsonObject{
+        {"code", "FBA_INB_0341"}, {"message", "No windows for this shipment"}, {"details", ""}, {"severity", "ERROR"}}};
+    sb.scriptInboundOperation("generateDeliveryWindowOptions", Sandbox::InboundOperationScript::after(0, "FAILED", problems));
+    sb.scriptInboundOperation("generateDeliveryWindowOptions", Sandbox::InboundOperationScript::after(0, "FAILED", problems));
+    answer(false);
+    const size_t windowsBefore = modal.opened().size();
+    again();
+    EXPECT_EQ(generates(), 2);
+    EXPECT_EQ(modal.opened().size() - windowsBefore, 1u);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("No windows for this shipment"));
+
+    // Each new choice tries once more; once the marketplace makes them,
+    // both shipments' windows are listed.
+    answer(false);
+    again();
+    EXPECT_EQ(generates(), 3);
+    EXPECT_EQ(modal.opened().size() - windowsBefore, 2u);
+    again();
+    EXPECT_EQ(generates(), 5);
+    EXPECT_EQ(modal.opened().size() - windowsBefore, 2u);
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(w.state()._deliveryWindowOptions.size(), 6);
 }
 
 TEST_F(WizardTest, AFailedPlacementConfirmationStoresNothingAndIsSentAgain) {
@@ -343,11 +459,10 @@ TEST_F(WizardTest, AFailedWindowConfirmationBuysNoCarrierAndTheNextConfirmConfir
     EXPECT_TRUE(shown[0].contains("Window gone"));
     EXPECT_EQ(windowConfirmations(), 1);
     EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
-    // Placed and stored, the carrier's option kept on the rows of the chosen shipments.
+    // Placed and stored; the rows name no carrier, as none was bought.
     EXPECT_FALSE(storedPlacement().isEmpty());
-    int chosen = 0;
-    for (const Shipments* row : storedShipments()) chosen += !row->transportationoptionid().isEmpty();
-    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(storedShipments().size(), 7);
+    for (const Shipments* row : storedShipments()) EXPECT_TRUE(row->transportationoptionid().isEmpty());
     EXPECT_EQ(w.selectedTab(), "tab1");
 
     w.cmdConfirmClicked();

@@ -308,3 +308,40 @@ TEST_F(WizardTest, RunAsARealModalWindowItOpensItselfOnceShown) {
     EXPECT_EQ(w._action, 0);
     EXPECT_EQ(requestsOf("GET", "/placementOptions"), 1);
 }
+
+TEST_F(WizardTest, ThePlacementOptionChosenOnThePlacementTabIsTheOneConfirmedAndStored) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    ASSERT_EQ(w.cboPlaceementOptions->count(), 3);
+    // The seller picks the second line (not the cheapest) and goes on.
+    w.cboPlaceementOptions->setCurrentIndex(1);
+    emit w.cboPlaceementOptions->activated(1);
+    const QString line = w.cboPlaceementOptions->itemText(1);
+    ASSERT_TRUE(w.selectedPlacementOption());
+    const PlacementOption chosen = *w.selectedPlacementOption();
+    const QString chosenId = chosen.placementOptionId.value_or(QString());
+    w.cmdNext->click();
+    ASSERT_EQ(w.selectedTab(), "tab1");
+    EXPECT_EQ(w.cboPlaceementOptions->currentText(), line);
+    // The carriers tab shows that option's line, its shipments and its fee.
+    auto* shownLine = w.findChild<QLabel*>(QStringLiteral("lblPlacementOption"));
+    ASSERT_TRUE(shownLine);
+    EXPECT_EQ(shownLine->text(), line);
+    EXPECT_EQ(w.state()._dtShipments.size(), chosen.shipments());
+    EXPECT_EQ(w.lblShipmentCount->text(), QString::number(chosen.shipments()));
+
+    w.cmdConfirm->click();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/" + chosenId + "/confirmation"), 1);
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(storedPlacement(), chosenId);
+    QString accepted;
+    for (const PlacementOption& option : placementOptions(plan)) {
+        if (option.status == QStringLiteral("ACCEPTED")) accepted = option.placementOptionId.value_or(QString());
+    }
+    EXPECT_EQ(accepted, chosenId);
+    EXPECT_EQ(w.selectedTab(), "final");
+    EXPECT_EQ(alertTexts().last(), QStringLiteral("%1 shipment%2 created successfully!")
+                                       .arg(chosen.shipments())
+                                       .arg(chosen.shipments() < 2 ? QString() : QStringLiteral("s")));
+}
