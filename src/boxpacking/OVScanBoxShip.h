@@ -229,6 +229,8 @@ protected:
 
 private:
     void buildWindow();
+    // The window, its frame included, within its screen's available area.
+    void keepWithinScreen();
     QWidget* buildTopBar();
     QWidget* buildGridArea();
     void buildBusyPanel();
