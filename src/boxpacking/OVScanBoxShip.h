@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -147,8 +148,13 @@ public:
     // across pack groups.
     QList<ShipmentItemPtr> getPendingItems(const QString& shipmentId) const;
     // Every remaining unit of the rows scanned into box `box` of its own pack
-    // group (0: the highest-numbered box of each pack group).
-    void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows);
+    // group (0: the highest-numbered box of each pack group), with one sound
+    // for them all. `progress` is told, as they go in, how many units are
+    // placed of how many (none: this window's busy panel shows the count).
+    using PlacingProgress = std::function<void(qint64 placed, qint64 total)>;
+    void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows, const PlacingProgress& progress = {});
+    // The busy panel's text while units are placed.
+    static QString placingStatusText(qint64 placed, qint64 total);
     void cmdCancelWorkflow();
     bool doCancelSTA(const QString& inboundPlanId);
     void cmdResetClick();
@@ -169,7 +175,7 @@ public:
 private:
     void connectSideActions();
     // While rows are put into a box: the pack group whose line each unit
-    // goes to (no choice between pack groups is asked).
+    // goes to (no choice between pack groups is asked, no sound per unit).
     QString m_placingShipment;
 
 public:
