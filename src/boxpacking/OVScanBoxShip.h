@@ -118,7 +118,9 @@ public:
     void reloadShipmentRow(const ShipmentRowDataPtr& row);
     void reloadProductTable();
     void editingDidEnd(int row, const QString& column, const QString& text);
-    void changeBoxNumber(const ShipmentItem& line, qint64 previousBox);
+    // False when the stored row could not be read (the store error shown):
+    // the line must stay in its previous box.
+    bool changeBoxNumber(const ShipmentItem& line, qint64 previousBox);
     qint64 getTotalScannedByBox(qint64 box, const QString& shipmentId) const;
     bool isBoxExistsInShipment_shipmentId(qint64 box, const QString& shipmentId) const;
     void cmdDeleteSelectedRows();
