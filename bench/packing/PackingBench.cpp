@@ -8,7 +8,7 @@
 //  - opening a batch whose pack groups hold 2,000 stored lines (under 300 ms);
 //  - placing a box tile among the 5,000 boxes a pack group can have, for the
 //    highest number and for a 12-digit code scanned into the box cell: one
-//    pass over the tiles whatever the number (under 0.1 ms).
+//    pass over the tiles whatever the number (under 1 ms).
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
