@@ -5,12 +5,16 @@
 //    saved) and the pack group's tiles redrawn, into a batch of 1,000 units
 //    in 10 pack groups with 600 lines already scanned (GUI-thread CPU under
 //    5 ms);
-//  - opening a batch whose pack groups hold 2,000 stored lines (under 300 ms).
+//  - opening a batch whose pack groups hold 2,000 stored lines (under 300 ms);
+//  - placing a box tile among the 5,000 boxes a pack group can have, for the
+//    highest number and for a 12-digit code scanned into the box cell: one
+//    pass over the tiles whatever the number (under 1 ms).
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "boxpacking/OVScanBoxShip.h"
+#include "boxpacking/records/ShipmentRowData.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 
@@ -158,5 +162,21 @@ void BM_OpenBatchWith2000StoredLines(benchmark::State& state) {
     state.counters["lines"] = double(lines);
 }
 BENCHMARK(BM_OpenBatchWith2000StoredLines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_PlaceATileAmongAFullPackGroup(benchmark::State& state) {
+    ShipmentRowData row;
+    for (qint64 n = 1; n < ShipmentRowData::kMaxBoxNumber; ++n) row.addBox(n);
+    row.addBox(0);
+    const qint64 number = state.range(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(row.addBox(number));
+        row.deleteBox(number);
+    }
+    state.counters["tiles"] = double(row.Boxes.size());
+}
+BENCHMARK(BM_PlaceATileAmongAFullPackGroup)
+    ->Arg(ShipmentRowData::kMaxBoxNumber)
+    ->Arg(885909950805LL)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -84,16 +84,26 @@ bool BoxContentStore::saveRow(const ShipmentItem& line) {
     return stored;
 }
 
-bool BoxContentStore::changeBoxNumber(const ShipmentItem& line, qint64 previousBox) {
-    bool saved = false;
+BoxContentStore::MoveResult BoxContentStore::changeBoxNumber(const ShipmentItem& line, qint64 previousBox) {
+    MoveResult result = MoveResult::NotSaved;
     Dispatch::syncMain([&] {
         StoreContext* context = packingStoreContext();
         if (!context) return;
         StoreError error;
-        const QList<BoxContent*> from = context->fetchObjects<BoxContent>(
+        QList<BoxContent*> from = context->fetchObjects<BoxContent>(
             BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, previousBox)), &error);
-        const QList<BoxContent*> into = context->fetchObjects<BoxContent>(
-            BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, line.BoxNumber)), &error);
+        QList<BoxContent*> into;
+        if (error.isNull()) {
+            into = context->fetchObjects<BoxContent>(
+                BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, line.BoxNumber)), &error);
+        }
+        if (!error.isNull()) {
+            // Unread rows are not "no rows": moving on would leave the stored
+            // line in its old box, or make a second one.
+            Utilities::LogError_showMsg(error.toString(), true);
+            result = MoveResult::NotRead;
+            return;
+        }
         if (!from.isEmpty()) {
             BoxContent* moved = from.first();
             if (!into.isEmpty()) {
@@ -104,9 +114,9 @@ bool BoxContentStore::changeBoxNumber(const ShipmentItem& line, qint64 previousB
                 moved->setBox(line.BoxNumber);
             }
         }
-        saved = savePackingContext(context, true);
+        result = savePackingContext(context, true) ? MoveResult::Saved : MoveResult::NotSaved;
     });
-    return saved;
+    return result;
 }
 
 bool BoxContentStore::deleteBoxTable_box(const QString& shipmentId, qint64 box) {

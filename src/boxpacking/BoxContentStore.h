@@ -21,7 +21,9 @@ public:
     // Moves the stored row of the line from `previousBox` to its BoxNumber.
     // When the new box already holds a row of the same pack group and FNSKU,
     // the two become one row with the units summed. Saved; a failure shown.
-    static bool changeBoxNumber(const ShipmentItem& line, qint64 previousBox);
+    // A failed read of the rows is shown and changes nothing (NotRead).
+    enum class MoveResult { Saved, NotSaved, NotRead };
+    static MoveResult changeBoxNumber(const ShipmentItem& line, qint64 previousBox);
     // The Boxes rows of a pack group's box; always saved. A fetch error or a
     // failed save is shown; answers whether saved.
     static bool deleteBoxTable_box(const QString& shipmentId, qint64 box);

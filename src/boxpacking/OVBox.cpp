@@ -291,10 +291,13 @@ bool OVBox::UpdateBox() {
         return false;
     }
     if (rows.isEmpty()) return false;
-    writeMeasures(rows.first());
+    Boxes* row = rows.first();
+    writeMeasures(row);
     StoreError saveError;
     if (context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) return true;
     Utilities::LogError_showMsg(saveError.toString(), true);
+    // The measures not stored are not left for the next save of anything else.
+    context->rollbackObjects({row});
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "boxpacking/OVScanBoxShip.h"
 
 #include "app/Utilities.h"
+#include "boxpacking/FlowLayout.h"
 #include "boxpacking/MultiMatch.h"
 #include "boxpacking/ScanBoxShip_ShipmentRow.h"
 #include "boxpacking/ScannedItemsModel.h"
@@ -79,12 +80,18 @@ void OVScanBoxShip::buildWindow() {
 
 QWidget* OVScanBoxShip::buildTopBar() {
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
+    // The controls wrap onto a second line on a narrow screen.
+    auto* row = new FlowLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(QStringLiteral("Scan FNSKU / ASIN / SKU / UPC:"), bar);
-    txtID = new QLineEdit(bar);
+    auto* scanField = new QWidget(bar);
+    auto* scanRow = new QHBoxLayout(scanField);
+    scanRow->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("Scan FNSKU / ASIN / SKU / UPC:"), scanField);
+    txtID = new QLineEdit(scanField);
     txtID->setObjectName(QStringLiteral("txtID"));
     txtID->setMinimumWidth(260);
+    scanRow->addWidget(caption);
+    scanRow->addWidget(txtID);
     chkEXPDate = packingCheck("chkEXPDate", QStringLiteral("Exp. Date"), bar);
     dtExpDate = new QDateEdit(bar);
     dtExpDate->setObjectName(QStringLiteral("dtExpDate"));
@@ -99,20 +106,14 @@ QWidget* OVScanBoxShip::buildTopBar() {
     cmdConfirmPackingInformation =
         packingButton("cmdConfirmPackingInformation", QStringLiteral("Confirm Packing Information"), bar);
     cmdClose = packingButton("cmdClose", QStringLiteral("Close"), bar);
-    row->addWidget(caption);
-    row->addWidget(txtID);
-    row->addWidget(chkEXPDate);
-    row->addWidget(dtExpDate);
-    row->addWidget(chkAutoPrintFNSKU);
-    row->addWidget(chkPreview);
-    row->addWidget(cmdPrintFNSKU);
-    row->addStretch(1);
-    row->addWidget(cmdRemaining);
-    row->addWidget(cmdReset);
-    row->addWidget(cmdChangeContent);
-    row->addWidget(cmdExport);
-    row->addWidget(cmdConfirmPackingInformation);
-    row->addWidget(cmdClose);
+    for (QWidget* control : {static_cast<QWidget*>(scanField), static_cast<QWidget*>(chkEXPDate),
+                             static_cast<QWidget*>(dtExpDate), static_cast<QWidget*>(chkAutoPrintFNSKU),
+                             static_cast<QWidget*>(chkPreview), static_cast<QWidget*>(cmdPrintFNSKU),
+                             static_cast<QWidget*>(cmdRemaining), static_cast<QWidget*>(cmdReset),
+                             static_cast<QWidget*>(cmdChangeContent), static_cast<QWidget*>(cmdExport),
+                             static_cast<QWidget*>(cmdConfirmPackingInformation), static_cast<QWidget*>(cmdClose)}) {
+        row->addWidget(control);
+    }
     connect(txtID, &QLineEdit::returnPressed, this, [this] { barCodeEntered(); });
     connect(chkEXPDate, &QCheckBox::toggled, this, [this] { chkExpCheckedChanged(); });
     connect(cmdPrintFNSKU, &QPushButton::clicked, this, [this] { cmdPrintFNSKULabel_Click(); });
@@ -188,7 +189,20 @@ void OVScanBoxShip::resizeEvent(QResizeEvent* event) {
 
 void OVScanBoxShip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepWithinScreen();
     boxInprogress->raise();
+}
+
+void OVScanBoxShip::keepWithinScreen() {
+    QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown) return;
+    const QRect available = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame)) return;
+    // The frame (title bar and borders) counts: the content gets what is left.
+    const QSize border = frame.size() - size();
+    resize(size().boundedTo(available.size() - border));
+    move(available.topLeft());
 }
 
 void OVScanBoxShip::InitMe(const QString& feedId) {

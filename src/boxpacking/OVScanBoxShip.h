@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -117,7 +118,9 @@ public:
     void reloadShipmentRow(const ShipmentRowDataPtr& row);
     void reloadProductTable();
     void editingDidEnd(int row, const QString& column, const QString& text);
-    void changeBoxNumber(const ShipmentItem& line, qint64 previousBox);
+    // False when the stored row could not be read (the store error shown):
+    // the line must stay in its previous box.
+    bool changeBoxNumber(const ShipmentItem& line, qint64 previousBox);
     qint64 getTotalScannedByBox(qint64 box, const QString& shipmentId) const;
     bool isBoxExistsInShipment_shipmentId(qint64 box, const QString& shipmentId) const;
     void cmdDeleteSelectedRows();
@@ -147,8 +150,13 @@ public:
     // across pack groups.
     QList<ShipmentItemPtr> getPendingItems(const QString& shipmentId) const;
     // Every remaining unit of the rows scanned into box `box` of its own pack
-    // group (0: the highest-numbered box of each pack group).
-    void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows);
+    // group (0: the highest-numbered box of each pack group), with one sound
+    // for them all. `progress` is told, as they go in, how many units are
+    // placed of how many (none: this window's busy panel shows the count).
+    using PlacingProgress = std::function<void(qint64 placed, qint64 total)>;
+    void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows, const PlacingProgress& progress = {});
+    // The busy panel's text while units are placed.
+    static QString placingStatusText(qint64 placed, qint64 total);
     void cmdCancelWorkflow();
     bool doCancelSTA(const QString& inboundPlanId);
     void cmdResetClick();
@@ -169,7 +177,7 @@ public:
 private:
     void connectSideActions();
     // While rows are put into a box: the pack group whose line each unit
-    // goes to (no choice between pack groups is asked).
+    // goes to (no choice between pack groups is asked, no sound per unit).
     QString m_placingShipment;
 
 public:
@@ -229,6 +237,8 @@ protected:
 
 private:
     void buildWindow();
+    // The window, its frame included, within its screen's available area.
+    void keepWithinScreen();
     QWidget* buildTopBar();
     QWidget* buildGridArea();
     void buildBusyPanel();

@@ -164,7 +164,11 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
         product->Scanned = elsewhere + count;
         line->Scanned = count;
         saveRow(*line);
-        if (const BoxItemDataPtr tile = group->getBox(line->BoxNumber)) {
+        BoxItemDataPtr tile = group->getBox(line->BoxNumber);
+        // Units always lie in a box that has its tile (and so is completed
+        // and sent with the packing information).
+        if (!tile && count > 0 && ShipmentRowData::isValidBoxNumber(line->BoxNumber)) tile = group->addBox(line->BoxNumber);
+        if (tile) {
             tile->setProductCount(getTotalScannedByBox(line->BoxNumber, group->ShipmentID));
             updateBoxWeight_shipmentId(tile, product->ShipmentId);
         }
@@ -185,6 +189,11 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
                                              true);
         return;
     }
+    // A code scanned into the cell by mistake is no box.
+    if (newBox > ShipmentRowData::kMaxBoxNumber) {
+        Utilities::ShowMessage_title_isError(ShipmentRowData::boxNumberTooHighText(newBox), QStringLiteral("Invalid"), true);
+        return;
+    }
     const ShipmentRowDataPtr group = getShipmentByID(line->ShipmentId);
     if (!group) return;
     // A line of the same pack group and FNSKU already in the new box takes
@@ -198,7 +207,11 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
         }
     }
     line->BoxNumber = newBox;
-    changeBoxNumber(*line, previous);
+    if (!changeBoxNumber(*line, previous)) {
+        // The stored row could not be read: the line stays where the store has it.
+        line->BoxNumber = previous;
+        return;
+    }
     if (joined) {
         joined->Scanned += line->Scanned;
         ScannedProducts.removeOne(line);
@@ -217,8 +230,8 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
     if (joined) reloadProductTable();
 }
 
-void OVScanBoxShip::changeBoxNumber(const ShipmentItem& line, qint64 previousBox) {
-    BoxContentStore::changeBoxNumber(line, previousBox);
+bool OVScanBoxShip::changeBoxNumber(const ShipmentItem& line, qint64 previousBox) {
+    return BoxContentStore::changeBoxNumber(line, previousBox) != BoxContentStore::MoveResult::NotRead;
 }
 
 qint64 OVScanBoxShip::getTotalScannedByBox(qint64 box, const QString& shipmentId) const {
@@ -259,9 +272,12 @@ void OVScanBoxShip::cmdDeleteSelectedRows() {
             product->Scanned = std::max<qint64>(0, product->Scanned - line->Scanned);
             const BoxItemDataPtr tile = group->getBox(line->BoxNumber);
             if (tile) tile->setProductCount(std::max<qint64>(0, tile->productCount() - line->Scanned));
-            if (!tile || tile->productCount() == 0) removeEmptiedTile(group, line->BoxNumber);
             deleteBoxContentInShipmentByBox(*line);
             ScannedProducts.removeOne(line);
+            // A box stays while any line of the pack group is in it, also one of 0 units.
+            if (!isBoxExistsInShipment_shipmentId(line->BoxNumber, group->ShipmentID)) {
+                removeEmptiedTile(group, line->BoxNumber);
+            }
             updateBoxWeight_shipmentId(tile, product->ShipmentId);
         }
         reloadShipmentTable();

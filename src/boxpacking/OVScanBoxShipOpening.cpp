@@ -213,13 +213,18 @@ void OVScanBoxShip::LoadSavedDataByShipment(const ShipmentRowDataPtr& row) {
     int filled = 0;
     for (BoxContent* content : stored) {
         const qint64 n = content->box();
-        highest = std::max(highest, n);
-        BoxItemDataPtr tile = row->getBox(n);
-        if (!tile) {
-            tile = row->addBox(n);
-            if (const Boxes* box = STAUtilities::getBox_box(row->ShipmentID, n)) tile->setIscompleted(box->completed());
+        // A line stored with a number no box can have (a code scanned into
+        // the box cell by an older version) gets no tile: the grid shows it
+        // in red for the seller to correct.
+        if (ShipmentRowData::isValidBoxNumber(n)) {
+            highest = std::max(highest, n);
+            BoxItemDataPtr tile = row->getBox(n);
+            if (!tile) {
+                tile = row->addBox(n);
+                if (const Boxes* box = STAUtilities::getBox_box(row->ShipmentID, n)) tile->setIscompleted(box->completed());
+            }
+            tile->setProductCount(tile->productCount() + content->qty());
         }
-        tile->setProductCount(tile->productCount() + content->qty());
         auto item = std::make_shared<ShipmentItem>();
         item->colors = row->colors;
         item->ShipmentId = content->shipmentid();

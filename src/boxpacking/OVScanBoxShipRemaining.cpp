@@ -8,19 +8,30 @@
 #include "platform/Modal.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QTableView>
 
 #include <exception>
 
 namespace {
 
-// The remaining-items window's requests, carried out by the packing window.
+// The remaining-items window's requests, carried out by the packing window;
+// the count of units placed shows on the remaining-items window's busy panel.
 class RemainingRequests : public OVScanBoxShip_Remaining_menu_delegate {
 public:
-    explicit RemainingRequests(OVScanBoxShip& window) : m_window(window) {}
-    void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows) override { m_window.MenuClicked_rows(box, rows); }
+    RemainingRequests(OVScanBoxShip& window, OVScanBoxShip_Remaining& remaining) : m_window(window), m_remaining(remaining) {}
+    void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows) override {
+        OVScanBoxShip_Remaining& remaining = m_remaining;
+        m_window.MenuClicked_rows(box, rows, [&remaining](qint64 placed, qint64 total) {
+            remaining.doControlStatus_title(true, OVScanBoxShip::placingStatusText(placed, total));
+            remaining.boxInprogress->repaint();
+        });
+        remaining.controlStatus(false);
+    }
 
 private:
     OVScanBoxShip& m_window;
+    OVScanBoxShip_Remaining& m_remaining;
 };
 
 }  // namespace
@@ -74,15 +85,19 @@ void OVScanBoxShip::showRemaining(const QString& shipmentId) {
                                              true);
         return;
     }
-    RemainingRequests requests(*this);
     OVScanBoxShip_Remaining remaining(this);
+    RemainingRequests requests(*this, remaining);
     remaining.delegate = &requests;
     remaining.Shipments = Shipments;
     remaining.InitMe(rows);
     Modal::run(remaining);
 }
 
-void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows) {
+QString OVScanBoxShip::placingStatusText(qint64 placed, qint64 total) {
+    return QStringLiteral("Adding %1 of %2 units ....").arg(placed).arg(total);
+}
+
+void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows, const PlacingProgress& progress) {
     if (rows.isEmpty()) return;
     if (box != 0) {
         const QString target = rows.first()->ShipmentId;
@@ -95,10 +110,21 @@ void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& r
     } else {
         for (const ShipmentRowDataPtr& group : Shipments) group->selectBox(group->maxBox());
     }
-    // Every unit goes through the scan and is stored on its own; the window is
-    // drawn once at the end instead of after each of them.
-    const bool drawing = updatesEnabled();
-    setUpdatesEnabled(false);
+    qint64 total = 0;
+    for (const ShipmentItemPtr& row : rows) {
+        if (row && !row->isgrouprow) total += std::max<qint64>(0, row->Quantity - row->Scanned);
+    }
+    const PlacingProgress shown = progress ? progress : [this](qint64 placed, qint64 all) {
+        doControlStatus_title(true, placingStatusText(placed, all));
+        boxInprogress->repaint();
+    };
+    // Every unit goes through the scan and is stored on its own, without the
+    // scan's sound and its hold; the tables are drawn once at the end, the
+    // busy panel after each unit.
+    const bool drawing = tbShipment->updatesEnabled();
+    tbShipment->setUpdatesEnabled(false);
+    tbProduct->setUpdatesEnabled(false);
+    qint64 placed = 0;
     try {
         for (const ShipmentItemPtr& row : rows) {
             if (!row || row->isgrouprow) continue;
@@ -106,14 +132,20 @@ void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& r
             const QString code = !row->FNSKU.isEmpty() ? row->FNSKU : (!row->ASIN.isEmpty() ? row->ASIN : row->SKU);
             m_placingShipment = row->ShipmentId;
             for (qint64 unit = 0; unit < units; ++unit) {
+                shown(placed, total);
                 txtID->setText(code);
                 addnewrow_expdate_showerr(code, QString(), true);
+                ++placed;
             }
         }
+        if (total > 0) shown(placed, total);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
     m_placingShipment.clear();
-    setUpdatesEnabled(drawing);
+    tbShipment->setUpdatesEnabled(drawing);
+    tbProduct->setUpdatesEnabled(drawing);
+    if (placed > 0) Utilities::playSoundOK();
+    if (!progress) controlStatus(false);
     reloadShipmentTable();
 }

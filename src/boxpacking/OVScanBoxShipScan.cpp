@@ -144,7 +144,7 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         ScannedProducts.prepend(line);
         saveRow(*line);
         focusTheFNSKU();
-        Utilities::playSoundOK();
+        if (m_placingShipment.isEmpty()) Utilities::playSoundOK();
         check50Rule(line->BoxNumber, line->ShipmentId);
     } else {
         chosen->Scanned += 1;
@@ -167,7 +167,7 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         saveRow(*line);
         focusTheFNSKU();
         check50Rule(line->BoxNumber, line->ShipmentId);
-        Utilities::playSoundOK();
+        if (m_placingShipment.isEmpty()) Utilities::playSoundOK();
     }
     reloadProductTable();
     if (!ScannedProducts.isEmpty()) {
@@ -186,7 +186,9 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         }
     }
     updateBoxWeight_shipmentId(box, chosen->ShipmentId);
-    if (!mLastWarehouse.isEmpty() && mLastWarehouse != group->Warehouse) playWarehouseChangedSound();
+    if (!mLastWarehouse.isEmpty() && mLastWarehouse != group->Warehouse && m_placingShipment.isEmpty()) {
+        playWarehouseChangedSound();
+    }
     mLastWarehouse = group->Warehouse;
     // A unit changes its own pack group only: that row is drawn again.
     reloadShipmentRow(group);

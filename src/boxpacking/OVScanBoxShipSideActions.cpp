@@ -4,6 +4,7 @@
 #include "boxpacking/OVScanBoxShip.h"
 
 #include "app/Utilities.h"
+#include "boxpacking/FlowLayout.h"
 #include "boxpacking/PackingSettings.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "inbound/OperationStatus.h"
@@ -16,7 +17,6 @@
 #include "sta/STAUtilities.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -39,7 +39,7 @@ QString OVScanBoxShip::helpArticlePath() {
 }
 
 void OVScanBoxShip::connectSideActions() {
-    auto* bar = qobject_cast<QHBoxLayout*>(cmdClose->parentWidget()->layout());
+    auto* bar = dynamic_cast<FlowLayout*>(cmdClose->parentWidget()->layout());
     QWidget* host = cmdClose->parentWidget();
     btnCancelWorkflow = sideActionButton("btnCancelWorkflow", QStringLiteral("Cancel Workflow"), host);
     btnFinishOnAmazon = sideActionButton("btnFinishOnAmazon", QStringLiteral("Finish on Amazon"), host);

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Utilities.h"
+#include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "inbound/OperationStatus.h"
@@ -48,7 +49,14 @@ QString PackingConfirmation::notReadyText(qint64 pendingUnits, qint64 openBoxes)
 }
 
 bool PackingConfirmation::isValidComplete() {
-    const QString reason = notReadyText(pendingUnits(), openBoxes());
+    QString reason = notReadyText(pendingUnits(), openBoxes());
+    // Units in a box number no box can have are in no box that is sent.
+    for (const ShipmentItemPtr& line : m_scanned) {
+        if (!reason.isEmpty()) break;
+        if (line->Scanned > 0 && line->BoxNumber > ShipmentRowData::kMaxBoxNumber) {
+            reason = ShipmentRowData::boxNumberTooHighText(line->BoxNumber);
+        }
+    }
     if (!reason.isEmpty()) {
         Utilities::ShowMessage_title_isError(reason, kNotReadyTitle, true);
         return false;
@@ -73,8 +81,32 @@ std::optional<QString> PackingConfirmation::expirationText(const QString& expdat
     return QLocale::c().toString(*date, QStringLiteral("yyyy-MM-dd"));
 }
 
+namespace {
+
+// The rows the request is built from; none when they cannot be read (the
+// store error shown): a request from unread rows would send pack groups
+// empty or items without their owners.
+template <typename Entity>
+std::optional<QList<Entity*>> requestRows(const FetchRequest& request) {
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    if (!context) return std::nullopt;
+    StoreError error;
+    QList<Entity*> rows = context->fetchObjects<Entity>(request, &error);
+    if (!error.isNull()) {
+        Utilities::LogError_showMsg(error.toString(), true);
+        return std::nullopt;
+    }
+    return rows;
+}
+
+}  // namespace
+
 std::optional<SetPackingInformationRequest> PackingConfirmation::getSetPackingRequest() const {
-    const QList<BatchDetails*> details = STAUtilities::getBatchDetails_staid(nullptr, m_staid);
+    const std::optional<QList<BatchDetails*>> batchLines = requestRows<BatchDetails>(
+        BatchDetails::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_staid)));
+    if (!batchLines) return std::nullopt;
+    const QList<BatchDetails*>& details = *batchLines;
     const bool metric = Utilities::isEUMetric();
     const bool european = ExpiryDateFormat::forSelectedMarketplace().isEuropean();
     // The owners of a SKU: its first active line with an FNSKU, else its first line.
@@ -91,8 +123,12 @@ std::optional<SetPackingInformationRequest> PackingConfirmation::getSetPackingRe
     for (const ShipmentRowDataPtr& row : m_shipments) {
         PackageGroupingInput grouping;
         grouping.packingGroupId = row->ShipmentID;
-        const QList<Boxes*> boxes = STAUtilities::getBoxes(row->ShipmentID).value_or(QList<Boxes*>());
-        for (const Boxes* stored : boxes) {
+        const std::optional<QList<Boxes*>> boxes =
+            requestRows<Boxes>(Boxes::fetchRequest()
+                                   .where(Predicate::equal(QStringLiteral("packinggroupid"), row->ShipmentID))
+                                   .sortedBy(QStringLiteral("box")));
+        if (!boxes) return std::nullopt;
+        for (const Boxes* stored : *boxes) {
             if (stored->isNull(QStringLiteral("box"))) continue;
             BoxInput box;
             box.contentInformationSource = QStringLiteral("BOX_CONTENT_PROVIDED");

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Modal.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +160,16 @@ void ScanBoxShip_ShipmentRow::mousePressEvent(QMouseEvent* event) {
 void ScanBoxShip_ShipmentRow::ButtonClick_clickcount(qint64 boxNumber, qint64 clickCount) {
     if (!Data) return;
     emit rowClicked(this);
+    // The box the add tile has just made stands where the add tile stood:
+    // the second click of a double click on the add tile reaches it. That
+    // click is the add tile's, so it opens no dialog of the new empty box.
+    if (clickCount > 1 && boxNumber > 0) {
+        const BoxItemDataPtr made = m_boxFromAddTile.lock();
+        if (made && made->BoxNumber() == boxNumber && m_addTileClicked.isValid() &&
+            m_addTileClicked.elapsed() <= QApplication::doubleClickInterval()) {
+            boxNumber = 0;
+        }
+    }
     if (boxNumber != 0) {
         Data->selectBox(boxNumber);
     } else {
@@ -175,6 +186,8 @@ void ScanBoxShip_ShipmentRow::ButtonClick_clickcount(qint64 boxNumber, qint64 cl
         auto tile = std::make_shared<BoxItemData>();
         tile->initData_isSelected_productCount(highest + 1, true, 0);
         Data->Boxes.insert(std::max<qsizetype>(0, Data->Boxes.size() - 1), tile);
+        m_boxFromAddTile = tile;
+        m_addTileClicked.start();
     }
     refreshBtt();
     if (boxNumber > 0 && clickCount > 1) CompleteBox(boxNumber);
@@ -237,6 +250,10 @@ void ScanBoxShip_ShipmentRow::cmdSelectTmp() {
     if (!Data) return;
     const qint64 number = txtBoxNoTmp->text().trimmed().toLongLong();
     if (number <= 0) return;
+    if (number > ShipmentRowData::kMaxBoxNumber) {
+        Utilities::ShowMessage_title_isError(ShipmentRowData::boxNumberTooHighText(number), QStringLiteral("Invalid"), true);
+        return;
+    }
     Data->selectBox(number);
     refreshBtt();
 }

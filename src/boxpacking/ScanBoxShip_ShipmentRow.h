@@ -8,6 +8,7 @@
 #include "boxpacking/ScanBoxShipDelegates.h"
 #include "boxpacking/records/ShipmentRowData.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QList>
 
@@ -60,4 +61,7 @@ signals:
 private:
     void layoutTiles();
     QList<ScanBoxShip_BoxItem*> m_tiles;
+    // The box the add tile made last, and when.
+    std::weak_ptr<BoxItemData> m_boxFromAddTile;
+    QElapsedTimer m_addTileClicked;
 };

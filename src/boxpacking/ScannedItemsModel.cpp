@@ -1,5 +1,7 @@
 #include "boxpacking/ScannedItemsModel.h"
 
+#include "boxpacking/records/ShipmentRowData.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QPainter>
@@ -84,10 +86,15 @@ QVariant ScannedItemsModel::data(const QModelIndex& index, int role) const {
     }
     if (id == QLatin1String("colpackgroup")) {
         const QColor colour = packGroupColour(line.colors);
-        if (!colour.isValid()) return {};
-        if (role == Qt::BackgroundRole) return colour;
-        if (role == Qt::ForegroundRole) return QColor(Qt::white);
+        if (colour.isValid()) {
+            if (role == Qt::BackgroundRole) return colour;
+            if (role == Qt::ForegroundRole) return QColor(Qt::white);
+            return {};
+        }
     }
+    // A line in a box number no box can have (stored by an older version)
+    // has no tile: it is shown in red until its box is corrected.
+    if (role == Qt::ForegroundRole && !ShipmentRowData::isValidBoxNumber(line.BoxNumber)) return QColor(Qt::red);
     return {};
 }
 

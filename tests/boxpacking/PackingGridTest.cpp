@@ -2,6 +2,7 @@
 // box dialog, over the real store.
 #include "PackingTestSupport.h"
 
+#include "app/store/PersistentStore.h"
 #include "boxpacking/OVBox.h"
 #include "boxpacking/ScanBoxShip_BoxItem.h"
 #include "app/Utilities.h"
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QTableView>
 
 using namespace packingtest;
@@ -312,4 +315,203 @@ TEST_F(PackingGrid, DoubleClickOnABoxOpensItsDialogAndItsDeletionReachesTheWindo
     EXPECT_TRUE(group(kNorth)->getBox(1)->iscompleted());
     EXPECT_EQ(north->tiles().at(0)->pictureName(), QStringLiteral("boxactive_complete.png"));
     EXPECT_TRUE(group(kNorth)->getBox(1)->isSelected());
+}
+
+namespace {
+
+// The row of the grid showing the line of the pack group, FNSKU and box; -1 when none.
+int rowOf(const OVScanBoxShip& w, const QString& shipment, const QString& fnsku, qint64 box) {
+    for (int i = 0; i < w.scannedProducts().size(); ++i) {
+        const ShipmentItemPtr& line = w.scannedProducts().at(i);
+        if (line->ShipmentId == shipment && line->FNSKU == fnsku && line->BoxNumber == box) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(PackingGrid, ABoxNumberAboveWhatAPackGroupCanHaveIsRefusedBeforeAnythingIsStored) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    struct Case {
+        const char* name;
+        QString typed;
+        QString message;  // empty: accepted
+        QList<qint64> northTiles;
+    };
+    const std::vector<Case> cases = {
+        {"one above the limit", QStringLiteral("5001"),
+         QStringLiteral("Box number 5001 is not valid: a pack group has at most 5000 boxes."), {1, 2, 5, 0}},
+        {"a UPC scanned into the cell", QStringLiteral("885909950805"),
+         QStringLiteral("Box number 885909950805 is not valid: a pack group has at most 5000 boxes."), {1, 2, 5, 0}},
+        {"the last box a pack group can have", QStringLiteral("5000"), {}, {1, 5, 5000, 0}},
+    };
+    qint64 box = 2;  // the TV line's box
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = alerts.count();
+        type(kNorth, kTv, box, "colbox", c.typed);
+        if (c.message.isEmpty()) {
+            ASSERT_EQ(alerts.count(), before);
+            box = c.typed.toLongLong();
+        } else {
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message, c.message);
+        }
+        EXPECT_EQ(tilesOf(kNorth), c.northTiles);
+        EXPECT_EQ(storedUnits(kNorth, kTv, box), 1);
+        EXPECT_GE(rowOf(w, kNorth, kTv, box), 0);
+        expectInvariants();
+    }
+    // The pack-group row's box field refuses it the same way; the selected box stays.
+    ScanBoxShip_ShipmentRow* north = w.shipmentRows().at(0);
+    const qint64 selected = group(kNorth)->getSelectedBox()->BoxNumber();
+    north->txtBoxNoTmp->setText(QStringLiteral("885909950805"));
+    north->cmdSelectTmp();
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("Box number 885909950805 is not valid: a pack group has at most 5000 boxes."));
+    ASSERT_NE(group(kNorth)->getSelectedBox(), nullptr);
+    EXPECT_EQ(group(kNorth)->getSelectedBox()->BoxNumber(), selected);
+}
+
+TEST_F(PackingGrid, ABoxKeepsItsTileAndStoredRowWhileALineOfNoUnitsIsInIt) {
+    storeFixture();
+    // Box 1 of P-North holds the birds and a TV line whose count was typed down to 0.
+    addStoredLine(kNorth, 1, statest::kTv, kTv, 0, QStringLiteral("B0SBX00001"));
+    addBoxRow(kNorth, 1, true);
+    save();
+    OVScanBoxShip& w = open();
+    ASSERT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 0}));
+    const int birds = rowOf(w, kNorth, kBirds, 1);
+    ASSERT_GE(birds, 0);
+    selectLines({birds});
+    alerts.answer(kAlertFirstButton);
+    w.cmdDeleteSelectedRows();
+    // The box still holds the TV line: its tile and its stored row stay.
+    EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 0}));
+    EXPECT_EQ(group(kNorth)->getBox(1)->productCount(), 0);
+    QList<qint64> stored;
+    for (const Boxes* row : storedBoxes(kNorth)) stored << row->box();
+    EXPECT_EQ(stored, (QList<qint64>{1, 2}));
+    // Units typed into that line are in box 1, and box 1 is sent with them.
+    type(kNorth, kTv, 1, "colqty", QStringLiteral("3"));
+    EXPECT_EQ(group(kNorth)->getBox(1)->productCount(), 3);
+    expectInvariants();
+    expectEveryLineInATile();
+    const std::optional<SetPackingInformationRequest> request = w.getSetPackingRequest();
+    ASSERT_TRUE(request);
+    qint64 sentInBoxOne = -1;
+    for (const PackageGroupingInput& grouping : request->packageGroupings) {
+        if (grouping.packingGroupId != kNorth) continue;
+        ASSERT_EQ(grouping.boxes.size(), 2);  // boxes 1 and 2, in box order
+        sentInBoxOne = 0;
+        for (const ItemInput& item : grouping.boxes.first().items) sentInBoxOne += item.quantity;
+    }
+    EXPECT_EQ(sentInBoxOne, 3);
+    // Deleting the box's last line takes the box with it.
+    selectLines({rowOf(w, kNorth, kTv, 1)});
+    alerts.answer(kAlertFirstButton);
+    w.cmdDeleteSelectedRows();
+    EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{2, 5, 0}));
+    stored.clear();
+    for (const Boxes* row : storedBoxes(kNorth)) stored << row->box();
+    EXPECT_EQ(stored, (QList<qint64>{2}));
+    expectInvariants();
+}
+
+TEST_F(PackingGrid, ADoubleClickOnTheAddTileMakesOneBoxAndOpensNoDialog) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    QCoreApplication::processEvents();  // the rows shown and laid out
+    ScanBoxShip_ShipmentRow* north = w.shipmentRows().at(0);
+    ASSERT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 0}));
+    ScanBoxShip_BoxItem* add = north->tiles().last();
+    ASSERT_EQ(add->Data->BoxNumber(), 0);
+    const QPoint where = add->geometry().center();
+    // The first click makes box 6 where the add tile stood ...
+    add->img->click();
+    ASSERT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 6, 0}));
+    // ... and the second click of the double click lands on the tile there.
+    ScanBoxShip_BoxItem* under = nullptr;
+    for (ScanBoxShip_BoxItem* tile : north->tiles()) {
+        if (tile->isVisible() && tile->geometry().contains(where)) under = tile;
+    }
+    ASSERT_NE(under, nullptr);
+    const QPoint inside = under->img->rect().center();
+    QMouseEvent second(QEvent::MouseButtonDblClick, inside, under->img->mapToGlobal(inside), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(under->img, &second);
+    for (const QString& opened : modal.opened()) EXPECT_NE(opened, QStringLiteral("OVBox"));
+    ASSERT_GE(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Cannot create new box when the last box is empty!"));
+    EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 6, 0}));
+    EXPECT_FALSE(group(kNorth)->getBox(6)->iscompleted());
+    for (const Boxes* row : storedBoxes(kNorth)) EXPECT_NE(row->box(), 6);
+    // A double click on a numbered box still opens its dialog.
+    modal.then([](QDialog& dialog) { EXPECT_NE(qobject_cast<OVBox*>(&dialog), nullptr); });
+    north->tiles().at(0)->buttonDoubleClicked();
+    ASSERT_FALSE(modal.opened().empty());
+    EXPECT_EQ(modal.opened().back(), QStringLiteral("OVBox"));
+}
+
+TEST_F(PackingGrid, StoreFailuresAreShownAndLeaveTheLineTheBoxAndTheStoreAsTheyWere) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    // A box move whose stored row cannot be read is shown and not made.
+    breakTable(QStringLiteral("BoxContent"));
+    size_t before = alerts.count();
+    type(kNorth, kTv, 2, "colbox", QStringLiteral("3"));
+    mendTable(QStringLiteral("BoxContent"));
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("BoxContent"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 0}));
+    EXPECT_GE(rowOf(w, kNorth, kTv, 2), 0);
+    EXPECT_EQ(storedUnits(kNorth, kTv, 2), 1);
+    ASSERT_EQ(storedBoxes(kNorth).size(), 1);
+    expectInvariants();
+
+    // A completed box whose new measures cannot be saved keeps its stored
+    // ones: the next save (a scan) does not write what the seller gave up.
+    ScanBoxShip_ShipmentRow* north = w.shipmentRows().at(0);
+    modal.then([this](QDialog& dialog) {
+        auto* box = qobject_cast<OVBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isExist);
+        box->txtLength->setText(QStringLiteral("10"));
+        box->txtWidth->setText(QStringLiteral("10"));
+        box->txtHeight->setText(QStringLiteral("10"));
+        box->txtWeight->setText(QStringLiteral("50"));
+        fx.app->persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
+        const size_t shown = alerts.count();
+        box->cmdCompleteBoxClicked();
+        EXPECT_EQ(box->action, 0);
+        EXPECT_EQ(alerts.count(), shown + 1);
+        box->cmdCancelClicked();
+    });
+    north->tiles().at(1)->buttonDoubleClicked();  // box 2
+    ASSERT_EQ(modal.opened().back(), QStringLiteral("OVBox"));
+    scan(kTv);  // into box 2, selected by the double click
+    EXPECT_EQ(storedUnits(kNorth, kTv, 2), 2);
+    ASSERT_EQ(storedBoxes(kNorth).size(), 1);
+    EXPECT_EQ(storedBoxes(kNorth).first()->lenght().toDouble(), 0.0);
+    EXPECT_EQ(storedBoxes(kNorth).first()->weight().toDouble(), 0.0);
+
+    // Packing information is not built from boxes that cannot be read: a
+    // pack group would be sent without its boxes.
+    breakTable(QStringLiteral("Boxes"));
+    before = alerts.count();
+    const int sentBefore = requestsOf(QStringLiteral("POST"), QStringLiteral("/packingInformation"));
+    EXPECT_FALSE(w.getSetPackingRequest());
+    EXPECT_FALSE(w.setPackingInformation(QStringLiteral("wf-pack-1")));
+    mendTable(QStringLiteral("Boxes"));
+    ASSERT_EQ(alerts.count(), before + 2);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Boxes"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(requestsOf(QStringLiteral("POST"), QStringLiteral("/packingInformation")), sentBefore);
+    // So is one whose batch lines (the owners of its items) cannot be read.
+    breakTable(QStringLiteral("BatchDetails"));
+    EXPECT_FALSE(w.getSetPackingRequest());
+    mendTable(QStringLiteral("BatchDetails"));
+    EXPECT_TRUE(w.getSetPackingRequest());
 }

@@ -11,11 +11,14 @@
 #include "boxpacking/OVScanBoxShip.h"
 #include "boxpacking/ScanBoxShip_ShipmentRow.h"
 #include "platform/Browser.h"
+#include "platform/Paths.h"
 #include "platform/Sound.h"
 #include "sta/STATestSupport.h"
 
 #include <QLineEdit>
 #include <QPointer>
+
+#include <sqlite3.h>
 
 namespace packingtest {
 
@@ -172,6 +175,31 @@ protected:
     QList<Boxes*> storedBoxes(const QString& id) {
         return ctx()->fetchObjects<Boxes>(
             Boxes::fetchRequest().where(Predicate::equal(QStringLiteral("packinggroupid"), id)).sortedBy(QStringLiteral("box")));
+    }
+
+    // A table of the store made unreadable (renamed under the program by a
+    // second connection, as a damaged file would leave it), and mended.
+    void breakTable(const QString& table) { renameTable(table, table + QStringLiteral("_unreadable")); }
+    void mendTable(const QString& table) { renameTable(table + QStringLiteral("_unreadable"), table); }
+    void renameTable(const QString& from, const QString& to) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((Paths::dataFolder() + QStringLiteral("/OSXCoreDataObjC.storedata")).toUtf8().constData(),
+                                  &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 2000);
+        const QByteArray sql = QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(from, to).toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+    }
+
+    // Every line with units lies in a box that has its tile.
+    void expectEveryLineInATile() {
+        for (const ShipmentItemPtr& line : window->scannedProducts()) {
+            if (line->Scanned > 0) {
+                EXPECT_NE(group(line->ShipmentId)->getBox(line->BoxNumber), nullptr)
+                    << line->FNSKU.toStdString() << " box " << line->BoxNumber;
+            }
+        }
     }
 
     // The invariants every correction keeps: a product line's units are the

@@ -10,6 +10,7 @@
 #include "boxpacking/RemainingItemsExport.h"
 #include "boxpacking/RemainingItemsModel.h"
 #include "platform/FileDialogs.h"
+#include "platform/Sound.h"
 #include "printing/Print30UpUtils.h"
 #include "printing/PrintingSettings.h"
 #include "support/print/CupsSandbox.h"
@@ -500,4 +501,70 @@ TEST_F(Remaining, ARowsRemainingButtonOpensItsPackGroupOnly) {
     });
     window->shipmentRows().at(1)->findChild<QPushButton*>(QStringLiteral("cmdRemaining"))->click();
     EXPECT_EQ(shown, (std::vector<Row>{head(kSouth, "P-South"), line(kSouth, kBirds, 1, 3)}));
+}
+
+namespace {
+
+// Records, at each sound, the remaining-items window's busy panel: whether
+// it shows and its text.
+class PanelAtSound : public SoundPlayer {
+public:
+    explicit PanelAtSound(QPointer<OVScanBoxShip_Remaining>& window) : m_window(window) { Sound::install(this); }
+    ~PanelAtSound() override { Sound::install(nullptr); }
+    void play(const QString& name) override {
+        played << name;
+        panels << (m_window && m_window->boxInprogress->isVisible() ? m_window->lblCurrentProcessStatus->text() : QString());
+    }
+    QStringList played;
+    QStringList panels;
+
+private:
+    QPointer<OVScanBoxShip_Remaining>& m_window;
+};
+
+}  // namespace
+
+TEST_F(Remaining, PlacingUnitsHoldsOnceForTheRequestAndCountsOnTheBusyPanel) {
+    storeFixture();
+    open();
+    QPointer<OVScanBoxShip_Remaining> shown;
+    PanelAtSound panel(shown);
+    const qint64 heldBefore = sleepsOf(1000);
+    // North's TV row (5 units) into box 1 from the menu: the window stays open.
+    withWindow(kNorth, [&](OVScanBoxShip_Remaining& r) {
+        shown = &r;
+        int tv = -1;
+        for (int row = 0; row < r.shownProducts().size(); ++row) {
+            if (r.shownProducts().at(row)->FNSKU == kTv) tv = row;
+        }
+        ASSERT_GE(tv, 0);
+        select(r, {tv});
+        r.menuNeedsUpdate();
+        QAction* boxOne = r.myMenu->actions().first();
+        ASSERT_EQ(boxOne->text(), QStringLiteral("Add 1 sku to Box #1"));
+        r.handleMenuAction(boxOne);
+        EXPECT_FALSE(r.boxInprogress->isVisible());
+        EXPECT_TRUE(r.cmdClose->isEnabled());
+    });
+    EXPECT_EQ(storedUnits(kNorth, kTv, 1), 5);
+    EXPECT_EQ(panel.played, QStringList{QStringLiteral("beep")});
+    EXPECT_EQ(panel.panels, QStringList{QStringLiteral("Adding 5 of 5 units ....")});
+    EXPECT_LE(sleepsOf(1000) - heldBefore, 1);
+    expectInvariants();
+
+    // Everything left (8 units of two pack groups) into the last boxes: one sound.
+    panel.played.clear();
+    panel.panels.clear();
+    alerts.answer(kAlertFirstButton);
+    withWindow(QString(), [&](OVScanBoxShip_Remaining& r) {
+        shown = &r;
+        r.cmdPlaceLastBoxClick();
+    });
+    EXPECT_EQ(storedUnits(kNorth, kBirds, 5), 4);
+    EXPECT_EQ(storedUnits(kNorth, kLantern, 5), 2);
+    EXPECT_EQ(storedUnits(kSouth, kBirds, 2), 4);
+    EXPECT_EQ(panel.played, QStringList{QStringLiteral("beep")});
+    EXPECT_EQ(panel.panels, QStringList{QStringLiteral("Adding 8 of 8 units ....")});
+    EXPECT_LE(sleepsOf(1000) - heldBefore, 2);
+    expectInvariants();
 }

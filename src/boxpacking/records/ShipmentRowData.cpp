@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+QString ShipmentRowData::boxNumberTooHighText(qint64 boxNumber) {
+    return QStringLiteral("Box number %1 is not valid: a pack group has at most %2 boxes.").arg(boxNumber).arg(kMaxBoxNumber);
+}
+
 qint64 ShipmentRowData::Units() const {
     qint64 sum = 0;
     for (const ShipmentItemPtr& item : Items) sum += item->Quantity;
@@ -58,13 +62,18 @@ BoxItemDataPtr ShipmentRowData::addBox(qint64 boxNumber) {
         const qint32 at = getBoxIndex(0);
         Boxes.insert(at < 0 ? 0 : at, tile);
     } else {
-        qint32 at = -1;
-        for (qint64 lower = boxNumber - 1; lower >= 0 && at < 0; --lower) {
-            if (Boxes.isEmpty()) break;
-            at = getBoxIndex(lower);
+        // The first tile of the highest number below n (0, the add tile, at
+        // the latest); without any, the box goes first.
+        qsizetype at = -1;
+        qint64 nearest = -1;
+        for (qsizetype i = 0; i < Boxes.size(); ++i) {
+            const qint64 number = Boxes.at(i)->BoxNumber();
+            if (number >= 0 && number < boxNumber && number > nearest) {
+                nearest = number;
+                at = i;
+            }
         }
-        // Without any lower tile (no add tile either) the box goes first.
-        Boxes.insert(at < 0 ? 0 : at + 1, tile);
+        Boxes.insert(at + 1, tile);
     }
     return tile;
 }

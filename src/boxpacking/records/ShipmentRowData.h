@@ -7,7 +7,8 @@
 // The tile list holds one add tile (box 0) once the pack group is loaded.
 // Box numbers are never changed here: deleting a box leaves a gap, and the
 // next box gets the highest number plus one. A number occurs at most once,
-// which callers keep by asking getBox() before addBox(number).
+// which callers keep by asking getBox() before addBox(number). Box numbers
+// run from 1 to kMaxBoxNumber; a stored line outside that range gets no tile.
 #include "boxpacking/records/BoxItemData.h"
 #include "boxpacking/records/ShipmentItem.h"
 
@@ -16,6 +17,13 @@
 
 class ShipmentRowData {
 public:
+    // The most boxes one pack group can have (the marketplace's limit of
+    // boxes in a packing group): box numbers run from 1 to this.
+    static constexpr qint64 kMaxBoxNumber = 5000;
+    static bool isValidBoxNumber(qint64 boxNumber) { return boxNumber >= 1 && boxNumber <= kMaxBoxNumber; }
+    // Why a typed box number above the range is refused.
+    static QString boxNumberTooHighText(qint64 boxNumber);
+
     QString ShipmentName;  // the pack group's name
     QString ShipmentID;    // the pack-group id
     QString Warehouse;
@@ -45,7 +53,8 @@ public:
     qint32 getBoxIndex(qint64 boxNumber) const;
     // A tile with the number at its place: box 0 at the end; box 1 (or
     // below 0) just before the add tile; box n >= 2 right after the nearest
-    // lower number that has a tile (the add tile at the latest).
+    // lower number that has a tile (the add tile at the latest), found in
+    // one pass over the tiles whatever the number.
     BoxItemDataPtr addBox(qint64 boxNumber);
     // The next box (highest + 1), not selected, just before the add tile.
     BoxItemDataPtr addBox();
