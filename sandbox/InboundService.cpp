@@ -285,6 +285,14 @@ void Sandbox::scriptInboundOperation(const QString& operation, const InboundOper
     d->inbound->scriptOperation(operation, script);
 }
 
+void Sandbox::loseNextInboundPlanReply(int creationSeconds) {
+    {
+        std::lock_guard lock(d->mutex);
+        d->inbound->delayNextCreation(creationSeconds);
+    }
+    dropConnectionNext(1, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans"));
+}
+
 void Sandbox::setInboundPageSize(int size) {
     std::lock_guard lock(d->mutex);
     d->inbound->setPageSize(size);

@@ -328,6 +328,14 @@ InboundWorld::Answer InboundWorld::getInboundOperationStatus(const Context& c, c
         return notFound(QStringLiteral("Operation %1").arg(operationId));
     }
     Operation& op = found->second;
+    if (op.runsAt.isValid() && c.now < op.runsAt) {
+        return {200,
+                QJsonObject{{"operation", op.name},
+                            {"operationId", op.id},
+                            {"operationStatus", QStringLiteral("IN_PROGRESS")},
+                            {"operationProblems", QJsonArray{}}},
+                false};
+    }
     const int last = int(op.statuses.size()) - 1;
     const int index = std::min(op.polls, last);
     ++op.polls;
@@ -450,6 +458,10 @@ InboundWorld::Answer InboundWorld::createInboundPlan(const Context& c, const QJs
     }
     m_plans[plan.id] = plan;
     Answer answer = startOperation(c, QStringLiteral("createInboundPlan"), plan.id, {}, problems);
+    if (m_nextCreationDelay > 0) {
+        m_operations[answer.body.value("operationId").toString()].runsAt = c.now.addSecs(m_nextCreationDelay);
+        m_nextCreationDelay = 0;
+    }
     answer.body.insert("inboundPlanId", plan.id);
     return answer;
 }
@@ -461,6 +473,7 @@ InboundWorld::Answer InboundWorld::listInboundPlans(const Context& c, const std:
     // not anyone has polled the creation since.
     for (auto& [id, op] : m_operations) {
         if (op.name != QLatin1String("createInboundPlan") || op.landed || op.failed || op.sellerId != c.sellerId) continue;
+        if (op.runsAt.isValid() && c.now < op.runsAt) continue;
         if (!sameWord(op.statuses.last(), "SUCCESS")) continue;
         op.landed = true;
         land(c, op);

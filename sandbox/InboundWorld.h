@@ -5,7 +5,8 @@
 // A plan is ACTIVE once its creation has been reported a success (or, for a
 // creation the world accepted, once the seller's plans are listed: the
 // service has made the plan by then, also when nobody polled the creation
-// because its reply was lost), and VOIDED
+// because its reply was lost; a creation delayed with delayNextCreation runs
+// only once its time has come), and VOIDED
 // once its cancellation has; a voided plan refuses every later change (400)
 // and leaves the ACTIVE list. Operations that start work answer an operation
 // id; each operation follows a script of statuses, one per poll of
@@ -60,6 +61,9 @@ public:
     void setPageSize(int size) { m_pageSize = size; }
     void setSplitGroups(int groups) { m_splitGroups = groups < 2 ? 2 : groups; }
     void setDeliveryDateForm(Sandbox::DeliveryDateForm form) { m_dateForm = form; }
+    // The next plan's creation runs `seconds` after its request: until then
+    // its operation answers IN_PROGRESS and the plan is not listed.
+    void delayNextCreation(int seconds) { m_nextCreationDelay = seconds; }
     bool setPlanStatus(const QString& planId, const QString& status);
     QStringList planIds() const;
     // A plan given whole (a fixture's or a test's): the keys of the model's
@@ -194,6 +198,7 @@ private:
         int polls = 0;
         bool landed = false;
         bool failed = false;  // the world refused it: it ends FAILED, no effect
+        QDateTime runsAt;     // when set: IN_PROGRESS, and no effect, before this moment
     };
 
     // Helpers.
@@ -239,4 +244,5 @@ private:
     Sandbox::DeliveryDateForm m_dateForm = Sandbox::DeliveryDateForm::DateTime;
     int m_asyncAnswers = 0;
     int m_serial = 0;
+    int m_nextCreationDelay = 0;
 };

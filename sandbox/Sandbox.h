@@ -352,6 +352,12 @@ public:
     // ("2026-03-08T00:00:00Z"), the minute form ("2026-03-08T00:00Z") or a bare date.
     enum class DeliveryDateForm { DateTime, Minutes, BareDate };
     void setDeliveryWindowDateForm(DeliveryDateForm form);
+    // A lost createInboundPlan reply: the next plan created is made, the
+    // connection closes before its answer is complete (the next request to
+    // the plans' path meets that), and its creation runs `creationSeconds`
+    // later on the sandbox's clock: until then its operation is IN_PROGRESS
+    // and the seller's plan list leaves it out.
+    void loseNextInboundPlanReply(int creationSeconds);
     // The ids of every plan made so far, created or not, in id order.
     QStringList inboundPlanIds() const;
     // Moves a created plan to another status (SHIPPED, ...); false for an unknown plan.

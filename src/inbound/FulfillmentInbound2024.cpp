@@ -63,13 +63,8 @@ CreateInboundPlanResponse FulfillmentInbound2024::createInboundPlan(const Create
     // made the plan, and a second one would duplicate it.
     RetryCounters counters;
     counters.retryOtherError = 0;
-    CreateInboundPlanResponse result;
-    do {
-        result = createInboundPlan_internal(request);
-    } while (SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
-        result.errorText(), credential, counters.rateRetry, counters.retryOtherError, counters.backoffMs,
-        counters.tokenRetry, QStringLiteral("createInboundPlan")));
-    return result;
+    return retried<CreateInboundPlanResponse>(
+        QStringLiteral("createInboundPlan"), [&] { return createInboundPlan_internal(request); }, counters);
 }
 
 CreateInboundPlanResponse FulfillmentInbound2024::createInboundPlan_internal(const CreateInboundPlanRequest& request) {

@@ -247,10 +247,11 @@ private:
     // "?paginationToken=<encoded>" (or `joiner` in place of "?"), nothing for an empty token.
     static QString pageTokenSuffix(const QString& token, QChar joiner = QLatin1Char('?'));
 
-    // The public operation: the attempt repeated as the retry policy says.
+    // The public operation: the attempt repeated as the retry policy says,
+    // starting from `counters`.
     template <class M>
-    M retried(const QString& apiName, const std::function<M()>& attempt) {
-        return runWithRetry<M>(apiName, [&]() -> std::optional<M> { return attempt(); }).value_or(M{});
+    M retried(const QString& apiName, const std::function<M()>& attempt, RetryCounters counters = {}) {
+        return runWithRetry<M>(apiName, [&]() -> std::optional<M> { return attempt(); }, counters).value_or(M{});
     }
     // One attempt; `parse` turns a success's body into the response (nothing: unreadable).
     template <class M>

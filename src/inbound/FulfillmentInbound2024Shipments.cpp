@@ -72,18 +72,13 @@ GetLabelsResponse FulfillmentInbound2024::getLabels_PageType_totalBox(const QStr
                                                                       std::uint64_t totalBox) {
     // The first attempt asks without a page size; once the marketplace has
     // asked for one, every repeat the retry policy grants carries it.
-    RetryCounters counters;
     bool usePageSize = false;
-    GetLabelsResponse result;
-    bool again = false;
-    do {
-        result = getLabels_internal_PageType_usePageSize_totalBox(shipmentId, pageType, usePageSize, totalBox);
-        again = SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
-            result.errorText(), credential, counters.rateRetry, counters.retryOtherError, counters.backoffMs,
-            counters.tokenRetry, QStringLiteral("getLabels"));
-        if (result.errorText().contains(kPageSizePhrase, Qt::CaseSensitive)) usePageSize = true;
-    } while (again);
-    return result;
+    return retried<GetLabelsResponse>(QStringLiteral("getLabels"), [&] {
+        GetLabelsResponse reply = getLabels_internal_PageType_usePageSize_totalBox(shipmentId, pageType, usePageSize,
+                                                                                   totalBox);
+        if (reply.errorText().contains(kPageSizePhrase, Qt::CaseSensitive)) usePageSize = true;
+        return reply;
+    });
 }
 
 GetLabelsResponse FulfillmentInbound2024::getLabels_internal_PageType_usePageSize_totalBox(const QString& shipmentId,

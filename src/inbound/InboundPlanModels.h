@@ -31,12 +31,13 @@ struct InboundPlan2026 : JsonModel<InboundPlan2026> {
     }
 };
 
+// A seller without plans may be answered without the list: no plans.
 struct ListInboundPlansResponse : SPAPIResponse, JsonModel<ListInboundPlansResponse> {
     QList<InboundPlan2026> inboundPlans;
     std::optional<Pagination> pagination;
 
     static auto fields() {
-        return std::tuple{req("inboundPlans", &ListInboundPlansResponse::inboundPlans),
+        return std::tuple{opt("inboundPlans", &ListInboundPlansResponse::inboundPlans),
                           opt("error", &ListInboundPlansResponse::error),
                           opt("pagination", &ListInboundPlansResponse::pagination)};
     }

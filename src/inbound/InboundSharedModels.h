@@ -2,7 +2,9 @@
 // The wire records that the inbound-plan operations share, and those of the
 // plan's creation. Field names are the API's JSON keys; a required field
 // holds its value (a reply without it does not read), an optional one a
-// std::optional (left out of a written request when unset). Numbers are
+// std::optional (left out of a written request when unset), or a plain
+// list or number that reads as empty when the reply leaves the key out: a
+// key is required here only where the published model requires it. Numbers are
 // 32-bit floats, integers 32-bit. Every reply record carries the program's
 // own `error`, empty after a success.
 #include "spapi/Pagination.h"

@@ -1,5 +1,6 @@
 #include "inbound/OperationStatus.h"
 
+#include "app/ExceptionDelegate.h"
 #include "app/OVMessage.h"
 #include "app/Utilities.h"
 #include "inbound/FulfillmentInbound2024.h"
@@ -97,6 +98,9 @@ bool OperationStatus::getOperationStatus_stepTitle_showwarning(const QString& op
     } catch (const std::exception& e) {
         // A wait that broke off never counts as the operation's success.
         Utilities::LogException_showMsg(e, true);
+        result = false;
+    } catch (...) {
+        Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), true);
         result = false;
     }
     report(doneText());

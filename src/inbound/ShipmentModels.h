@@ -76,6 +76,7 @@ struct Region : JsonModel<Region> {
     }
 };
 
+// A box read without `items` or `quantity` holds no items and quantity 0.
 struct Box : JsonModel<Box> {
     std::optional<QString> boxId;
     std::optional<QString> contentInformationSource;
@@ -94,9 +95,9 @@ struct Box : JsonModel<Box> {
                           opt("contentInformationSource", &Box::contentInformationSource),
                           opt("destinationRegion", &Box::destinationRegion),
                           opt("dimensions", &Box::dimensions),
-                          req("items", &Box::items),
+                          opt("items", &Box::items),
                           opt("packageId", &Box::packageId),
-                          req("quantity", &Box::quantity),
+                          opt("quantity", &Box::quantity),
                           opt("templateName", &Box::templateName),
                           opt("weight", &Box::weight),
                           opt("shipmentId", &Box::shipmentId)};

@@ -146,10 +146,12 @@ protected:
     // The public operation: runs `attempt` again while the retry decision
     // asks for it and answers the last attempt's result (a token the
     // marketplace still refused after its renewal answered as an account
-    // error, SPAPIUtils::finishCall).
+    // error, SPAPIUtils::finishCall). `c` holds the call's counters: an
+    // operation that must not be repeated after some failures starts with
+    // fewer.
     template <class M>
-    std::optional<M> runWithRetry(const QString& logName, const std::function<std::optional<M>()>& attempt) {
-        RetryCounters c;
+    std::optional<M> runWithRetry(const QString& logName, const std::function<std::optional<M>()>& attempt,
+                                  RetryCounters c = {}) {
         std::optional<M> result;
         do {
             result = attempt();

@@ -14,11 +14,40 @@
 #include "sta/WorkflowPacing.h"
 #include "sta/WorkflowState.h"
 
+#include <QHash>
+#include <QTimeZone>
+
 #include <exception>
 
 namespace {
 
 const QString kPlanErrorTitle = QStringLiteral("Error");
+
+// The batches whose last create ended unknown and whose plan was not found
+// yet: the name and the moment the request was sent. GUI thread.
+struct UnknownCreate {
+    QString name;
+    QDateTime sentAt;
+};
+QHash<QString, UnknownCreate>& unknownCreates() {
+    static QHash<QString, UnknownCreate> batches;
+    return batches;
+}
+
+// True when a stored batch holds the plan, or when that cannot be told.
+bool heldByABatch(const QString& planId) {
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    if (!context) return true;
+    StoreError error;
+    const qint64 holders =
+        context->count(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("inboundplanid"), planId)), &error);
+    if (!error.isNull()) {
+        Log::write(QStringLiteral("The batches holding plan %1 could not be read: %2").arg(planId, error.toString()));
+        return true;
+    }
+    return holders > 0;
+}
 
 AddressInput addressInputOf(const ShipFromAddressInput& a) {
     AddressInput input;
@@ -73,6 +102,7 @@ bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInpu
     bool result = false;
     try {
         [&] {
+            if (!findPlanOfUnknownCreate()) return;
             if (!cancelEarlierPlan()) return;
             const std::optional<CreateInboundPlanResponse> created = createShippingPlan(address);
             if (!created || !created->operationId || created->operationId->isEmpty()) return;
@@ -94,6 +124,34 @@ bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInpu
     }
     m_host.controlStatus(false);
     return result;
+}
+
+bool PlanCreationStep::outcomeUnknown(int status) { return status == 600 || (status >= 500 && status <= 599); }
+
+bool PlanCreationStep::findPlanOfUnknownCreate() {
+    const auto pending = unknownCreates().constFind(m_state.staid);
+    if (pending == unknownCreates().constEnd()) return true;
+    const UnknownCreate last = *pending;
+    m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
+    m_host.controlStatus(true);
+    m_host.runLoopSlice(kSliceMs);
+    QString error;
+    const QString found = findLostPlan(last.name, last.sentAt, &error);
+    if (!error.isEmpty()) {
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("The plan that the last creation of this workflow may have made could not be looked for: "
+                           "%1\nNothing new was created. Please try again.")
+                .arg(error),
+            kPlanErrorTitle, true);
+        return false;
+    }
+    unknownCreates().remove(m_state.staid);
+    if (!found.isEmpty()) {
+        Log::write(QStringLiteral("The plan %1 of batch %2 was made by its last creation, whose reply was lost")
+                       .arg(found, m_state.staid));
+        saveInboundPlanId(found);
+    }
+    return true;
 }
 
 bool PlanCreationStep::cancelEarlierPlan() {
@@ -145,14 +203,18 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
         const QDateTime sentAt = Clock::instance().now();
         const CreateInboundPlanResponse reply = client.createInboundPlan(request);
         if (reply.hasError()) {
-            // The marketplace may have made the plan although the reply was
-            // lost; a plan found is kept on the batch, so confirming again
-            // cancels it before a new one is made.
-            const QString lost = findLostPlan(name, sentAt);
-            if (!lost.isEmpty()) {
-                Log::write(QStringLiteral("The plan %1 was made although its creation failed: %2")
-                               .arg(lost, reply.errorText()));
-                saveInboundPlanId(lost);
+            if (outcomeUnknown(client.lastStatus())) {
+                // The marketplace may have made the plan although the reply
+                // was lost; a plan found is kept on the batch, so confirming
+                // again cancels it before a new one is made.
+                unknownCreates().insert(m_state.staid, UnknownCreate{name, sentAt});
+                const QString lost = waitForLostPlan(name, sentAt);
+                if (!lost.isEmpty()) {
+                    Log::write(QStringLiteral("The plan %1 was made although its creation failed: %2")
+                                   .arg(lost, reply.errorText()));
+                    saveInboundPlanId(lost);
+                    unknownCreates().remove(m_state.staid);
+                }
             }
             Utilities::ShowMessage_title_isError(reply.errorText(), kPlanErrorTitle, true);
         } else if (!reply.inboundPlanId || reply.inboundPlanId->isEmpty()) {
@@ -170,20 +232,38 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
     return result;
 }
 
-QString PlanCreationStep::findLostPlan(const QString& name, const QDateTime& sentAt) const {
+QString PlanCreationStep::findLostPlan(const QString& name, const QDateTime& sentAt, QString* error) const {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
     if (page.hasError()) {
-        Log::write(QStringLiteral("The active plans could not be read after a failed creation: %1").arg(page.errorText()));
+        if (error) *error = page.errorText();
         return QString();
     }
-    const QDateTime earliest = sentAt.addSecs(-kLostPlanMarginSeconds);
+    // The list gives whole seconds.
+    const QDateTime earliest = QDateTime::fromSecsSinceEpoch(sentAt.toSecsSinceEpoch(), QTimeZone::utc());
     for (const InboundPlan2026& plan : page.inboundPlans) {
-        if (plan.name.value_or(QString()) != name || plan.inboundPlanId.value_or(QString()).isEmpty()) continue;
+        const QString id = plan.inboundPlanId.value_or(QString());
+        if (plan.name.value_or(QString()) != name || id.isEmpty()) continue;
         const QDateTime created = QDateTime::fromString(plan.createdAt.value_or(QString()), Qt::ISODateWithMs);
-        if (created.isValid() && created >= earliest) return *plan.inboundPlanId;
+        if (!created.isValid() || created < earliest) continue;
+        if (heldByABatch(id)) continue;
+        return id;
     }
     return QString();
+}
+
+QString PlanCreationStep::waitForLostPlan(const QString& name, const QDateTime& sentAt) const {
+    const QDateTime failedAt = Clock::instance().now();
+    for (;;) {
+        QString error;
+        const QString found = findLostPlan(name, sentAt, &error);
+        if (!found.isEmpty()) return found;
+        if (!error.isEmpty()) {
+            Log::write(QStringLiteral("The active plans could not be read after a failed creation: %1").arg(error));
+        }
+        if (failedAt.msecsTo(Clock::instance().now()) + kLostPlanSearchPauseMs > kLostPlanSearchMs) return QString();
+        WorkflowPacing::pause(kLostPlanSearchPauseMs);
+    }
 }
 
 void PlanCreationStep::saveInboundPlanId(const QString& planId) {

@@ -261,6 +261,30 @@ TEST_F(InboundFrame, ATokenRefusedEveryTimeIsRenewedOnceWithoutPausesThenAnAccou
     EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken"), 1);
 }
 
+TEST_F(InboundFrame, TheCallsWithALoopOfTheirOwnAlsoEndATwiceRefusedTokenAsTheAccountError) {
+    struct Case {
+        const char* what;
+        QString path;
+        std::function<QString()> call;
+    };
+    const Case cases[] = {
+        {"createInboundPlan", kApi + "/inboundPlans",
+         [] { return client().createInboundPlan(planRequest({itemInput(kBook, 1)})).errorText(); }},
+        {"getLabels", QStringLiteral("/fba/inbound/v0/shipments/FBA19X/labels"),
+         [] { return client().getLabels_PageType_totalBox("FBA19X", "PackageLabel_Letter_2", 7).errorText(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sb.clearRequests();
+        sb.expireTokenNext(2, c.path);
+        const QString error = c.call();
+        EXPECT_TRUE(error.startsWith("Your Amazon account did not accept Orvanta's access")) << error.toStdString();
+        EXPECT_FALSE(error.contains("TOKEN REFUSED")) << error.toStdString();
+        EXPECT_EQ(sb.requestCount(c.path), 2);
+    }
+    EXPECT_TRUE(clock->sleeps().empty());
+}
+
 TEST_F(InboundFrame, A202IsASuccessEverywhereButForThePrepDetails) {
     const QByteArray prepDetails = R"({"mskuPrepDetails":[{"msku":"A","prepCategory":"NONE","prepTypes":[]}]})";
     sb.answerNext(2, 202, prepDetails);

@@ -242,7 +242,7 @@ TEST_F(InboundReplies, ARequiredKeyMissingAnywhereFailsTheWholeReply) {
         {"a plan without sourceAddress",
          R"({"inboundPlans":[{"inboundPlanId":"p1","sourceAddress":{}},{"inboundPlanId":"p2"}]})",
          [] { return client().listInboundPlans_paginationToken("ACTIVE", "").errorText(); }},
-        {"a box without items", R"({"boxes":[{"items":[],"quantity":1},{"quantity":1}]})",
+        {"a box item without quantity", R"({"boxes":[{"items":[],"quantity":1},{"items":[{"msku":"A"}]}]})",
          [] { return client().listShipmentBoxes_shipmentId_nextToken("wf1", "sh1", "").errorText(); }},
         {"no boxes", R"({"pagination":{}})",
          [] { return client().listPackingGroupBoxes_packingGroupId("wf1", "pg1").errorText(); }},
@@ -287,6 +287,36 @@ TEST_F(InboundReplies, OptionalKeysMayBeMissing) {
     ASSERT_TRUE(shipment.shipment);
     EXPECT_FALSE(shipment.shipment->shipmentId);
     EXPECT_FALSE(shipment.shipment->destination);
+}
+
+TEST_F(InboundReplies, KeysThePublishedModelLeavesOptionalReadAsEmpty) {
+    // A seller without plans: the list left out.
+    sb.answerNext(1, 200, "{}");
+    const ListInboundPlansResponse plans = client().listInboundPlans_paginationToken("SHIPPED", "");
+    EXPECT_EQ(plans.errorText(), "");
+    EXPECT_TRUE(plans.inboundPlans.isEmpty());
+
+    // Boxes without their items or their quantity.
+    sb.answerNext(1, 200, R"({"boxes":[{"packageId":"pk1"},{"packageId":"pk2","items":[{"msku":"A","quantity":3}]}]})");
+    const ListShipmentBoxesResponse boxes = client().listShipmentBoxes_shipmentId_nextToken("wf1", "sh1", "");
+    EXPECT_EQ(boxes.errorText(), "");
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_TRUE(boxes.boxes[0].items.isEmpty());
+    EXPECT_EQ(boxes.boxes[0].quantity, 0);
+    ASSERT_EQ(boxes.boxes[1].items.size(), 1);
+    EXPECT_EQ(boxes.boxes[1].items[0].quantity, 3);
+    sb.answerNext(1, 200, R"({"boxes":[{"packageId":"pk1","items":null,"quantity":null}]})");
+    const ListPackingGroupBoxesResponse groupBoxes = client().listPackingGroupBoxes_packingGroupId("wf1", "pg1");
+    EXPECT_EQ(groupBoxes.errorText(), "");
+    ASSERT_EQ(groupBoxes.boxes.size(), 1);
+    EXPECT_TRUE(groupBoxes.boxes[0].items.isEmpty());
+
+    // Only a reply that is no JSON object is unreadable.
+    for (const QByteArray& reply : {QByteArray("[]"), QByteArray("\"plans\""), QByteArray("not json")}) {
+        SCOPED_TRACE(reply.toStdString());
+        sb.answerNext(1, 200, reply);
+        EXPECT_EQ(client().listInboundPlans_paginationToken("ACTIVE", "").errorText(), kUnreadable);
+    }
 }
 
 TEST_F(InboundReplies, ListedEntriesCarryTheIdTheyWereListedUnder) {

@@ -190,20 +190,35 @@ TEST_F(Poller, AStatusThatCannotBeReadAnswersNo) {
     EXPECT_EQ(shown[0].text, "Operation 0f0e0d0c-0b0a-4999-8888-777766665555 was not found");
 }
 
-TEST_F(Poller, AnExceptionDuringTheWaitIsShownAndAnswersNo) {
-    ScriptedAlerts alerts;
-    const QString op = operationScripted({});
-    RecordingDelegate window;
-    window.onReport = [&](const QString& title) {
-        if (title == OperationStatus::awaitingText() && window.count(title) == 2) throw std::runtime_error("window gone");
+TEST_F(Poller, AnExceptionOfAnyKindDuringTheWaitIsShownAndAnswersNoAfterDone) {
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        QString shown;
     };
-    OperationStatus wait;
-    wait.setDelegate(&window);
-    EXPECT_FALSE(wait.getOperationStatus_stepTitle(op, kStep));
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_TRUE(alerts.last().message.contains("window gone"));
-    EXPECT_EQ(alerts.last().windowTitle, "Error");
-    EXPECT_EQ(window.reports.back().second, "DONE");
+    const Case cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("window gone"); }, "window gone"},
+        {"anything else", [] { throw 42; }, "An exception of an unknown kind was raised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedAlerts alerts;
+        const QString op = operationScripted({});
+        RecordingDelegate window;
+        window.onReport = [&](const QString& title) {
+            if (title == OperationStatus::awaitingText() && window.count(title) == 2) c.raise();
+        };
+        OperationStatus wait;
+        wait.setDelegate(&window);
+        bool answer = true;
+        EXPECT_NO_THROW(answer = wait.getOperationStatus_stepTitle(op, kStep));
+        EXPECT_FALSE(answer);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_TRUE(alerts.last().message.contains(c.shown)) << alerts.last().message.toStdString();
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+        ASSERT_FALSE(window.reports.empty());
+        EXPECT_EQ(window.reports.back().second, "DONE");
+    }
 }
 
 TEST_F(Poller, WithoutADelegateOrWithOneGoneTheWaitGoesOn) {

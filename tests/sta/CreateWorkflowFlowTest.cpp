@@ -75,6 +75,24 @@ protected:
         }
         return bodies;
     }
+    // The reads of the active plans' list so far.
+    int planListReads() const {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(kPlansPath)) n += r.method == QLatin1String("GET") && r.path == kPlansPath;
+        return n;
+    }
+    // A new workflow of one line whose create the marketplace carries out
+    // while its answer is lost; it lists the plan `seconds` later.
+    void confirmWithLostReply(const QString& batchid, int seconds) {
+        addBatch(batchid, {Line{kBook, 1}}, QStringLiteral("Lost reply"));
+        open(batchid);
+        handleDialogs(0);
+        sb.loseNextInboundPlanReply(seconds);
+        clickOK();
+        EXPECT_EQ(currentTab(), "tab0");
+        EXPECT_EQ(createBodies().size(), 1);
+        EXPECT_EQ(sb.inboundPlanIds().size(), 1);
+    }
     // Confirms the window's first tab as the seller does.
     void confirmReview() {
         clickOK();
@@ -279,6 +297,106 @@ TEST_F(Flow, APlanWhoseReplyWasLostIsFoundByNameAndCancelledBeforeTheNextOne) {
     EXPECT_EQ(planStatus(lost), "VOIDED");
     EXPECT_EQ(sb.inboundPlanIds().size(), 2);
     EXPECT_EQ(planStatus(batchOf("LOST")->inboundplanid()), "ACTIVE");
+}
+
+TEST_F(Flow, AFailedCreateNeverTakesThePlanOfAnotherWorkflowOfTheSameName) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"a refusal the marketplace never acted on",
+         [&] {
+             sb.answerNext(1, 400, R"({"errors":[{"code":"InvalidInput","message":"The request is not valid"}]})",
+                           kPlansPath);
+         }},
+        {"a server error", [&] { sb.failNext(1, 503, kPlansPath); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString first = QStringLiteral("FIRST%1").arg(n);
+        const QString second = QStringLiteral("SECOND%1").arg(++n);
+        // The first workflow's plan is made; its pack groups are not confirmed yet.
+        addBatch(first, {Line{kBook, 1}}, QStringLiteral("Same name"));
+        open(first);
+        handleDialogs(0);
+        clickOK();
+        ASSERT_EQ(currentTab(), "tab1");
+        const QString live = batchOf(first)->inboundplanid();
+        ASSERT_FALSE(live.isEmpty());
+
+        // A second workflow of that name, a minute later, whose create fails.
+        clock->advance(std::chrono::seconds(60));
+        addBatch(second, {Line{kBook, 2}}, QStringLiteral("Same name"));
+        open(second);
+        handleDialogs(0);
+        c.fail();
+        clickOK();
+        EXPECT_EQ(currentTab(), "tab0");
+        EXPECT_TRUE(batchOf(second)->inboundplanid().isEmpty());
+
+        // Confirming again makes the second workflow's own plan and leaves the first one's alone.
+        clickOK();
+        EXPECT_EQ(currentTab(), "tab1");
+        const QString own = batchOf(second)->inboundplanid();
+        EXPECT_NE(own, live);
+        EXPECT_EQ(planStatus(own), "ACTIVE");
+        EXPECT_EQ(batchOf(first)->inboundplanid(), live);
+        EXPECT_EQ(planStatus(live), "ACTIVE");
+    }
+}
+
+TEST_F(Flow, ALostReplyIsSearchedForUntilThePlanIsListedAndOnlyOnePlanStaysOpen) {
+    confirmWithLostReply("SLOW", 7);
+    ASSERT_EQ(sb.inboundPlanIds().size(), 1);
+    const QString lost = sb.inboundPlanIds().first();
+    EXPECT_EQ(batchOf("SLOW")->inboundplanid(), lost);
+    // Searched every 2 s until it was listed: at 0, 2, 4 and 6 s not yet, at 8 s found.
+    EXPECT_EQ(planListReads(), 5);
+
+    clickOK();
+    EXPECT_EQ(planStatus(lost), "VOIDED");
+    EXPECT_EQ(createBodies().size(), 2);
+    EXPECT_EQ(planStatus(batchOf("SLOW")->inboundplanid()), "ACTIVE");
+}
+
+TEST_F(Flow, APlanListedOnlyAfterTheSearchGaveUpIsFoundBeforeTheNextCreate) {
+    confirmWithLostReply("LATE", 60);
+    EXPECT_TRUE(batchOf("LATE")->inboundplanid().isEmpty());
+    // Sixteen searches, 2 s apart, over 30 s.
+    EXPECT_EQ(planListReads(), 16);
+
+    // The seller comes back a minute later: the plan is found and cancelled before the new one is made.
+    clock->advance(std::chrono::seconds(60));
+    clickOK();
+    ASSERT_EQ(sb.inboundPlanIds().size(), 2);
+    EXPECT_EQ(createBodies().size(), 2);
+    const QString own = batchOf("LATE")->inboundplanid();
+    ASSERT_TRUE(sb.inboundPlanIds().contains(own));
+    EXPECT_EQ(planStatus(own), "ACTIVE");
+    const QString lost = sb.inboundPlanIds().at(sb.inboundPlanIds().indexOf(own) == 0 ? 1 : 0);
+    EXPECT_EQ(planStatus(lost), "VOIDED");
+}
+
+TEST_F(Flow, ASellerWithoutPlansIsAnsweredWithoutTheListAndTheSearchReadsItAsNone) {
+    addBatch("NONE", {Line{kBook, 1}}, QStringLiteral("First plan"));
+    open("NONE");
+    handleDialogs(0);
+    // The create meets a server error; every search is answered without a list.
+    sb.failNext(1, 503, kPlansPath);
+    sb.answerNext(17, 200, "{}", kPlansPath);
+    clickOK();
+    EXPECT_EQ(currentTab(), "tab0");
+    EXPECT_TRUE(batchOf("NONE")->inboundplanid().isEmpty());
+    EXPECT_FALSE(Log::capturedContains(QStringLiteral("could not be read")));
+
+    // The search before the next create reads the same empty answer and lets it go on.
+    clickOK();
+    EXPECT_EQ(currentTab(), "tab1");
+    EXPECT_EQ(createBodies().size(), 2);
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("could not be looked for")));
+    EXPECT_EQ(planStatus(batchOf("NONE")->inboundplanid()), "ACTIVE");
 }
 
 TEST_F(Flow, AFailedCancellationOfTheOpenPlanCreatesNothing) {

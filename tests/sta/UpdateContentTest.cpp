@@ -146,6 +146,23 @@ protected:
             }
         });
     }
+    // Reset Workflow on the old batch's one row; the Create Workflow window
+    // that follows runs its first showing and is then cancelled (its copy's
+    // plan id, as it stood then, into `copyPlan`).
+    void resetThroughAWorkflowThatIsCancelled(QString& copyPlan) {
+        later([&](QDialog& d) {
+            auto* w = qobject_cast<OVStartNewBatch*>(&d);
+            ASSERT_TRUE(w);
+            workflowBatch = w->_staid();
+            w->windowDidBecomeMain();
+            copyPlan = STAUtilities::getSTAInboundPlanId(workflowBatch);
+            if (w->isVisible()) w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        laterMessages(4);
+        run({groupRow("pgOld1", "Pack group 1"), itemRow("pgOld1", kBook, "Birds", 9, 0)}, [&](UpdateSTAContent& w) {
+            w.findChild<QPushButton*>("cmdResetWorkflow")->click();
+        });
+    }
     // The table's model and the window's controls.
     QAbstractItemModel* model(UpdateSTAContent& w) { return w.findChild<QTableView*>("tbProduct")->model(); }
     int row(UpdateSTAContent& w, const QString& groupId, const QString& sku) {
@@ -478,18 +495,7 @@ TEST_F(UpdateContentTest, AWorkflowThatFailsAfterItsPlanWasMadeCancelsThatPlan) 
     sb.scriptInboundOperation(QStringLiteral("generatePackingOptions"),
                               Sandbox::InboundOperationScript::after(0, QStringLiteral("FAILED")));
     QString copyPlan;
-    later([&](QDialog& d) {
-        auto* w = qobject_cast<OVStartNewBatch*>(&d);
-        ASSERT_TRUE(w);
-        workflowBatch = w->_staid();
-        w->windowDidBecomeMain();
-        copyPlan = STAUtilities::getSTAInboundPlanId(workflowBatch);
-        if (w->isVisible()) w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
-    });
-    laterMessages(4);
-    run({groupRow("pgOld1", "Pack group 1"), itemRow("pgOld1", kBook, "Birds", 9, 0)}, [&](UpdateSTAContent& w) {
-        w.findChild<QPushButton*>("cmdResetWorkflow")->click();
-    });
+    resetThroughAWorkflowThatIsCancelled(copyPlan);
     EXPECT_EQ(alerts.shown().front().request.message, QStringLiteral("Are you sure that you want to reset STA: Spring restock"));
     ASSERT_FALSE(copyPlan.isEmpty());
     EXPECT_EQ(planStatus(copyPlan), QStringLiteral("VOIDED"));
@@ -498,6 +504,21 @@ TEST_F(UpdateContentTest, AWorkflowThatFailsAfterItsPlanWasMadeCancelsThatPlan) 
     EXPECT_EQ(batches().size(), 1);
     EXPECT_TRUE(groupsOf(workflowBatch).isEmpty());
     EXPECT_EQ(window->selectedAction(), -1);
+}
+
+TEST_F(UpdateContentTest, AnUpdateWhoseCreateIsRefusedLeavesTheLivePlanOfTheSameNameAlone) {
+    oldBatch({Line(kBook, 9, true, "Birds", "NONE", "NONE")});
+    // A minute after the old plan was made, the copy's create is refused.
+    clock->advance(std::chrono::seconds(60));
+    sb.answerNext(1, 400, R"({"errors":[{"code":"InvalidInput","message":"The request is not valid"}]})", kPlansPath);
+    QString copyPlan = QStringLiteral("(not read)");
+    resetThroughAWorkflowThatIsCancelled(copyPlan);
+    EXPECT_TRUE(alerts.anyMessageContains(QStringLiteral("The request is not valid")));
+    EXPECT_TRUE(copyPlan.isEmpty()) << copyPlan.toStdString();
+    EXPECT_EQ(planStatus(oldPlan), QStringLiteral("ACTIVE"));
+    EXPECT_EQ(STAUtilities::getSTAInboundPlanId(kOld), oldPlan);
+    EXPECT_EQ(feedBatch(), kOld);
+    EXPECT_EQ(batches().size(), 1);
 }
 
 // ---------------------------------------------------------------- moving the boxes

@@ -3,7 +3,8 @@
 //
 // A wire model declares its fields once, each with its JSON key exactly as the
 // API spells it; required fields hold their value, optional ones a
-// std::optional:
+// std::optional, or their plain value when an absent key is to read as that
+// value's empty form (a list without entries, 0):
 //
 //   struct Pagination : JsonModel<Pagination> {
 //       std::optional<QString> nextToken, previousToken;
@@ -162,6 +163,13 @@ public:
         static_assert(std::is_base_of_v<C, M>, "the member must belong to the model");
         return {key, member};
     }
+    // An optional key held as a plain value: absent or null reads as T{}; always written.
+    template <class C, class T>
+        requires(!JsonDetail::IsOptional<T>::value)
+    static constexpr JsonField<C, T, false> opt(const char* key, T C::*member) {
+        static_assert(std::is_base_of_v<C, M>, "the member must belong to the model");
+        return {key, member};
+    }
 
     // The model read straight from the text alone; nothing where that
     // reading gives way to the QJsonDocument one (fromJson does both).
@@ -243,6 +251,19 @@ private:
         return true;
     }
 
+    template <class C, class T>
+        requires(!JsonDetail::IsOptional<T>::value)
+    static bool readField(const JsonField<C, T, false>& field, const QJsonObject& object, M& model, JsonReadError& e) {
+        const QJsonValue value = object.value(QLatin1StringView(field.key));
+        if (value.isUndefined() || value.isNull()) {
+            model.*(field.member) = T{};
+            return true;
+        }
+        if (JsonCodec<T>::read(value, model.*(field.member), e)) return true;
+        JsonDetail::nameFailure(e, field.key, JsonDetail::modelName<M>());
+        return false;
+    }
+
     template <class C, class T, bool Required>
     static constexpr bool isRequired(const JsonField<C, T, Required>&) {
         return Required;
@@ -273,7 +294,20 @@ private:
     }
 
     template <class C, class T>
-    static void writeField(const JsonField<C, T, true>& field, const M& model, QJsonObject& object) {
+        requires(!JsonDetail::IsOptional<T>::value)
+    static bool scanField(JsonScanner& s, const JsonField<C, T, false>& field, M& model, bool& seen) {
+        if (seen) return false;
+        seen = true;
+        if (s.peek() == JsonScanner::Kind::Null) {
+            model.*(field.member) = T{};
+            return s.readNull();
+        }
+        return JsonDetail::scanValue(s, model.*(field.member));
+    }
+
+    template <class C, class T, bool Required>
+        requires(Required || !JsonDetail::IsOptional<T>::value)
+    static void writeField(const JsonField<C, T, Required>& field, const M& model, QJsonObject& object) {
         QJsonValue value = JsonCodec<T>::write(model.*(field.member));
         if (!value.isUndefined() && !value.isNull()) object.insert(QLatin1StringView(field.key), value);
     }
