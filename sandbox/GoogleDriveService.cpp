@@ -3,7 +3,8 @@
 //
 //   GET  /google/apis/drive/v3/files?q=..&pageSize=..&pageToken=..&fields=..&spaces=drive
 //        q: terms joined by "and": name = '..', name != '..', mimeType = '..',
-//        mimeType != '..', '<id>' in parents, trashed = false
+//        mimeType != '..', '<id>' in parents, trashed = false|true (without
+//        a trashed term, files in the trash are listed too, as Drive does)
 //        -> 200 {"kind":"drive#fileList","incompleteSearch":false,
 //                "files":[{"kind":"drive#file","id","name","mimeType"}],"nextPageToken"}
 //        (pageSize 1 to 1000, 100 when left out)
@@ -67,7 +68,7 @@ std::optional<QList<Term>> parseQuery(const QString& q) {
 
 bool meets(const Sandbox::DriveFile& file, const Term& term) {
     if (term.field == QLatin1String("parents")) return file.parents.contains(term.value);
-    if (term.field == QLatin1String("trashed")) return term.value == QLatin1String("false");
+    if (term.field == QLatin1String("trashed")) return file.trashed == (term.value == QLatin1String("true"));
     const QString& actual = term.field == QLatin1String("name") ? file.name : file.mimeType;
     return term.op == QLatin1String("=") ? actual == term.value : actual != term.value;
 }
@@ -315,4 +316,14 @@ QList<Sandbox::DriveFile> Sandbox::driveFiles() const {
 QString Sandbox::addDriveFolder(const QString& name) {
     std::lock_guard lock(d->mutex);
     return d->google->addFile(name, QStringLiteral("application/vnd.google-apps.folder"), {}).id;
+}
+
+bool Sandbox::trashDriveFile(const QString& id) {
+    std::lock_guard lock(d->mutex);
+    for (DriveFile& file : d->google->files) {
+        if (file.id != id) continue;
+        file.trashed = true;
+        return true;
+    }
+    return false;
 }

@@ -219,11 +219,14 @@ public:
         QStringList parents;
         QByteArray content;
         QString uploadType;  // "multipart", "resumable" or "media"; empty for a metadata-only file
+        bool trashed = false;  // in the trash: still listed unless a search asks "trashed = false"
     };
     // The Drive's files in the order they were made.
     QList<DriveFile> driveFiles() const;
     // A folder made as if by the app (answers its id).
     QString addDriveFolder(const QString& name);
+    // The account moves the file or folder to the trash (false: no such id).
+    bool trashDriveFile(const QString& id);
     // The account takes back every access it gave: every token issued so far is refused.
     void revokeGoogleAccess();
 

@@ -51,6 +51,9 @@ struct OVProductDetails {
     QString replist_fnsku;
     bool isvalid = false;
     QString restriction;
+    // Why the record could not be priced (the offers or the fee estimate
+    // failed); empty when it was priced, or not asked for.
+    QString priceError;
 
     // A record filled from a catalog item; every other field keeps its
     // new-record value.

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -41,14 +42,40 @@ bool worthRetrying(const HttpResponse& response) {
     return response.status == 429 || (response.status >= 500 && response.status <= 599);
 }
 
-// The request, tried again after a transport failure, a 429 or a 5xx.
-HttpResponse sendWithRetries(const HttpRequest& request) {
+// Drive may have carried out a request whose answer was a lost connection or
+// a server error (a 429 is a refusal: nothing was done).
+bool mayHaveLanded(const HttpResponse& response) {
+    return response.isTransportFailure() || (response.status >= 500 && response.status <= 599);
+}
+
+// What a create that failed without a clear answer may have made: the id of
+// the folder or file it would have made, "" when there is none.
+using LostCreate = std::function<QString()>;
+
+// The request, tried again after a transport failure, a 429 or a 5xx. A
+// create (`lost` given) first looks for what the unanswered attempt may have
+// made, so that a lost reply never makes a second folder or archive; what it
+// finds goes into *made and ends the request.
+HttpResponse sendWithRetries(const HttpRequest& request, const LostCreate& lost = {}, QString* made = nullptr) {
+    auto landed = [&](const HttpResponse& response) {
+        if (!lost || !mayHaveLanded(response)) return false;
+        *made = lost();
+        return !made->isEmpty();
+    };
     HttpResponse response = Http::request(request);
     for (int attempt = 0; attempt < kRetries && worthRetrying(response); ++attempt) {
         if (!Clock::instance().sleepFor(std::chrono::milliseconds(1000 << attempt))) break;
+        if (landed(response)) return response;
         response = Http::request(request);
     }
+    landed(response);
     return response;
+}
+
+// A text in single quotes of a Drive search: backslash and quote escaped.
+QString quotedTerm(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
 QString errorText(const HttpResponse& response) {
@@ -108,14 +135,16 @@ bool renew(GoogleAuthorization& authorization, DriveResult& result) {
 
 // The request with the account's bearer token; a refused access token is
 // renewed once and the request sent again. Empty when no usable token was had.
-std::optional<HttpResponse> authorized(GoogleAuthorization& authorization, HttpRequest request, DriveResult& result) {
+// `lost` and `made`: as sendWithRetries.
+std::optional<HttpResponse> authorized(GoogleAuthorization& authorization, HttpRequest request, DriveResult& result,
+                                       const LostCreate& lost = {}, QString* made = nullptr) {
     if (authorization.needsRefresh() && !renew(authorization, result)) return std::nullopt;
     setBearer(request, authorization.accessToken);
-    HttpResponse response = sendWithRetries(request);
-    if (response.status != 401) return response;
+    HttpResponse response = sendWithRetries(request, lost, made);
+    if (response.status != 401 || (made && !made->isEmpty())) return response;
     if (!renew(authorization, result)) return std::nullopt;
     setBearer(request, authorization.accessToken);
-    response = sendWithRetries(request);
+    response = sendWithRetries(request, lost, made);
     if (response.status == 401) {
         result.tokenRefused = true;
         result.error = errorText(response);
@@ -164,8 +193,13 @@ void GoogleDriveClient::setAuthorizer(std::optional<GoogleAuthorization> authori
 }
 
 GoogleDriveClient::Result GoogleDriveClient::findFolders(GoogleAuthorization& authorization, const QString& name) {
+    // A folder in the trash is no backup folder.
+    return findFiles(authorization, QStringLiteral("mimeType = '%1' and name = %2 and trashed = false")
+                                        .arg(QLatin1String(kFolderMimeType), quotedTerm(name)));
+}
+
+GoogleDriveClient::Result GoogleDriveClient::findFiles(GoogleAuthorization& authorization, const QString& expression) {
     const GoogleDriveSettings settings;
-    const QString expression = QStringLiteral("mimeType='%1' and name='%2'").arg(QLatin1String(kFolderMimeType), name);
     Result result;
     QString pageToken;
     QSet<QString> seenTokens;
@@ -207,7 +241,18 @@ GoogleDriveClient::Result GoogleDriveClient::createFolder(GoogleAuthorization& a
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=UTF-8")});
     request.body = QJsonDocument(QJsonObject{{"name", name}, {"mimeType", QLatin1String(kFolderMimeType)}})
                        .toJson(QJsonDocument::Compact);
-    const std::optional<HttpResponse> response = authorized(authorization, request, result);
+    // A folder is made only when none was found: one found now is the lost reply's.
+    QString made;
+    const LostCreate lost = [&] {
+        const Result found = findFolders(authorization, name);
+        return found.ok ? found.ids.value(0) : QString();
+    };
+    const std::optional<HttpResponse> response = authorized(authorization, request, result, lost, &made);
+    if (!made.isEmpty()) {
+        result.ok = true;
+        result.ids = {made};
+        return result;
+    }
     if (!response) return result;
     if (response->status != 200) return failed(result, *response);
     const QString id = idOf(*response);
@@ -237,6 +282,23 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
                                     .toJson(QJsonDocument::Compact);
     const QString base = settings.apiURL();
 
+    // The archives of this name in the folder before the upload: one more
+    // after an unanswered attempt is the lost reply's.
+    const QString sameName = QStringLiteral("name = %1 and %2 in parents and trashed = false")
+                                 .arg(quotedTerm(QFileInfo(archivePath).fileName()), quotedTerm(parentId));
+    const Result existing = findFiles(authorization, sameName);
+    if (!existing.ok) return existing;
+    const QStringList before = existing.ids;
+    QString made;
+    const LostCreate lost = [&] {
+        const Result now = findFiles(authorization, sameName);
+        if (!now.ok) return QString();
+        for (const QString& id : now.ids) {
+            if (!before.contains(id)) return id;
+        }
+        return QString();
+    };
+
     HttpRequest request;
     request.method = "POST";
     std::optional<HttpResponse> response;
@@ -249,7 +311,7 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
         request.headers.append({QByteArrayLiteral("Content-Type"), "multipart/related; boundary=" + boundary});
         request.body = "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata + "\r\n--" +
                        boundary + "\r\nContent-Type: application/zip\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
-        response = authorized(authorization, request, result);
+        response = authorized(authorization, request, result, lost, &made);
     } else {
         // A resumable session, then the content in one piece.
         request.url = driveAddress(base, QStringLiteral("/upload/drive/v3/files"),
@@ -272,7 +334,12 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
         put.url = location;
         put.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/zip")});
         put.body = content;
-        response = authorized(authorization, put, result);
+        response = authorized(authorization, put, result, lost, &made);
+    }
+    if (!made.isEmpty()) {
+        result.ok = true;
+        result.ids = {made};
+        return result;
     }
     if (!response) return result;
     if (response->status != 200 && response->status != 201) return failed(result, *response);

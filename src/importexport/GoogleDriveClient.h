@@ -39,12 +39,19 @@ public:
     // resumable upload, as Drive asks.
     static constexpr qint64 kMultipartLimit = 5 * 1024 * 1024;
 
-    // Folders named `name`, in the order Drive lists them (every page).
+    // Folders named `name` that are not in the trash, in the order Drive
+    // lists them (every page).
     static Result findFolders(GoogleAuthorization& authorization, const QString& name);
-    // A new folder named `name`; its id in ids.
+    // The files of a Drive search expression (every page).
+    static Result findFiles(GoogleAuthorization& authorization, const QString& expression);
+    // A new folder named `name`; its id in ids. When an attempt goes
+    // unanswered (no connection, 5xx), a folder of that name found before the
+    // next attempt is taken as the one it made.
     static Result createFolder(GoogleAuthorization& authorization, const QString& name);
     // A new file with the archive's file name and content ("application/zip")
-    // in the folder `parentId`; its id in ids.
+    // in the folder `parentId`; its id in ids. When an attempt goes
+    // unanswered, an archive of that name that the folder did not hold before
+    // the upload is taken as the one it made, never sent a second time.
     static Result uploadFile(GoogleAuthorization& authorization, const QString& archivePath, const QString& parentId);
 
 private:

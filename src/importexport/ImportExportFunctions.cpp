@@ -396,11 +396,16 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
         if (!context) return;
         const bool addToExisting = Utilities::isAdd2ExistingSKU();
 
-        // New rows go after the highest number the stored list holds.
+        // New rows go after the highest number the stored list holds; when
+        // that cannot be read, nothing is added that would number from 1 again.
         quint32 next = 0;
         StoreError fetchError;
         const QList<ScanListObject*> highest = context->fetchObjects<ScanListObject>(
             FetchRequest().sortedBy(QStringLiteral("rowno"), false).limit(1), &fetchError);
+        if (!fetchError.isNull()) {
+            Utilities::LogError_showMsg(fetchError.toString(), true);
+            return;
+        }
         if (!highest.isEmpty()) next = highest.first()->rowno();
 
         // The first shown row of each product id and condition name, found

@@ -159,13 +159,10 @@ void frmExport::cmdExportSend2Amazon() {
 
 void frmExport::exportThrough(const QString& title, const QString& suggestedName, Writer writer) {
     try {
-        QString path = FileDialogs::saveFile(this, title, QDir::homePath(), suggestedName,
-                                             QStringLiteral("Text files (*.txt)"));
-        if (path.isEmpty()) return;
         // The only file type is "txt": a name without it gets it.
-        if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0) {
-            path += QStringLiteral(".txt");
-        }
+        const QString path = FileDialogs::saveFileOfType(this, title, QDir::homePath(), suggestedName,
+                                                         QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+        if (path.isEmpty()) return;
         if (!(this->*writer)(path)) return;
         Utilities::ShowMessage_title_isError(QStringLiteral("DONE"), QStringLiteral("OK"), false);
     } catch (const std::exception& e) {

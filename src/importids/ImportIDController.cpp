@@ -403,10 +403,22 @@ void ImportIDController::cmdImportClick() {
     inputs.restrict = restrict;
     const int valid = ImportIDImporter::validCount(inputs.records);
     const int restricted = ImportIDImporter::restrictedCount(inputs.records, restrict);
-    if (valid == 0) {
+    // Records whose offers or fees could not be had are never imported at a
+    // price nobody saw.
+    const int unpriced = ImportIDImporter::unpricedCount(inputs.records);
+    if (valid - unpriced == 0) {
         Utilities::ShowMessage_title_isError(QStringLiteral("There is no valid product to import."),
                                              QStringLiteral("Invalid"), true);
         return;
+    }
+    if (unpriced > 0) {
+        QStringList left;
+        for (const OVProductDetails& r : inputs.records) {
+            if (r.isvalid && !r.priceError.isEmpty()) left.append(r.sourceid);
+        }
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("These products could not be priced and are not imported: %1").arg(left.join(QStringLiteral(", "))),
+            QStringLiteral("Not priced"), true);
     }
     bool exclude = true;
     if (restrict && restricted > 0) {
@@ -425,8 +437,9 @@ void ImportIDController::cmdImportClick() {
         return;
     }
     ImportIDImporter importer(*context);
-    const QList<ScanListObject*> rows = importer.insertRows(inputs, exclude);
-    Log::write(QStringLiteral("Import IDs: %1 rows added to the scan list").arg(rows.size()));
+    const std::optional<QList<ScanListObject*>> rows = importer.insertRows(inputs, exclude);
+    if (!rows) return;  // the list could not be read: shown, and the window stays
+    Log::write(QStringLiteral("Import IDs: %1 rows added to the scan list").arg(rows->size()));
     // One save for every row; a failure is shown, and the rows stay in the
     // main context for its next save.
     StoreError error;

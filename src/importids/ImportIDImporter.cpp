@@ -7,6 +7,7 @@
 #include "app/store/StoreEntities.h"
 #include "catalog/CatalogSettings.h"
 #include "feeds/FeedSettings.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRowTickets.h"
 
@@ -50,6 +51,12 @@ int ImportIDImporter::validCount(const QList<OVProductDetails>& records) {
     return n;
 }
 
+int ImportIDImporter::unpricedCount(const QList<OVProductDetails>& records) {
+    int n = 0;
+    for (const OVProductDetails& r : records) n += (r.isvalid && !r.priceError.isEmpty()) ? 1 : 0;
+    return n;
+}
+
 int ImportIDImporter::restrictedCount(const QList<OVProductDetails>& records, bool restrict) {
     if (!restrict) return 0;
     int n = 0;
@@ -63,17 +70,24 @@ quint32 ImportIDImporter::getRowCount() {
     return n < 0 ? 0 : quint32(n);
 }
 
-quint32 ImportIDImporter::highestRowNumber() {
-    StoreError error;
+std::optional<quint32> ImportIDImporter::highestRowNumber(StoreError* error) {
     const QList<ScanListObject*> highest =
-        m_context.fetchObjects<ScanListObject>(FetchRequest().sortedBy(QStringLiteral("rowno"), false).limit(1), &error);
+        m_context.fetchObjects<ScanListObject>(FetchRequest().sortedBy(QStringLiteral("rowno"), false).limit(1), error);
+    if (error && !error->isNull()) return std::nullopt;
     return highest.isEmpty() ? 0 : highest.first()->rowno();
 }
 
-QList<ScanListObject*> ImportIDImporter::insertRows(const Inputs& inputs, bool exclude) {
+std::optional<QList<ScanListObject*>> ImportIDImporter::insertRows(const Inputs& inputs, bool exclude) {
     QList<ScanListObject*> made;
-    // Rows continue after the highest number stored.
-    quint32 rows = highestRowNumber();
+    // Rows continue after the highest number stored; a list whose numbers
+    // cannot be read gets no rows that would number from 1 again.
+    StoreError readError;
+    const std::optional<quint32> highest = highestRowNumber(&readError);
+    if (!highest) {
+        Utilities::LogError_showMsg(readError.toString(), true);
+        return std::nullopt;
+    }
+    quint32 rows = *highest;
     AppSettings app;
     qint64 counter = app.skuNumber();
     if (counter < 1) counter = 1;
@@ -92,8 +106,11 @@ QList<ScanListObject*> ImportIDImporter::insertRows(const Inputs& inputs, bool e
     defaults.ticketInSKU = Utilities::hasTicketNumberInSKU();
     m_defaults = &defaults;
 
+    // New ticket numbers, their shelf counters and outbox records are saved
+    // with the rows, in the caller's one save.
+    PrintTicketUtils::OneSave oneSave;
     for (const OVProductDetails& record : inputs.records) {
-        if (!record.isvalid) continue;
+        if (!record.isvalid || !record.priceError.isEmpty()) continue;
         if (inputs.restrict && exclude && !record.restriction.isEmpty()) continue;
         ScanListObject* row = m_context.insertNewObject<ScanListObject>();
         try {
@@ -136,12 +153,7 @@ void ImportIDImporter::fillRow(ScanListObject& row, const OVProductDetails& reco
         sku = Utilities::BuildSKU_con_sup_cpu_price(record.saleRank.isNull() ? QStringLiteral("") : record.saleRank,
                                                     conditionMessage, d.supplier, record.cpu, record.price);
     }
-    if (d.ticketInSKU) {
-        const QString ticket = ScanRowTickets::numberNewRow(&row, inputs.shelf);
-        sku.replace(QStringLiteral("[TICKETNUMBER]"), ticket);
-    }
-    if (sku.size() > kMaxSKULength) sku = sku.left(kMaxSKULength);
-    row.setMSKU(sku);
+    if (!d.ticketInSKU) setSKU(row, sku);
 
     row.setPricePerUnit(cents(d.pricePerUnit));
     row.setPriceTotal(cents(record.price));
@@ -168,4 +180,19 @@ void ImportIDImporter::fillRow(ScanListObject& row, const OVProductDetails& reco
     row.setProfit(cents(Utilities::currency2Float(row.priceTotal()) - Utilities::currency2Float(row.pricePerUnit())));
     row.setFnsku(record.replist_fnsku);
     row.setIsreplist(!record.replist_fnsku.isEmpty());
+
+    // The ticket number is drawn last, once nothing of the row can fail any
+    // more, so no number is used up by a row that is taken out again; it
+    // goes to the ticket outbox at once, as a scanned row's does.
+    if (d.ticketInSKU) {
+        const QString ticket = ScanRowTickets::numberNewRow(&row, inputs.shelf);
+        sku.replace(QStringLiteral("[TICKETNUMBER]"), ticket);
+        setSKU(row, sku);
+        ScanRowTickets::recordNewRow(&row, inputs.shelf);
+    }
+}
+
+void ImportIDImporter::setSKU(ScanListObject& row, QString sku) {
+    if (sku.size() > kMaxSKULength) sku = sku.left(kMaxSKULength);
+    row.setMSKU(sku);
 }

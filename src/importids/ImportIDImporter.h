@@ -10,10 +10,13 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class Condition;
 class ScanListObject;
 class ShelfLocation;
 class StoreContext;
+struct StoreError;
 
 class ImportIDImporter {
 public:
@@ -34,22 +37,31 @@ public:
     static int validCount(const QList<OVProductDetails>& records);
     static int restrictedCount(const QList<OVProductDetails>& records, bool restrict);
 
+    // The valid records that could not be priced (a priceError): never imported.
+    static int unpricedCount(const QList<OVProductDetails>& records);
+
     // The number of scan-list rows stored (a count, nothing loaded); 0 when
     // the count fails.
     quint32 getRowCount();
-    // The highest row number stored; 0 for an empty list.
-    quint32 highestRowNumber();
+    // The highest row number stored; 0 for an empty list; nothing (and the
+    // error) when the list cannot be read.
+    std::optional<quint32> highestRowNumber(StoreError* error);
 
-    // Inserts a row per valid record (restricted ones left out when
+    // Inserts a row per valid, priced record (restricted ones left out when
     // `restrict` and `exclude`) into the context, without saving; the SKU
     // counter setting ends at its value at the start plus the rows made. A
     // row whose filling fails is shown, taken out again and does not move
-    // the counter. Answers the rows made, in order.
-    QList<ScanListObject*> insertRows(const Inputs& inputs, bool exclude);
+    // the counter. A row whose SKU carries the ticket number gets its number
+    // last, with its outbox record; the shelf counter and the records wait
+    // for the caller's save. Answers the rows made, in order; nothing (the
+    // error shown, nothing inserted) when the stored row numbers cannot be read.
+    std::optional<QList<ScanListObject*>> insertRows(const Inputs& inputs, bool exclude);
 
 private:
     // Fills one row; throws on a failure of the SKU or ticket step.
     void fillRow(ScanListObject& row, const OVProductDetails& record, const Inputs& inputs, quint32 rowno);
+    // The SKU cut to its first kMaxSKULength characters.
+    static void setSKU(ScanListObject& row, QString sku);
 
     // The settings every row takes, read once per import.
     struct Defaults;

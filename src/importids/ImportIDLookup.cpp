@@ -6,6 +6,7 @@
 #include "catalog/Item.h"
 #include "catalog/PriceAPI.h"
 #include "catalog/ProcessOffers.h"
+#include "catalog/ProductFeesAPI.h"
 #include "catalog/RestrictionAPI.h"
 #include "feeds/ListingAPI.h"
 #include "feeds/ReplenishmentUtils.h"
@@ -16,6 +17,8 @@
 
 #include <QLocale>
 #include <QSet>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -180,14 +183,79 @@ void ImportIDLookup::ProcessPrices() {
 }
 
 void ImportIDLookup::priceCall(const QList<ItemOfferRequest>& requests) {
+    // A failure of an earlier lookup no longer counts for what is asked again.
+    m_records->update([&](QList<OVProductDetails>& list) {
+        for (OVProductDetails& record : list) {
+            for (const ItemOfferRequest& request : requests) {
+                if (record.ASIN == request.asin) record.priceError.clear();
+            }
+        }
+    });
+    QList<PriceValues> prices;
+    QString callError;
     try {
         PriceAPI api = PriceAPI::InitUsingDefaultAccount();
         const GetItemOffersBatchResponse reply = api.getOffers(requests);
-        if (!reply.error.isEmpty()) Log::write(QStringLiteral("getOffers: %1").arg(reply.error));
-        calculatePriceAndMinMax_prices(requests, ProcessOffers::ProcessPrices(reply.responses));
+        prices = ProcessOffers::ProcessPrices(reply.responses);
+        if (!reply.error.isEmpty()) {
+            callError = ScanRoad::lookupErrorText(reply.error, api.lastStatus());
+            if (callError.isEmpty()) callError = reply.error;
+        }
     } catch (const std::exception& e) {
-        Log::write(QString::fromUtf8(e.what()));
+        callError = QString::fromUtf8(e.what());
     }
+    calculatePriceAndMinMax_prices(requests, prices);
+    if (callError.isEmpty()) return;
+    // The records whose offers did not come are not priced from nothing:
+    // they are marked, and the seller is told which they are.
+    QStringList unpriced;
+    for (const ItemOfferRequest& request : requests) {
+        const bool answered = std::any_of(prices.cbegin(), prices.cend(),
+                                          [&](const PriceValues& v) { return v.ASIN == request.asin; });
+        if (!answered && !unpriced.contains(request.asin)) unpriced.append(request.asin);
+    }
+    markUnpriced(unpriced, callError, QStringLiteral("The offers could not be fetched for %1:\n%2"));
+}
+
+void ImportIDLookup::markUnpriced(const QStringList& asins, const QString& error, const QString& messagePattern) {
+    if (asins.isEmpty()) return;
+    QStringList identifiers;
+    m_records->update([&](QList<OVProductDetails>& list) {
+        for (OVProductDetails& record : list) {
+            if (!asins.contains(record.ASIN)) continue;
+            record.priceError = error;
+            identifiers.append(record.sourceid);
+        }
+    });
+    if (identifiers.isEmpty()) return;
+    Utilities::ShowMessage_title_isError(messagePattern.arg(identifiers.join(QStringLiteral(", ")), error),
+                                         QStringLiteral("Error"), true);
+}
+
+FBAFee ImportIDLookup::feeEstimate(const OVProductDetails& product, QString* error) {
+    ProductFeesAPI api = ProductFeesAPI::InitUsingDefaultAccount();
+    const QString marketplaceId = api.credential ? api.credential->marketplaceid : QString();
+    QString failure;
+    bool answered = false;
+    const FBAFee fee = ProcessOffers::getFBAFee_marketplaceId_feesCall(
+        product, marketplaceId, [&](const QString& asin, const FeesEstimateRequest& request) {
+            std::optional<GetMyFeesEstimateResponse> reply = api.getMyFeesEstimateForASIN_feeRequest(asin, request);
+            answered = reply.has_value();
+            if (reply && !reply->errorText().isEmpty()) {
+                failure = reply->errorText();
+                // Shown here with the records it concerns, not a second time by the reader.
+                reply->error.reset();
+            }
+            return reply;
+        });
+    if (!answered && failure.isEmpty()) failure = QStringLiteral("RETRY");
+    if (!failure.isEmpty()) {
+        *error = ScanRoad::lookupErrorText(failure, api.lastStatus());
+        if (error->isEmpty() || *error == QLatin1String("RETRY")) {
+            *error = QStringLiteral("ERROR: The marketplace sent a reply that could not be read");
+        }
+    }
+    return fee;
 }
 
 void ImportIDLookup::calculatePriceAndMinMax_prices(const QList<ItemOfferRequest>& requests,
@@ -224,7 +292,14 @@ void ImportIDLookup::calculatePriceAndMinMax_prices(const QList<ItemOfferRequest
             FBAFee fee;
             if (m_rules.feePreview) {
                 m_host.showProgress(QStringLiteral("Get FBA Fees %1 ...").arg(request.asin));
-                fee = ProcessOffers::getFBAFee(priced);
+                QString feeError;
+                fee = feeEstimate(priced, &feeError);
+                if (!feeError.isEmpty()) {
+                    // Fees of nothing would give a profit nobody saw.
+                    markUnpriced({request.asin}, feeError,
+                                 QStringLiteral("The fee estimate could not be fetched for %1:\n%2"));
+                    continue;
+                }
                 priced.feepreviewPercent = fee.ReferralFeePercent;
             }
             ProcessOffers::processFee_fees_isFBA(priced, fee, m_rules.isFBA);
@@ -241,6 +316,7 @@ void ImportIDLookup::calculatePriceAndMinMax_prices(const QList<ItemOfferRequest
                     record.mffee = priced.mffee;
                     record.profit = priced.profit;
                     record.markup = priced.markup;
+                    record.priceError.clear();
                 }
             });
         } catch (const std::exception& e) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+struct FBAFee;
 class Item;
 class ListingAPI;
 class ScanPricingHost;
@@ -114,7 +115,14 @@ public:
 
 private:
     bool stopped() const { return m_host.stopRequested(); }
+    // One offers call and the pricing of its requests; the records whose
+    // offers did not come because the call failed are marked unpriced.
     void priceCall(const QList<ItemOfferRequest>& requests);
+    // The fee estimate of the product; a failed call gives its text in *error.
+    static FBAFee feeEstimate(const OVProductDetails& product, QString* error);
+    // Every record of the ASINs takes `error` as its priceError, and one
+    // alert names them (`messagePattern`: "%1" the identifiers, "%2" the error).
+    void markUnpriced(const QStringList& asins, const QString& error, const QString& messagePattern);
 
     std::shared_ptr<ImportIDRecords> m_records;
     ImportIDLookupHost& m_host;

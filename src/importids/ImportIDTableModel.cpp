@@ -42,7 +42,9 @@ QString ImportIDTableModel::cellText(const OVProductDetails& r, const QString& i
     if (id == QLatin1String("colvalid")) return r.isvalid ? QStringLiteral("Y") : QStringLiteral("N");
     if (id == QLatin1String("productgroup")) return r.productGroup.isNull() ? QStringLiteral("") : r.productGroup;
     if (id == QLatin1String("binding")) return r.binding.isNull() ? QStringLiteral("") : r.binding;
-    if (id == QLatin1String("price")) return QString::asprintf("%.2f", double(r.price));
+    if (id == QLatin1String("price")) {
+        return r.priceError.isEmpty() ? QString::asprintf("%.2f", double(r.price)) : unpricedText();
+    }
     if (id == QLatin1String("restriction")) return r.restriction.isNull() ? QStringLiteral("") : r.restriction;
     if (id == QLatin1String("replist_sku")) return r.replist_sku;
     return QString();
@@ -61,14 +63,17 @@ QVariant ImportIDTableModel::data(const QModelIndex& index, int role) const {
     const OVProductDetails& record = m_records[index.row()];
     const QString& id = m_columns[index.column()];
     if (role == Qt::DisplayRole || role == Qt::EditRole) return cellText(record, id);
-    // Long texts read whole in a tool tip.
+    // Long texts read whole in a tool tip; an unpriced record's price tells why.
+    if (role == Qt::ToolTipRole && id == QLatin1String("price") && !record.priceError.isEmpty()) {
+        return record.priceError;
+    }
     if (role == Qt::ToolTipRole && (id == QLatin1String("coltitle") || id == QLatin1String("restriction"))) {
         const QString text = cellText(record, id);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
-    if (role == Qt::ForegroundRole && id == QLatin1String("restriction") && !record.restriction.isEmpty()) {
-        return QBrush(QColor(Qt::red));
-    }
+    const bool marked = (id == QLatin1String("restriction") && !record.restriction.isEmpty()) ||
+                        (id == QLatin1String("price") && !record.priceError.isEmpty());
+    if (role == Qt::ForegroundRole && marked) return QBrush(QColor(Qt::red));
     return {};
 }
 

@@ -27,7 +27,10 @@ public:
     const QStringList& columnIds() const { return m_columns; }
     int columnOf(const QString& id) const { return int(m_columns.indexOf(id)); }
     // The text of a column's cell for a record (Data model of the window).
+    // The price of a record that could not be priced is this text, in red,
+    // with the failure in its tool tip.
     static QString cellText(const OVProductDetails& record, const QString& columnId);
+    static QString unpricedText() { return QStringLiteral("Not priced"); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

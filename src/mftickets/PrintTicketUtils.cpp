@@ -29,7 +29,11 @@ void logTicketStoreError(const StoreError& error) {
     Utilities::LogError_showMsg(error.toString(), false);
 }
 
+// OneSave objects alive (GUI thread only).
+int g_savesHeld = 0;
+
 void saveTicketMainContext(StoreContext* main) {
+    if (g_savesHeld > 0) return;  // the holder saves
     StoreError error;
     if (!main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logTicketStoreError(error);
 }
@@ -121,12 +125,17 @@ std::optional<QString> PrintTicketUtils::generateNewTicketNumber_locationId(Shel
         location->setBalance(qint64(balance) + 1);
         location->setCurrentcounter(next);
         location->setCountingchanged(true);
-        ShelfLocationUtils::Save(location);
+        if (g_savesHeld == 0 || location->managedObjectContext() != ShelfLocationUtils::mainContext()) {
+            ShelfLocationUtils::Save(location);
+        }
     } else {
         UpdateSimpleTicketCounter(next);
     }
     return number;
 }
+
+PrintTicketUtils::OneSave::OneSave() { ++g_savesHeld; }
+PrintTicketUtils::OneSave::~OneSave() { --g_savesHeld; }
 
 void PrintTicketUtils::UpdateSimpleTicketCounter(qint64 counter) {
     try {

@@ -58,6 +58,17 @@ public:
     // there is none.
     static std::optional<QString> generateNewTicketNumber_locationId(ShelfLocation* location,
                                                                      const std::optional<QString>& locationId);
+    // While one lives (GUI thread), new numbers and outbox records change the
+    // main context without saving it: a caller that makes many of them with
+    // its own rows saves them all once. A shelf outside the main context is
+    // still stored at once.
+    class OneSave {
+    public:
+        OneSave();
+        ~OneSave();
+        OneSave(const OneSave&) = delete;
+        OneSave& operator=(const OneSave&) = delete;
+    };
     // Stores the simple counter: TKStartAt as "%ld", written at once.
     static void UpdateSimpleTicketCounter(qint64 counter);
 

@@ -97,6 +97,7 @@ MFInventoryMap::MFInventoryMap(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(filterRow);
 
     m_model = new ServerTicketTableModel(warehouseTicketColumns(), &filteredData, this);
+    m_model->setDatePattern(mDestDateFormat);
     m_model->onSort = [this](const QString& id, bool ascending) {
         m_sortKey = id;
         m_sortAscending = ascending;
@@ -260,10 +261,9 @@ void MFInventoryMap::performSearch(bool ask) {
             }
             mTickets.clear();
             if (result) {
-                for (ServerMFTicket t : result->tickets) {
-                    t.generated_date = convertDateString(t.generated_date.value_or(QString()));
-                    mTickets.append(std::move(t));
-                }
+                // The times stay as the server wrote them: the table shows
+                // them in the display form and sorts them by the instant.
+                for (const ServerMFTicket& t : result->tickets) mTickets.append(t);
             }
             m_index.reset(mTickets);
             filteredData = mTickets;
@@ -392,12 +392,12 @@ void MFInventoryMap::cmdImportClicked() {
 
 void MFInventoryMap::cmdExportclicked() {
     if (filteredData.isEmpty()) return;
-    QString path = FileDialogs::saveFile(this, tr("Export"), QString(), QString(), QStringLiteral("Text files (*.txt)"));
+    const QString path = FileDialogs::saveFileOfType(this, tr("Export"), QString(), QString(),
+                                                     QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
     QSaveFile file(path);
     QString failure;
-    if (!file.open(QIODevice::WriteOnly) || file.write(TicketFilterIndex::exportText(filteredData)) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(TicketFilterIndex::exportText(filteredData, mDestDateFormat)) < 0 ||
         !file.commit()) {
         failure = file.errorString();
     }

@@ -333,9 +333,9 @@ void MFPickList::mnuDeselectRowsClicked() { setSelectedOfHighlighted(false); }
 
 void MFPickList::cmdExportclicked() {
     if (filteredData.isEmpty()) return;
-    QString path = FileDialogs::saveFile(this, tr("Export"), QString(), QString(), QStringLiteral("Text files (*.txt)"));
+    const QString path = FileDialogs::saveFileOfType(this, tr("Export"), QString(), QString(),
+                                                     QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
     QSaveFile file(path);
     QString failure;
     if (!file.open(QIODevice::WriteOnly) || file.write(PickListRows::exportText(mData, filteredData)) < 0 ||

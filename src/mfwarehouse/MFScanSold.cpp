@@ -55,6 +55,7 @@ MFScanSold::MFScanSold(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(bar);
 
     m_model = new ServerTicketTableModel(warehouseTicketColumns(), &mTickets, this);
+    m_model->setDatePattern(mDestDateFormat);
     m_model->onSort = [this](const QString& id, bool ascending) { sortData(id, ascending); };
     tbData = new QTableView(this);
     tbData->setObjectName(QStringLiteral("tbData"));
@@ -148,10 +149,9 @@ void MFScanSold::performSearch() {
             txtTicketNumber->clear();
             if (result && !result->tickets.isEmpty()) {
                 const qsizetype first = mTickets.size();
-                for (ServerMFTicket t : result->tickets) {
-                    t.generated_date = convertDateString(t.generated_date.value_or(QString()));
-                    mTickets.append(std::move(t));
-                }
+                // The times stay as the server wrote them: the table shows
+                // them in the display form and sorts them by the instant.
+                for (const ServerMFTicket& t : result->tickets) mTickets.append(t);
                 m_model->reload();
                 focusRow(mTickets[first]);
                 Utilities::playSoundOK();

@@ -23,6 +23,7 @@ const QStringList& PickListRows::filterKeys() {
 void PickListRows::appendOrder(QList<PickModel>& rows, QSet<QString>& seenLines, const Order2026& order,
                                const QString& datePattern) {
     const QString date = WarehouseText::displayTime(order.createdTime.value_or(QString()), datePattern);
+    const qint64 instant = WarehouseText::sortKey(order.createdTime.value_or(QString()));
     for (const OrderItem2026& line : order.orderItems) {
         const QString lineId = line.orderItemId.value_or(QString());
         if (seenLines.contains(lineId)) continue;
@@ -30,6 +31,7 @@ void PickListRows::appendOrder(QList<PickModel>& rows, QSet<QString>& seenLines,
         PickModel row;
         row.orderid = order.orderId.value_or(QString());
         row.orderdate = date;
+        row.ordertime = instant;
         row.orderitemid = lineId;
         if (line.product) {
             row.asin = line.product->asin.value_or(QString());
@@ -67,6 +69,7 @@ void PickListRows::sort(QList<int>& shown, const QList<PickModel>& rows, const Q
         const PickModel& y = rows[b];
         if (key == QLatin1String("quantity")) return x.quantity < y.quantity;
         if (key == QLatin1String("isselected")) return int(x.isselected) < int(y.isselected);
+        if (key == QLatin1String("orderdate")) return x.ordertime < y.ordertime;
         return x.field(key).compare(y.field(key), Qt::CaseInsensitive) < 0;
     };
     std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });

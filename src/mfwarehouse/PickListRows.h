@@ -33,8 +33,8 @@ public:
     // accents.
     static QList<int> filter(const QList<PickModel>& rows, const QString& text);
     // Sorts `shown` (indexes into `rows`) by one column: the quantity and the
-    // selection as numbers, the rest as text compared without letter case;
-    // ties keep their order.
+    // selection as numbers, the date by the order's instant, the rest as text
+    // compared without letter case; ties keep their order.
     static void sort(QList<int>& shown, const QList<PickModel>& rows, const QString& key, bool ascending);
 
     // The export file: the header, then per shown row a line feed and ten

@@ -7,6 +7,7 @@ struct PickModel {
     bool isselected = false;   // chosen for printing
     QString orderid;
     QString orderdate;         // display form; "" when the order has no readable time
+    qint64 ordertime = 0;      // the order's instant as WarehouseText::sortKey gives it (what the date column sorts by)
     QString orderitemid;       // unique among the rows
     QString asin;
     QString sku;

@@ -1,6 +1,10 @@
 #include "mfwarehouse/ServerTicketTableModel.h"
 
+#include "mfwarehouse/WarehouseText.h"
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 ServerTicketTableModel::ServerTicketTableModel(QList<Column> columns, const QList<ServerMFTicket>* rows,
                                                QObject* parent)
@@ -18,7 +22,26 @@ QString ServerTicketTableModel::field(const ServerMFTicket& t, const QString& id
     return QString();
 }
 
+QString ServerTicketTableModel::displayField(const ServerMFTicket& t, const QString& id, const QString& datePattern) {
+    if (id == QLatin1String("generated_date")) return WarehouseText::displayTime(field(t, id), datePattern);
+    return field(t, id);
+}
+
 void ServerTicketTableModel::sortRows(QList<ServerMFTicket>& rows, const QString& id, bool ascending) {
+    if (id == QLatin1String("generated_date")) {
+        // Each time read once: the instant, never the text.
+        std::vector<std::pair<qint64, qsizetype>> keys;
+        keys.reserve(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i) keys.emplace_back(WarehouseText::sortKey(field(rows[i], id)), i);
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : a.first > b.first;
+        });
+        QList<ServerMFTicket> sorted;
+        sorted.reserve(rows.size());
+        for (const auto& key : keys) sorted.append(std::move(rows[key.second]));
+        rows = std::move(sorted);
+        return;
+    }
     std::stable_sort(rows.begin(), rows.end(), [&](const ServerMFTicket& a, const ServerMFTicket& b) {
         const int c = field(a, id).compare(field(b, id), Qt::CaseInsensitive);
         return ascending ? c < 0 : c > 0;
@@ -44,7 +67,7 @@ int ServerTicketTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ServerTicketTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows->size()) return {};
-    return field(m_rows->at(index.row()), identifierOf(index.column()));
+    return displayField(m_rows->at(index.row()), identifierOf(index.column()), m_datePattern);
 }
 
 QVariant ServerTicketTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -21,11 +21,19 @@ public:
     };
     ServerTicketTableModel(QList<Column> columns, const QList<ServerMFTicket>* rows, QObject* parent);
 
-    // A ticket's field named by a column identifier; "" for any other.
+    // A ticket's field named by a column identifier; "" for any other. The
+    // time "generated_date" as the ticket server wrote it.
     static QString field(const ServerMFTicket& ticket, const QString& identifier);
-    // Sorts `rows` in place by one column, as text without letter case;
+    // The same as the table shows it: the time in the computer's time zone
+    // written with `datePattern` ("" when it does not read).
+    static QString displayField(const ServerMFTicket& ticket, const QString& identifier, const QString& datePattern);
+    // Sorts `rows` in place by one column: "generated_date" by the instant
+    // (times that do not read first), the rest as text without letter case;
     // ties keep their order.
     static void sortRows(QList<ServerMFTicket>& rows, const QString& identifier, bool ascending);
+
+    // The pattern the time column is shown with.
+    void setDatePattern(const QString& pattern) { m_datePattern = pattern; }
 
     void reload();
     QString identifierOf(int column) const;
@@ -40,4 +48,5 @@ public:
 private:
     QList<Column> m_columns;
     const QList<ServerMFTicket>* m_rows;
+    QString m_datePattern;
 };

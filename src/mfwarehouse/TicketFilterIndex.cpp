@@ -33,13 +33,13 @@ QList<int> TicketFilterIndex::filter(const QString& text) const {
     return kept;
 }
 
-QByteArray TicketFilterIndex::exportText(const QList<ServerMFTicket>& tickets) {
+QByteArray TicketFilterIndex::exportText(const QList<ServerMFTicket>& tickets, const QString& datePattern) {
     QString text = QStringLiteral("Location\tTicket\tASIN\tSKU\tCondition\tGenerate Date\tProduct Name");
     for (const ServerMFTicket& t : tickets) {
         text += QLatin1Char('\n');
         for (const char* column : {"locationid", "ticket_number", "asin", "sku", "condition", "generated_date",
                                    "productname"}) {
-            text += ServerTicketTableModel::field(t, QString::fromLatin1(column));
+            text += ServerTicketTableModel::displayField(t, QString::fromLatin1(column), datePattern);
             text += QLatin1Char('\t');
         }
     }

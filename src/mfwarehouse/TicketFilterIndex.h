@@ -21,8 +21,9 @@ public:
 
     // The export file: "Location\tTicket\tASIN\tSKU\tCondition\tGenerate
     // Date\tProduct Name", then per ticket a line feed and seven fields each
-    // followed by a tab; no line feed at the end; UTF-8.
-    static QByteArray exportText(const QList<ServerMFTicket>& tickets);
+    // followed by a tab (the time written with `datePattern`); no line feed
+    // at the end; UTF-8.
+    static QByteArray exportText(const QList<ServerMFTicket>& tickets, const QString& datePattern);
 
 private:
     QList<QStringList> m_folded;

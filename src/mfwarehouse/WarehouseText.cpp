@@ -1,5 +1,7 @@
 #include "mfwarehouse/WarehouseText.h"
 
+#include <limits>
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -31,6 +33,12 @@ QString WarehouseText::displayPattern(bool dayFirst, bool withTime) {
     QString pattern = dayFirst ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("MM/dd/yyyy");
     if (withTime) pattern += QStringLiteral(" HH:mm");
     return pattern;
+}
+
+qint64 WarehouseText::sortKey(const QString& text) { return sortKey(parseTime(text)); }
+
+qint64 WarehouseText::sortKey(const std::optional<QDateTime>& time) {
+    return time && time->isValid() ? time->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 QString WarehouseText::displayTime(const QString& text, const QString& pattern) {

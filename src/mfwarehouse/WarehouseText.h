@@ -17,6 +17,11 @@ public:
     // (UTC). Nothing for any other text.
     static std::optional<QDateTime> parseTime(const QString& text);
 
+    // What a column of times sorts by: the instant of `text` (parseTime) in
+    // milliseconds since 1970; a text that does not read sorts before every time.
+    static qint64 sortKey(const QString& text);
+    static qint64 sortKey(const std::optional<QDateTime>& time);
+
     // "dd/MM/yyyy" (day first, metric marketplaces) or "MM/dd/yyyy", with
     // " HH:mm" after it when `withTime`: a pattern for QDateTime::toString.
     static QString displayPattern(bool dayFirst, bool withTime);

@@ -1,9 +1,11 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 std::mutex g_fileDialogsMutex;
@@ -32,6 +34,11 @@ QString FileDialogs::openFile(QWidget* parent, const QString& title, const QStri
 
 QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QString& directory,
                               const QString& fileName, const QString& filter) {
+    return saveFileOfType(parent, title, directory, fileName, filter, QString());
+}
+
+QString FileDialogs::saveFileOfType(QWidget* parent, const QString& title, const QString& directory,
+                                    const QString& fileName, const QString& filter, const QString& suffix) {
     FileDialogRequest r;
     r.kind = FileDialogRequest::Kind::SaveFile;
     r.parent = parent;
@@ -39,7 +46,22 @@ QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QStri
     r.directory = directory;
     r.fileName = fileName;
     r.filter = filter;
-    return ask(r);
+    r.suffix = suffix;
+    QString path = ask(r);
+    if (path.isEmpty() || suffix.isEmpty()) return path;
+    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0) return path;  // the panel asked
+    path += QLatin1Char('.') + suffix;
+    const QFileInfo chosen(path);
+    if (!chosen.exists()) return path;
+    AlertRequest question;
+    question.message = QStringLiteral("\u201C%1\u201D already exists. Do you want to replace it?").arg(chosen.fileName());
+    question.informative = QStringLiteral("A file with the same name already exists in \u201C%1\u201D. Replacing it will "
+                                          "overwrite its current contents.")
+                               .arg(chosen.absoluteDir().dirName());
+    question.windowTitle = title;
+    question.warning = true;
+    question.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
+    return Alerts::run(question) == kAlertFirstButton ? path : QString();
 }
 
 QString FileDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& directory) {
@@ -63,7 +85,13 @@ QString GuiFileDialogPresenter::ask(const FileDialogRequest& r) {
     case FileDialogRequest::Kind::SaveFile: {
         QString start = r.directory;
         if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : QDir(start).filePath(r.fileName);
-        return QFileDialog::getSaveFileName(r.parent, r.title, start, r.filter);
+        if (r.suffix.isEmpty()) return QFileDialog::getSaveFileName(r.parent, r.title, start, r.filter);
+        // The dialog adds the type itself and asks before replacing that file.
+        QFileDialog dialog(r.parent, r.title, start, r.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(r.suffix);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return dialog.selectedFiles().value(0);
     }
     case FileDialogRequest::Kind::ChooseFolder:
         return QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);

@@ -16,6 +16,7 @@ struct FileDialogRequest {
     QString directory;  // where the dialog starts
     QString fileName;   // the suggested name (save)
     QString filter;     // Qt's form: "Text files (*.txt);;All files (*)"
+    QString suffix;     // save: the only file type ("txt"), added to a name without it
 };
 
 // Asks for a file or folder; answers the chosen path, or an empty text when
@@ -41,6 +42,12 @@ public:
     static QString saveFile(QWidget* parent, const QString& title, const QString& directory = {},
                             const QString& fileName = {}, const QString& filter = {});
     static QString chooseFolder(QWidget* parent, const QString& title, const QString& directory = {});
+    // A save panel whose only file type is `suffix` ("txt"): a chosen name
+    // without it gets it, and when that makes the name of a file that exists,
+    // the seller is asked whether to replace it, as the panel asks for a name
+    // typed whole ("Cancel": an empty answer, as if the panel was cancelled).
+    static QString saveFileOfType(QWidget* parent, const QString& title, const QString& directory,
+                                  const QString& fileName, const QString& filter, const QString& suffix);
 
     // nullptr restores the QFileDialog presenter. The caller keeps ownership.
     static void install(FileDialogPresenter* presenter);

@@ -8,7 +8,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -122,11 +121,10 @@ void OVExportController::cmdOK() {
     // The owners as shown now, enabled or not.
     const QString prepOwner = cboDefaultPrep->currentText();
     const QString labelingOwner = cboDefaultLabelingOwner->currentText();
-    QString path = FileDialogs::saveFile(this, tr("Export"), QDir::homePath(), QString(),
-                                         QStringLiteral("Text files (*.txt)"));
-    if (path.isEmpty()) return;  // the dialog stays open with its choices
     // The only file type is "txt": a name without it gets it.
-    if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".txt");
+    const QString path = FileDialogs::saveFileOfType(this, tr("Export"), QDir::homePath(), QString(),
+                                                     QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty()) return;  // the dialog stays open with its choices
     if (mMainScreen) {
         OVScanListController& screen = *mMainScreen;
         const QList<ScanListObject*> rows = screen.productsToList();

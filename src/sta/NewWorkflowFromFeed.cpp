@@ -60,11 +60,30 @@ void NewWorkflowFromFeed::run(const QString& feedId) {
         StoreContext* context = AppDelegate::shared() ? AppDelegate::shared()->managedObjectContext() : nullptr;
         if (!context) return;
         if (!oldBatchId.isEmpty() && STAUtilities::getBatch(oldBatchId)) {
-            Batch* batch = STAUtilities::cloneBatch_moc(oldBatchId, context);
-            if (!batch) return;
-            batch->setName(name);
+            // What the copy inserts is taken out again when it is not saved,
+            // so no later save stores a batch that no feed links to.
+            const QList<StoreObject*> before = context->insertedObjects();
+            QList<StoreObject*> copied;
+            auto takeBack = [&] {
+                for (StoreObject* object : context->insertedObjects()) {
+                    if (!before.contains(object)) copied.append(object);
+                }
+                context->rollbackObjects(copied);
+            };
+            Batch* batch = nullptr;
             StoreError error;
-            if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+            bool saved = false;
+            try {
+                batch = STAUtilities::cloneBatch_moc(oldBatchId, context);
+                if (!batch) return;
+                batch->setName(name);
+                saved = context->saveWithRetry_maxRetries_delay(&error, 3, 1.0);
+            } catch (...) {
+                takeBack();
+                throw;
+            }
+            if (!saved) {
+                takeBack();
                 Utilities::LogError_showMsg(error.toString(), true);
                 return;
             }

@@ -38,10 +38,22 @@ bool HelpDeskClient::isConfigured() {
            Http::isAllowedAddress(base) && !settings.helpDeskEmail().isEmpty() && !settings.helpDeskAPIToken().isEmpty();
 }
 
+QString HelpDeskClient::tooLargeMessage(const QString& path) {
+    return QStringLiteral("The file is larger than the help desk accepts (%1 MB): %2")
+        .arg(kAttachmentLimit / (1024 * 1024))
+        .arg(path);
+}
+
+bool HelpDeskClient::isTooLarge(const QString& path) { return QFileInfo(path).size() > kAttachmentLimit; }
+
 ZendeskResponse HelpDeskClient::uploadFile(const QString& path) {
     const HelpDeskSettings settings;
     ZendeskResponse response;
     const QString fileName = QFileInfo(path).fileName();
+    if (isTooLarge(path)) {
+        response.error = tooLargeMessage(path);
+        return response;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         response.error = file.errorString();

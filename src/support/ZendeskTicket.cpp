@@ -186,6 +186,11 @@ bool ZendeskTicket::isValid() {
             focus(field);
             return invalid(QStringLiteral("Cannot access: %1").arg(path));
         }
+        // Refused before anything is read or sent.
+        if (!path.isEmpty() && HelpDeskClient::isTooLarge(path)) {
+            focus(field);
+            return invalid(HelpDeskClient::tooLargeMessage(path));
+        }
     }
     return true;
 }

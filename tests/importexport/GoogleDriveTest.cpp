@@ -8,6 +8,7 @@
 #include "app/SettingsRegistry.h"
 #include "importexport/GoogleAuthorization.h"
 #include "importexport/GoogleDrive.h"
+#include "importexport/GoogleDriveClient.h"
 
 #include <QRandomGenerator>
 #include <QUrlQuery>
@@ -129,6 +130,57 @@ TEST_F(DriveBackup, TheFirstOfTwoBackupFoldersTakesTheArchive) {
     EXPECT_EQ(folders().size(), 2);
     ASSERT_EQ(archives().size(), 1);
     EXPECT_EQ(archives().first().parents, QStringList{first});
+}
+
+TEST_F(DriveBackup, ABackupFolderInTheTrashIsNotUsed) {
+    SignInBrowser browser;
+    ASSERT_TRUE(backUp(QStringLiteral("first")));
+    ASSERT_EQ(folders().size(), 1);
+    const QString trashed = folders().first().id;
+    ASSERT_TRUE(fx.sandbox.trashDriveFile(trashed));
+
+    ASSERT_TRUE(backUp(QStringLiteral("second")));
+    EXPECT_EQ(alerts.last().message, kSuccess);
+    ASSERT_EQ(folders().size(), 2) << "a new backup folder, outside the trash";
+    const Sandbox::DriveFile made = folders().last();
+    EXPECT_NE(made.id, trashed);
+    EXPECT_FALSE(made.trashed);
+    ASSERT_EQ(archives().size(), 2);
+    EXPECT_EQ(archives().last().name, QStringLiteral("second.orvanta"));
+    EXPECT_EQ(archives().last().parents, QStringList{made.id});
+    for (const SandboxRequest& r : fx.sandbox.requests(QStringLiteral("/google/apis/drive/v3/files"))) {
+        if (r.method == QLatin1String("GET")) {
+            EXPECT_TRUE(r.queryValue(QStringLiteral("q")).value_or(QString()).contains(QStringLiteral("trashed = false")));
+        }
+    }
+}
+
+// Drive makes the folder or the archive, but its reply is lost on the way:
+// the client finds what was made instead of making a second one.
+TEST_F(DriveBackup, ACreateWhoseReplyWasLostIsFoundNotMadeTwice) {
+    SignInBrowser browser;
+    ASSERT_TRUE(backUp(QStringLiteral("first")));
+    std::optional<GoogleAuthorization> authorization = GoogleDriveClient::shared().authorizer();
+    ASSERT_TRUE(authorization);
+
+    fx.sandbox.dropConnectionNext(1, QStringLiteral("/google/apis/drive/v3/files"));
+    const GoogleDriveClient::Result folder = GoogleDriveClient::createFolder(*authorization, QStringLiteral("Other"));
+    ASSERT_TRUE(folder.ok) << folder.error.toStdString();
+    int named = 0;
+    for (const auto& f : folders()) named += f.name == QLatin1String("Other") ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    ASSERT_EQ(folder.ids.size(), 1);
+    EXPECT_EQ(folder.ids.first(), folders().last().id);
+
+    ASSERT_EQ(archives().size(), 1);
+    fx.sandbox.dropConnectionNext(1, QStringLiteral("/google/apis/upload/"));
+    const GoogleDriveClient::Result upload =
+        GoogleDriveClient::uploadFile(*authorization, workArchive(QStringLiteral("first.orvanta")), folder.ids.first());
+    ASSERT_TRUE(upload.ok) << upload.error.toStdString();
+    ASSERT_EQ(archives().size(), 2) << "the archive sent once";
+    EXPECT_EQ(upload.ids, QStringList{archives().last().id});
+    EXPECT_EQ(archives().last().parents, QStringList{folder.ids.first()});
+    EXPECT_EQ(fx.sandbox.pendingFaults(), 0);
 }
 
 TEST_F(DriveBackup, ARevokedAuthorizationIsRemovedAndTheSellerSignsInAgain) {

@@ -11,6 +11,7 @@
 #include "scanlist/OVExportController.h"
 #include "scanlist/ScanListSettings.h"
 #include "support/ScriptedModal.h"
+#include "support/StoreTableAway.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -157,6 +158,23 @@ TEST_F(MainScreenImport, AListFileGoesAfterTheHighestRow) {
     EXPECT_EQ(all[3]->rowno(), 9u);
     EXPECT_EQ(all[1]->mSKU(), "OLD");
     EXPECT_EQ(all[1]->quantity(), "2");
+}
+
+TEST_F(MainScreenImport, NothingIsNumberedFromOneWhenTheHighestRowCannotBeRead) {
+    addRow(7, {{"mSKU", "OLD"}, {"productID", "B0000000OL"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    saveStore();
+    const QString path = writeList({line("A", "B00000000A", "11"), line("B", "B00000000B", "1")});
+    bool imported = true;
+    {
+        const StoreTableAway away(QStringLiteral("ScanListObject"));
+        imported = ImportExportFunctions().importFile_currentList(path, nullptr);
+    }
+    EXPECT_FALSE(imported);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(context()->insertedObjects().isEmpty()) << "no row waits to be saved with a number from 1";
+    const QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0]->mSKU(), "OLD");
 }
 
 TEST_F(MainScreenImport, ACancelledOpenPanelImportsNothing) {
@@ -316,6 +334,45 @@ TEST_F(MainScreenExport, ACancelledSavePanelKeepsTheDialog) {
     dialog.cmdOK();  // no answer queued: the panel is cancelled
     EXPECT_EQ(files.requests().size(), 1u);
     EXPECT_FALSE(finished);
+}
+
+// A name typed without ".txt" gets it after the panel: an existing file of
+// that name is replaced only when the seller says so.
+TEST_F(MainScreenExport, ANameThatBecomesAnExistingFileAsksBeforeReplacingIt) {
+    addListRow();
+    OVScanListController& w = open();
+    const QString existing = dir.filePath(QStringLiteral("stock.txt"));
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+    OVExportController dialog;
+    dialog.setMMainScreen(&w);
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
+
+    files.answer(dir.filePath(QStringLiteral("stock")));
+    alerts.answer(kAlertSecondButton);  // Cancel
+    dialog.cmdOK();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("\u201Cstock.txt\u201D already exists. Do you want to replace it?"));
+    EXPECT_EQ(alerts.last().buttons, (QStringList{"Replace", "Cancel"}));
+    EXPECT_EQ(read(existing), QStringLiteral("kept"));
+    EXPECT_FALSE(finished) << "as a cancelled panel: the dialog stays open";
+
+    files.answer(dir.filePath(QStringLiteral("stock")));
+    alerts.answer(kAlertFirstButton);  // Replace
+    dialog.cmdOK();
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(read(existing).contains(QStringLiteral("SKU-1")));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(files.requests().back().suffix, QStringLiteral("txt"));
+
+    // A new name asks nothing.
+    files.answer(dir.filePath(QStringLiteral("fresh")));
+    dialog.cmdOK();
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("fresh.txt"))));
 }
 
 // Each option goes to its writer: the list file, the feeds with their

@@ -7,7 +7,9 @@
 #include "app/store/PersistentStore.h"
 #include "importids/ImportIDImporter.h"
 #include "mftickets/MFTicketSettings.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "platform/Sound.h"
+#include "support/StoreTableAway.h"
 
 using namespace importids;
 
@@ -41,12 +43,27 @@ protected:
         in.note = QStringLiteral("Good: light wear");
         return in;
     }
-    QList<ScanListObject*> importAndSave(const ImportIDImporter::Inputs& in, bool exclude = true) {
-        ImportIDImporter importer(*context());
-        const QList<ScanListObject*> rows = importer.insertRows(in, exclude);
+    // The stored shelf "A1" of advanced ticket mode, its counter at 5 and nothing on it.
+    ShelfLocation* addShelf() {
+        auto* shelf = context()->insertNewObject<ShelfLocation>();
+        shelf->setId(QStringLiteral("S1"));
+        shelf->setCode(QStringLiteral("A1"));
+        shelf->setName(QStringLiteral("Aisle one"));
+        shelf->setCurrentcounter(5);
+        shelf->setStartat(1);
+        shelf->setBalance(0);
+        shelf->setIsactive(true);
         StoreError error;
         EXPECT_TRUE(context()->save(&error)) << error.description.toStdString();
-        return rows;
+        return error.isNull() ? shelf : nullptr;
+    }
+    QList<ScanListObject*> importAndSave(const ImportIDImporter::Inputs& in, bool exclude = true) {
+        ImportIDImporter importer(*context());
+        const std::optional<QList<ScanListObject*>> rows = importer.insertRows(in, exclude);
+        EXPECT_TRUE(rows.has_value());
+        StoreError error;
+        EXPECT_TRUE(context()->save(&error)) << error.description.toStdString();
+        return rows.value_or(QList<ScanListObject*>());
     }
 };
 
@@ -199,15 +216,8 @@ TEST_F(ImportIDImportTest, SimpleTicketModeNumbersEachRowWithThePrefix) {
 }
 
 TEST_F(ImportIDImportTest, AdvancedTicketModeNumbersEachRowOnTheWindowsShelf) {
-    auto* shelf = context()->insertNewObject<ShelfLocation>();
-    shelf->setId(QStringLiteral("S1"));
-    shelf->setCode(QStringLiteral("A1"));
-    shelf->setName(QStringLiteral("Aisle one"));
-    shelf->setCurrentcounter(5);
-    shelf->setStartat(1);
-    shelf->setIsactive(true);
-    StoreError error;
-    ASSERT_TRUE(context()->save(&error));
+    ShelfLocation* shelf = addShelf();
+    ASSERT_NE(shelf, nullptr);
     store({{"SKUPattern", "[TICKETNUMBER]"},
            {"hasTicketNumber", "1"},
            {"MF_UseMFTicket", "1"},
@@ -223,6 +233,61 @@ TEST_F(ImportIDImportTest, AdvancedTicketModeNumbersEachRowOnTheWindowsShelf) {
     EXPECT_EQ(rows[1]->ticket_number(), "A1007");
     EXPECT_EQ(shelf->currentcounter(), 7);
     EXPECT_EQ(setting("TKStartAt"), "") << "the simple counter stays";
+}
+
+TEST_F(ImportIDImportTest, TicketNumbersGoToTheOutboxAndAreSavedOnceWithTheRows) {
+    ShelfLocation* shelf = addShelf();
+    ASSERT_NE(shelf, nullptr);
+    store({{"SKUPattern", "[TICKETNUMBER]-[SEQUENCE:3]"},
+           {"hasTicketNumber", "1"},
+           {"MF_UseMFTicket", "1"},
+           {"MF_SequenceLenght", "3"}});
+    ImportIDImporter::Inputs in = inputs({found("a", "B0SBX00001", 10), found("b", "B0SBX00002", 11)});
+    in.shelf = shelf;
+    int saves = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(context(), &StoreContext::didSave, [&saves] { ++saves; });
+    importAndSave(in);
+    QObject::disconnect(counting);
+    EXPECT_EQ(saves, 1) << "the rows, the shelf's counters and the outbox records in one save";
+
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(shelf->balance(), 2);
+    const QList<Tickets*> outbox = context()->fetchObjects<Tickets>(
+        Tickets::fetchRequest().sortedBy(QStringLiteral("ticket_number")));
+    ASSERT_EQ(outbox.size(), 2) << "each imported row's ticket waits in the outbox for the ticket server";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outbox[i]->ticket_number(), rows[i]->ticket_number());
+        EXPECT_EQ(outbox[i]->sku(), rows[i]->mSKU());
+        EXPECT_EQ(outbox[i]->asin(), rows[i]->productID());
+        EXPECT_EQ(outbox[i]->locationid(), QStringLiteral("A1"));
+        EXPECT_FALSE(outbox[i]->issynced());
+    }
+    EXPECT_EQ(rows[0]->mSKU(), QStringLiteral("A1006-001"));
+
+    // Deleting an imported row gives its ticket back to the shelf.
+    PrintTicketUtils::deleteTicket_sku(rows[0]->ticket_number(), rows[0]->mSKU());
+    EXPECT_EQ(shelf->balance(), 1);
+    EXPECT_EQ(context()->count(Tickets::fetchRequest()), 1);
+}
+
+TEST_F(ImportIDImportTest, RowsAreNotNumberedFromOneWhenTheStoredNumbersCannotBeRead) {
+    auto* stored = context()->insertNewObject<ScanListObject>();
+    stored->setRowno(12);
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    std::optional<QList<ScanListObject*>> rows;
+    {
+        const StoreTableAway away(QStringLiteral("ScanListObject"));
+        ImportIDImporter importer(*context());
+        rows = importer.insertRows(inputs({found("a", "B0SBX00001", 10)}), true);
+    }
+    EXPECT_FALSE(rows.has_value());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(context()->insertedObjects().isEmpty());
+    EXPECT_EQ(setting("skuNumber"), "1");
 }
 
 // The window's Import over a lookup in the sandbox: five found products in
@@ -335,6 +400,62 @@ TEST_F(ImportIDWindowImportTest, ImportedRowsCarryTheLookedUpPrices) {
         EXPECT_EQ(rows[i]->priceTotal(), QString::asprintf("%.2f", double(records[i].price)));
         EXPECT_EQ(rows[i]->yourid(), records[i].sourceid);
     }
+}
+
+TEST_F(ImportIDWindowImportTest, FailedOffersAreShownMarkedAndNeverImported) {
+    open(1);
+    add({"0306406152", "B0SBX00001"});
+    // The offers call fails after every retry.
+    fx.sandbox.failNext(100, 503, QStringLiteral("/batches/products/pricing"));
+    fx.sandbox.failNext(100, 503, QStringLiteral("/products/pricing"));
+    process();
+    fx.sandbox.clearFaults();
+    ASSERT_GE(offerCalls(), 1);
+
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(alerts.last().message.startsWith(
+        QStringLiteral("The offers could not be fetched for 0306406152, B0SBX00001:\n")))
+        << alerts.last().message.toStdString();
+    const QList<OVProductDetails> records = window->records();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(records[i].isvalid);
+        EXPECT_FALSE(records[i].priceError.isEmpty());
+        EXPECT_EQ(window->tableView_viewForTableColumn_row("price", i), QStringLiteral("Not priced"));
+    }
+
+    press("cmdImportThisResult");
+    EXPECT_EQ(alerts.last().message, QStringLiteral("There is no valid product to import."));
+    EXPECT_EQ(window->result(), 0) << "the window stays open";
+    EXPECT_TRUE(storedRows().isEmpty());
+}
+
+TEST_F(ImportIDWindowImportTest, AFailedFeeEstimateLeavesItsProductOutOfTheImport) {
+    pricing.feePreview = true;
+    open(1);
+    add({"0306406152", "B0SBX00001"});
+    fx.sandbox.failNext(100, 500, QStringLiteral("/products/fees/v0/items/B0SBX00001"));
+    process();
+    fx.sandbox.clearFaults();
+
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The fee estimate could not be fetched for B0SBX00001:\n")))
+        << alerts.last().message.toStdString();
+    const QList<OVProductDetails> records = window->records();
+    EXPECT_TRUE(records[0].priceError.isEmpty());
+    EXPECT_EQ(window->tableView_viewForTableColumn_row("price", 0), QString::asprintf("%.2f", double(records[0].price)));
+    EXPECT_FALSE(records[1].priceError.isEmpty());
+    EXPECT_EQ(window->tableView_viewForTableColumn_row("price", 1), QStringLiteral("Not priced"));
+
+    press("cmdImportThisResult");
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("These products could not be priced and are not imported: B0SBX00001"));
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->productID(), QStringLiteral("0306406152"));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace warehousetest;
 
 namespace {
@@ -60,6 +62,11 @@ protected:
         table->selectionModel()->select(pick, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     int searches() const { return fx.sandbox.requestCount(kTicketPath + "searchTickets/"); }
+    // The date column's text of a shown row.
+    QString dateShown(int row) const {
+        const QAbstractItemModel* model = child<QTableView>("tbTickets")->model();
+        return model->index(row, kDateColumn).data().toString();
+    }
     QJsonObject lastSearch() const {
         return QJsonDocument::fromJson(fx.sandbox.lastRequest(kTicketPath + "searchTickets/")->body).object();
     }
@@ -83,8 +90,7 @@ TEST_F(InventoryMap, ListingAllAsksFirst) {
     EXPECT_EQ(shown(), (QStringList{"A1002", "B2003", "A1001"}));  // sorted by SKU
     EXPECT_EQ(child<QLabel>("lblNumberOfTickets")->text(), "Tickets: 3");
     // Dates shown month first with the time, in local time.
-    const ServerMFTicket& b = window->shownTickets()[1];
-    EXPECT_EQ(b.generated_date, clock->now().addSecs(-10 * 3600).toLocalTime().toString("MM/dd/yyyy HH:mm"));
+    EXPECT_EQ(dateShown(1), clock->now().addSecs(-10 * 3600).toLocalTime().toString("MM/dd/yyyy HH:mm"));
 
     // A value searches without asking; Return in the value field searches.
     child<QLineEdit>("txtSearchValue")->setText("sku-b");
@@ -140,6 +146,21 @@ TEST_F(InventoryMap, TheFilterIgnoresCaseAndAccentsButNotTheDate) {
     EXPECT_EQ(shown().size(), 5);
 }
 
+// The date column sorts by the instant: month-first texts of two years, a
+// time with a fraction of a second and one in another zone.
+TEST_F(InventoryMap, TheDateColumnSortsByTheInstantNotTheText) {
+    timedServerTickets();
+    child<QLineEdit>("txtSearchValue")->setText("SKU-T");
+    child<QPushButton>("cmdSearch")->click();
+    ASSERT_EQ(shown().size(), 4);
+    child<QTableView>("tbTickets")->sortByColumn(kDateColumn, Qt::AscendingOrder);
+    EXPECT_EQ(shown(), kTimesInOrder);
+    child<QTableView>("tbTickets")->sortByColumn(kDateColumn, Qt::DescendingOrder);
+    QStringList reversed = kTimesInOrder;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(shown(), reversed);
+}
+
 TEST_F(InventoryMap, ExportWritesTheShownRows) {
     listAll();
     child<QLineEdit>("txtSearch")->setText("a1");
@@ -150,8 +171,8 @@ TEST_F(InventoryMap, ExportWritesTheShownRows) {
     child<QPushButton>("cmdExport")->click();
     QFile file(dir.filePath("map.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString d2 = window->shownTickets()[0].generated_date.value_or(QString());
-    const QString d1 = window->shownTickets()[1].generated_date.value_or(QString());
+    const QString d2 = dateShown(0);
+    const QString d1 = dateShown(1);
     EXPECT_EQ(file.readAll(), ("Location\tTicket\tASIN\tSKU\tCondition\tGenerate Date\tProduct Name\n"
                                "A1\tA1002\tB0SBX00002\tSKU-A\tUsedGood\t" + d2 + "\tTitle of SKU-A\t\n"
                                "A1\tA1001\tB0SBX00002\tSKU-C\tUsedGood\t" + d1 + "\tTitle of SKU-C\t")

@@ -2,7 +2,11 @@
 #include "mfwarehouse/PickListRows.h"
 #include "mfwarehouse/PickMatching.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -149,4 +153,34 @@ TEST(PickListRows, FilterSortAndExportBytes) {
                   QStringLiteral("Crème brûlée set\t").toUtf8());
     PickListRows::sort(shown, rows, "quantity", false);
     EXPECT_EQ(shown, (QList<int>{0, 1}));
+}
+
+// The date column sorts by the order's instant, not by its month-first text;
+// an order whose time does not read comes first.
+TEST(PickListRows, TheDateSortsByTheInstant) {
+    const std::pair<const char*, const char*> orders[] = {
+        {"O-2026", "2026-01-02T10:00:00Z"},
+        {"O-FEB", "2025-02-01T10:00:00.250Z"},
+        {"O-DEC", "2025-12-30T10:00:00+02:00"},
+        {"O-NONE", "yesterday"},
+    };
+    QList<PickModel> rows;
+    QSet<QString> seen;
+    for (const auto& [id, time] : orders) {
+        Order2026 order;
+        order.orderId = QString::fromLatin1(id);
+        order.createdTime = QString::fromLatin1(time);
+        OrderItem2026 item;
+        item.orderItemId = QStringLiteral("L-") + QString::fromLatin1(id);
+        item.quantityOrdered = 1;
+        order.orderItems = {item};
+        PickListRows::appendOrder(rows, seen, order, QStringLiteral("MM/dd/yyyy"));
+    }
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3].orderdate, QString());
+    QList<int> shown{0, 1, 2, 3};
+    PickListRows::sort(shown, rows, QStringLiteral("orderdate"), true);
+    EXPECT_EQ(shown, (QList<int>{3, 1, 2, 0}));
+    PickListRows::sort(shown, rows, QStringLiteral("orderdate"), false);
+    EXPECT_EQ(shown, (QList<int>{0, 2, 1, 3}));
 }

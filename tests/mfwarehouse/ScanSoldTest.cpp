@@ -56,13 +56,21 @@ TEST_F(ScanSold, ScannedNumbersAreListedWithTheirDates) {
     EXPECT_TRUE(field()->text().isEmpty());
     // Every row keeps its date, month first, the day in local time.
     const QString day = clock->now().addSecs(-30 * 3600).toLocalTime().toString("MM/dd/yyyy");
-    EXPECT_EQ(window->tickets()[0].generated_date, day);
-    EXPECT_EQ(window->tickets()[1].generated_date->size(), 10);
+    EXPECT_EQ(table()->model()->index(0, kDateColumn).data().toString(), day);
+    EXPECT_EQ(table()->model()->index(1, kDateColumn).data().toString().size(), 10);
     // The last one found is the selected row; a found ticket beeps.
     EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(table()->selectionModel()->selectedRows().first().row(), 1);
     const auto sent = fx.sandbox.lastRequest(kTicketPath + "searchTickets/");
     EXPECT_TRUE(sent->body.contains("\"searchField\":\"RemoveSold\""));
+}
+
+TEST_F(ScanSold, TheDateColumnSortsByTheInstantNotTheText) {
+    timedServerTickets();
+    for (const char* number : {"C3001", "C3002", "C3003", "C3004"}) scan(QString::fromLatin1(number));
+    ASSERT_EQ(listed().size(), 4);
+    table()->sortByColumn(kDateColumn, Qt::AscendingOrder);
+    EXPECT_EQ(listed(), kTimesInOrder);
 }
 
 TEST_F(ScanSold, AListedNumberIsFocusedWithoutACall) {

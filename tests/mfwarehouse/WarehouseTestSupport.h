@@ -20,10 +20,28 @@
 #include "support/TestMarketplace.h"
 
 #include <QJsonObject>
+#include <QStringList>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
 namespace warehousetest {
+
+
+// The date column of the ticket tables (warehouseTicketColumns).
+constexpr int kDateColumn = 5;
+// Ticket times whose month-first display texts sort otherwise than the
+// times: two years, and one written in another zone (the ticket server
+// answers each in UTC with milliseconds).
+inline const std::pair<QString, QString> kTimesAcrossAYear[] = {
+    {QStringLiteral("C3001"), QStringLiteral("2026-01-02T10:00:00Z")},
+    {QStringLiteral("C3002"), QStringLiteral("2025-02-01T10:00:00Z")},
+    {QStringLiteral("C3003"), QStringLiteral("2025-12-30T10:00:00+02:00")},
+    {QStringLiteral("C3004"), QStringLiteral("2025-12-30T09:30:00Z")},
+};
+// The same, earliest first.
+inline const QStringList kTimesInOrder{"C3002", "C3003", "C3004", "C3001"};
 
 inline const QString kTicketPath = QStringLiteral("/OrvantaClientAPI/MFTicket/");
 inline const QString kOrdersPath = QStringLiteral("/orders/2026-01-01/orders");
@@ -75,6 +93,16 @@ protected:
         return nullptr;
     }
     // A ticket on the sandbox's ticket server, made `hoursAgo` before now.
+    // The tickets of kTimesAcrossAYear on the ticket server (SKU "SKU-T", shelf C3).
+    void timedServerTickets() {
+        for (const auto& [number, time] : kTimesAcrossAYear) {
+            fx.sandbox.addServerTicket({{"id", QStringLiteral("TID-") + number},
+                                        {"ticket_number", number},
+                                        {"sku", QStringLiteral("SKU-T")},
+                                        {"locationid", "C3"},
+                                        {"generated_date", time}});
+        }
+    }
     void serverTicket(const QString& number, const QString& sku, const QString& location, int hoursAgo,
                       const QString& orderItem = {}) {
         QJsonObject t{{"id", QStringLiteral("TID-") + number},

@@ -140,3 +140,39 @@ TEST_F(CreateFromFeed, NewWorkflowFromAFeedWithoutBatchBuildsOneFromItsListFile)
     EXPECT_EQ(batchCount(), batches);
     EXPECT_EQ(opened.size(), 1);
 }
+
+TEST_F(CreateFromFeed, ANewWorkflowWhoseBatchCopyIsNotSavedLeavesNoCopyBehind) {
+    writeList(QStringLiteral("sent.txt"), {listLine("SKU-A", "2")});
+    addBatch(QStringLiteral("OLD-BATCH"), {Line{QStringLiteral("SKU-A"), 2}, Line{QStringLiteral("SKU-B"), 1}});
+    auto* feed = ctx()->insertNewObject<Feed>();
+    feed->setBatchid(QStringLiteral("FEED-7"));
+    feed->setFeedname(QStringLiteral("Orvanta (03/05/2026 12:00:00)"));
+    feed->setListfile(QStringLiteral("sent.txt"));
+    feed->setStaid(QStringLiteral("OLD-BATCH"));
+    save();
+    modal.then([](QDialog& dialog) {
+        auto* name = qobject_cast<frmChangeSTAName*>(&dialog);
+        ASSERT_NE(name, nullptr);
+        name->findChild<QLineEdit*>()->setText(QStringLiteral("Copy for June"));
+        name->OKClicked();
+    });
+    // The copied feed is saved; the save of the batch copy after it fails.
+    bool armed = false;
+    const QMetaObject::Connection failing = QObject::connect(ctx(), &StoreContext::didSave, [&armed] {
+        if (armed) return;
+        armed = true;
+        AppDelegate::shared()->persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
+    });
+    QStringList opened;
+    NewWorkflowFromFeed(nullptr, [&](const QString& id) { opened << id; }).run(QStringLiteral("FEED-7"));
+    QObject::disconnect(failing);
+    ASSERT_TRUE(armed);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(alerts.count(), 1u);
+    for (StoreObject* object : ctx()->insertedObjects()) {
+        EXPECT_FALSE(object->as<Batch>() || object->as<BatchDetails>()) << "a half-made copy waits for a later save";
+    }
+    save();
+    EXPECT_EQ(batchCount(), 1);
+    EXPECT_EQ(ctx()->count(BatchDetails::fetchRequest()), 2);
+}

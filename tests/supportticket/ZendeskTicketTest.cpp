@@ -17,6 +17,7 @@
 #include "support/SandboxFixture.h"
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
+#include "support/HelpDeskClient.h"
 #include "support/SupportTickets.h"
 #include "support/ZenDeskTicketSuccess.h"
 #include "support/ZendeskTicket.h"
@@ -130,6 +131,13 @@ TEST_F(TicketWindow, TheFormIsCheckedInOrderAndTheFirstFailureIsShown) {
     };
     const QString folder = files.path();
     const QString missing = files.filePath(QStringLiteral("missing.txt"));
+    // One byte above the limit (a sparse file: nothing of it is in memory).
+    const QString large = files.filePath(QStringLiteral("large.zip"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(HelpDeskClient::kAttachmentLimit + 1));
+    }
     const Case cases[] = {
         {"blank name", [](Form& f) { f.name = QStringLiteral("   "); },
          QStringLiteral("Please enter your name"), "txtYourName"},
@@ -146,6 +154,8 @@ TEST_F(TicketWindow, TheFormIsCheckedInOrderAndTheFirstFailureIsShown) {
          QStringLiteral("Cannot access: ") + folder, "txtFile1"},
         {"a missing second file", [&](Form& f) { f.file2 = missing; }, QStringLiteral("Cannot access: ") + missing,
          "txtFile2"},
+        {"a second file above the help desk's limit", [&](Form& f) { f.file2 = large; },
+         QStringLiteral("The file is larger than the help desk accepts (50 MB): ") + large, "txtFile2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,6 +175,10 @@ TEST_F(TicketWindow, TheFormIsCheckedInOrderAndTheFirstFailureIsShown) {
             EXPECT_EQ(focused, QLatin1String(c.focus));
         }
     }
+    EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/helpdesk")), 0);
+    // The client itself sends nothing of a file above the limit (a support
+    // backup grown too large takes this road).
+    EXPECT_EQ(HelpDeskClient::uploadFile(large).error, HelpDeskClient::tooLargeMessage(large));
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/helpdesk")), 0);
     EXPECT_TRUE(ZendeskTicket::isValidEmail(QStringLiteral("a.b%c+d-e@sub.example.co.uk")));
     EXPECT_FALSE(ZendeskTicket::isValidEmail(QString()));
