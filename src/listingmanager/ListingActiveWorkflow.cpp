@@ -14,6 +14,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "platform/SteadyWindows.h"
 #include "spapi/PageTokenGuard.h"
 #include "spapi/SPAPIUtils.h"
 #include "sta/STAUtilities.h"
@@ -234,7 +235,12 @@ void ListingActiveWorkflow::searchChanged() {
     QPointer<ListingActiveWorkflow> self(this);
     Clock::instance().schedule(std::chrono::milliseconds(kSearchDelayMs), [self, generation] {
         Dispatch::asyncMain([self, generation] {
-            if (self && self->m_searchGeneration == generation) self->applySearch(self->txtSearch->text());
+            // Never under a row's open dialog or wait: a shorter list would
+            // take away the row, and its buttons, that the action runs from.
+            if (!self) return;
+            SteadyWindows::whenSteady(self, [self, generation] {
+                if (self && self->m_searchGeneration == generation) self->applySearch(self->txtSearch->text());
+            });
         });
     });
 }

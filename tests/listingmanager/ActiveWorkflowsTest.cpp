@@ -6,6 +6,7 @@
 #include "listingmanager/ListingActiveWorkflow.h"
 #include "listingmanager/ListingManager.h"
 #include "sta/STAUtilities.h"
+#include "support/InsideWaits.h"
 
 #include <QJsonArray>
 #include <QProgressBar>
@@ -13,7 +14,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <chrono>
+
 using namespace lmtest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,6 +55,17 @@ protected:
     bool loaded(int rows, int downloads = 1) {
         return waitUntil([&] { return tab.downloadsFinished() >= downloads; }) && !tab.isLoading() &&
                tab.data().size() == rows && tab.cmdRefresh->isEnabled();
+    }
+    ActiveWorkFlowCell* cellOfRow(int row) const {
+        for (int c = 0; c < tab.tbTable->columnCount(); ++c) {
+            if (auto* cell = qobject_cast<ActiveWorkFlowCell*>(tab.tbTable->cellWidget(row, c))) return cell;
+        }
+        return nullptr;
+    }
+    QStringList shownNames() const {
+        QStringList names;
+        for (const FeedManagerRowPtr& r : tab.filteredData()) names << r->feedname;
+        return names;
     }
     ListingActiveWorkflow tab;
 };
@@ -193,4 +208,40 @@ TEST_F(ActiveWorkflowsTest, TheWindowInitialisesTheTabWhenItIsChosen) {
     manager.ctrActiveWorkflow()->performAction_feed("ContinueInOV", row);
     EXPECT_EQ(manager.selectedAction(), "ContinueInOV");
     EXPECT_TRUE(manager.ctrActiveWorkflow()->isClosed());
+}
+
+TEST_F(ActiveWorkflowsTest, ARowsCancelKeepsItsRowWhenASearchTypedJustBeforeComesDueInItsQuestion) {
+    sb.addInboundPlan(plan("Keep", clock->now()));
+    const QString gone = sb.addInboundPlan(plan("Gone", clock->now().addSecs(-60)));
+    addBatch("B1", "Local", 1)->setInboundplanid(gone);
+    save();
+    tab.resize(1000, 600);
+    tab.show();
+    tab.InitMe();
+    ASSERT_TRUE(loaded(2));
+    ASSERT_EQ(shownNames(), (QStringList{"Keep", "Gone"}));
+    ActiveWorkFlowCell* cell = cellOfRow(1);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->feed->feedname, "Gone");
+
+    // A search typed just before the row's cancel comes due while its
+    // question is open; the search would leave out the row the cancel runs from.
+    tab.txtSearch->setText(QStringLiteral("keep"));
+    InsideWaits inside;
+    bool rebuiltInside = true;
+    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+        clock->advance(300ms);
+        InsideWaits::letEventsRun(50);
+        rebuiltInside = shownNames() != QStringList{"Keep", "Gone"};
+    });
+    alerts.answer(1000);  // yes, cancel the workflow
+    cell->cmdDelete->click();
+    EXPECT_FALSE(rebuiltInside);
+    ASSERT_EQ(tab.data().size(), 1);
+    EXPECT_EQ(tab.data().first()->feedname, "Keep");
+    ctx()->reset();
+    EXPECT_FALSE(STAUtilities::getBatch("B1"));
+    // The search is applied once the cancel has returned.
+    ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"Keep"}; }));
+    EXPECT_EQ(tab.tbTable->rowCount(), 1);
 }
