@@ -127,6 +127,7 @@ std::optional<Printing::Job> Printing::printPage(const QString& printer, QSizeF 
                                                  bool showDialog, QWidget* parent, const QString& title,
                                                  const PagePainter& paint) {
     QString target = printer;
+    QString file;
     int copies = 1;
     if (showDialog) {
         QPrinter device(QPrinter::HighResolution);
@@ -147,6 +148,7 @@ std::optional<Printing::Job> Printing::printPage(const QString& printer, QSizeF 
         // own size when it is accepted: the job keeps the label's paper.
         target = device.printerName();
         copies = device.copyCount();
+        if (device.outputFormat() == QPrinter::PdfFormat) file = device.outputFileName();
     }
     const QByteArray pdf = pdfDocument(page, 1, [&paint](QPainter& painter, qint64) { paint(painter); });
     if (pdf.isEmpty()) {
@@ -155,5 +157,11 @@ std::optional<Printing::Job> Printing::printPage(const QString& printer, QSizeF 
         job.error = QStringLiteral("The page could not be drawn for the printer");
         return job;
     }
-    return printPdf(target, pdf, title, paper, copies);
+    if (file.isEmpty()) return printPdf(target, pdf, title, paper, copies);
+    Job job;
+    job.file = file;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.flush())
+        job.error = QStringLiteral("The document could not be written to %1: %2").arg(file, out.errorString());
+    return job;
 }

@@ -52,7 +52,8 @@ public:
         int id = 0;       // CUPS's job id; 0 when the job was not accepted
         QString error;    // CUPS's reason when it was not accepted
         QString printer;  // the printer the job went to
-        bool accepted() const { return id > 0; }
+        QString file;     // the PDF file the print dialog chose instead of a printer
+        bool accepted() const { return id > 0 || (!file.isEmpty() && error.isEmpty()); }
     };
 
     // Sends `pdf` to `printer` as one job of type application/pdf, with the
@@ -83,7 +84,8 @@ public:
     // printer, set up with zero margins and the paper; the job then goes to
     // the printer and with the number of copies the dialog settled on, on the
     // page's own paper (the dialog answers the printer's default paper for a
-    // label size it does not list). The dialog's Cancel prints nothing and
+    // label size it does not list), or to the PDF file it chose instead of a
+    // printer. The dialog's Cancel prints nothing and
     // answers no job; otherwise the answer is the job's, refused or accepted.
     static std::optional<Job> printPage(const QString& printer, QSizeF page, const std::optional<Paper>& paper,
                                         bool showDialog, QWidget* parent, const QString& title,

@@ -98,7 +98,8 @@ void PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printI
                                 [&label](QPainter& painter) { LabelRenderer::draw(painter, label); });
         // The print dialog's Cancel sends no job.
         if (!job || !reportIfRefused(*job)) return;
-        Log::write(QStringLiteral("Label sent to %1 as job %2").arg(job->printer).arg(job->id));
+        Log::write(job->file.isEmpty() ? QStringLiteral("Label sent to %1 as job %2").arg(job->printer).arg(job->id)
+                                       : QStringLiteral("Label written to %1").arg(job->file));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
