@@ -4,6 +4,8 @@
 // table reloaded and repainted) and on one sort by a column (every row
 // sorted, the table reloaded and repainted). Each should stay under 50 ms.
 // Reported as the GUI thread's CPU time per operation, with the rows shown.
+#include "../support/GuiBench.h"
+
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
@@ -144,10 +146,7 @@ struct PrintLabelsWorld {
     QTableView* table() const { return window->findChild<QTableView*>(QStringLiteral("tbProduct")); }
 };
 
-PrintLabelsWorld& world() {
-    static PrintLabelsWorld w;
-    return w;
-}
+PrintLabelsWorld& world() { return sharedGuiWorld<PrintLabelsWorld>(); }
 
 // One search per iteration, typed into the search field, the window repainted.
 void BM_Search10000Rows(benchmark::State& state) {

@@ -2,7 +2,10 @@
 // of its own (so it never touches the user's data), an offscreen platform
 // unless one is asked for, the application object, the program's paths and
 // its painting set-up, then Google Benchmark runs what the executable
-// registered.
+// registered; what the benchmarks left for the end runs before the
+// application object goes.
+#include "GuiBench.h"
+
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -12,6 +15,19 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& endJobs() {
+    static std::vector<std::function<void()>> jobs;
+    return jobs;
+}
+
+}  // namespace
+
+void atGuiBenchEnd(std::function<void()> job) { endJobs().push_back(std::move(job)); }
 
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvanta-bench-XXXXXX"));
@@ -34,6 +50,11 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    while (!endJobs().empty()) {
+        const std::function<void()> job = std::move(endJobs().back());
+        endJobs().pop_back();
+        job();
+    }
     benchmark::Shutdown();
     return 0;
 }

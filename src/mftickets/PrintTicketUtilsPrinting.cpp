@@ -7,6 +7,7 @@
 #include "app/store/StoreEntities.h"
 #include "mftickets/TicketLabel.h"
 #include "mftickets/TicketLabelLayouts.h"
+#include "platform/Clock.h"
 #include "platform/Commands.h"
 #include "printing/PrinterSettingsForm.h"
 #include "printing/PrintingCommands.h"
@@ -57,11 +58,14 @@ void PrintTicketUtils::registerTestPrint() {
     PrinterSettingsForm::setTicketTestPrint([](const QString& label, const QString& printer, QWidget* window) {
         // A sample ticket made in memory, never stored.
         Tickets sample;
-        sample.setTicket_number(QStringLiteral("A1001"));
-        sample.setSku(QStringLiteral("MF-A1001-TEST"));
-        sample.setCondition(QStringLiteral("Used - Very Good"));
-        sample.setProductname(QStringLiteral("Emotional Intelligence 2.0"));
         sample.setAsin(QStringLiteral("0974320625"));
+        sample.setId(QStringLiteral("0974320625"));
+        sample.setProductname(QStringLiteral("Emotional Intelligence 2.0"));
+        sample.setSku(QStringLiteral("Orvanta5-0034-05-17-2025"));
+        sample.setTicket_number(QStringLiteral("SHELF A001"));
+        sample.setLocationid(QStringLiteral("SHELF A001"));
+        sample.setCondition(QStringLiteral("Used - Very Good"));
+        sample.setGenerated_date(Clock::instance().now());
         doPrintTicket_window_preview_labelType_printerName(&sample, window, false, label, printer);
     });
     Commands::setAvailable(QLatin1String(PrintingCommands::kTicketLabels), true);

@@ -1,13 +1,17 @@
 #include "platform/Printing.h"
 
-#include "platform/Log.h"
+#include "platform/Dispatch.h"
 #include "platform/Modal.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
@@ -64,8 +68,9 @@ QString Printing::defaultPrinterName() {
 bool Printing::hasPrinter(const QString& name) { return !name.isEmpty() && printerNames().contains(name); }
 
 Printing::Job Printing::printPdf(const QString& printer, const QByteArray& pdf, const QString& title,
-                                 const std::optional<Paper>& paper) {
+                                 const std::optional<Paper>& paper, int copies) {
     Job job;
+    job.printer = printer;
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/orvanta-print-XXXXXX.pdf"));
     if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) {
         job.error = QStringLiteral("The document could not be written for the printer: %1").arg(file.errorString());
@@ -75,6 +80,7 @@ Printing::Job Printing::printPdf(const QString& printer, const QByteArray& pdf, 
     int count = 0;
     for (const auto& option : paperOptions(paper))
         count = cupsAddOption(option.first.constData(), option.second.constData(), count, &options);
+    if (copies > 1) count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
     const QByteArray path = QFile::encodeName(file.fileName());
     job.id = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), path.constData(),
                             title.toUtf8().constData(), count, options);
@@ -87,32 +93,75 @@ Printing::Job Printing::printPdf(const QString& printer, const QByteArray& pdf, 
     return job;
 }
 
-bool Printing::printPage(const QString& printer, const std::optional<Paper>& paper, bool showDialog, QWidget* parent,
-                         const PagePainter& paint) {
-    QPrinter device(QPrinter::HighResolution);
-    device.setPrinterName(printer);
-    device.setFullPage(true);
-    device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    if (paper) {
-        device.setPageOrientation(paper->orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
-        device.setPageSize(QPageSize(uprightPaper(*paper), QPageSize::Point, QString(), QPageSize::ExactMatch));
+QByteArray Printing::pdfDocument(QSizeF page, qint64 count, const PagesPainter& paint) {
+    if (count <= 0) return QByteArray();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setCreator(QString());
+        writer.setTitle(QString());
+        writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&writer)) return QByteArray();
+        const bool pumping = Dispatch::isMainThread() && QCoreApplication::instance();
+        QElapsedTimer slice;
+        slice.start();
+        for (qint64 i = 0; i < count; ++i) {
+            if (i > 0) writer.newPage();
+            paint(painter, i);
+            if (pumping && slice.elapsed() >= kDrawingSliceMs) {
+                Dispatch::pumpFor(0);
+                slice.restart();
+            }
+        }
+        painter.end();
     }
-    device.setPrintRange(QPrinter::PageRange);
-    device.setFromTo(1, 1);
+    return bytes;
+}
+
+std::optional<Printing::Job> Printing::printPage(const QString& printer, QSizeF page, const std::optional<Paper>& paper,
+                                                 bool showDialog, QWidget* parent, const QString& title,
+                                                 const PagePainter& paint) {
+    QString target = printer;
+    QString file;
+    int copies = 1;
     if (showDialog) {
+        QPrinter device(QPrinter::HighResolution);
+        device.setPrinterName(printer);
+        device.setFullPage(true);
+        device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        if (paper) {
+            device.setPageOrientation(paper->orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                                  : QPageLayout::Portrait);
+            device.setPageSize(QPageSize(uprightPaper(*paper), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        }
+        device.setPrintRange(QPrinter::PageRange);
+        device.setFromTo(1, 1);
         QPrintDialog dialog(&device, parent);
         dialog.setObjectName(QStringLiteral("printDialog"));
-        if (Modal::run(dialog) != QDialog::Accepted) return false;
+        if (Modal::run(dialog) != QDialog::Accepted) return std::nullopt;
+        // The dialog puts the printer's default paper in place of a label's
+        // own size when it is accepted: the job keeps the label's paper.
+        target = device.printerName();
+        copies = device.copyCount();
+        if (device.outputFormat() == QPrinter::PdfFormat) file = device.outputFileName();
     }
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        Log::write(QStringLiteral("The printer %1 could not be opened for printing").arg(printer));
-        return false;
+    const QByteArray pdf = pdfDocument(page, 1, [&paint](QPainter& painter, qint64) { paint(painter); });
+    if (pdf.isEmpty()) {
+        Job job;
+        job.printer = target;
+        job.error = QStringLiteral("The page could not be drawn for the printer");
+        return job;
     }
-    const qreal scale = device.resolution() / 72.0;
-    painter.scale(scale, scale);
-    paint(painter);
-    painter.end();
-    return true;
+    if (file.isEmpty()) return printPdf(target, pdf, title, paper, copies);
+    Job job;
+    job.file = file;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.flush())
+        job.error = QStringLiteral("The document could not be written to %1: %2").arg(file, out.errorString());
+    return job;
 }

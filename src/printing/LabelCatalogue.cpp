@@ -1,8 +1,10 @@
 #include "printing/LabelCatalogue.h"
 
 #include "app/Utilities.h"
+#include "platform/Alerts.h"
 #include "platform/Log.h"
 #include "platform/Printing.h"
+#include "printing/LabelList.h"
 #include "printing/LabelRenderer.h"
 #include "printing/LabelView.h"
 #include "printing/PrintingUtils.h"
@@ -31,8 +33,8 @@ void LabelCatalogue::fillComboBox(QComboBox* comboBox, const QStringList& names)
     comboBox->setCurrentIndex(-1);
 }
 
-void LabelCatalogue::print(bool preview, const QString& sizeName, const QString& printerName, int count,
-                           const std::function<void(LabelView&, int)>& fill, QWidget* window) const {
+void LabelCatalogue::print(bool preview, const QString& sizeName, const QString& printerName, qint64 count,
+                           const std::function<void(LabelView&, qint64)>& fill, QWidget* window) const {
     try {
         if (!Printing::hasPrinter(printerName)) {
             PrintingUtils::reportPrinterNotFound();
@@ -43,13 +45,19 @@ void LabelCatalogue::print(bool preview, const QString& sizeName, const QString&
             Utilities::ShowMessage_title_isError(QStringLiteral("Invalid Label Type"), QStringLiteral("Invalid"), true);
             return;
         }
+        if (count <= 0) {
+            Log::write(QStringLiteral("No labels to print on %1").arg(printerName));
+            return;
+        }
+        // A count typed a few digits too long is a job of many thousand pages.
+        if (!preview && count > kAskAbove &&
+            Utilities::AskYesNo_title_isWarning(QStringLiteral("Print %1 labels?").arg(count),
+                                                QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
+            return;
+        }
         std::unique_ptr<LabelView> view = LabelView::create(row->layout);
         if (!view) {
             Log::write(QStringLiteral("The label layout %1 is missing").arg(row->layout));
-            return;
-        }
-        if (count <= 0) {
-            Log::write(QStringLiteral("No labels to print on %1").arg(printerName));
             return;
         }
         if (preview) {
@@ -60,10 +68,21 @@ void LabelCatalogue::print(bool preview, const QString& sizeName, const QString&
             return;
         }
         const QByteArray pdf =
-            LabelRenderer::pdf(*view, row->page, count, [&fill, &view](int index) { fill(*view, index); });
+            LabelRenderer::pdf(*view, row->page, count, [&fill, &view](qint64 index) { fill(*view, index); });
         PrintingUtils::PrintPDF_pagesize_printerName_orientation_handlePaper(pdf, row->page, printerName,
                                                                             row->orientation, row->paperFlag);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
+}
+
+void LabelCatalogue::printLabels(bool preview, const QString& sizeName, const QString& printerName,
+                                 const LabelList& labels, QWidget* window) const {
+    print(
+        preview, sizeName, printerName, labels.count(),
+        [&labels](LabelView& view, qint64 index) {
+            view.setBarcodedata(labels.at(index));
+            view.initme();
+        },
+        window);
 }

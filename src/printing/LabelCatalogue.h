@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class LabelList;
 class LabelView;
 class QComboBox;
 class QWidget;
@@ -40,14 +41,24 @@ public:
     //   1. the printer is looked up first ("PrinterNotFound" when it is not
     //      installed, also when the size is unknown);
     //   2. a size that matches no row shows "Invalid Label Type" / "Invalid";
-    //   3. one view of the row's layout serves every label: `fill(view, i)`
+    //   3. a job of more than kAskAbove labels (without preview) asks "Print
+    //      <count> labels?" (YES/NO) before any label is made; NO prints
+    //      nothing;
+    //   4. one view of the row's layout serves every label: `fill(view, i)`
     //      gives it label i (and calls initme);
-    //   4. with preview the first label goes through the print dialog and the
+    //   5. with preview the first label goes through the print dialog and the
     //      others are not printed; without, every label is a page of one PDF
-    //      sent as one job. No labels print nothing.
+    //      sent as one job, drawn in slices that let the windows have their
+    //      turns. No labels print nothing.
     // Any failure on the way is logged and shown; none reaches the caller.
-    void print(bool preview, const QString& sizeName, const QString& printerName, int count,
-               const std::function<void(LabelView& view, int index)>& fill, QWidget* window) const;
+    void print(bool preview, const QString& sizeName, const QString& printerName, qint64 count,
+               const std::function<void(LabelView& view, qint64 index)>& fill, QWidget* window) const;
+    // As print(), one label per entry of `labels`: each record set on the
+    // view (setBarcodedata, then initme) as its label is drawn.
+    void printLabels(bool preview, const QString& sizeName, const QString& printerName, const LabelList& labels,
+                     QWidget* window) const;
+
+    static constexpr qint64 kAskAbove = 1000;
 
 private:
     std::vector<LabelSize> m_rows;

@@ -37,6 +37,7 @@ struct LabelField {
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool elide = false;   // a text too long for the field ends in an ellipsis; otherwise the field cuts it
+    bool shrinkToFit = false;  // a text too long for the field is drawn smaller, whole (before any ellipsis)
     QString initialText;  // what the field shows until the layout's code sets it
 
     // The field's own drawing area: width along its text, height across.

@@ -21,6 +21,7 @@ struct LabelTextStyle {
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool elide = false;
+    bool shrinkToFit = false;
 };
 
 const LabelTextStyle kCodeTextStyle{8, true, Qt::AlignHCenter | Qt::AlignVCenter, false};
@@ -38,6 +39,7 @@ LabelField layoutText(const QString& outlet, QRectF frame, const LabelTextStyle&
     f.bold = style.bold;
     f.alignment = style.alignment;
     f.elide = style.elide;
+    f.shrinkToFit = style.shrinkToFit;
     f.initialText = initialText;
     return f;
 }
@@ -223,12 +225,15 @@ LabelLayout boxContentLayout(const QString& name, QSizeF size, QSize matrix, QSi
 LabelLayout boxLabel850by850() {
     LabelLayout l = boxContentLayout(QStringLiteral("BoxLabel_850by850"), {612, 396}, {2000, 2000}, {578, 272});
     const LabelTextStyle big{22, true, Qt::AlignLeft | Qt::AlignVCenter, true};
+    // A long box name is drawn smaller, never shortened.
+    LabelTextStyle box = big;
+    box.shrinkToFit = true;
     LabelTextStyle bigRight = big;
     bigRight.alignment = Qt::AlignRight | Qt::AlignVCenter;
     const LabelTextStyle line{15, false, Qt::AlignLeft | Qt::AlignVCenter, true};
     LabelTextStyle lineRight = line;
     lineRight.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    l.fields = {layoutText(QStringLiteral("lblBox"), {17, 346, 280, 32}, big),
+    l.fields = {layoutText(QStringLiteral("lblBox"), {17, 346, 280, 32}, box),
                 layoutText(QStringLiteral("lblLocation"), {315, 346, 280, 32}, bigRight),
                 layoutText(QStringLiteral("lblShipmentID"), {17, 306, 400, 26}, line),
                 layoutText(QStringLiteral("lblUnit"), {435, 306, 160, 26}, lineRight),
@@ -243,7 +248,8 @@ LabelLayout boxLabel850by850() {
 
 LabelLayout boxLabel400by600() {
     LabelLayout l = boxContentLayout(QStringLiteral("BoxLabel_400by600"), {288, 432}, {1500, 1500}, {570, 350});
-    const LabelTextStyle box{16, true, Qt::AlignLeft | Qt::AlignVCenter, true};
+    // A long box name is drawn smaller, never shortened.
+    const LabelTextStyle box{16, true, Qt::AlignLeft | Qt::AlignVCenter, true, true};
     const LabelTextStyle location{16, true, Qt::AlignHCenter | Qt::AlignVCenter, true};
     const LabelTextStyle line{13, false, Qt::AlignLeft | Qt::AlignVCenter, true};
     // Turned and placed in this order.

@@ -1,20 +1,21 @@
 #include "printing/LabelRenderer.h"
 
 #include "platform/Barcode.h"
+#include "platform/Printing.h"
 #include "printing/LabelView.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A text shrunk to fit its field gets no smaller than this (points).
+constexpr qreal kSmallestFontSize = 1;
 
 QFont fieldFont(const LabelField& field, qreal pointSize) {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -39,9 +40,24 @@ const QPaintDevice& pointDevice() {
 // The painter draws in points (its world transform scales them to the
 // device), so a font of `size` points is asked for at the size that comes out
 // as `size` user units on that device.
-QFont deviceFont(const LabelField& field, const QPainter& painter) {
+QFont deviceFont(const LabelField& field, qreal pointSize, const QPainter& painter) {
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
-    return fieldFont(field, field.fontSize * 72.0 / (dpi > 0 ? dpi : 72));
+    return fieldFont(field, pointSize * 72.0 / (dpi > 0 ? dpi : 72));
+}
+
+// The field's font size, made smaller for a text wider than the field when
+// the field shrinks its text to fit.
+qreal fittedFontSize(const LabelField& field, const QString& text, qreal width) {
+    if (!field.shrinkToFit || width <= 0) return field.fontSize;
+    qreal size = field.fontSize;
+    // Widths grow with the size almost in proportion (no hinting); a second
+    // step takes up what rounding left over.
+    for (int step = 0; step < 2; ++step) {
+        const qreal textWidth = QFontMetricsF(fieldFont(field, size), &pointDevice()).horizontalAdvance(text);
+        if (textWidth <= width) break;
+        size = std::max(kSmallestFontSize, size * width / textWidth * 0.995);
+    }
+    return size;
 }
 
 QRectF fittedPicture(QSizeF picture, const QRectF& frame) {
@@ -55,11 +71,12 @@ QRectF fittedPicture(QSizeF picture, const QRectF& frame) {
 void drawFieldText(QPainter& painter, const LabelField& field, const QString& text, const QRectF& area) {
     if (text.isEmpty()) return;
     QString shown = text;
+    const qreal size = fittedFontSize(field, text, area.width());
     if (field.elide) {
-        const QFontMetricsF metrics(fieldFont(field, field.fontSize), &pointDevice());
+        const QFontMetricsF metrics(fieldFont(field, size), &pointDevice());
         shown = metrics.elidedText(text, Qt::ElideRight, area.width());
     }
-    painter.setFont(deviceFont(field, painter));
+    painter.setFont(deviceFont(field, size, painter));
     painter.setPen(Qt::black);
     painter.drawText(area, int(field.alignment) | Qt::TextSingleLine, shown);
 }
@@ -101,25 +118,10 @@ QImage LabelRenderer::image(LabelView& view, qreal dpi) {
     return image;
 }
 
-QByteArray LabelRenderer::pdf(LabelView& view, QSizeF pageSize, int count, const std::function<void(int)>& fill) {
-    if (count <= 0) return QByteArray();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setCreator(QString());
-        writer.setTitle(QString());
-        writer.setPageLayout(QPageLayout(QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        QPainter painter(&writer);
-        for (int i = 0; i < count; ++i) {
-            if (i > 0) writer.newPage();
-            fill(i);
-            draw(painter, view);
-        }
-        painter.end();
-    }
-    return bytes;
+QByteArray LabelRenderer::pdf(LabelView& view, QSizeF pageSize, qint64 count,
+                              const std::function<void(qint64)>& fill) {
+    return Printing::pdfDocument(pageSize, count, [&view, &fill](QPainter& painter, qint64 index) {
+        fill(index);
+        draw(painter, view);
+    });
 }

@@ -45,7 +45,7 @@ void PrintLabel::PrintMe(bool selectedOnly) {
         Utilities::warningPrinterNotReady();
         return;
     }
-    const QList<BarcodeData> labels = m_rows.labels(selectedOnly ? selectedShownRows() : m_rows.allShownRows());
+    const LabelList labels = m_rows.labels(selectedOnly ? selectedShownRows() : m_rows.allShownRows());
     PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(preview, size, printer, labels,
                                                                                       this);
 }

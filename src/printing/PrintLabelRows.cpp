@@ -156,15 +156,14 @@ bool PrintLabelRows::hasDataToPrint(const QList<int>& shownRows) const {
     return false;
 }
 
-QList<BarcodeData> PrintLabelRows::labels(const QList<int>& shownRows) const {
-    QList<BarcodeData> records;
+LabelList PrintLabelRows::labels(const QList<int>& shownRows) const {
+    LabelList labels;
     for (int i : shownRows) {
         if (i < 0 || i >= filteredData.size()) continue;
         const PrintLabelDataObject& r = *filteredData.at(i);
-        if (r.printqty == 0) continue;
-        const BarcodeData label = BarcodeData::InitWithData_productname_ProductCondition_warehouse(
-            r.fnsku, r.name, r.condition, QString(QLatin1String("")));
-        for (quint32 k = 0; k < r.printqty; ++k) records.append(label);
+        labels.append(BarcodeData::InitWithData_productname_ProductCondition_warehouse(r.fnsku, r.name, r.condition,
+                                                                                       QString(QLatin1String(""))),
+                      r.printqty);
     }
-    return records;
+    return labels;
 }

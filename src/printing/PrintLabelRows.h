@@ -1,5 +1,6 @@
 #pragma once
 #include "app/BarcodeData.h"
+#include "printing/LabelList.h"
 #include "printing/PrintLabelDataObject.h"
 
 #include <QList>
@@ -55,10 +56,11 @@ public:
     bool hasDataToPrint(const QList<int>& shownRows) const;
     // Every shown row, in shown order.
     QList<int> allShownRows() const;
-    // The labels of the shown rows `shownRows` (in the order given): n records
+    // The labels of the shown rows `shownRows` (in the order given): n labels
     // of a row with quantity n (its fnsku, name and condition, an empty
-    // warehouse), none of a row with quantity 0.
-    QList<BarcodeData> labels(const QList<int>& shownRows) const;
+    // warehouse), none of a row with quantity 0. One entry per row, whatever
+    // its quantity.
+    LabelList labels(const QList<int>& shownRows) const;
 
     // A natural comparison of two folded texts: digit runs by value.
     static int naturalCompare(const QString& a, const QString& b);

@@ -1,7 +1,6 @@
 #include "printing/PrintProductIdUtils.h"
 
 #include "platform/Log.h"
-#include "printing/LabelView.h"
 
 const LabelCatalogue& PrintProductIdUtils::catalogue() {
     static const LabelCatalogue catalogue({
@@ -32,14 +31,8 @@ void PrintProductIdUtils::LoadProductIdLabels(QComboBox* comboBox) {
 }
 
 void PrintProductIdUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(
-    bool preview, const QString& displayTemplateName, const QString& printerName, const QList<BarcodeData>& records,
+    bool preview, const QString& displayTemplateName, const QString& printerName, const LabelList& records,
     QWidget* window) {
     Log::write(QStringLiteral("Template: %1; Printer: %2").arg(displayTemplateName, printerName));
-    catalogue().print(
-        preview, displayTemplateName, printerName, int(records.size()),
-        [&records](LabelView& view, int index) {
-            view.setBarcodedata(records[index]);
-            view.initme();
-        },
-        window);
+    catalogue().printLabels(preview, displayTemplateName, printerName, records, window);
 }

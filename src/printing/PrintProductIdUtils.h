@@ -1,6 +1,7 @@
 #pragma once
 #include "app/BarcodeData.h"
 #include "printing/LabelCatalogue.h"
+#include "printing/LabelList.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +32,6 @@ public:
     static void Print_displayTemplateName_printerName_barcodeDataObjects_window(bool preview,
                                                                                 const QString& displayTemplateName,
                                                                                 const QString& printerName,
-                                                                                const QList<BarcodeData>& records,
+                                                                                const LabelList& records,
                                                                                 QWidget* window);
 };

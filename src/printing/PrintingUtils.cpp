@@ -27,6 +27,16 @@ std::optional<Printing::Paper> labelPaper(QSizeF pagesize, int orientation, bool
                                                       : Printing::Orientation::Portrait};
 }
 
+// A job CUPS did not accept: shown, logged, never crash-reported. Answers
+// whether the job was accepted.
+bool reportIfRefused(const Printing::Job& job) {
+    if (job.accepted()) return true;
+    const QString message = QStringLiteral("The printer did not accept the job: %1").arg(job.error);
+    Log::write(QStringLiteral("%1 (printer %2)").arg(message, job.printer));
+    Utilities::ShowMessage_title_isError(message, QStringLiteral("Error"), true);
+    return false;
+}
+
 }  // namespace
 
 ExceptionInfo PrintingUtils::printerNotFound() {
@@ -67,12 +77,7 @@ void PrintingUtils::PrintPDF_pagesize_printerName_orientation_handlePaper(const 
         lastDirectPrinter() = printerName;
         const Printing::Job job = Printing::printPdf(printerName, pdf, QStringLiteral("Orvanta labels"),
                                                      labelPaper(pagesize, orientation, handlePaper));
-        if (!job.accepted()) {
-            const QString message = QStringLiteral("The printer did not accept the job: %1").arg(job.error);
-            Log::write(QStringLiteral("%1 (printer %2)").arg(message, printerName));
-            Utilities::ShowMessage_title_isError(message, QStringLiteral("Error"), true);
-            return;
-        }
+        if (!reportIfRefused(job)) return;
         Log::write(QStringLiteral("Labels sent to %1 as job %2").arg(printerName).arg(job.id));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
@@ -87,8 +92,14 @@ void PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printI
             reportPrinterNotFound();
             return;
         }
-        Printing::printPage(printerName, labelPaper(pagesize, orientation, handlePaper), preview, window,
-                            [&label](QPainter& painter) { LabelRenderer::draw(painter, label); });
+        const std::optional<Printing::Job> job =
+            Printing::printPage(printerName, pagesize, labelPaper(pagesize, orientation, handlePaper), preview, window,
+                                QStringLiteral("Orvanta label"),
+                                [&label](QPainter& painter) { LabelRenderer::draw(painter, label); });
+        // The print dialog's Cancel sends no job.
+        if (!job || !reportIfRefused(*job)) return;
+        Log::write(job->file.isEmpty() ? QStringLiteral("Label sent to %1 as job %2").arg(job->printer).arg(job->id)
+                                       : QStringLiteral("Label written to %1").arg(job->file));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

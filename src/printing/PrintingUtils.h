@@ -11,8 +11,9 @@ class QPageLayout;
 class QWidget;
 
 // The way every label reaches a printer: the printer lists, a finished PDF
-// document sent straight to a named printer, and one label printed through
-// Qt's printer, with the print dialog when asked. GUI thread only.
+// document sent straight to a named printer, and one label drawn into a PDF
+// document and sent the same way, after the print dialog when asked. GUI
+// thread only.
 //
 // Orientation: 0 portrait, 1 landscape. A page size is the label's width and
 // height in points as the label is read. With the paper flag on, the job
@@ -21,8 +22,9 @@ class QWidget;
 //
 // Neither print operation fails to its caller: a printer that is not
 // installed is reported as "PrinterNotFound" / "Selected Printer is not
-// found" in an "Error" alert (never sent to the crash reporter), and so is
-// any other failure; nothing is printed then.
+// found" in an "Error" alert (never sent to the crash reporter), a job CUPS
+// does not accept as "The printer did not accept the job: <CUPS's reason>",
+// and any other failure as an exception; nothing is printed then.
 class PrintingUtils {
 public:
     PrintingUtils() = delete;
@@ -40,9 +42,13 @@ public:
                                                                       const QString& printerName, int orientation,
                                                                       bool handlePaper);
 
-    // Prints one page of the label through Qt's printer; with `preview` the
-    // print dialog comes first (its Cancel prints nothing). The window, print
-    // settings and expected paper name are accepted and not used.
+    // Prints one page of the label: drawn into a PDF document and sent to the
+    // printer as one job, as the direct path sends one. With `preview` the
+    // print dialog comes first (its Cancel prints nothing) and the job goes to
+    // the printer it settled on. A job CUPS does not
+    // accept is shown as the direct path shows it. The window is the dialog's
+    // parent; the print settings and expected paper name are accepted and
+    // not used.
     static void Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
         LabelView& label, QSizeF pagesize, const QString& printerName, QWidget* window, bool preview,
         int orientation, const QPageLayout* printInfo, const QString& expectedPaperName, bool handlePaper);

@@ -319,7 +319,12 @@ TEST_F(TicketLabels, ThePrinterSettingsPrintASampleTicketOnTheChosenSizeAndPrint
     ASSERT_GT(job, 0);
     EXPECT_EQ(CupsSandbox::jobAttribute(job, "media"), "Custom.90x162");
     const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(job));
-    EXPECT_EQ(printed.symbols(0), QStringList{"MF-A1001-TEST"});
+    EXPECT_EQ(printed.symbols(0), QStringList{"Orvanta5-0034-05-17-2025"});
+    // The texts, from the document as the printer was sent it.
+    const QString text = PrintedDocument::fromBytes(CupsSandbox::submittedDocument(job)).text(0).simplified();
+    for (const char* expected : {"SHELF A001", "Orvanta5-0034-05-17-2025", "Used - Very Good", "0974320625"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " in " << text.toStdString();
+    }
     EXPECT_EQ(alerts.count(), 0u);
 }
 

@@ -131,7 +131,7 @@ TEST_F(PrinterPane, TestPrintsUseTheShownChoices) {
         ticketTest->click();
         jobs = jobsAfter(before);
         ASSERT_EQ(jobs.size(), 1);
-        EXPECT_EQ(firstPageSymbols(jobs[0]), QStringList{"MF-A1001-TEST"});
+        EXPECT_EQ(firstPageSymbols(jobs[0]), QStringList{"Orvanta5-0034-05-17-2025"});
         EXPECT_EQ(alerts.count(), shownBefore);
         PrinterSettingsForm::setTicketTestPrint({});
         w.settingsWindow->reject();

@@ -162,3 +162,32 @@ TEST(LabelRender, TheBarsOfTheTallDymoLabelLieAcross35To73AndAlong2To250) {
     // The picture fills its strip: the bars run the strip's length.
     EXPECT_GT(ink.height(), 200);
 }
+
+TEST(LabelRender, ALongBoxNameIsDrawnWholeInASmallerFontInsideItsFrame) {
+    ScriptedAlerts alerts;
+    const QString name = QStringLiteral("FBA15ABCU000002 Pallet 3 of 12 Mixed Hardcover Books");
+    BarcodeData record = boxContentRecords().first().data;
+    record.boxno = name;
+    for (const char* layoutName : {"BoxLabel_850by850", "BoxLabel_400by600"}) {
+        SCOPED_TRACE(layoutName);
+        const LabelLayout& layout = *LabelLayouts::named(QLatin1String(layoutName));
+        std::unique_ptr<LabelView> view = LabelView::create(QLatin1String(layoutName));
+        view->setBarcodedata(record);
+        const PrintedDocument printed =
+            PrintedDocument::fromBytes(LabelRenderer::pdf(*view, layout.size, 1, [](qint64) {}));
+        ASSERT_EQ(printed.pageCount(), 1);
+        EXPECT_TRUE(printed.text(0).simplified().contains(name)) << printed.text(0).toStdString();
+        EXPECT_FALSE(printed.text(0).contains(QChar(0x2026)));
+        // Every word of the name lies inside the name's field.
+        const QRectF frame = layout.field(QStringLiteral("lblBox"))->pageRect(layout.size.height()).adjusted(-1, -1, 1, 1);
+        const QStringList nameWords = name.split(QLatin1Char(' '));
+        int inside = 0;
+        for (const PrintedDocument::Word& word : printed.words(0)) {
+            if (!nameWords.contains(word.text)) continue;
+            EXPECT_TRUE(frame.contains(word.box)) << word.text.toStdString();
+            ++inside;
+        }
+        EXPECT_GE(inside, int(nameWords.size()));
+    }
+    EXPECT_EQ(alerts.count(), 0u);
+}

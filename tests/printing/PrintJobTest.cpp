@@ -5,12 +5,16 @@
 
 #include "platform/Log.h"
 #include "platform/Printing.h"
+#include "printing/LabelView.h"
 #include "printing/PrinBoxIdUtils.h"
 #include "printing/PrintFNSKUUtils.h"
 #include "printing/PrintProductIdUtils.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
 
 using namespace printtest;
 
@@ -88,6 +92,57 @@ TEST_F(PrintJobs, AJobTheSystemRefusesIsShownAndNotCrashReported) {
     EXPECT_FALSE(crashReported());
 }
 
+TEST_F(PrintJobs, EveryPathShowsAJobTheSystemRefuses) {
+    // The label view path carries the previews, the ticket labels and the
+    // box-content labels; with the dialog the job goes to the printer chosen there.
+    struct Case {
+        const char* what;
+        std::function<void()> print;
+        ScriptedModal::Step dialog;  // what the print dialog is given; none when no dialog opens
+    };
+    const auto labelView = [](const QString& printer, bool preview) {
+        std::unique_ptr<LabelView> view = LabelView::create(QStringLiteral("Rollo_2by1"));
+        view->setBarcodedata(item("X004OUUOSV"));
+        view->initme();
+        PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
+            *view, QSizeF(144, 72), printer, nullptr, preview, 1, nullptr, QString(), true);
+    };
+    const ScriptedModal::Step accept = [](QDialog& dialog) { dialog.accept(); };
+    const Case cases[] = {
+        {"a label view without the dialog", [&] { labelView(CupsSandbox::refusingPrinter(), false); }, {}},
+        {"a label view through the dialog", [&] { labelView(CupsSandbox::refusingPrinter(), true); }, accept},
+        {"a preview of FNSKU labels",
+         [] {
+             PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(
+                 true, QStringLiteral("2 x 1"), CupsSandbox::refusingPrinter(), {item("X004OUUOSV")}, nullptr);
+         },
+         accept},
+        {"the refusing printer chosen in the dialog", [&] { labelView(CupsSandbox::printer(), true); },
+         [](QDialog& dialog) {
+             auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+             ASSERT_NE(printers, nullptr);
+             printers->setCurrentIndex(printers->findText(CupsSandbox::refusingPrinter()));
+             dialog.accept();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<int> before = CupsSandbox::jobIds();
+        const size_t shown = alerts.count();
+        if (c.dialog) modal.then(c.dialog);
+        c.print();
+        ASSERT_EQ(alerts.count(), shown + 1);
+        EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The printer did not accept the job: ")))
+            << alerts.last().message.toStdString();
+        EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("not accepting jobs")));
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+        EXPECT_TRUE(jobsAfter(before).isEmpty());
+    }
+    EXPECT_EQ(modal.opened().size(), 3u);
+    EXPECT_TRUE(Log::capturedContains(QStringLiteral("(printer Orvanta_Refusing)")));
+    EXPECT_FALSE(crashReported());
+}
+
 TEST_F(PrintJobs, APrinterThatIsNotInstalledIsReportedOnBothPathsAndNothingPrints) {
     const QList<int> before = CupsSandbox::jobIds();
     for (bool preview : {false, true}) {
@@ -120,6 +175,9 @@ TEST_F(PrintJobs, WithPreviewOnlyTheFirstLabelGoesThroughThePrintDialog) {
     EXPECT_EQ(modal.opened(), std::vector<QString>{"printDialog"});
     QList<int> jobs = jobsAfter(before);
     ASSERT_EQ(jobs.size(), 1);
+    // The paper and orientation the dialog settled on: the label's.
+    EXPECT_EQ(CupsSandbox::jobAttribute(jobs[0], "media"), "Custom.72x144");
+    EXPECT_EQ(CupsSandbox::jobAttribute(jobs[0], "orientation-requested"), "landscape");
     EXPECT_EQ(printedSymbols(jobs[0]), (QList<QStringList>{{"X004OUUOSV"}}));
 
     // Cancelling the dialog prints nothing.
@@ -167,4 +225,24 @@ TEST_F(PrintJobs, PrinterListsSelectWithoutLetterCaseAndFallBackToTheApplication
                                                                         CupsSandbox::refusingPrinter(), 1, true);
     PrintingUtils::LoadPrinters_printer(&combo, QString());
     EXPECT_EQ(combo.currentText(), CupsSandbox::refusingPrinter());
+}
+
+TEST(PrintDocument, ADocumentThatTakesLongGivesTheWindowsTheirTurnsWhileItIsDrawn) {
+    // A timer of the GUI thread counts the turns it gets while 40 pages of
+    // 10 ms each are drawn.
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start();
+    int drawn = 0;
+    const QByteArray pdf = Printing::pdfDocument(QSizeF(144, 72), 40, [&drawn](QPainter& painter, qint64 page) {
+        QThread::msleep(10);
+        painter.drawText(QPointF(10, 40), QString::number(page));
+        ++drawn;
+    });
+    ticker.stop();
+    EXPECT_EQ(drawn, 40);
+    EXPECT_EQ(PrintedDocument::fromBytes(pdf).pageCount(), 40);
+    EXPECT_GE(turns, 400 / Printing::kDrawingSliceMs - 1);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 PrintLabelRow labelRow(const char* sku, const char* name, const char* units = "1", quint32 qty = 1,
@@ -69,11 +71,19 @@ TEST(PrintLabelRows, TheLabelListRepeatsEachRowByItsQuantity) {
     EXPECT_TRUE(rows.hasDataToPrint(rows.allShownRows()));
     EXPECT_FALSE(rows.hasDataToPrint({1}));
     EXPECT_FALSE(rows.hasDataToPrint({}));
-    const QList<BarcodeData> labels = rows.labels(rows.allShownRows());
+    const LabelList labels = rows.labels(rows.allShownRows());
     QStringList codes;
-    for (const BarcodeData& l : labels) codes << l.barcode;
+    for (qint64 i = 0; i < labels.count(); ++i) codes << labels.at(i).barcode;
     EXPECT_EQ(codes, (QStringList{"X0A", "X0A", "X0C", "X0C", "X0C"}));
-    EXPECT_EQ(labels[0], BarcodeData::InitWithData_productname_ProductCondition_warehouse(
-                             QStringLiteral("X0A"), QStringLiteral("Alpha"), QStringLiteral("New"), QStringLiteral("")));
-    EXPECT_FALSE(labels[0].warehouse.isNull());
+    EXPECT_EQ(labels.at(0), BarcodeData::InitWithData_productname_ProductCondition_warehouse(
+                                QStringLiteral("X0A"), QStringLiteral("Alpha"), QStringLiteral("New"), QStringLiteral("")));
+    EXPECT_FALSE(labels.at(0).warehouse.isNull());
+
+    // A row's labels are counted, not made one by one: the largest quantity
+    // on every row is one entry each, labels beyond any int's range.
+    for (const PrintLabelRow& row : rows.full_products) row->printqty = std::numeric_limits<quint32>::max();
+    const LabelList most = rows.labels(rows.allShownRows());
+    EXPECT_EQ(most.count(), 3 * qint64(std::numeric_limits<quint32>::max()));
+    EXPECT_EQ(most.at(most.count() - 1).barcode, "X0C");
+    EXPECT_EQ(most.at(qint64(std::numeric_limits<quint32>::max())).barcode, "X0B");
 }

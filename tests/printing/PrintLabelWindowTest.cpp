@@ -352,3 +352,31 @@ TEST_F(PrintLabelWindow, PrintingLeavesOutRowsTheSearchHidesAndTakesSelectedRows
     EXPECT_EQ(printedSymbols(jobs[0]), (QList<QStringList>{{"X00SBXB001"}, {"X00SBXT001"}}));
     EXPECT_EQ(alerts.count(), 0u);
 }
+
+TEST_F(PrintLabelWindow, AJobOfMoreThanAThousandLabelsAsksBeforeAnyLabelIsMade) {
+    ORV_REQUIRE_CUPS();
+    open();
+    loadShipment(QStringLiteral("FBA15SBXSMALL"));
+    struct Case {
+        const char* what;
+        QStringList quantities;  // typed into the first rows
+        const char* question;
+    };
+    const Case cases[] = {
+        {"a hundred thousand on one row", {"100000"}, "Print 100000 labels?"},
+        {"a thousand and one over two rows", {"600", "0", "401"}, "Print 1001 labels?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        control<QPushButton>("cmdRsetLabels")->click();
+        for (int row = 0; row < c.quantities.size(); ++row) typeQuantity(row, c.quantities[row]);
+        const QList<int> before = CupsSandbox::jobIds();
+        const size_t shown = alerts.count();
+        alerts.answer(kAlertFirstButton + 1);  // NO
+        control<QPushButton>("cmdPrint")->click();
+        ASSERT_EQ(alerts.count(), shown + 1);
+        EXPECT_EQ(alerts.last().message, QString::fromUtf8(c.question));
+        EXPECT_EQ(alerts.last().buttons, (QStringList{"YES", "NO"}));
+        EXPECT_TRUE(jobsAfter(before).isEmpty());
+    }
+}

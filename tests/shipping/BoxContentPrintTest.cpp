@@ -85,7 +85,7 @@ TEST_F(BoxContentPrint, AllPrintsEachBoxOfTheShipmentAsOneJobAtBothSizes) {
         int turn;  // of the symbol on the printed page, modulo 180
     };
     const Case cases[] = {
-        {kBoxLabel850, QSizeF(396, 612), "Statement", 90},
+        {kBoxLabel850, QSizeF(396, 612), "Custom.396x612", 90},
         {kBoxLabel400, QSizeF(288, 432), "Custom.288x432", 90},
     };
     const QStringList texts{

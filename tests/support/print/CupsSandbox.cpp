@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <cups/cups.h>
@@ -94,6 +95,25 @@ QString CupsSandbox::jobAttribute(int jobId, const char* name) {
         ippDelete(response);
     }
     return value;
+}
+
+QByteArray CupsSandbox::submittedDocument(int jobId) {
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DOCUMENT);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "document-number", 1);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    QTemporaryFile file;
+    if (!file.open()) {
+        ippDelete(request);
+        return QByteArray();
+    }
+    ipp_t* response = cupsDoIORequest(CUPS_HTTP_DEFAULT, request, "/", -1, file.handle());
+    const bool found = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+    ippDelete(response);
+    if (!found) return QByteArray();
+    file.seek(0);
+    return file.readAll();
 }
 
 QString CupsSandbox::waitForOutput(int jobId) {

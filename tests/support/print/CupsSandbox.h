@@ -3,6 +3,7 @@
 // started by the ctest fixture "cups"): two queues, "Orvanta_PDF", whose
 // jobs the cups-pdf backend writes as PDF files into an output folder, and
 // "Orvanta_Refusing", which refuses every job.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,10 @@ public:
     // Waits (up to 60 s) until the job has ended and answers the PDF file the
     // backend wrote for it ("" when it wrote none).
     static QString waitForOutput(int jobId);
+    // The document of a job as it was sent to the printer, before the
+    // printing system's filters (whose PDF keeps the glyphs of a text but
+    // not its characters); empty when there is none.
+    static QByteArray submittedDocument(int jobId);
     // One attribute of a job as text ("" when the job has none): "media",
     // "orientation-requested", "job-state", ...
     static QString jobAttribute(int jobId, const char* name);

@@ -54,6 +54,15 @@ QString PrintedDocument::text(int page) const {
     return p ? p->text(QRectF()) : QString();
 }
 
+QList<PrintedDocument::Word> PrintedDocument::words(int page) const {
+    if (!m_document) return {};
+    const std::unique_ptr<Poppler::Page> p = m_document->page(page);
+    if (!p) return {};
+    QList<Word> found;
+    for (const std::unique_ptr<Poppler::TextBox>& box : p->textList()) found << Word{box->text(), box->boundingBox()};
+    return found;
+}
+
 QStringList PrintedDocument::symbols(int page, qreal dpi) const { return decodeSymbols(render(page, dpi)); }
 
 QStringList decodeSymbols(const QImage& image) {

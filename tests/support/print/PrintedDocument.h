@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,13 @@ public:
     QImage render(int page, qreal dpi = 300) const;
     // The text of a page as poppler reads it (words in reading order).
     QString text(int page) const;
+    // The words of a page with the boxes they cover, in points from the
+    // page's top-left corner, y downwards.
+    struct Word {
+        QString text;
+        QRectF box;
+    };
+    QList<Word> words(int page) const;
     // The texts of the symbols on a page.
     QStringList symbols(int page, qreal dpi = 300) const;
 
