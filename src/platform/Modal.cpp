@@ -38,6 +38,7 @@ int Modal::run(QDialog& dialog) {
         // The dialog belongs to a frame of its own: the window that opened it
         // holds still until it returns.
         SteadyWindows::Frame frame(SteadyWindows::FrameKind::Dialog);
+        frame.adopt(&dialog);
         result = runner().run(dialog);
     });
     return result;

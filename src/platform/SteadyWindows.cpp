@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -93,6 +94,9 @@ public:
             return false;
         }
         if (isSteady(widget)) return false;
+        // A dialog's own done() closes it without the window system: that is
+        // the dialog's code ending itself, which it may do at any time.
+        if (!event->spontaneous() && qobject_cast<QDialog*>(widget)) return false;
         // Not now: the code of a frame above the window still stands on it.
         event->ignore();
         markStopped(widget);
@@ -106,6 +110,12 @@ public:
     void markStopped(const QWidget* window);
 
     void push(SteadyWindows::FrameKind kind) { frames.push_back(FrameRecord{kind, {}}); }
+
+    void adopt(QWidget* window) {
+        if (frames.empty() || !window) return;
+        window->setProperty(kHomeProperty, depth());
+        frames.back().shown.append(window);
+    }
 
     void notifyOpened(SteadyWindows::FrameKind kind) {
         if (!observer || inObserver) return;
@@ -214,6 +224,10 @@ SteadyWindows::Frame::Frame(FrameKind kind) {
     filter.notifyOpened(kind);
 }
 
+void SteadyWindows::Frame::adopt(QWidget* window) {
+    if (m_open && g_filter) g_filter->adopt(window->window());
+}
+
 SteadyWindows::Frame::~Frame() {
     if (m_open && g_filter) g_filter->pop();
 }
@@ -281,6 +295,11 @@ public:
 
     void end() {
         --holds;
+        // Nothing kept: input goes its usual way again at once.
+        if (holds == 0 && queue.empty() && !delivering) {
+            finishIfDone();
+            return;
+        }
         scheduleDelivery();
     }
 

@@ -12,11 +12,12 @@ class QWidget;
 // window shown at the base belongs to no frame, a modal window to the frame
 // that runs it). A window is steady when no frame is open above its own.
 //
-// - A close request for a window that is not steady (title bar, Escape, a
-//   close() from a posted call or timer, the session's close) is not acted
-//   on: it is remembered and made again, as a close() of the window, once the
-//   frames above it have ended, that is once the operation that waited has
-//   returned. So a window deleted on close is never deleted under its own
+// - A close request for a window that is not steady (the window system's:
+//   the title bar, the session's close; or a close() from the program's own
+//   code, a posted call or a timer, except a dialog's own done()) is not
+//   acted on: it is remembered and made again, as a close() of the window,
+//   once the frames above it have ended, that is once the operation that
+//   waited has returned. So a window deleted on close is never deleted under its own
 //   running code, and the close question of the window is asked then.
 // - whenSteady() runs a job for a window once it is steady: a reload that
 //   would replace what an open dialog points into, the close a window posts
@@ -39,6 +40,9 @@ public:
         ~Frame();
         Frame(const Frame&) = delete;
         Frame& operator=(const Frame&) = delete;
+        // `window` belongs to this frame (the dialog a Modal run runs), also
+        // when it was shown before the frame opened.
+        void adopt(QWidget* window);
 
     private:
         bool m_open = false;
