@@ -51,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WorkflowRoad, ScannedCodesListedForAWorkflowAreFollowedUntilCompleteAndContinueSaysBoxPackingIsNotThereYet) {
+TEST_F(WorkflowRoad, ScannedCodesListedForAWorkflowAreFollowedUntilCompleteAndContinueOpensBoxPacking) {
     store({{"UseFBAMode", "1"}});
     OVScanListController& w = open();
     w.isStartedProcessMissingDimension.store(true);  // the missing-dimension loop stays out
