@@ -11,10 +11,11 @@
 // that benchmark alone to compare).
 //
 // Then in real time: an ISBN and a UPC scanned with 250 ms of latency on
-// every answer (the calls made one after the other, and the program's own
-// time on top of them), a UPC scanned against the marketplace's published
-// rate limits, and twenty books scanned one after the other under them
-// (their floor is the offers' bucket: 38 s).
+// every answer (the calls made one after the other, the progress texts'
+// prescribed half seconds, and the program's own time on top of them; the
+// sound holds take no time), a UPC scanned against the marketplace's
+// published rate limits, and twenty books scanned one after the other under
+// them (their floor is the offers' bucket: 38 s).
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
@@ -49,6 +50,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -65,9 +67,25 @@ public:
     int shown = 0;
 };
 
+// The beep and the reject sound are each followed by a second's hold of the
+// GUI thread (Dispatch::sleepFor: the GUI thread waits while a worker sleeps
+// on the clock). Playing one marks its hold due, for the clock to skip.
+constexpr std::chrono::milliseconds kSoundHold{1000};
+std::atomic<int> g_soundHoldsDue{0};
+
+bool takeSoundHold() {
+    int due = g_soundHoldsDue.load();
+    while (due > 0) {
+        if (g_soundHoldsDue.compare_exchange_weak(due, due - 1)) return true;
+    }
+    return false;
+}
+
 class QuietSound : public SoundPlayer {
 public:
-    void play(const QString&) override {}
+    void play(const QString& name) override {
+        if (name == QLatin1String("beep") || name == QLatin1String("reject")) ++g_soundHoldsDue;
+    }
 };
 
 double threadCpuMs() {
@@ -94,14 +112,16 @@ long peakKilobytes() {
 // arena: tells what is kept from what the allocator holds on to.
 long heapInUseKilobytes() { return long(mallinfo2().uordblks / 1024); }
 
-// The wall clock, except that a hold on the GUI thread (the beep's and the
-// reject sound's second, which the scan's steps prescribe) takes no time: the
-// figures are those of the calls and of the program's own work. Waits of
-// workers (a transfer, the wait for a marketplace's rate) are real.
+// The wall clock, except that a hold of the GUI thread (the beep's and the
+// reject sound's second, which the scan's steps prescribe) takes no time,
+// whichever thread sleeps it out: the figures are those of the calls and of
+// the program's own work. Other waits of workers (a transfer, the wait for a
+// marketplace's rate) are real.
 class HoldFreeClock : public SystemClock {
 public:
     bool sleepFor(Duration duration) override {
         if (Dispatch::isMainThread()) return true;
+        if (duration == kSoundHold && takeSoundHold()) return true;
         return SystemClock::sleepFor(duration);
     }
 };
@@ -133,6 +153,7 @@ struct ScanWorld {
 
     explicit ScanWorld(int storedRows, WorldOptions options = {}) {
         if (!sandbox.start()) qFatal("the sandbox could not start");
+        g_soundHoldsDue = 0;
         if (options.realTime) {
             Clock::install(&wallClock);
             ScanRoadWaits::reset();
@@ -359,7 +380,10 @@ constexpr const char* kUpc = "084215002332";
 // Return to row, in real time, with 250 ms for every answer of the sandbox
 // and every pause the scan's steps prescribe (the progress texts' half
 // seconds; the sound holds aside): the calls made one after the other, and
-// the program's own time on top of them. Arg 0: an ISBN, 1: a UPC.
+// the program's own time on top of them (own_ms: what is left of the scan
+// once the calls' latency and the prescribed pauses are taken away; for the
+// UPC it holds the waits for the catalog's rate as well, four searches
+// against a burst of two). Arg 0: an ISBN, 1: a UPC.
 void BM_ScanOverANetworkWithLatency(benchmark::State& state) {
     const bool upc = state.range(0) == 1;
     ScanWorld world(0, {.realTime = true, .latencyMs = kLatencyMs, .newOffersOnly = true});
@@ -387,9 +411,12 @@ void BM_ScanOverANetworkWithLatency(benchmark::State& state) {
     state.counters["return_to_row_ms"] = wallMs / n;
     state.counters["sequential_calls"] = calls / n;
     state.counters["latency_ms"] = kLatencyMs;
-    state.counters["own_ms_on_top"] = (wallMs - calls * kLatencyMs) / n;
+    // One progress text is drawn before the catalog lookups ("Search Id ...").
+    const double pausesMs = ScanRoadWaits::kProgressSliceMs;
+    state.counters["prescribed_pause_ms"] = pausesMs;
+    state.counters["own_ms"] = (wallMs - calls * kLatencyMs) / n - pausesMs;
 }
-BENCHMARK(BM_ScanOverANetworkWithLatency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanOverANetworkWithLatency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One UPC scan against the sandbox's published rate limits (no latency):
 // the four catalog searches wait for the catalog's burst of 2 instead of

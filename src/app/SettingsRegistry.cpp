@@ -204,6 +204,10 @@ std::vector<SettingEntry> buildTable() {
         {SettingKeys::SPAPIApplicationID, "", 2, false,
          "the marketplace application id of the maker's application (amzn1.sp.solution. and a "
          "lower-case UUID); sent to the consent page; supplied with the build"},
+        {SettingKeys::SPAPIDeveloperIdNA, "", 2, false,
+         "the maker's developer id (12 digits) in the North America region (US, CA, MX, BR); supplied with the build"},
+        {SettingKeys::SPAPIDeveloperIdEU, "", 2, false,
+         "the maker's developer id (12 digits) in the Europe region; supplied with the build"},
 
         // ---- 1: application shell
         {SettingKeys::CrashReporterAPIKey, "", 1, false,

@@ -45,6 +45,47 @@ void removeAll(QString& text, const QString& what) {
     if (!what.isEmpty()) text.remove(what);
 }
 
+// A stored amount ("12.50", "-3", ".5") holds nothing the money reader
+// removes: no currency sign, no separator, no blank (no locale's currency
+// symbol is made of digits, dots or signs). It is read as it stands, without
+// asking the locale for its symbol.
+bool isPlainAmount(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'+' || u == u'-')) return false;
+    }
+    return true;
+}
+
+// A plain amount that is a number as a whole: an optional sign, then digits
+// with at most one dot and at least one digit.
+bool isPlainNumber(const QString& text) {
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+    bool digits = false;
+    bool dot = false;
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= u'0' && u <= u'9') {
+            digits = true;
+        } else if (u == u'.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+// The money text without the currency signs, the thousands separators and
+// the locale's currency symbol.
+QString moneyDigits(const QString& text) {
+    QString cleaned = text;
+    for (const char* symbol : {"$", "£", "€", ","}) removeAll(cleaned, QString::fromUtf8(symbol));
+    removeAll(cleaned, QLocale().currencySymbol(QLocale::CurrencySymbol));
+    return cleaned;
+}
+
 }  // namespace
 
 QString UtilitiesText::TrimString(const QString& text) { return text.trimmed(); }
@@ -67,22 +108,22 @@ int UtilitiesText::string2Int(const QString& text) {
 
 float UtilitiesText::currency2Float(const QString& text) {
     if (text.isEmpty()) return 0.0f;
-    QString cleaned = text;
-    for (const char* symbol : {"$", "£", "€", ","}) removeAll(cleaned, QString::fromUtf8(symbol));
-    removeAll(cleaned, QLocale().currencySymbol(QLocale::CurrencySymbol));
-    return NSString::floatValue(cleaned);
+    if (isPlainAmount(text)) return NSString::floatValue(text);
+    return NSString::floatValue(moneyDigits(text));
 }
 
 float UtilitiesText::currency2Float(const QString& text, bool* ok) {
-    if (ok) {
-        QString cleaned = text;
-        for (const char* symbol : {"$", "£", "€", ","}) removeAll(cleaned, QString::fromUtf8(symbol));
-        removeAll(cleaned, QLocale().currencySymbol(QLocale::CurrencySymbol));
-        cleaned = cleaned.trimmed();
-        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-        *ok = cleaned.isEmpty() || number.match(cleaned).hasMatch();
+    if (text.isEmpty() || isPlainAmount(text)) {
+        if (ok) *ok = text.isEmpty() || isPlainNumber(text);
+        return currency2Float(text);
     }
-    return currency2Float(text);
+    const QString cleaned = moneyDigits(text);
+    if (ok) {
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+        const QString trimmed = cleaned.trimmed();
+        *ok = trimmed.isEmpty() || number.match(trimmed).hasMatch();
+    }
+    return NSString::floatValue(cleaned);
 }
 
 QString UtilitiesText::moneyStoredText(float amount) { return Numbers::fixed(double(amount), 2); }

@@ -14,6 +14,7 @@
 
 class Feed;
 class FeedSKU;
+class QWidget;
 
 // What a processing report says.
 struct FeedReportCounts {
@@ -71,6 +72,29 @@ public:
     // "<batchid>-1", "-2", ...; no link, report document, counts or SKU
     // errors. Nothing when the save failed.
     static Feed* cloneFeed_newName(Feed* source, const QString& newName);
+
+    // ---- the SKU-error workbook
+
+    // The feed's error SKUs (getErrorSKUs) exported as the workbook below:
+    // a save panel proposes skuReportFileName(), the workbook is written to
+    // the chosen path and the seller is offered to open it. With no error
+    // SKU it says "No Error to export". GUI thread.
+    static void showSKUReport(const QString& feedId);
+    // The save panel over `parent`, the workbook written, the offer to open
+    // it; nothing is written or asked when the panel is cancelled.
+    static void exportSKUReport(QWidget* parent, const QString& feedId, const QList<FeedSKU*>& skus);
+    // Writes the workbook of the feed's error SKUs to `path`: one sheet,
+    // skuReportSheetName(); row 1 the titles "SKU", "ID", "Error"; from row 2
+    // one row per SKU, every cell a text: A its SKU, B its ASIN, else its
+    // `yourid`, else ""; C its errors (skuReportCellText). True when written
+    // whole; a failure is logged and shown.
+    static bool writeSKUReport(const QString& feedId, const QList<FeedSKU*>& skus, const QString& path);
+    // "<feed id>_errors", with [ ] : * ? / \ as "_" and cut to 31 characters.
+    static QString skuReportSheetName(const QString& feedId);
+    // "<feed id>_errors.xlsx", the id made safe for a file name.
+    static QString skuReportFileName(const QString& feedId);
+    // The error text as written into the workbook: line feeds become CR LF.
+    static QString skuReportCellText(const QString& errors);
 
     // ---- the processing report
 

@@ -4,15 +4,11 @@
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
 #include "feeds/FeedUtils.h"
-#include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
-#include "platform/FileDialogs.h"
-#include "platform/Log.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,10 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
-
-#include <xlsxwriter.h>
 
 #include <chrono>
 #include <exception>
@@ -123,76 +116,13 @@ void frmListingError::cmdCloseClicked() { CloseMe(); }
 
 void frmListingError::CloseMe() { done(QDialog::Accepted); }
 
-QString frmListingError::sheetName(const QString& feedId) {
-    QString name = feedId + QStringLiteral("_errors");
-    for (const QChar c : {u'[', u']', u':', u'*', u'?', u'/', u'\\'}) name.replace(c, QLatin1Char('_'));
-    return name.left(31);
-}
-
-QString frmListingError::fileName(const QString& feedId) {
-    QString safe = feedId;
-    for (QChar& c : safe) {
-        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                        c == u'.' || c == u'_' || c == u'-';
-        if (!ok) c = QLatin1Char('_');
-    }
-    return safe + QStringLiteral("_errors.xlsx");
-}
-
-QString frmListingError::cellErrorText(const QString& errors) {
-    QString text = errors;
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
-}
-
 bool frmListingError::exportFile(const QString& path) {
-    const QString feedId = m_feed ? m_feed->batchid : QString();
-    QString failure;
-    const QByteArray nativePath = QFile::encodeName(path);
-    lxw_workbook* workbook = workbook_new(nativePath.constData());
-    if (!workbook) {
-        failure = QStringLiteral("the file cannot be created");
-    } else {
-        const QByteArray sheet = sheetName(feedId).toUtf8();
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.constData());
-        if (!worksheet) {
-            failure = QStringLiteral("the sheet cannot be made");
-        } else {
-            worksheet_write_string(worksheet, 0, 0, "SKU", nullptr);
-            worksheet_write_string(worksheet, 0, 1, "ID", nullptr);
-            worksheet_write_string(worksheet, 0, 2, "Error", nullptr);
-            lxw_row_t row = 1;
-            for (const FeedSKU* sku : m_skus) {
-                const QString id = !sku->asin().isEmpty() ? sku->asin() : sku->yourid();
-                worksheet_write_string(worksheet, row, 0, sku->sku().toUtf8().constData(), nullptr);
-                worksheet_write_string(worksheet, row, 1, id.toUtf8().constData(), nullptr);
-                worksheet_write_string(worksheet, row, 2, cellErrorText(sku->errors()).toUtf8().constData(), nullptr);
-                ++row;
-            }
-        }
-        const lxw_error closed = workbook_close(workbook);
-        if (failure.isEmpty() && closed != LXW_NO_ERROR) failure = QString::fromUtf8(lxw_strerror(closed));
-    }
-    if (failure.isEmpty() && QFile::exists(path)) return true;
-    if (failure.isEmpty()) failure = QStringLiteral("the file was not written");
-    const QString message = QStringLiteral("The SKU errors could not be written to %1: %2").arg(path, failure);
-    Log::write(message);
-    Utilities::ShowMessage_title_isError(message, QStringLiteral("Error"), true);
-    return false;
+    return FeedUtils::writeSKUReport(m_feed ? m_feed->batchid : QString(), m_skus, path);
 }
 
 void frmListingError::cmdExportClicked() {
     try {
-        const QString feedId = m_feed ? m_feed->batchid : QString();
-        const QString path = FileDialogs::saveFile(this, tr("Export SKU Errors"), QString(), fileName(feedId),
-                                                   QStringLiteral("Excel workbook (*.xlsx)"));
-        if (path.isEmpty()) return;
-        if (!exportFile(path)) return;
-        if (Utilities::AskYesNo_title_isWarning(
-                QStringLiteral("SKU Errors have been exported successfully!\n\nWould you like to open this file?"),
-                QStringLiteral("Export SKU Errors"), false) == 1000) {
-            Browser::open(QUrl::fromLocalFile(path));
-        }
+        FeedUtils::exportSKUReport(this, m_feed ? m_feed->batchid : QString(), m_skus);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
@@ -202,7 +132,7 @@ void frmListingError::cmdCreateSupportTicket() {
     try {
         const QString folder = QDir(Paths::applicationSupport()).filePath(QStringLiteral("Orvanta/Temp"));
         QDir().mkpath(folder);
-        const QString path = QDir(folder).filePath(fileName(m_feed ? m_feed->batchid : QString()));
+        const QString path = QDir(folder).filePath(FeedUtils::skuReportFileName(m_feed ? m_feed->batchid : QString()));
         if (!exportFile(path)) return;
         if (!SupportTicketService::open(this, path)) return;
         CloseMe();

@@ -28,15 +28,9 @@ public:
     void CloseMe();
     void cmdExportClicked();
     void cmdCreateSupportTicket();
-    // Writes the workbook; true when it was written whole (a failure is shown).
+    // Writes the workbook (FeedUtils::writeSKUReport); true when it was
+    // written whole (a failure is shown).
     bool exportFile(const QString& path);
-
-    // "<feed id>_errors", with [ ] : * ? / \ as "_" and cut to 31 characters.
-    static QString sheetName(const QString& feedId);
-    // "<feed id>_errors.xlsx", the id made safe for a file name.
-    static QString fileName(const QString& feedId);
-    // The error text as written into the workbook: line feeds become CR LF.
-    static QString cellErrorText(const QString& errors);
 
     const QList<FeedSKU*>& skus() const { return m_skus; }
     QTableWidget* tbTable = nullptr;

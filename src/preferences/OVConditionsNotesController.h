@@ -294,8 +294,8 @@ private:
     QWidget* buildPrintersPage();
     QWidget* buildTicketPage();
     QWidget* buildBackupPage();
-    // Controls of a pane whose subsystem is not part of this build follow
-    // the availability of its command.
+    // Controls of a pane served by another subsystem follow the
+    // availability of its command (enabled once it is registered).
     void followCommand(QWidget* pane, const char* command);
     // Settings that the control edits directly: loaded with `read` when the
     // window opens, stored with `write` at each edit.

@@ -55,15 +55,6 @@ QComboBox* comboBox(const char* name, QWidget* parent, bool editable = true) {
 
 QLineEdit* lineEdit(const char* name, QWidget* parent) { return named(new QLineEdit(parent), name); }
 
-QLabel* unavailableNote(QWidget* parent) {
-    auto* note = new QLabel(QObject::tr("This part of Orvanta is not available in this version."), parent);
-    note->setObjectName(QStringLiteral("lblNotAvailable"));
-    QFont font = note->font();
-    font.setItalic(true);
-    note->setFont(font);
-    return note;
-}
-
 QLabel* hintImage(const char* name, const char* id, QWidget* parent) {
     auto* image = named(new QLabel(parent), name);
     image->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(18, 18));
@@ -99,11 +90,7 @@ QString OVConditionsNotesController::selectedTab(const QTabWidget* tabs) {
 void OVConditionsNotesController::followCommand(QWidget* pane, const char* command) {
     const QString name = QLatin1String(command);
     if (!Commands::isRegistered(name)) Commands::setAvailable(name, false);
-    auto* note = pane->findChild<QLabel*>(QStringLiteral("lblNotAvailable"));
-    auto apply = [pane, name, note] {
-        const bool available = Commands::controlStatus(pane, name, false);
-        if (note) note->setVisible(!available);
-    };
+    auto apply = [pane, name] { Commands::controlStatus(pane, name, false); };
     apply();
     QObject::connect(&Commands::instance(), &Commands::changed, pane, [apply, name](const QString& changed, bool) {
         if (changed == name) apply();
@@ -559,7 +546,6 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     // ticket settings page of the ticket subsystem.
     auto* simple = named(new QWidget, kTabTicketSimple);
     auto* form = new QFormLayout(simple);
-    form->addRow(unavailableNote(simple));
     chkMFPrintTicket = checkBox(tr("Print tickets"), "chkMFPrintTicket", simple);
     txtMFPrefix = lineEdit("txtMFPrefix", simple);
     txtMFSequenceLenght = lineEdit("txtMFSequenceLenght", simple);
@@ -599,7 +585,6 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
 QWidget* OVConditionsNotesController::buildBackupPage() {
     auto* page = named(new QWidget, "backup");
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(unavailableNote(page));
 
     auto* backup = new QGroupBox(tr("Back up"), page);
     auto* backupLayout = new QGridLayout(backup);

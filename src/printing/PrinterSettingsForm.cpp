@@ -93,10 +93,6 @@ void PrinterSettingsForm::save() {
     }
 }
 
-QString PrinterSettingsForm::ticketLabelsUnavailableMessage() {
-    return QStringLiteral("Ticket labels are not available in this version of Orvanta yet, so no ticket was printed.");
-}
-
 void PrinterSettingsForm::testPrint(Kind kind, QWidget* window, const QString& printerMissingMessage) {
     const Combos& combos = m_combos[size_t(kind)];
     if (!combos.printer || !combos.label || kind == PrinterKind::BoxContent) return;
@@ -127,12 +123,7 @@ void PrinterSettingsForm::testPrint(Kind kind, QWidget* window, const QString& p
             false, label, printer, {QStringLiteral("P1 / B1")}, window);
         break;
     case PrinterKind::Ticket:
-        if (ticketTestPrint()) {
-            ticketTestPrint()(label, printer, window);
-        } else {
-            Utilities::ShowMessage_title_isError(ticketLabelsUnavailableMessage(), QStringLiteral("Not available"),
-                                                 true);
-        }
+        if (ticketTestPrint()) ticketTestPrint()(label, printer, window);
         break;
     case PrinterKind::BoxContent:
         break;

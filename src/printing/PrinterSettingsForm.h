@@ -38,12 +38,8 @@ public:
     // FNSKU: "X004OUUOSV", "Emotional Intelligence 2.0", "Used - Very Good";
     // product id: the same with "0974320625"; box id: "P1 / B1". Ticket
     // labels belong to the ticket subsystem, which prints its own sample
-    // ticket (setTicketTestPrint); without it the ticket test says so and
-    // prints nothing.
+    // ticket (setTicketTestPrint).
     void testPrint(Kind kind, QWidget* window, const QString& printerMissingMessage);
-
-    // What a test print says when the ticket labels have not landed.
-    static QString ticketLabelsUnavailableMessage();
 
     // The ticket subsystem's test print: a sample ticket on the label size
     // and printer given. Registered at start-up; empty removes it.

@@ -106,23 +106,20 @@ struct MainScreenServices {
         ShelfLocation* location = nullptr;
         bool isFBA = false;
     };
-    // Runs the Import IDs window modally with the request. While it is
-    // empty the batch import says it is not available.
+    // Runs the Import IDs window modally with the request.
     std::function<void(OVScanListController& screen, const ImportIDsRequest& request)> showImportIDs;
     // Yes when the ship-from address of the settings is complete.
     std::function<bool()> isShipFromAddressValid;
     // A new workflow from a sent feed: names the copy, clones the feed and
     // its batch (or builds one from the list file) and asks the screen for
-    // box packing of the copy. While it is empty the screen says the command
-    // is not available.
+    // box packing of the copy.
     std::function<void(OVScanListController& screen, const QString& feedId)> newWorkflowFromFeed;
     // Opens box packing for the feed: the screen's packing window
     // (`wdscan`, made when it holds none), prepared for the feed, shown and
-    // started. While it is empty the screen says packing is not available.
+    // started.
     std::function<void(OVScanListController& screen, const QString& feedId)> openBoxPacking;
     // Runs the placement wizard modally for the feed's batch (one whose
-    // transportation is confirmed). While it is empty the screen says the
-    // wizard is not available.
+    // transportation is confirmed).
     std::function<void(OVScanListController& screen, const QString& feedId)> openShipmentWizard;
 
     // Make and show, modeless, a new warehouse window: the inventory map, the

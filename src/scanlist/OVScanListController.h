@@ -573,10 +573,8 @@ public:
     // feed); dropped when it reports its closing.
     QPointer<QWidget> wdscan;
     void ScanBoxWindowExit();
-    static QString shipmentWizardUnavailableMessage();
     // The feed-status window has closed: the screen lets go of it.
     void OVSTAStatusExit();
-    static QString boxPackingUnavailableMessage();
 
     // ---------------------------------------------------------------- import
     // The Import command: needs a connected account, then asks (ImportSelection)
@@ -587,10 +585,8 @@ public:
     void showImportFromFile();
     // The batch of identifiers: checks the list condition, then the shelf
     // location where tickets need one, then hands the choice to the Import
-    // IDs window (a later subsystem's service; while it is missing the
-    // screen says it is not available).
+    // IDs window (a later subsystem's service).
     void showBatchLising();
-    static QString importIDsUnavailableMessage();
     // The Import dialog while it runs.
     QPointer<ImportSelection> mImportSelection;
 
@@ -613,10 +609,8 @@ public:
     void FailedItems_listfile(const QString& feedId, const QString& listfile);
     // A sent list back into the scan list.
     void ToListScreen(const QString& listfile);
-    // A new workflow cloned from a feed (the workflow's service); says it is
-    // not available when that service is missing.
+    // A new workflow cloned from a feed (the workflow's service).
     void ToNewWorkFlow(const QString& feedId);
-    static QString newWorkflowUnavailableMessage();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -91,10 +91,7 @@ bool OVScanListController::isUseReplishment() { return ScanListSettings().replen
 // The support-ticket window is served by its own subsystem, which registers it at start-up.
 void OVScanListController::cmdHelpClick() {
     try {
-        if (!SupportTicketService::open(this)) {
-            Utilities::ShowMessage_title_isError(QStringLiteral("The support window is not available in this version."),
-                                                 QStringLiteral("Not available"), false);
-        }
+        SupportTicketService::open(this);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -106,13 +106,7 @@ void OVScanListController::refreshContidionNoteStatus() {
 void OVScanListController::cmdShowNote() {
     try {
         const auto& open = MainScreenServices::shared().showNoteBuilder;
-        if (!open) {
-            Utilities::ShowMessage_title_isError(
-                QStringLiteral("The condition-note builder is not available in this version."),
-                QStringLiteral("Not available"), false);
-            return;
-        }
-        open(*this);
+        if (open) open(*this);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -10,7 +10,6 @@
 #include "feeds/FeedUtils.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
-#include "platform/Log.h"
 #include "scanlist/MainScreenServices.h"
 
 #include <QFile>
@@ -20,31 +19,13 @@
 #include <chrono>
 #include <exception>
 
-QString OVScanListController::boxPackingUnavailableMessage() {
-    return QStringLiteral(
-        "Box packing is not available in this version of Orvanta yet. The listings of this feed are recorded; "
-        "you can continue the workflow once box packing is available.");
-}
-
 void OVScanListController::startScanBoxProcessClicked(const QString& feedId) { StartScanBoxShip(feedId); }
-
-QString OVScanListController::shipmentWizardUnavailableMessage() {
-    return QStringLiteral(
-        "The placement and shipment-label wizard is not available in this version of Orvanta yet. The boxes of this "
-        "workflow are stored; you can continue with its shipments once the wizard is available.");
-}
 
 void OVScanListController::ScanBoxWindowExit() { wdscan = nullptr; }
 
 void OVScanListController::OVSTAStatusExit() { mSTAStatus = nullptr; }
 
 // ============================================================================ the listing manager's hand-off
-
-QString OVScanListController::newWorkflowUnavailableMessage() {
-    return QStringLiteral(
-        "Creating a new workflow from a sent feed is not available in this version of Orvanta yet. The feed and its "
-        "list file are kept; you can create the workflow once box packing is available.");
-}
 
 void OVScanListController::cmdShowListingManagerClick() {
     try {
@@ -92,21 +73,11 @@ void OVScanListController::StartScanBoxShip(const QString& feedId) {
     }
     if (FeedUtils::isFeedHasBatchCompleted(feedId)) {
         // Transportation confirmed: straight to the wizard's shipments.
-        if (!services.openShipmentWizard) {
-            Log::write(QStringLiteral("The shipment wizard was asked for feed %1; it is not available in this version").arg(feedId));
-            Utilities::ShowMessage_title_isError(shipmentWizardUnavailableMessage(), QStringLiteral("Not available"), true);
-            return;
-        }
-        services.openShipmentWizard(*this, feedId);
+        if (services.openShipmentWizard) services.openShipmentWizard(*this, feedId);
         return;
     }
     Dispatch::pumpFor(200);
-    if (!services.openBoxPacking) {
-        Log::write(QStringLiteral("Box packing was asked for feed %1; it is not available in this version").arg(feedId));
-        Utilities::ShowMessage_title_isError(boxPackingUnavailableMessage(), QStringLiteral("Not available"), true);
-        return;
-    }
-    services.openBoxPacking(*this, feedId);
+    if (services.openBoxPacking) services.openBoxPacking(*this, feedId);
 }
 
 void OVScanListController::FailedItems_listfile(const QString& feedId, const QString& listfile) {
@@ -201,10 +172,5 @@ void OVScanListController::ToListScreen(const QString& listfile) {
 
 void OVScanListController::ToNewWorkFlow(const QString& feedId) {
     const MainScreenServices& services = MainScreenServices::shared();
-    if (services.newWorkflowFromFeed) {
-        services.newWorkflowFromFeed(*this, feedId);
-        return;
-    }
-    Log::write(QStringLiteral("A new workflow from feed %1 was asked for; it is not available in this version").arg(feedId));
-    Utilities::ShowMessage_title_isError(newWorkflowUnavailableMessage(), QStringLiteral("Not available"), true);
+    if (services.newWorkflowFromFeed) services.newWorkflowFromFeed(*this, feedId);
 }

@@ -20,12 +20,6 @@
 
 #include <exception>
 
-QString OVScanListController::importIDsUnavailableMessage() {
-    return QStringLiteral(
-        "Importing a batch of product IDs is not available in this version of Orvanta yet. You can import a list "
-        "file instead.");
-}
-
 void OVScanListController::didClickImportList() {
     if (!Utilities::isMWSReady()) {
         Utilities::warningMWSAccount();
@@ -98,11 +92,7 @@ void OVScanListController::showBatchLising() {
         request.isFBA = isScanLabelMode();
         // 4. The Import IDs window, then the summary.
         const MainScreenServices& services = MainScreenServices::shared();
-        if (!services.showImportIDs) {
-            Log::write(QStringLiteral("A batch import of product IDs was asked for; it is not available in this version"));
-            Utilities::ShowMessage_title_isError(importIDsUnavailableMessage(), QStringLiteral("Not available"), true);
-            return;
-        }
+        if (!services.showImportIDs) return;
         services.showImportIDs(*this, request);
         checkShowSummary();
     } catch (const std::exception& e) {

@@ -10,9 +10,7 @@ class ShelfLocation;
 // ticket number, the row gets a new number (advanced mode: the shelf chosen
 // on the main screen, its code as the prefix; simple mode: the prefix of the
 // settings) and, once the row is saved, its outbox record, so the upload
-// loop takes the ticket to the ticket server. Automatic ticket printing is
-// not in this version: a scan that would print a ticket stops with
-// printingUnavailableMessage() instead.
+// loop takes the ticket to the ticket server.
 class ScanRowTickets {
 public:
     ScanRowTickets() = delete;

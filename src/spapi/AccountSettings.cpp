@@ -10,6 +10,10 @@ QString AccountSettings::consentRedirectURL() const { return endpoint(SettingKey
 
 QString AccountSettings::applicationID() const { return textOrDefault(SettingKeys::SPAPIApplicationID).trimmed(); }
 
+QString AccountSettings::developerIdNA() const { return textOrDefault(SettingKeys::SPAPIDeveloperIdNA).trimmed(); }
+
+QString AccountSettings::developerIdEU() const { return textOrDefault(SettingKeys::SPAPIDeveloperIdEU).trimmed(); }
+
 QString AccountSettings::orvantaKey() const { return text(SettingKeys::OrvantaKey); }
 
 void AccountSettings::setOrvantaKey(const QString& key) { writeText(SettingKeys::OrvantaKey, key); }

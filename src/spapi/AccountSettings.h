@@ -19,6 +19,10 @@ public:
     QString consentRedirectURL() const;
     // "SPAPIApplicationID": the marketplace application id. Text or default, blanks trimmed.
     QString applicationID() const;
+    // "SPAPIDeveloperIdNA", "SPAPIDeveloperIdEU": the maker's developer id in
+    // the North America and the Europe region. Text or default, blanks trimmed.
+    QString developerIdNA() const;
+    QString developerIdEU() const;
     // "OrvantaKey": the installation key sent with the usage summaries. Text.
     QString orvantaKey() const;
     void setOrvantaKey(const QString& key);

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "spapi/AccountSettings.h"
 #include "spapi/AuthAPI.h"
 #include "spapi/ErrorResponse.h"
 #include "spapi/HttpReasonPhrase.h"
@@ -30,6 +31,19 @@ QString SPAPIUtils::getSellerCentralURL(const QString& marketplaceId) {
 }
 
 QString SPAPIUtils::getAWSRegion(const QString& marketplaceId) { return Marketplaces::awsRegion(marketplaceId); }
+
+QString SPAPIUtils::getDeveloperId(const QString& marketplaceId) {
+    const AccountSettings settings;
+    switch (Marketplaces::region(marketplaceId)) {
+    case Marketplaces::Region::NorthAmerica:
+        return settings.developerIdNA();
+    case Marketplaces::Region::Europe:
+        return settings.developerIdEU();
+    case Marketplaces::Region::FarEast:
+        break;
+    }
+    return QString();
+}
 
 // ------------------------------------------------------------------ tokens
 

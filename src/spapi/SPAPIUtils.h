@@ -19,6 +19,11 @@ public:
     static QString getSPAPIEndpoint(const QString& marketplaceId);     // ends in "/"
     static QString getSellerCentralURL(const QString& marketplaceId);  // ends in "/"; "" when unknown
     static QString getAWSRegion(const QString& marketplaceId);
+    // The maker's developer id of the marketplace's region: setting
+    // "SPAPIDeveloperIdNA" for the North America ids, "SPAPIDeveloperIdEU"
+    // for the European ones (each empty until supplied with the build); ""
+    // for the Far East ids, for which the maker has none.
+    static QString getDeveloperId(const QString& marketplaceId);
 
     // ---- access tokens
     // True when the token must be renewed: no expiry, or fewer than 60 s left.

@@ -26,6 +26,29 @@ TEST(Conversions, Currency2FloatReadsMoneyWithCommasAsThousandsSeparators) {
     EXPECT_EQ(Utilities::currency2Float(QString()), 0.0f);
 }
 
+// Stored amounts ("12.50") and typed ones ("$1,299.00") read the same way,
+// and `ok` tells a number as a whole from one with something else in it.
+TEST(Conversions, TheCheckedMoneyReaderTellsANumberFromOtherText) {
+    struct Case {
+        const char* text;
+        float value;
+        bool ok;
+    } cases[] = {
+        {"12.50", 12.5f, true},   {"-3", -3.0f, true},       {"+3", 3.0f, true},      {".5", 0.5f, true},
+        {"5.", 5.0f, true},       {"", 0.0f, true},          {"0", 0.0f, true},       {".", 0.0f, false},
+        {"-", 0.0f, false},       {"1.2.3", 1.2f, false},    {"--1", 0.0f, false},    {"1-2", 1.0f, false},
+        {"$1,299.00", 1299.0f, true}, {" 4.99 ", 4.99f, true}, {"4.99e1", 49.9f, true}, {"abc", 0.0f, false},
+        {"12.50 USD", 12.5f, false},  {"€12,50", 1250.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool ok = !c.ok;
+        EXPECT_FLOAT_EQ(Utilities::currency2Float(QString::fromUtf8(c.text), &ok), c.value);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_FLOAT_EQ(Utilities::currency2Float(QString::fromUtf8(c.text)), c.value);
+    }
+}
+
 TEST(Conversions, String2IntIgnoresBlanksSemicolonsCommasAndCurrencySymbols) {
     struct Case {
         const char* text;

@@ -77,8 +77,11 @@ TEST_F(PackingHandOff, ConfirmedTransportationGoesToTheWizard) {
     shipment->setTransportationoptionid(QStringLiteral("to-1"));
     saveStore();
     OVScanListController& w = open();
+    QStringList wizard;
+    MainScreenServices::shared().openShipmentWizard = [&](OVScanListController&, const QString& id) { wizard << id; };
     w.StartScanBoxShip(QStringLiteral("FEED-A"));
     EXPECT_TRUE(w.wdscan.isNull());
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, OVScanListController::shipmentWizardUnavailableMessage());
+    EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_EQ(wizard, QStringList{"FEED-A"});
+    MainScreenServices::shared().openShipmentWizard = nullptr;
 }

@@ -1,15 +1,21 @@
 // The stored feeds and fed SKUs: recording, updating, the six-month list,
-// links to batches, clones and the SKUs of the scan list.
+// links to batches, clones, the SKUs of the scan list and the workbook of a
+// feed's error SKUs (read back).
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "feeds/FeedUtils.h"
+#include "platform/Browser.h"
 #include "platform/Clock.h"
+#include "platform/FileDialogs.h"
 #include "platform/Log.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedAlerts.h"
+#include "support/XlsxReadBack.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +196,67 @@ TEST_F(FeedStore, ErrorSKUsAreThoseWithAnErrorText) {
     EXPECT_EQ(skusOf(FeedUtils::getErrorSKUs("F1")), QStringList{"A"});
     EXPECT_EQ(skusOf(FeedUtils::getFeedSKUs("F1")), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(FeedUtils::getFeedSKUs("none")->isEmpty());
+}
+
+TEST_F(FeedStore, TheSKUReportWritesTheErrorSKUsIntoAWorkbookAndOffersToOpenIt) {
+    ScriptedAlerts alerts;
+    ScriptedFileDialogs panels;
+    RecordingBrowser browser;
+    addFeedSKU("F:1", "S1", QString("first line\nsecond line"));
+    FeedSKU* onlyYourId = addFeedSKU("F:1", "S2", QString("no ASIN"));
+    onlyYourId->setAsin(QString());
+    FeedSKU* neither = addFeedSKU("F:1", "S3", QString("no id at all"));
+    neither->setAsin(QString());
+    neither->setYourid(QString());
+    addFeedSKU("F:1", "S4", QString(""));
+    addFeedSKU("F:2", "S5", QString("another feed"));
+    addFeedSKU("F:0", "S6");
+    ASSERT_TRUE(context()->save());
+
+    // No error SKU: said, no panel.
+    FeedUtils::showSKUReport("F:0");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "No Error to export");
+    EXPECT_TRUE(panels.requests().empty());
+
+    // The panel proposes the file's name; cancelled, nothing is written or asked.
+    FeedUtils::showSKUReport("F:1");
+    ASSERT_EQ(panels.requests().size(), 1u);
+    EXPECT_EQ(panels.requests()[0].fileName, "F_1_errors.xlsx");
+    EXPECT_EQ(alerts.count(), 1u);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chosen.xlsx");
+    panels.answer(path);
+    alerts.answer(1000);
+    FeedUtils::showSKUReport("F:1");
+    EXPECT_EQ(alerts.last().message, "SKU Errors have been exported successfully!\n\nWould you like to open this file?");
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_EQ(browser.opened().first().toLocalFile(), path);
+    EXPECT_TRUE(xlsxtest::zipMember(path, "xl/workbook.xml").contains("name=\"F_1_errors\""));
+    // B4, an empty text, is a blank cell.
+    const QMap<QString, QString> expected{
+        {"A1", "SKU"}, {"B1", "ID"},   {"C1", "Error"},
+        {"A2", "S1"},  {"B2", "B0S1"}, {"C2", "first line\r\nsecond line"},
+        {"A3", "S2"},  {"B3", "Y-S2"}, {"C3", "no ASIN"},
+        {"A4", "S3"},  {"C4", "no id at all"},
+    };
+    EXPECT_EQ(xlsxtest::cells(path), expected);
+
+    // Answered No: written, not opened.
+    const QString second = dir.filePath("second.xlsx");
+    panels.answer(second);
+    alerts.answer(1001);
+    FeedUtils::showSKUReport("F:1");
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(browser.opened().size(), 1);
+
+    // A workbook that cannot be written says so and asks nothing.
+    panels.answer(dir.filePath("missing/folder/errors.xlsx"));
+    const size_t before = alerts.count();
+    FeedUtils::showSKUReport("F:1");
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_TRUE(alerts.last().message.startsWith("The SKU errors could not be written to ")) << alerts.last().message.toStdString();
 }
 
 TEST_F(FeedStore, ACloneTakesTheFirstFreeIdAndLeavesTheLinksAndCountsBehind) {

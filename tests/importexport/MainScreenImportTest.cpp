@@ -250,21 +250,6 @@ TEST_F(MainScreenImport, BatchChecksInOrder) {
     }
 }
 
-TEST_F(MainScreenImport, BatchWithoutTheImportIDsWindowSaysSo) {
-    addConditions();
-    store({{"MF_UseMFTicket", "0"}, {"TKIsPrintTicketLabel", "0"}, {"hasTicketNumber", "0"}});
-    modal.then([](QDialog& dialog) {
-        dialog.findChild<QRadioButton*>(QStringLiteral("optBatch"))->click();
-        press(dialog, "cmdOK");
-    });
-    OVScanListController& w = open();
-    ScanListSettings().setConditionIndex(0);
-    w.didClickImportList();
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, OVScanListController::importIDsUnavailableMessage());
-    EXPECT_TRUE(files.requests().empty());
-}
-
 // ---------------------------------------------------------------- export
 
 namespace {

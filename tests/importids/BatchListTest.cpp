@@ -119,7 +119,7 @@ TEST_F(BatchListTest, TheImportDialogsSecondChoiceOpensTheWindow) {
     ASSERT_EQ(modal.opened().size(), 2u);
     EXPECT_EQ(modal.opened()[1], QStringLiteral("ImportIDController"));
     EXPECT_TRUE(w.productsToList().isEmpty());
-    EXPECT_FALSE(alerts.anyMessageContains(OVScanListController::importIDsUnavailableMessage()));
+    EXPECT_EQ(alerts.count(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/FileDialogs.h"
 #include "printing/PrintingSettings.h"
 #include "sta/STAUtilities.h"
+#include "support/XlsxReadBack.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,9 +15,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <zip.h>
-
 using namespace lmtest;
+using xlsxtest::cells;
+using xlsxtest::zipMember;
 
 namespace {
 
@@ -25,51 +26,6 @@ FeedManagerRowPtr feedRow(std::function<void(FeedManagerRow&)> edit) {
     row->batchid = QStringLiteral("50012000001");
     edit(*row);
     return row;
-}
-
-// One member of a zip archive, or empty.
-QByteArray zipMember(const QString& path, const char* member) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive) return {};
-    QByteArray data;
-    zip_stat_t st;
-    if (zip_stat(archive, member, 0, &st) == 0) {
-        if (zip_file_t* f = zip_fopen(archive, member, 0)) {
-            data.resize(static_cast<qsizetype>(st.size));
-            zip_fread(f, data.data(), st.size);
-            zip_fclose(f);
-        }
-    }
-    zip_discard(archive);
-    return data;
-}
-
-// The texts of the shared-strings table, in order.
-QStringList sharedStrings(const QByteArray& xml) {
-    QStringList out;
-    static const QRegularExpression si(QStringLiteral("<si><t(?: [^>]*)?>(.*?)</t></si>"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    auto it = si.globalMatch(QString::fromUtf8(xml));
-    while (it.hasNext()) {
-        QString t = it.next().captured(1);
-        t.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&#xD;", "\r").replace("_x000D_", "\r");
-        out << t;
-    }
-    return out;
-}
-
-// Cell reference -> its text (shared strings only: every cell is text).
-QMap<QString, QString> cells(const QString& path) {
-    const QStringList strings = sharedStrings(zipMember(path, "xl/sharedStrings.xml"));
-    QMap<QString, QString> out;
-    static const QRegularExpression c(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"[^>]*t=\"s\"[^>]*><v>([0-9]+)</v></c>"));
-    auto it = c.globalMatch(QString::fromUtf8(zipMember(path, "xl/worksheets/sheet1.xml")));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out.insert(m.captured(1), strings.value(m.captured(2).toInt()));
-    }
-    return out;
 }
 
 }  // namespace
@@ -171,9 +127,9 @@ TEST_F(ListingDialogsTest, SkuErrorsTableAndWorkbook) {
     EXPECT_EQ(dialog.tbTable->item(0, 1)->text(), "B00ASIN001");
     EXPECT_EQ(dialog.tbTable->item(1, 1)->text(), "");
     for (int i = 0; i < 4; ++i) EXPECT_LE(dialog.tbTable->rowHeight(i), frmListingError::kMaxRowHeight);
-    EXPECT_EQ(frmListingError::sheetName("F:1"), "F_1_errors");
-    EXPECT_EQ(frmListingError::sheetName(QString(40, '7')), QString(31, '7'));
-    EXPECT_EQ(frmListingError::fileName("F:1/x"), "F_1_x_errors.xlsx");
+    EXPECT_EQ(FeedUtils::skuReportSheetName("F:1"), "F_1_errors");
+    EXPECT_EQ(FeedUtils::skuReportSheetName(QString(40, '7')), QString(31, '7'));
+    EXPECT_EQ(FeedUtils::skuReportFileName("F:1/x"), "F_1_x_errors.xlsx");
 
     QTemporaryDir dir;
     const QString path = dir.filePath("errors.xlsx");

@@ -148,14 +148,23 @@ TEST_F(ListingHandOff, TheWindowsKeyReachesBoxPackingHalfASecondLater) {
     EXPECT_EQ(alerts.last().windowTitle, "Shipping Address");
     EXPECT_TRUE(alerts.last().message.startsWith("Shipping Address is missing or invalid."));
 
-    // With a ship-from address: box packing is not there yet, and says so.
+    // With a ship-from address: box packing opens for the feed, and a new
+    // workflow goes to the workflow's service.
     store({{"ShipAddressName", "Pat"}, {"ShipAddress1", "1 Main St"}, {"ShipCity", "Springfield"},
            {"ShipState", "IL"}, {"ShipPostalCode", "62701"}, {"ShipCountry", "US"}, {"ShipPhone", "5550100"}});
+    MainScreenServices& services = MainScreenServices::shared();
+    const auto keptPacking = services.openBoxPacking;
+    const auto keptWorkflow = services.newWorkflowFromFeed;
+    QStringList asked;
+    services.openBoxPacking = [&](OVScanListController&, const QString& id) { asked << "packing " + id; };
+    services.newWorkflowFromFeed = [&](OVScanListController&, const QString& id) { asked << "workflow " + id; };
+    const size_t shown = alerts.count();
     w.StartScanBoxShip("F1");
-    EXPECT_EQ(alerts.last().message, OVScanListController::boxPackingUnavailableMessage());
-
     w.ToNewWorkFlow("F1");
-    EXPECT_EQ(alerts.last().message, OVScanListController::newWorkflowUnavailableMessage());
+    EXPECT_EQ(asked, (QStringList{"packing F1", "workflow F1"}));
+    EXPECT_EQ(alerts.count(), shown);
+    services.openBoxPacking = keptPacking;
+    services.newWorkflowFromFeed = keptWorkflow;
 }
 
 TEST_F(ListingHandOff, TheCommandIsAvailableOnceTheListingManagerIsThere) {

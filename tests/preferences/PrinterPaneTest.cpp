@@ -118,8 +118,6 @@ TEST_F(PrinterPane, TestPrintsUseTheShownChoices) {
 
         // The ticket test waits for the ticket labels.
         EXPECT_FALSE(w.settingsWindow->findChild<QPushButton*>(QStringLiteral("cmdTestTicket"))->isEnabled());
-        w.testPrintTicket();
-        EXPECT_EQ(alerts.last().message, PrinterSettingsForm::ticketLabelsUnavailableMessage());
         // Once they are served it prints a sample ticket on the chosen size and printer.
         PrintTicketUtils::registerTestPrint();
         auto* ticketTest = w.settingsWindow->findChild<QPushButton*>(QStringLiteral("cmdTestTicket"));

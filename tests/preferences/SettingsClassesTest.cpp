@@ -106,6 +106,10 @@ std::vector<StoredKey> storedKeys() {
          [] { return AccountSettings().consentRedirectURL(); }, "https://maker.example.test/authorize/accept", {}},
         {SettingKeys::SPAPIApplicationID, "amzn1.sp.solution.0f0e0d0c",
          [] { return AccountSettings().applicationID(); }, "amzn1.sp.solution.0f0e0d0c", {}},
+        {SettingKeys::SPAPIDeveloperIdNA, "123456789012", [] { return AccountSettings().developerIdNA(); },
+         "123456789012", {}},
+        {SettingKeys::SPAPIDeveloperIdEU, "210987654321", [] { return AccountSettings().developerIdEU(); },
+         "210987654321", {}},
         {SettingKeys::OrvantaKey, "installation-key-1", [] { return AccountSettings().orvantaKey(); },
          "installation-key-1", [](const S& v) { AccountSettings().setOrvantaKey(v); }},
         // ---- CatalogSettings

@@ -148,9 +148,6 @@ TEST_F(PrinterSettingsWindow, TheTicketTestWaitsForTheTicketLabels) {
     OVPrinterSettings window;
     QPushButton* ticket = control<QPushButton>(window, "cmdTestTicket");
     EXPECT_FALSE(ticket->isEnabled());
-    window.cmdTestTicket();
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, PrinterSettingsForm::ticketLabelsUnavailableMessage());
     Commands::setAvailable(QLatin1String(PrintingCommands::kTicketLabels), true);
     EXPECT_TRUE(ticket->isEnabled());
     Commands::clearForTests();

@@ -125,12 +125,9 @@ TEST_F(MainScreenTest, AFinishedNoteGoesToTheSelectedRowAndIsSaved) {
     EXPECT_EQ(w.productsToList().at(0)->note(), "old");
     EXPECT_FALSE(context()->hasChanges());
 
-    // The note builder itself is not there yet: its button stays disabled,
-    // and asking for it says so.
+    // Without the note builder its button stays disabled; with it, the
+    // screen's command opens it for the screen.
     EXPECT_FALSE(w.findChild<QPushButton*>("cmdBuildNote")->isEnabled());
-    w.cmdShowNote();
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_TRUE(alerts.last().message.contains("not available"));
     int opened = 0;
     MainScreenServices::shared().showNoteBuilder = [&](OVScanListController& s) {
         EXPECT_EQ(&s, &w);

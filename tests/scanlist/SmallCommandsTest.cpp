@@ -121,9 +121,6 @@ TEST_F(RowsTest, TheHelpAndBuildNoteButtonsFollowTheirServices) {
     EXPECT_FALSE(note->isEnabled());
     EXPECT_FALSE(Commands::isAvailable("cmdHelp"));
     EXPECT_FALSE(Commands::isAvailable("cmdBuildNote"));
-    w.cmdHelpClick();
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, "The support window is not available in this version.");
 
     // Registered before the screen starts: both are available, and each
     // button runs its service through the screen's named method.

@@ -57,10 +57,4 @@ TEST_F(WizardHandOff, AConfirmedTransportationOpensTheWizardInsteadOfPacking) {
     EXPECT_EQ(plan, "wf-w");
     EXPECT_TRUE(w.wdscan.isNull());
     EXPECT_EQ(alerts.count(), 0u);
-
-    // Without the wizard's service the screen says it is not available.
-    ShippingHooks::uninstall();
-    w.StartScanBoxShip(QStringLiteral("FEED-W"));
-    EXPECT_EQ(alerts.last().message, OVScanListController::shipmentWizardUnavailableMessage());
-    EXPECT_EQ(modal.opened().size(), 1u);
 }

@@ -325,6 +325,21 @@ TEST(Addresses, EndpointsAndSellerSites) {
     EXPECT_EQ(SPAPIUtils::getAWSRegion("A21TJRUUN4KGV"), "eu-west-1");
 }
 
+TEST(Addresses, TheDeveloperIdOfTheMarketplacesRegion) {
+    const QStringList ids{"ATVPDKIKX0DER", "a2q3y263d00kwc", "A1F83G8C2ARO7P", "A1805IZSGTT6HS",
+                          "NOT-A-MARKETPLACE", "", "A1VC38T7YXB528", "A39IBJ37TRP1C6"};
+    // Until the build supplies them, every region's id is empty.
+    for (const QString& id : ids) EXPECT_EQ(SPAPIUtils::getDeveloperId(id), "") << id.toStdString();
+
+    Settings::shared().setValue(QStringLiteral("SPAPIDeveloperIdNA"), QStringLiteral(" 123456789012 "));
+    Settings::shared().setValue(QStringLiteral("SPAPIDeveloperIdEU"), QStringLiteral("210987654321"));
+    const QStringList expected{"123456789012", "123456789012", "210987654321", "210987654321",
+                               "210987654321", "210987654321", "", ""};
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(SPAPIUtils::getDeveloperId(ids[i]), expected[i]) << ids[i].toStdString();
+    }
+}
+
 }  // namespace
 
 namespace {

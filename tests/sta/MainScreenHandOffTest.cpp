@@ -1,6 +1,6 @@
 // The main screen after a workflow listing: in FBA mode it opens the
 // feed-status window for the feed, whose Continue asks the screen for box
-// packing (not available yet) and whose closing the screen lets go of.
+// packing and whose closing the screen lets go of.
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/MainScreenTestSupport.h"
 
@@ -34,7 +34,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HandOff, AWorkflowListingInFbaModeOpensTheFeedStatusWindowAndContinueSaysBoxPackingIsNotThereYet) {
+TEST_F(HandOff, AWorkflowListingInFbaModeOpensTheFeedStatusWindowAndContinueAsksForBoxPacking) {
     store({{"UseFBAMode", "1"}});
     OVScanListController& w = open();
     STAHooks::install();
@@ -47,12 +47,16 @@ TEST_F(HandOff, AWorkflowListingInFbaModeOpensTheFeedStatusWindowAndContinueSays
     EXPECT_TRUE(status->findChild<QLabel*>("lblMsg")->text().contains("FBA Listings Complete!"));
 
     // Continue goes to the packing hand-off: with a complete ship-from
-    // address and no packing window in this program, it says so.
+    // address, box packing opens for the feed.
     MainScreenServices::shared().isShipFromAddressValid = [] { return true; };
+    QStringList packed;
+    MainScreenServices::shared().openBoxPacking = [&](OVScanListController&, const QString& feedId) {
+        packed.append(feedId);
+    };
     status->findChild<QPushButton*>("cmdContinue")->click();
-    ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, OVScanListController::boxPackingUnavailableMessage());
-    EXPECT_EQ(alerts.last().windowTitle, "Not available");
+    EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_EQ(packed, QStringList{"50012000088"});
+    MainScreenServices::shared().openBoxPacking = nullptr;
     // The window closed and the screen let go of it.
     EXPECT_TRUE(w.mSTAStatus.isNull() || !w.mSTAStatus->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

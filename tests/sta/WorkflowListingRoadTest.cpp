@@ -51,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WorkflowRoad, ScannedCodesListedForAWorkflowAreFollowedUntilCompleteAndContinueSaysBoxPackingIsNotThereYet) {
+TEST_F(WorkflowRoad, ScannedCodesListedForAWorkflowAreFollowedUntilCompleteAndContinueOpensBoxPacking) {
     store({{"UseFBAMode", "1"}});
     OVScanListController& w = open();
     w.isStartedProcessMissingDimension.store(true);  // the missing-dimension loop stays out
@@ -106,14 +106,16 @@ TEST_F(WorkflowRoad, ScannedCodesListedForAWorkflowAreFollowedUntilCompleteAndCo
         << feedRow(feedId)->successful();
     EXPECT_EQ(alerts.count(), 1u);
 
-    // Continue: box packing is not there yet, and the screen lets go of the window.
-    // Continue goes to the packing hand-off: with a complete ship-from
-    // address and no packing window in this program, it says so.
+    // Continue: with a complete ship-from address box packing opens for the
+    // feed, and the screen lets go of the window.
     MainScreenServices::shared().isShipFromAddressValid = [] { return true; };
+    QStringList packed;
+    MainScreenServices::shared().openBoxPacking = [&](OVScanListController&, const QString& id) { packed.append(id); };
     window->findChild<QPushButton*>(QStringLiteral("cmdContinue"))->click();
-    ASSERT_EQ(alerts.count(), 2u);
-    EXPECT_EQ(alerts.last().message, OVScanListController::boxPackingUnavailableMessage());
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(packed, QStringList{feedId});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.mSTAStatus.isNull());
     MainScreenServices::shared().isShipFromAddressValid = nullptr;
+    MainScreenServices::shared().openBoxPacking = nullptr;
 }
