@@ -35,6 +35,8 @@ public:
 
 class FeedStatus : public WorkflowTest {
 protected:
+    // A window the test left open goes with it, its polls stopped.
+    void TearDown() override { delete window.data(); }
     Feed* addFeed(const QString& status, qint64 skus, qint64 ready, qint64 failed = 0) {
         auto* feed = ctx()->insertNewObject<Feed>();
         feed->setBatchid(kFeedId);
