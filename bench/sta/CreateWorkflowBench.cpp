@@ -1,7 +1,9 @@
 // The Create Workflow window over a batch of 1,500 SKU lines: the window
 // made, its lines read from the store, laid out and painted once (target
-// under 300 ms), and one keystroke in its search field, the table filtered
-// and repainted (target under 20 ms). Offscreen. The window is drawn without
+// under 300 ms), one keystroke in its search field, the table filtered
+// and repainted (target under 20 ms), and one click of the select-all box
+// with 30,000 lines of other batches stored, every line written (one save).
+// Offscreen. The window is drawn without
 // being shown: its first showing would look the lines up at the marketplace,
 // which a benchmark never reaches.
 #include "app/AppDelegate.h"
@@ -10,6 +12,7 @@
 #include "app/store/StoreEntities.h"
 #include "sta/OVStartNewBatch.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
@@ -48,6 +51,26 @@ void fillBatch(StoreContext* ctx) {
         line->setAsin(QStringLiteral("B0%1").arg(i, 8, 10, QLatin1Char('0')));
         line->setFnsku(QStringLiteral("X0%1").arg(i, 8, 10, QLatin1Char('0')));
         if (i % 3 == 0) line->setExp(QStringLiteral("12/31/2027"));
+    }
+    StoreError error;
+    if (!ctx->save(&error)) qFatal("could not fill the store: %s", qPrintable(error.toString()));
+}
+
+// Lines of other batches, as a store of a few years holds them.
+constexpr int kOtherLines = 30000;
+
+void fillOtherBatches(StoreContext* ctx) {
+    const FetchRequest others =
+        BatchDetails::fetchRequest().where(Predicate::notEqual(QStringLiteral("batchid"), kBatch));
+    if (ctx->count(others) >= kOtherLines) return;
+    for (int i = 0; i < kOtherLines; ++i) {
+        auto* line = ctx->insertNewObject<BatchDetails>();
+        line->setId(QStringLiteral("OLD-%1").arg(i));
+        line->setBatchid(QStringLiteral("OLD-%1").arg(i / 500));
+        line->setSku(QStringLiteral("OLD-%1-USED").arg(i, 6, 10, QLatin1Char('0')));
+        line->setName(QStringLiteral("An older title, number %1").arg(i));
+        line->setQty(1);
+        line->setActive(true);
     }
     StoreError error;
     if (!ctx->save(&error)) qFatal("could not fill the store: %s", qPrintable(error.toString()));
@@ -109,7 +132,26 @@ void BM_OneFilterKeystroke(benchmark::State& state) {
     state.counters["shown_per_keystroke"] = benchmark::Counter(double(shown), benchmark::Counter::kAvgIterations);
 }
 
+void BM_SelectAllOf1500Among30000(benchmark::State& state) {
+    AppDelegate delegate;
+    StoreContext* ctx = delegate.managedObjectContext();
+    fillBatch(ctx);
+    fillOtherBatches(ctx);
+    ctx->reset();
+    std::unique_ptr<OVStartNewBatch> window = shownWindow();
+    auto* all = window->findChild<QCheckBox*>(QStringLiteral("chkSelectAll"));
+    QCoreApplication::processEvents();
+    // Each click excludes or includes every line, alternately.
+    for (auto _ : state) {
+        all->click();
+        benchmark::DoNotOptimize(ctx->hasChanges());
+    }
+    if (ctx->hasChanges()) state.SkipWithError("the lines were not saved");
+    state.counters["lines"] = double(window->numberOfRowsInTableView());
+}
+
 }  // namespace
 
 BENCHMARK(BM_WindowShownWith1500Lines)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OneFilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllOf1500Among30000)->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -4,6 +4,8 @@
 
 namespace {
 
+QString shownTime(const QDateTime& when) { return QLocale().toString(when.toLocalTime(), QLocale::LongFormat); }
+
 bool statusIs(const std::optional<QString>& status, const char* name) {
     return status && status->compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
@@ -19,7 +21,8 @@ bool FeedStatusMessage::isDone(const std::optional<QString>& status) { return st
 
 bool FeedSnapshot::isFinalStatus() const { return FeedStatusMessage::isFailed(status) || FeedStatusMessage::isDone(status); }
 
-FeedStatusView FeedStatusMessage::build(const FeedSnapshot& feed, bool hasBeenDone, const QDateTime& now) {
+FeedStatusView FeedStatusMessage::build(const FeedSnapshot& feed, bool hasBeenDone, const QDateTime& now,
+                                        const QDateTime& unreachableAt) {
     FeedStatusView view;
     if (!feed.found) return view;
     view.summary = QStringLiteral("SKU #: %1, Ready #: %2, Failed #: %3")
@@ -55,12 +58,15 @@ FeedStatusView FeedStatusMessage::build(const FeedSnapshot& feed, bool hasBeenDo
         }
     } else {
         view.showSpinner = true;
-        const QString when = QLocale().toString(now.toLocalTime(), QLocale::LongFormat);
         html = QStringLiteral("Waiting for Amazon to process the feed: %1").arg(statusText) +
-               QStringLiteral("<br>(Last update: %1)").arg(when.toHtmlEscaped()) +
-               QStringLiteral("<br><br>If you would like to work on another shipment while the feed are procecessing,") +
-               QStringLiteral("<br>you can close this window and resume working on this from the Listing Manager "
-                              "button on the main screen.");
+               QStringLiteral("<br>(Last update: %1)").arg(shownTime(now).toHtmlEscaped());
+        if (unreachableAt.isValid()) {
+            html += QStringLiteral("<br><font color=\"red\">Amazon could not be reached at %1. Trying again.</font>")
+                        .arg(shownTime(unreachableAt).toHtmlEscaped());
+        }
+        html += QStringLiteral("<br><br>If you would like to work on another shipment while the feed are procecessing,") +
+                QStringLiteral("<br>you can close this window and resume working on this from the Listing Manager "
+                               "button on the main screen.");
     }
     if (feed.readycount > 0) view.showContinue = true;
     view.html = html;

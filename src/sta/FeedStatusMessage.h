@@ -8,7 +8,9 @@
 // complete (final); DONE with fewer ready says first that the feed was
 // processed, then that Amazon is preparing the listings. Anything else is
 // waiting. The continue button shows whenever a SKU is ready. The status's
-// own text is escaped before it goes into the HTML.
+// own text is escaped before it goes into the HTML. While the feed waits, a
+// marketplace that could not be reached at the last call is said, with the
+// time of that call.
 #include <QDateTime>
 #include <QString>
 
@@ -43,7 +45,10 @@ class FeedStatusMessage {
 public:
     FeedStatusMessage() = delete;
 
-    static FeedStatusView build(const FeedSnapshot& feed, bool hasBeenDone, const QDateTime& now);
+    // `unreachableAt`: when the last call found the marketplace out of reach
+    // (null when it answered).
+    static FeedStatusView build(const FeedSnapshot& feed, bool hasBeenDone, const QDateTime& now,
+                                const QDateTime& unreachableAt = QDateTime());
 
     static bool isFailed(const std::optional<QString>& status);
     static bool isDone(const std::optional<QString>& status);

@@ -35,6 +35,9 @@ struct OVSTAStatus::Shared {
     std::atomic<bool> finish{false};
     std::atomic<bool> isClosed{false};
     std::atomic<bool> feedGone{false};  // the feed's row was deleted: both polls stop
+    // When the last call found the marketplace out of reach (ms since the
+    // epoch; 0 when it answered).
+    std::atomic<qint64> unreachableAtMs{0};
     QPointer<OVSTAStatus> window;
 };
 
@@ -187,13 +190,27 @@ FeedSnapshot OVSTAStatus::snapshotOf(const Feed* feed) {
     return s;
 }
 
+bool OVSTAStatus::isPassingFailure(const std::optional<GetFeedResponse>& reply) {
+    if (!reply) return true;
+    const QString status = reply->processingStatus.value_or(QString());
+    if (status.isEmpty()) return true;  // a rate limit past the retries, a refused token
+    if (!status.startsWith(QLatin1String("ERROR:")) && !reply->hasError()) return false;
+    // A failed call: final only when the marketplace refused the request
+    // itself. No reply (0, a transport failure or the token gate), 429, a
+    // 5xx or an unreadable success reply may pass.
+    const int code = reply->httpStatus;
+    return !(code >= 400 && code <= 499 && code != 429);
+}
+
 // ============================================================================ the screen refresh
 
 void OVSTAStatus::showStatus() {
     try {
         ++m_refreshes;
-        const FeedStatusView view = FeedStatusMessage::build(snapshotOf(m_feed.data()), m_shared->hasBeenDONE.load(),
-                                                             Clock::instance().now());
+        const qint64 unreachableAt = m_shared->unreachableAtMs.load();
+        const FeedStatusView view =
+            FeedStatusMessage::build(snapshotOf(m_feed.data()), m_shared->hasBeenDONE.load(), Clock::instance().now(),
+                                     unreachableAt ? QDateTime::fromMSecsSinceEpoch(unreachableAt, Qt::UTC) : QDateTime());
         if (!m_feed) {
             lblSummary->setText(QString());
             lblMsg->setText(QString());
@@ -269,12 +286,13 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
             const QString document = reply ? reply->resultFeedDocumentId.value_or(QString()) : QString();
             Log::write(QStringLiteral("Feed APO: status %1, document %2, error %3")
                            .arg(status, document, reply ? reply->errorText() : QStringLiteral("(no reply)")));
-            const bool unreadable = reply && reply->errorText() == SPAPIClient::unreadableReplyText();
-            if (!reply || status.isEmpty() || unreadable) {
+            if (isPassingFailure(reply)) {
                 // The stored status stays; the feed is asked again at the next cycle.
-                Log::write(QStringLiteral("Feed %1: no processing status in the reply; the stored one is kept")
-                               .arg(shared->feedId));
+                Log::write(QStringLiteral("Feed %1 not refreshed (%2); asked again at the next cycle")
+                               .arg(shared->feedId, reply ? reply->errorText() : QStringLiteral("no reply")));
+                shared->unreachableAtMs.store(Clock::instance().now().toMSecsSinceEpoch());
             } else {
+                shared->unreachableAtMs.store(0);
                 FeedUtils::Update_status_resultFeedDocumentId(shared->feedId, status, document);
                 FeedSnapshot written;
                 written.found = true;

@@ -14,9 +14,13 @@
 // ends on its own conditions, when the feed's row is gone, within one cycle
 // of the window's closing, and at the program's exit.
 //
-// A reply without a processing status, or one that cannot be read, leaves
-// the stored status as it is (logged; asked again next cycle). A failed
-// status ("ERROR: ...", CANCELLED, FATAL) is shown as a failure.
+// A call that may succeed later (no reply, a transport failure, a 5xx, a
+// rate limit past the retries, a refused token, a reply without a status or
+// one that cannot be read) leaves the stored status as it is: the window says
+// when the marketplace could not be reached and the feed is asked again at
+// the next cycle. Only a refusal of the request itself (a 4xx other than
+// 429) is stored as its "ERROR: ..." status. A failed status ("ERROR: ...",
+// CANCELLED, FATAL) is shown as a failure and ends the polls.
 //
 // The opener sets the delegate and the feed id, then shows it. Closing it
 // (Cancel, the title bar, or after Continue) stops the jobs and tells the
@@ -30,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class Feed;
 class FeedStatusPoll;
@@ -37,6 +42,7 @@ class OVSTAStatus_Delegate;
 class ProgressSpinner;
 class QLabel;
 class QPushButton;
+struct GetFeedResponse;
 
 class OVSTAStatus : public QWidget {
     Q_OBJECT
@@ -77,6 +83,9 @@ public:
 
     // The row of the main context as a snapshot (GUI thread).
     static FeedSnapshot snapshotOf(const Feed* feed);
+    // True when the marketplace's answer (or its absence) may be different
+    // at the next call: the stored status is kept.
+    static bool isPassingFailure(const std::optional<GetFeedResponse>& reply);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -267,10 +267,9 @@ void OVStartNewBatch::showException(const std::exception& exception) {
 }
 
 void OVStartNewBatch::AdjustWindowWhenDONE() {
-    const QPoint origin = pos();
-    setMinimumSize(0, 0);
-    resize(100, 100);
-    move(origin);
+    // The window keeps its size behind the completion dialog: shrunk, it
+    // could become no smaller than its controls and showed a cut-off tab
+    // around the dialog. It is centred on the screen, as the dialog is.
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

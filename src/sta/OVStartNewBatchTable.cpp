@@ -94,7 +94,16 @@ void OVStartNewBatch::positionSelectAll() {
 
 void OVStartNewBatch::toggleAllCheckboxes(QCheckBox* sender) {
     const bool target = sender && sender->isChecked();
-    for (BatchDetails* line : m_lines->setShownActive(target)) updateRow_moc(line, nullptr);
+    // The shown lines are the main context's own rows: they change in
+    // memory and are written in one save (a failed save stays pending).
+    if (!m_lines->setShownActive(target).isEmpty()) {
+        if (StoreContext* context = tableContext()) {
+            StoreError error;
+            if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+                Utilities::LogError_showMsg(error.toString(), true);
+            }
+        }
+    }
     showSummary();
     tbProducts->viewport()->update();
 }

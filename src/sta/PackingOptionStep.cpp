@@ -231,9 +231,9 @@ bool PackingOptionStep::savePackingGroupDetails_items(const QString& groupId, co
         row->setAsin(item.asin.value_or(QString()));
         row->setQuantity(item.quantity);
         row->setExpiration(item.expiration.value_or(QStringLiteral("")));
-        if (!savePacking(context)) return false;
     }
-    return true;
+    // A page's items are written in one save.
+    return savePacking(context);
 }
 
 bool PackingOptionStep::UpdateReady() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 frmChangeSTAName::frmChangeSTAName(QWidget* parent) : QDialog(parent) {
@@ -67,7 +68,19 @@ void frmChangeSTAName::OKClicked() {
                                              QStringLiteral("Invalid"), true);
         return;
     }
-    if (name.size() > kMaxNameLength) name.truncate(kMaxNameLength);
+    if (name.size() > kMaxNameLength) {
+        // Cut where a character ends: never inside a surrogate pair or
+        // between a letter and its combining marks.
+        qsizetype cut = kMaxNameLength;
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+        characters.setPosition(cut);
+        if (!characters.isAtBoundary()) {
+            const qsizetype previous = characters.toPreviousBoundary();
+            // One character longer than the whole limit keeps its whole code points.
+            cut = previous > 0 ? previous : (name.at(cut - 1).isHighSurrogate() ? cut - 1 : cut);
+        }
+        name.truncate(cut);
+    }
     m_selectedAction = 1;
     m_staName = name;
     done(QDialog::Accepted);

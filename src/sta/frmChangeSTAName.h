@@ -7,7 +7,7 @@ class QLineEdit;
 // clone of a sent feed into a new workflow (clone mode, titled "Clone
 // Batch"). Set the initial name before it is shown; run it modally and read
 // selectedAction (1 OK with a name, -1 cancelled) and staName (trimmed, at
-// most 40 characters).
+// most 40 UTF-16 units, cut where a character ends).
 class frmChangeSTAName : public QDialog {
     Q_OBJECT
 public:

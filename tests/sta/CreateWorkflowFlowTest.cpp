@@ -211,6 +211,43 @@ TEST_F(Flow, OneOptionIsConfirmedWithoutAClickAndTheSellerSiteEndsTheWindow) {
     EXPECT_FALSE(usageNames().contains("continueInOVClicked"));
 }
 
+TEST_F(Flow, TheWindowKeepsItsSizeBehindTheCompletionDialog) {
+    addBatch("SIZE", {Line{kBook, 2}});
+    OVStartNewBatch& w = open("SIZE");
+    w.show();
+    QCoreApplication::processEvents();
+    const QSize size = w.size();
+    QSize behindDialog;
+    modal.then([&](QDialog& dialog) {
+        ASSERT_TRUE(qobject_cast<OVStartNewBatch_DONE*>(&dialog));
+        behindDialog = w.size();
+        static_cast<OVStartNewBatch_DONE&>(dialog).cmdContinue();
+    });
+    confirmReview();
+    EXPECT_EQ(opened("OVStartNewBatch_DONE"), 1);
+    EXPECT_EQ(behindDialog, size);
+    EXPECT_TRUE(w.AllowContinue());
+}
+
+TEST_F(Flow, APageOfPackGroupItemsIsWrittenInOneSave) {
+    addBatch("SAVES", {Line{kBook, 1}, Line{kTv, 1}, Line{kCollectible, 1}});
+    open("SAVES");
+    confirmReview();
+    // The option of one group holding the three items.
+    choose(0);
+    QList<qint64> itemsAtEachSave;
+    QObject::connect(ctx(), &StoreContext::didSave, [this, &itemsAtEachSave] {
+        itemsAtEachSave << ctx()->count(PackingGroupDetails::fetchRequest());
+    });
+    handleDialogs(2);
+    clickOK();
+    ASSERT_EQ(groupsOf("SAVES").size(), 1);
+    EXPECT_EQ(itemsOf(groupsOf("SAVES")[0]->packinggroupid()).size(), 3);
+    // No save wrote part of the page.
+    for (qint64 n : itemsAtEachSave) EXPECT_TRUE(n == 0 || n == 3) << n;
+    EXPECT_TRUE(itemsAtEachSave.contains(3));
+}
+
 TEST_F(Flow, OptionsOnThreePagesCostThreeRequestsOneSecondApart) {
     sb.setInboundPageSize(1);
     addBatch("PAGES", {Line{kBook, 1}, Line{kTv, 1}});

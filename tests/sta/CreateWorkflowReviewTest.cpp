@@ -161,6 +161,35 @@ TEST_F(Review, TheFilterShowsMatchingLinesInStoreOrderAndSelectAllChangesOnlyTho
     EXPECT_EQ(shownSkus(), (QStringList{"QQ-3", "XAB-1", "ZZ-2", "MM-4"}));
 }
 
+TEST_F(Review, SelectAllWritesEveryShownLineInOneSaveAndShowsASaveThatFails) {
+    addBatch("ALL", manyLines(6));
+    openLoaded("ALL");
+    int saves = 0;
+    QObject::connect(ctx(), &StoreContext::didSave, [&saves] { ++saves; });
+    QCheckBox* all = child<QCheckBox>("chkSelectAll");
+    all->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(ctx()->hasChanges());
+    EXPECT_EQ(summary(), "SKU #: 6, Selected #: 0, Total Qty: 0");
+    // What the store holds, read afresh.
+    window.reset();
+    ctx()->reset();
+    for (BatchDetails* line : linesOf("ALL")) EXPECT_FALSE(line->active()) << line->sku().toStdString();
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // A save that fails after its retries is shown; the lines stay changed in memory.
+    openLoaded("ALL");
+    saves = 0;
+    AppDelegate::shared()->persistentStoreCoordinator()->failNextSaves(4, StoreError::kStoreTimeout);
+    child<QCheckBox>("chkSelectAll")->setChecked(false);
+    child<QCheckBox>("chkSelectAll")->click();
+    EXPECT_EQ(saves, 0);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_EQ(summary(), "SKU #: 6, Selected #: 6, Total Qty: 6");
+    EXPECT_EQ(ctx()->updatedObjects().size(), 6);
+}
+
 TEST_F(Review, EditsAreWrittenAtOnceAndAnExpiryIsKeptOnlyInTheMarketplacesPattern) {
     struct Case {
         const char* marketplace;
@@ -213,6 +242,7 @@ TEST_F(Review, QuantityOwnersAndTheSelectBoxAreWrittenAsEdited) {
     EXPECT_EQ(summary(), "SKU #: 1, Selected #: 0, Total Qty: 0");
     EXPECT_FALSE(ctx()->hasChanges());
     // What the store holds, read afresh.
+    window.reset();
     ctx()->reset();
     BatchDetails* stored = lineOf("EDIT", "Q-1");
     EXPECT_EQ(stored->qty(), 0);

@@ -35,6 +35,8 @@ public:
 
 class FeedStatus : public WorkflowTest {
 protected:
+    // A window the test left open goes with it, its polls stopped.
+    void TearDown() override { delete window.data(); }
     Feed* addFeed(const QString& status, qint64 skus, qint64 ready, qint64 failed = 0) {
         auto* feed = ctx()->insertNewObject<Feed>();
         feed->setBatchid(kFeedId);
@@ -67,6 +69,12 @@ protected:
         }
     }
     int feedCalls() const { return sb.requestCount(kFeedPath); }
+    // Moves the clock on until the marketplace poll has made its next call.
+    void nextCall() {
+        const int before = feedCalls();
+        for (int i = 0; i < 30 && feedCalls() == before; ++i) pass(1);
+        ASSERT_GT(feedCalls(), before);
+    }
     QString message() { return window->findChild<QLabel*>("lblMsg")->text(); }
     bool shown(const char* name) { return !window->findChild<QWidget*>(QLatin1String(name))->isHidden(); }
 
@@ -212,32 +220,72 @@ TEST_F(FeedStatus, TheFeedIsFollowedUntilItsSkusAreReadyAndContinueAsksTheScreen
     EXPECT_TRUE(window.isNull());
 }
 
-TEST_F(FeedStatus, AReplyWithoutAStatusOrThatCannotBeReadKeepsTheStoredOne) {
+TEST_F(FeedStatus, AFailureThatMayPassKeepsTheStoredStatusAndTheFeedIsAskedAgain) {
     Feed* feed = addFeed(QStringLiteral("IN_PROGRESS"), 1, 0);
-    feed->setResultFeedDocumentId(QStringLiteral("doc-1"));
-    save();
-    // Throttled beyond the retries: no processing status.
-    sb.throttleNext(4, kFeedPath);
+    const QByteArray inProgress = R"({"feedId":"50012000077","processingStatus":"IN_PROGRESS"})";
+    struct Case {
+        const char* what;
+        std::function<void()> arm;  // the fault of every attempt of one call
+    };
+    const std::vector<Case> cases = {
+        {"a 503 past the retry", [this] { sb.failNext(2, 503, kFeedPath); }},
+        {"a 500 past the retry", [this] { sb.failNext(2, 500, kFeedPath); }},
+        {"a dropped connection", [this] { sb.dropConnectionNext(2, kFeedPath); }},
+        {"a rate limit past the retries", [this] { sb.throttleNext(4, kFeedPath); }},
+        {"a token refused after its renewal", [this] { sb.expireTokenNext(2, kFeedPath); }},
+        {"a body that does not read", [this] { sb.malformedNext(1, kFeedPath); }},
+    };
+    sb.answerNext(1, 200, inProgress, kFeedPath);
     open();
     settle();
-    EXPECT_EQ(feed->status(), "IN_PROGRESS");
-    EXPECT_EQ(feed->resultFeedDocumentId(), "doc-1");
-    // A body that does not read.
-    sb.malformedNext(1, kFeedPath);
+    ASSERT_EQ(feedCalls(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feed->setResultFeedDocumentId(QStringLiteral("doc-1"));
+        save();
+        c.arm();
+        nextCall();
+        EXPECT_EQ(sb.pendingFaults(), 0);
+        sb.clearFaults();
+        EXPECT_EQ(feed->status(), "IN_PROGRESS");
+        EXPECT_EQ(feed->resultFeedDocumentId(), "doc-1");
+        EXPECT_FALSE(window->marketplacePoll()->isStopped());
+        EXPECT_FALSE(window->storedFeedPoll()->isStopped());
+        pass(5);
+        // Still waiting, with the time of the call that could not reach the marketplace.
+        EXPECT_TRUE(message().startsWith("Waiting for Amazon to process the feed: IN_PROGRESS")) << message().toStdString();
+        EXPECT_TRUE(message().contains("Amazon could not be reached at ")) << message().toStdString();
+        EXPECT_TRUE(shown("prProgress"));
+        EXPECT_FALSE(window->_finish());
+
+        // The next cycle asks again; an answer clears the note.
+        sb.answerNext(1, 200, inProgress, kFeedPath);
+        nextCall();
+        pass(5);
+        EXPECT_FALSE(message().contains("could not be reached")) << message().toStdString();
+    }
+    sb.answerNext(1, 200, R"({"feedId":"50012000077","processingStatus":"IN_QUEUE"})", kFeedPath);
+    nextCall();
+    EXPECT_EQ(feed->status(), "IN_QUEUE");
+    sb.answerNext(20, 200, inProgress, kFeedPath);
+}
+
+TEST_F(FeedStatus, ARequestTheMarketplaceRefusesIsStoredAsAnErrorAndEndsThePolls) {
+    Feed* feed = addFeed(QStringLiteral("IN_PROGRESS"), 1, 0);
+    sb.failNext(2, 400, kFeedPath);
+    open();
+    settle();
+    EXPECT_TRUE(feed->status().startsWith("ERROR: ")) << feed->status().toStdString();
     pass(10);
-    EXPECT_EQ(feed->status(), "IN_PROGRESS");
-    EXPECT_EQ(feed->resultFeedDocumentId(), "doc-1");
-    EXPECT_FALSE(window->marketplacePoll()->isStopped());
-    // An error status is stored and shown as a failure; the polls end.
-    sb.failNext(2, 503, kFeedPath);
-    pass(10);
-    EXPECT_TRUE(feed->status().startsWith("ERROR: "));
-    pass(10);
-    EXPECT_TRUE(message().startsWith("<font color=\"red\"><b>Feed Status: ERROR: "));
+    EXPECT_TRUE(message().startsWith("<font color=\"red\"><b>Feed Status: ERROR: ")) << message().toStdString();
     EXPECT_FALSE(shown("prProgress"));
     EXPECT_TRUE(window->marketplacePoll()->isStopped());
     EXPECT_TRUE(window->storedFeedPoll()->isStopped());
     EXPECT_TRUE(window->_finish());
+    const int calls = feedCalls();
+    pass(30);
+    EXPECT_EQ(feedCalls(), calls);
+    sb.clearFaults();
 }
 
 TEST_F(FeedStatus, AFeedRowDeletedWhileOpenStopsBothPolls) {
