@@ -286,10 +286,14 @@ TEST_F(UploadLoops, ARowDeletedDuringItsUploadLeavesNoTicketOnTheServer) {
     tickets = std::make_unique<TicketUploader>(context(), [this] { return exiting.load(); });
     tickets->sendTickets();
     waitForLog("Send : 1 tickets ...");
-    EXPECT_TRUE(TicketOutboxTurn::isTaken());
+    EXPECT_FALSE(TicketOutboxTurn::isTaken());  // not over the server call
     // The seller deletes the row while its ticket is on its way: the deletion
-    // waits for the upload, then deletes the ticket on the server.
+    // is done here at once, and the upload deletes the ticket on the server
+    // after its call.
     PrintTicketUtils::deleteTicket_sku("A1001", "SKU-1");
+    EXPECT_EQ(tickets->completedCycles(), 0);
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(a1->balance(), 0);
     waitForCycle([&] { return tickets->completedCycles(); }, 0);
     EXPECT_TRUE(serverNumbers().isEmpty());
     EXPECT_TRUE(outbox().isEmpty());
@@ -306,6 +310,39 @@ TEST_F(UploadLoops, ARowDeletedDuringItsUploadLeavesNoTicketOnTheServer) {
     PrintTicketUtils::deleteTicket_sku("A1002", "SKU-2");
     nextTicketCycle();
     EXPECT_TRUE(serverNumbers().isEmpty());
+}
+
+TEST_F(UploadLoops, NumberingDoesNotWaitForAnUploadTheServerHoldsUp) {
+    store({{"MF_SequenceLenght", "3"}});
+    fx.sandbox.addServerShelf({{"id", "SHELF-A1"}, {"code", "A1"}});
+    ShelfLocation* a1 = addShelf("A1", 1, 1, 1);
+    ScanListObject* row = addRow("SKU-2");
+    addOutbox("A1001", "SKU-1", "A1", 10);
+    save();
+    // The ticket server holds the upload; the answer comes long after the scan.
+    fx.sandbox.delayNext(1, 4000, kTicketPath + "SaveTickets");
+    tickets = std::make_unique<TicketUploader>(context(), [this] { return exiting.load(); });
+    tickets->sendTickets();
+    waitForLog("Send : 1 tickets ...");
+    // A scan numbers a ticket meanwhile: it comes back while the upload is
+    // still on its way, with its shelf, row and outbox record stored.
+    const QList<TicketRef> made =
+        PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(row, 1, false, a1,
+                                                                                               std::nullopt);
+    EXPECT_EQ(tickets->completedCycles(), 0);
+    EXPECT_EQ(calls("SaveTickets"), 0);  // no answer yet
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0]->ticket_number(), "A1002");
+    EXPECT_EQ(row->ticket_number(), "A1002");
+    EXPECT_EQ(a1->currentcounter(), 2);
+    EXPECT_EQ(outbox(), (QStringList{"A1001", "A1002"}));
+    // The upload ends with its own batch; the new ticket goes in the next cycle.
+    waitForCycle([&] { return tickets->completedCycles(); }, 0);
+    EXPECT_EQ(outbox(), QStringList{"A1002"});
+    EXPECT_EQ(serverNumbers(), QStringList{"A1001"});
+    nextTicketCycle();
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(serverNumbers(), (QStringList{"A1001", "A1002"}));
 }
 
 TEST_F(UploadLoops, ACycleSavesWhileACellIsEdited) {
