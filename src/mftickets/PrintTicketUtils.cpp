@@ -319,8 +319,7 @@ void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString
             QString location = record ? record->locationid() : ticket.location;
             // A ticket on its way to the server is deleted there by the
             // upload, after its call.
-            const bool handedOver =
-                record && TicketOutboxTurn::handOverDeletion({record->id(), ticket.number, sku});
+            const bool handedOver = record && TicketOutboxTurn::handOverDeletion({ticket.number, sku});
             if (!handedOver) {
                 const DeleteTicketResult answer = api.DeleteTicket_sku(ticket.number, sku);
                 if (location.isEmpty() && !answer.locationid.isEmpty()) location = answer.locationid;

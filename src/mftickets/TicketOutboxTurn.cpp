@@ -78,17 +78,17 @@ bool TicketOutboxTurn::isTaken() {
     return turn.depth > 0;
 }
 
-void TicketOutboxTurn::beginUpload(const QSet<QString>& ids) {
+void TicketOutboxTurn::beginUpload(const QSet<QString>& numbers) {
     OutboxTurnState& turn = outboxTurn();
     std::lock_guard lock(turn.mutex);
-    turn.uploading = ids;
+    turn.uploading = numbers;
     turn.handedOver.clear();
 }
 
 bool TicketOutboxTurn::handOverDeletion(const Deletion& deletion) {
     OutboxTurnState& turn = outboxTurn();
     std::lock_guard lock(turn.mutex);
-    if (deletion.id.isEmpty() || !turn.uploading.contains(deletion.id)) return false;
+    if (!turn.uploading.contains(deletion.number)) return false;
     turn.handedOver.append(deletion);
     return true;
 }

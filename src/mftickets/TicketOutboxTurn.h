@@ -35,12 +35,12 @@ public:
 
     // A ticket removed from the outbox while its upload was on its way.
     struct Deletion {
-        QString id;
         QString number;
         QString sku;
     };
-    // The upload's batch (the records' ids) is on its way. Under the turn.
-    static void beginUpload(const QSet<QString>& ids);
+    // The upload's batch (its records' ticket numbers) is on its way. Under
+    // the turn.
+    static void beginUpload(const QSet<QString>& numbers);
     // Whether the record is on its way; if so its server deletion is left to
     // the upload. Under the turn.
     static bool handOverDeletion(const Deletion& deletion);

@@ -118,9 +118,9 @@ void TicketUploader::State::cycle() {
             finish();
             return;
         }
-        QSet<QString> ids;
-        for (const Tickets* ticket : batch) ids.insert(ticket->id());
-        TicketOutboxTurn::beginUpload(ids);
+        QSet<QString> numbers;
+        for (const Tickets* ticket : batch) numbers.insert(ticket->ticket_number());
+        TicketOutboxTurn::beginUpload(numbers);
     }
 
     // 6. The upload, without the turn: numbering and deletions go on meanwhile.
@@ -154,9 +154,9 @@ void TicketUploader::State::cycle() {
                             QStringLiteral("sendTickets: not taken %1").arg(result.errorids.join(QStringLiteral(", "))));
                     }
                     QSet<QString> gone;
-                    for (const TicketOutboxTurn::Deletion& deletion : deleted) gone.insert(deletion.id);
+                    for (const TicketOutboxTurn::Deletion& deletion : deleted) gone.insert(deletion.number);
                     for (Tickets* ticket : batch) {
-                        if (result.errorids.contains(ticket->id()) || gone.contains(ticket->id())) continue;
+                        if (result.errorids.contains(ticket->id()) || gone.contains(ticket->ticket_number())) continue;
                         ShelfLocationUtils::DeleteTicket_context(ticket, child.get());
                     }
                     TicketUploader::submitTicketData_mainContext(child.get(), main);
