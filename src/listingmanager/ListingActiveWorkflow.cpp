@@ -225,7 +225,22 @@ void ListingActiveWorkflow::showLoading(bool on) {
 void ListingActiveWorkflow::addRowToUI(const FeedManagerRowPtr& row) {
     if (m_isClosed) return;
     m_data.append(row);
-    filterTableData(txtSearch->text());
+    // A search typed since the last filter is applied to every row.
+    const QString search = foldedSearch(txtSearch->text());
+    if (search != m_appliedSearch) {
+        filterTableData(txtSearch->text());
+        return;
+    }
+    if (!matchesSearch(row, search)) return;
+    // The new row goes where the sort puts it (after the rows of its date),
+    // and only its table row is made.
+    const auto at = std::upper_bound(m_filteredData.begin(), m_filteredData.end(), row, newerFirst);
+    const int index = int(at - m_filteredData.begin());
+    const int selected = tbTable->currentRow();
+    m_filteredData.insert(index, row);
+    tbTable->insertRow(index);
+    fillRow(index);
+    reselect(selected);
 }
 
 void ListingActiveWorkflow::searchChanged() {
@@ -240,16 +255,26 @@ void ListingActiveWorkflow::searchChanged() {
 
 void ListingActiveWorkflow::applySearch(const QString& text) { filterTableData(text); }
 
+QString ListingActiveWorkflow::foldedSearch(const QString& text) {
+    return Predicate::foldCaseAndDiacritics(Utilities::TrimString(text));
+}
+
+bool ListingActiveWorkflow::matchesSearch(const FeedManagerRowPtr& row, const QString& folded) {
+    return folded.isEmpty() || Predicate::foldCaseAndDiacritics(row->feedname).contains(folded);
+}
+
+bool ListingActiveWorkflow::newerFirst(const FeedManagerRowPtr& a, const FeedManagerRowPtr& b) {
+    return a->uploaddate > b->uploaddate;
+}
+
 void ListingActiveWorkflow::filterTableData(const QString& text) {
-    const QString search = Predicate::foldCaseAndDiacritics(Utilities::TrimString(text));
+    const QString search = foldedSearch(text);
+    m_appliedSearch = search;
     m_filteredData.clear();
     for (const FeedManagerRowPtr& row : m_data) {
-        if (search.isEmpty() || Predicate::foldCaseAndDiacritics(row->feedname).contains(search)) {
-            m_filteredData.append(row);
-        }
+        if (matchesSearch(row, search)) m_filteredData.append(row);
     }
-    std::stable_sort(m_filteredData.begin(), m_filteredData.end(),
-                     [](const FeedManagerRowPtr& a, const FeedManagerRowPtr& b) { return a->uploaddate > b->uploaddate; });
+    std::stable_sort(m_filteredData.begin(), m_filteredData.end(), newerFirst);
     reload();
 }
 
@@ -259,9 +284,14 @@ void ListingActiveWorkflow::reload() {
         return;
     }
     const int selected = tbTable->currentRow();
-    tbTable->clearContents();
+    // The table's rows and cells are kept and given their new rows: only
+    // rows beyond the old count are made.
     tbTable->setRowCount(static_cast<int>(m_filteredData.size()));
     for (int i = 0; i < m_filteredData.size(); ++i) fillRow(i);
+    reselect(selected);
+}
+
+void ListingActiveWorkflow::reselect(int selected) {
     if (selected >= 0 && selected < m_filteredData.size()) {
         tbTable->selectRow(selected);
         tbTable->scrollTo(tbTable->model()->index(selected, 0));
