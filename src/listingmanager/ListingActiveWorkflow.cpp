@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,6 +39,18 @@ namespace {
 
 enum Column { ColAction, ColName, ColLastUpdate, ColCreated, ColItems, ColSkus, ColumnCount };
 const char* const kColumnIds[ColumnCount] = {"action", "name", "lastupdate", "created", "items", "skus"};
+
+// The action column holds only the row cells: each takes its cell's
+// rectangle, without the text layout the default delegate works out for
+// every cell widget at every layout of the table (with hundreds of plans,
+// most of the time a row added took).
+class ActionCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+};
 
 QString workflowDate(const QDateTime& date) {
     return date.isValid() ? QLocale::c().toString(date.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm")) : QString();
@@ -69,6 +82,7 @@ ListingActiveWorkflow::ListingActiveWorkflow(QWidget* parent) : QWidget(parent) 
     }
     tbTable->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     tbTable->setColumnWidth(ColAction, 360);
+    tbTable->setItemDelegateForColumn(ColAction, new ActionCellDelegate(tbTable));
     tbTable->verticalHeader()->setVisible(false);
     tbTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tbTable->verticalHeader()->setDefaultSectionSize(kRowHeight + 4);
