@@ -3,21 +3,34 @@
 //   copy while 100,000 records wait, as each ticket cycle reads it;
 // - one ticket number issued for a row with its three commits (the shelf's
 //   counters, the row's ticket list, the outbox record), in an empty store
-//   and in a store of 100,000 scan-list rows with 100,000 outbox records.
+//   and in a store of 100,000 scan-list rows with 100,000 outbox records;
+// - the same number issued while the ticket loop's upload hangs on a ticket
+//   server that does not answer (the sandbox's, stalled): the numbering takes
+//   the outbox only for its own steps, so it returns in the time of the
+//   empty store's case, not when the upload ends ("during_upload" is the
+//   share of numbers issued while the upload was still on its way).
 #include "app/AppDelegate.h"
+#include "app/Settings.h"
+#include "app/SettingsRegistry.h"
 #include "app/store/PersistentStore.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketUploader.h"
 #include "platform/Clock.h"
+#include "platform/CredentialVault.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
+#include "sandbox/Sandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -88,22 +101,31 @@ void BM_OutboxBatchWith100000Waiting(benchmark::State& state) {
 }
 BENCHMARK(BM_OutboxBatchWith100000Waiting)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One new number for a row: shelf, row and outbox record committed in turn.
+// The row numbers are issued for, added to the main context's store.
+ScanListObject* benchRow(StoreContext* main) {
+    auto* row = main->insertNewObject<ScanListObject>();
+    row->setMSKU(QStringLiteral("BENCH-ROW"));
+    row->setTitle(QStringLiteral("Bench row"));
+    main->save();
+    return row;
+}
+
+// One new number for the row on shelf A1: shelf, row and outbox record
+// committed in turn.
+void issueOneNumber(ScanListObject* row, ShelfLocation* shelf) {
+    const QList<TicketRef> made = PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
+        row, 1, false, shelf, std::nullopt);
+    benchmark::DoNotOptimize(made.size());
+}
+
 void issueNumbers(benchmark::State& state, const QString& storeName, int rows) {
     useStore(storeName);
     fillStore(rows);
     auto app = std::make_unique<AppDelegate>();
     StoreContext* main = app->managedObjectContext();
     ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("A1"));
-    auto* row = main->insertNewObject<ScanListObject>();
-    row->setMSKU(QStringLiteral("BENCH-ROW"));
-    row->setTitle(QStringLiteral("Bench row"));
-    main->save();
-    for (auto _ : state) {
-        const QList<TicketRef> made = PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
-            row, 1, false, shelf, std::nullopt);
-        benchmark::DoNotOptimize(made.size());
-    }
+    ScanListObject* row = benchRow(main);
+    for (auto _ : state) issueOneNumber(row, shelf);
     state.counters["rows"] = double(main->count(ScanListObject::fetchRequest()));
 }
 
@@ -111,5 +133,57 @@ void BM_IssueOneNumberEmptyStore(benchmark::State& state) { issueNumbers(state, 
 void BM_IssueOneNumberIn100000Rows(benchmark::State& state) { issueNumbers(state, QStringLiteral("large"), kLargeStore); }
 BENCHMARK(BM_IssueOneNumberEmptyStore)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_IssueOneNumberIn100000Rows)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// How long the stalled ticket server holds each upload.
+constexpr int kHangMs = 2000;
+
+void BM_IssueOneNumberWhileAnUploadHangs(benchmark::State& state) {
+    useStore(QStringLiteral("hanging"));
+    fillStore(0);
+    Sandbox sandbox;
+    if (!sandbox.start()) qFatal("the sandbox could not start");
+    InMemoryCredentialVault vault;
+    CredentialVault::install(&vault);
+    Settings& settings = Settings::shared();
+    settings.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
+    settings.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
+    settings.setValue(QStringLiteral("marketplaceIndex"), QStringLiteral("AMAZON.COM"));
+    settings.setValue(QStringLiteral("sellerID"), sandbox.sellerId());
+    Log::startCapture();
+    {
+        auto app = std::make_unique<AppDelegate>();
+        StoreContext* main = app->managedObjectContext();
+        ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("A1"));
+        ScanListObject* row = benchRow(main);
+        int issuedDuringUpload = 0;
+        int issued = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            // An upload on its way to a server that does not answer for a while.
+            PrintTicketUtils::saveTicket_LocationId_product(QStringLiteral("A1-WAITING-%1").arg(issued), QStringLiteral("A1"),
+                                                            row);
+            sandbox.delayNext(1, kHangMs, QStringLiteral("/OrvantaClientAPI/MFTicket/SaveTickets"));
+            Log::clearCapture();
+            std::atomic<bool> exiting{false};
+            auto uploader = std::make_unique<TicketUploader>(main, [&exiting] { return exiting.load(); });
+            uploader->sendTickets();
+            Dispatch::waitUntil([] { return Log::capturedContains(QStringLiteral("Send : ")); });
+            state.ResumeTiming();
+            issueOneNumber(row, shelf);
+            state.PauseTiming();
+            ++issued;
+            if (uploader->completedCycles() == 0) ++issuedDuringUpload;
+            Dispatch::waitUntil([&] { return uploader->completedCycles() > 0; });
+            exiting = true;
+            uploader.reset();
+            state.ResumeTiming();
+        }
+        state.counters["during_upload"] = issued > 0 ? double(issuedDuringUpload) / issued : 0.0;
+        state.counters["hang_ms"] = kHangMs;
+    }
+    CredentialVault::install(nullptr);
+    sandbox.stop();
+}
+BENCHMARK(BM_IssueOneNumberWhileAnUploadHangs)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -39,6 +40,18 @@ namespace {
 
 enum Column { ColAction, ColName, ColLastUpdate, ColCreated, ColItems, ColSkus, ColumnCount };
 const char* const kColumnIds[ColumnCount] = {"action", "name", "lastupdate", "created", "items", "skus"};
+
+// The action column holds only the row cells: each takes its cell's
+// rectangle, without the text layout the default delegate works out for
+// every cell widget at every layout of the table (with hundreds of plans,
+// most of the time a row added took).
+class ActionCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+};
 
 QString workflowDate(const QDateTime& date) {
     return date.isValid() ? QLocale::c().toString(date.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm")) : QString();
@@ -70,6 +83,7 @@ ListingActiveWorkflow::ListingActiveWorkflow(QWidget* parent) : QWidget(parent) 
     }
     tbTable->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     tbTable->setColumnWidth(ColAction, 360);
+    tbTable->setItemDelegateForColumn(ColAction, new ActionCellDelegate(tbTable));
     tbTable->verticalHeader()->setVisible(false);
     tbTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tbTable->verticalHeader()->setDefaultSectionSize(kRowHeight + 4);
@@ -227,7 +241,22 @@ void ListingActiveWorkflow::showLoading(bool on) {
 void ListingActiveWorkflow::addRowToUI(const FeedManagerRowPtr& row) {
     if (m_isClosed) return;
     m_data.append(row);
-    filterTableData(txtSearch->text());
+    // A search typed since the last filter is applied to every row.
+    const QString search = foldedSearch(txtSearch->text());
+    if (search != m_appliedSearch) {
+        filterTableData(txtSearch->text());
+        return;
+    }
+    if (!matchesSearch(row, search)) return;
+    // The new row goes where the sort puts it (after the rows of its date),
+    // and only its table row is made.
+    const auto at = std::upper_bound(m_filteredData.begin(), m_filteredData.end(), row, newerFirst);
+    const int index = int(at - m_filteredData.begin());
+    const int selected = tbTable->currentRow();
+    m_filteredData.insert(index, row);
+    tbTable->insertRow(index);
+    fillRow(index);
+    reselect(selected);
 }
 
 void ListingActiveWorkflow::searchChanged() {
@@ -247,16 +276,26 @@ void ListingActiveWorkflow::searchChanged() {
 
 void ListingActiveWorkflow::applySearch(const QString& text) { filterTableData(text); }
 
+QString ListingActiveWorkflow::foldedSearch(const QString& text) {
+    return Predicate::foldCaseAndDiacritics(Utilities::TrimString(text));
+}
+
+bool ListingActiveWorkflow::matchesSearch(const FeedManagerRowPtr& row, const QString& folded) {
+    return folded.isEmpty() || Predicate::foldCaseAndDiacritics(row->feedname).contains(folded);
+}
+
+bool ListingActiveWorkflow::newerFirst(const FeedManagerRowPtr& a, const FeedManagerRowPtr& b) {
+    return a->uploaddate > b->uploaddate;
+}
+
 void ListingActiveWorkflow::filterTableData(const QString& text) {
-    const QString search = Predicate::foldCaseAndDiacritics(Utilities::TrimString(text));
+    const QString search = foldedSearch(text);
+    m_appliedSearch = search;
     m_filteredData.clear();
     for (const FeedManagerRowPtr& row : m_data) {
-        if (search.isEmpty() || Predicate::foldCaseAndDiacritics(row->feedname).contains(search)) {
-            m_filteredData.append(row);
-        }
+        if (matchesSearch(row, search)) m_filteredData.append(row);
     }
-    std::stable_sort(m_filteredData.begin(), m_filteredData.end(),
-                     [](const FeedManagerRowPtr& a, const FeedManagerRowPtr& b) { return a->uploaddate > b->uploaddate; });
+    std::stable_sort(m_filteredData.begin(), m_filteredData.end(), newerFirst);
     reload();
 }
 
@@ -266,9 +305,14 @@ void ListingActiveWorkflow::reload() {
         return;
     }
     const int selected = tbTable->currentRow();
-    tbTable->clearContents();
+    // The table's rows and cells are kept and given their new rows: only
+    // rows beyond the old count are made.
     tbTable->setRowCount(static_cast<int>(m_filteredData.size()));
     for (int i = 0; i < m_filteredData.size(); ++i) fillRow(i);
+    reselect(selected);
+}
+
+void ListingActiveWorkflow::reselect(int selected) {
     if (selected >= 0 && selected < m_filteredData.size()) {
         tbTable->selectRow(selected);
         tbTable->scrollTo(tbTable->model()->index(selected, 0));

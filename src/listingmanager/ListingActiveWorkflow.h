@@ -71,6 +71,11 @@ public:
 
 private:
     void fillRow(int index);
+    // Selects the row at `selected` again, when there is one, and shows it.
+    void reselect(int selected);
+    static QString foldedSearch(const QString& text);
+    static bool matchesSearch(const FeedManagerRowPtr& row, const QString& folded);
+    static bool newerFirst(const FeedManagerRowPtr& a, const FeedManagerRowPtr& b);
 
     QHash<QString, QString> m_staMap;
     QList<FeedManagerRowPtr> m_data;
@@ -81,4 +86,6 @@ private:
     bool m_loading = false;
     int m_downloadsFinished = 0;
     quint64 m_searchGeneration = 0;
+    // The search the shown rows were filtered with (trimmed and folded).
+    QString m_appliedSearch;
 };

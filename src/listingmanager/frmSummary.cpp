@@ -100,23 +100,27 @@ void frmSummary::calculateProfit(OrvantaProduct& row) {
     row.profit = QString::asprintf("%.02f", profit);
 }
 
+void frmSummary::addRow(Totals& t, OrvantaProduct& row) {
+    t.skus += 1;
+    double profit = money(row.profit);
+    const qint64 quantity = NSString::integerValue(row.quantity);
+    if (profit <= 0) {
+        calculateProfit(row);
+        profit = money(row.profit);
+    }
+    t.units += quantity;
+    t.rankSum += NSString::integerValue(row.rank);
+    t.cost += static_cast<double>(quantity) * money(row.pricePerUnit);
+    t.profit += static_cast<double>(quantity) * profit;
+}
+
 frmSummary::Totals frmSummary::sum(QList<OrvantaProduct>& rows) {
     Totals t;
-    for (OrvantaProduct& row : rows) {
-        t.skus += 1;
-        double profit = money(row.profit);
-        const qint64 quantity = NSString::integerValue(row.quantity);
-        if (profit <= 0) {
-            calculateProfit(row);
-            profit = money(row.profit);
-        }
-        t.units += quantity;
-        t.rankSum += NSString::integerValue(row.rank);
-        t.cost += static_cast<double>(quantity) * money(row.pricePerUnit);
-        t.profit += static_cast<double>(quantity) * profit;
-    }
+    for (OrvantaProduct& row : rows) addRow(t, row);
     return t;
 }
+
+void frmSummary::summariseRow(Totals& totals, OrvantaProduct& row) { addRow(totals, row); }
 
 QString frmSummary::moneyText(double value) {
     QLocale locale;
@@ -125,9 +129,10 @@ QString frmSummary::moneyText(double value) {
 }
 
 void frmSummary::showSummary(QList<OrvantaProduct> rows) {
+    // Summed into the figures shown: a row that fails leaves those before it.
     Totals t;
     try {
-        t = sum(rows);
+        for (OrvantaProduct& row : rows) summariseRow(t, row);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -31,6 +31,9 @@ public:
     void loadData();
     void showSummary(QList<OrvantaProduct> rows);
     static void calculateProfit(OrvantaProduct& row);
+    // One row's share of the totals (its profit worked out first when it
+    // has none), and the totals of all rows.
+    static void addRow(Totals& totals, OrvantaProduct& row);
     static Totals sum(QList<OrvantaProduct>& rows);
     // Money as shown: the user's locale, no grouping, seven significant digits.
     static QString moneyText(double value);
@@ -45,6 +48,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Adds one row while the window sums its list (addRow).
+    virtual void summariseRow(Totals& totals, OrvantaProduct& row);
 
 private:
     FeedManagerRowPtr m_feed;

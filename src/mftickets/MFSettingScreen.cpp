@@ -28,6 +28,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -205,6 +206,13 @@ void MFSettingScreen::controlState() {
 // ---------------------------------------------------------------- the shelf list
 
 void MFSettingScreen::loadShelfList() {
+    // The shelves whose counters were not sent yet, read before anything can
+    // run: the counter loop may send them and clear their marks while the
+    // list is on its way, and the list can still be older than what it sent.
+    std::set<QString> unsentBefore;
+    for (ShelfLocation* local : ShelfLocationUtils::getShelfLocations()) {
+        if (local->countingchanged()) unsentBefore.insert(local->id());
+    }
     // 1.
     isLoading = true;
     txtLoadingStatus->show();
@@ -218,11 +226,14 @@ void MFSettingScreen::loadShelfList() {
             // 4. Nothing changes.
             Utilities::ShowMessage_title_isError(result.error, QStringLiteral("Shelf Location"), false);
         } else {
-            // 5. Counters numbering moved and the counter loop has not sent
-            // yet stay: the larger counter, the local balance, the mark.
+            // 5. Counters numbering moved and the counter loop had not sent
+            // when the load began stay: the larger counter, the local
+            // balance, the mark (sending them once more does no harm).
             std::map<QString, std::tuple<qint64, qint64>> unsent;
             for (ShelfLocation* local : ShelfLocationUtils::getShelfLocations()) {
-                if (local->countingchanged()) unsent[local->id()] = {local->currentcounter(), local->balance()};
+                if (local->countingchanged() || unsentBefore.count(local->id()) > 0) {
+                    unsent[local->id()] = {local->currentcounter(), local->balance()};
+                }
             }
             for (const std::unique_ptr<ShelfLocation>& shelf : result.locations) {
                 const auto it = unsent.find(shelf->id());

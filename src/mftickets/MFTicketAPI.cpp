@@ -52,10 +52,6 @@ QString MFTicketAPI::unreadableReplyText() {
     return QStringLiteral("ERROR: The ticket server sent a reply that could not be read");
 }
 
-QString MFTicketAPI::statusText(int status) {
-    return QStringLiteral("The ticket server answered with status %1").arg(status);
-}
-
 QString MFTicketAPI::wireDate(const QDateTime& date) {
     if (!date.isValid()) return QStringLiteral("");
     return QLocale::c().toString(date.toUTC(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QStringLiteral("+0000");
@@ -91,8 +87,7 @@ MFTicketAPI::Reply MFTicketAPI::post(const char* path, QJsonObject body) const {
         return reply;
     }
     if (response.status != 200) {
-        const QString text = SPAPIUtils::createError(response.body);
-        reply.failure = text.isEmpty() ? statusText(response.status) : text;
+        reply.failure = SPAPIUtils::errorTextOfReply(response.status, response.body);
         return reply;
     }
     QJsonParseError error{};

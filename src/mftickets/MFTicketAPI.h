@@ -21,11 +21,12 @@ class Tickets;
 // Content-Type and Content-Length. No cache, no retry; nothing is thrown.
 //
 // Failures: a transport failure gives the system's text; a status other
-// than 200 gives the error document's messages (or "The ticket server
-// answered with status %d" for a reply without a text); a 200 reply that is
-// not a JSON object gives "ERROR: The ticket server sent a reply that could
-// not be read" (the search answers no result instead). A 200 reply carries
-// its outcome in `status`: empty or missing is success.
+// than 200 gives the error document's messages (or the status's reason
+// phrase with its code, "Service Unavailable (503)", for a reply without a
+// text); a 200 reply that is not a JSON object gives "ERROR: The ticket
+// server sent a reply that could not be read" (the search answers no result
+// instead). A 200 reply carries its outcome in `status`: empty or missing is
+// success.
 //
 //   MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
 //   const SaveTicketResult r = api.SaveTickets_overwrite(batch, true);
@@ -75,8 +76,6 @@ public:
 
     // "ERROR: The ticket server sent a reply that could not be read"
     static QString unreadableReplyText();
-    // "The ticket server answered with status %d"
-    static QString statusText(int status);
     // The ticket's generated_date as sent: "yyyy-MM-dd'T'HH:mm:ss+0000", UTC.
     static QString wireDate(const QDateTime& date);
 

@@ -305,8 +305,8 @@ void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString
         StoreContext* main = ShelfLocationUtils::mainContext();
         if (!main) return;
         // The numbers still in the outbox, looked up before the turn is taken:
-        // an upload that holds the turn ends first, so a ticket it delivers
-        // meanwhile is deleted on the server below as well.
+        // an upload that applies its answer meanwhile may take them out of the
+        // outbox, and they are deleted on the server below all the same.
         struct Waiting {
             QString number;
             QString location;
@@ -326,9 +326,14 @@ void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString
         for (const Waiting& ticket : waiting) {
             Tickets* record = getTicketByTicketNumber_moc(ticket.number, main);
             QString location = record ? record->locationid() : ticket.location;
-            const DeleteTicketResult answer = api.DeleteTicket_sku(ticket.number, sku);
-            if (location.isEmpty() && !answer.locationid.isEmpty()) location = answer.locationid;
-            if (!answer.status.isEmpty()) Log::write(QStringLiteral("Delete Ticket %1").arg(answer.status));
+            // A ticket on its way to the server is deleted there by the
+            // upload, after its call.
+            const bool handedOver = record && TicketOutboxTurn::handOverDeletion({ticket.number, sku});
+            if (!handedOver) {
+                const DeleteTicketResult answer = api.DeleteTicket_sku(ticket.number, sku);
+                if (location.isEmpty() && !answer.locationid.isEmpty()) location = answer.locationid;
+                if (!answer.status.isEmpty()) Log::write(QStringLiteral("Delete Ticket %1").arg(answer.status));
+            }
             if (!location.isEmpty()) {
                 if (ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(location, main)) {
                     shelf->setBalance(shelf->balance() - 1);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,9 @@ struct OutboxTurnState {
     std::condition_variable freed;
     std::thread::id owner;
     int depth = 0;
+    // The batch on its way and the deletions handed over meanwhile.
+    QSet<QString> uploading;
+    QList<TicketOutboxTurn::Deletion> handedOver;
 
     // Takes the turn when it is free or already this thread's.
     bool tryTake() {
@@ -72,4 +76,26 @@ bool TicketOutboxTurn::isTaken() {
     OutboxTurnState& turn = outboxTurn();
     std::lock_guard lock(turn.mutex);
     return turn.depth > 0;
+}
+
+void TicketOutboxTurn::beginUpload(const QSet<QString>& numbers) {
+    OutboxTurnState& turn = outboxTurn();
+    std::lock_guard lock(turn.mutex);
+    turn.uploading = numbers;
+    turn.handedOver.clear();
+}
+
+bool TicketOutboxTurn::handOverDeletion(const Deletion& deletion) {
+    OutboxTurnState& turn = outboxTurn();
+    std::lock_guard lock(turn.mutex);
+    if (!turn.uploading.contains(deletion.number)) return false;
+    turn.handedOver.append(deletion);
+    return true;
+}
+
+QList<TicketOutboxTurn::Deletion> TicketOutboxTurn::endUpload() {
+    OutboxTurnState& turn = outboxTurn();
+    std::lock_guard lock(turn.mutex);
+    turn.uploading.clear();
+    return std::exchange(turn.handedOver, {});
 }

@@ -10,6 +10,8 @@
 #include "mftickets/TicketOutboxTurn.h"
 #include "platform/Log.h"
 
+#include <QSet>
+
 #include <atomic>
 #include <exception>
 
@@ -97,49 +99,90 @@ void TicketUploader::State::cycle() {
         child->reset();
         ++cycles;
     };
-    // The outbox is this cycle's from the batch to the removal.
-    TicketOutboxTurn turn;
-    if (!turn.held()) {
-        child->reset();
-        return;
-    }
-
-    // 4., 5. The batch.
+    // 4., 5. The batch, read under the outbox's turn.
     QList<Tickets*> batch;
-    try {
-        Log::write(QStringLiteral("START sendTickets_internal ...."));
-        batch = ShelfLocationUtils::getTickets(child.get());
+    {
+        TicketOutboxTurn turn;
+        if (!turn.held()) {
+            child->reset();
+            return;
+        }
+        try {
+            Log::write(QStringLiteral("START sendTickets_internal ...."));
+            batch = ShelfLocationUtils::getTickets(child.get());
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, false);
+            batch.clear();
+        }
         if (batch.isEmpty()) {
             finish();
             return;
         }
-    } catch (const std::exception& e) {
-        Utilities::LogException_showMsg(e, false);
-        finish();
-        return;
+        QSet<QString> numbers;
+        for (const Tickets* ticket : batch) numbers.insert(ticket->ticket_number());
+        TicketOutboxTurn::beginUpload(numbers);
     }
 
-    // 6. The upload and the removal of what the server took.
+    // 6. The upload, without the turn: numbering and deletions go on meanwhile.
+    SaveTicketResult result;
+    bool answered = false;
     try {
         Log::write(QStringLiteral("Send : %1 tickets ...").arg(batch.size()));
         MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
-        const SaveTicketResult result = api.SaveTickets_overwrite(batch, true);
-        if (!result.status.isEmpty()) {
-            Log::write(QStringLiteral("sendTickets: %1").arg(result.status));
-        } else {
-            if (!result.errorids.isEmpty()) {
-                Log::write(QStringLiteral("sendTickets: not taken %1").arg(result.errorids.join(QStringLiteral(", "))));
-            }
-            for (Tickets* ticket : batch) {
-                if (result.errorids.contains(ticket->id())) continue;
-                ShelfLocationUtils::DeleteTicket_context(ticket, child.get());
-            }
-            TicketUploader::submitTicketData_mainContext(child.get(), main);
-        }
+        result = api.SaveTickets_overwrite(batch, true);
+        answered = true;
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
     } catch (...) {
         Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
+    }
+
+    // The answer applied under the turn: what the server took leaves the
+    // outbox, except records a deletion removed meanwhile.
+    QList<TicketOutboxTurn::Deletion> deleted;
+    {
+        TicketOutboxTurn turn;
+        deleted = TicketOutboxTurn::endUpload();
+        if (!turn.held()) deleted.clear();  // the program exits
+        if (turn.held() && answered) {
+            try {
+                if (!result.status.isEmpty()) {
+                    Log::write(QStringLiteral("sendTickets: %1").arg(result.status));
+                } else {
+                    if (!result.errorids.isEmpty()) {
+                        Log::write(
+                            QStringLiteral("sendTickets: not taken %1").arg(result.errorids.join(QStringLiteral(", "))));
+                    }
+                    QSet<QString> gone;
+                    for (const TicketOutboxTurn::Deletion& deletion : deleted) gone.insert(deletion.number);
+                    for (Tickets* ticket : batch) {
+                        if (result.errorids.contains(ticket->id()) || gone.contains(ticket->ticket_number())) continue;
+                        ShelfLocationUtils::DeleteTicket_context(ticket, child.get());
+                    }
+                    TicketUploader::submitTicketData_mainContext(child.get(), main);
+                }
+            } catch (const std::exception& e) {
+                Utilities::LogException_showMsg(e, false);
+            } catch (...) {
+                Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
+            }
+        }
+    }
+
+    // The tickets of rows deleted during the upload go from the server too,
+    // whatever the upload's answer (a call that timed out may have landed).
+    if (!deleted.isEmpty()) {
+        try {
+            MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+            for (const TicketOutboxTurn::Deletion& deletion : deleted) {
+                const DeleteTicketResult answer = api.DeleteTicket_sku(deletion.number, deletion.sku);
+                if (!answer.status.isEmpty()) Log::write(QStringLiteral("Delete Ticket %1").arg(answer.status));
+            }
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, false);
+        } catch (...) {
+            Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
+        }
     }
     finish();
 }

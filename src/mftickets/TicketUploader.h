@@ -15,9 +15,11 @@ class StoreContext;
 // calls nothing.
 //
 // Each cycle works in a child context of the main context of its own, holds
-// the outbox's turn (TicketOutboxTurn) from reading the batch to the removal,
-// and ends with plain saves of the child and the main context (also while a
-// grid cell is edited). While a backup restore runs a cycle does nothing and
+// the outbox's turn (TicketOutboxTurn) while it reads the batch and while it
+// applies the answer, never over the server call (numbering goes on
+// meanwhile), and ends with plain saves of the child and the main context
+// (also while a grid cell is edited). The tickets of rows deleted while the
+// batch was on its way are deleted on the server after the call. While a backup restore runs a cycle does nothing and
 // the next one is armed; only the program's exit ends the loop. A store that
 // did not open is left alone. Nothing is shown to the user.
 //

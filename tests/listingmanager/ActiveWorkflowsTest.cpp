@@ -9,6 +9,7 @@
 #include "support/InsideWaits.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -132,6 +133,72 @@ TEST_F(ActiveWorkflowsTest, EveryPageIsListedNewestFirstAndCountedPlanByPlan) {
     EXPECT_EQ(tab.filteredData().size(), 11);  // Plan 1, Plan 10..19
     tab.filterTableData("");
     EXPECT_EQ(tab.filteredData().size(), 75);
+}
+
+TEST_F(ActiveWorkflowsTest, APlanAddedOrASearchTypedKeepsTheCellsAlreadyMade) {
+    const QDateTime base = clock->now().addDays(-2);
+    const auto row = [&](const char* name, int minutes) {
+        auto r = std::make_shared<FeedManagerRow>();
+        r->feedname = QString::fromLatin1(name);
+        r->inboundPlanId = QStringLiteral("wf-") + r->feedname;
+        r->uploaddate = base.addSecs(60LL * minutes);
+        r->items = -1;
+        r->skucount = -1;
+        return r;
+    };
+    const auto shownNames = [&] {
+        QStringList names;
+        for (int i = 0; i < tab.tbTable->rowCount(); ++i) names << tab.cellText(i, "name");
+        return names;
+    };
+    const auto cells = [&] {
+        QList<QPointer<ActiveWorkFlowCell>> made;
+        for (int i = 0; i < tab.tbTable->rowCount(); ++i) {
+            made << qobject_cast<ActiveWorkFlowCell*>(tab.tbTable->cellWidget(i, 0));
+        }
+        return made;
+    };
+    tab.addRowToUI(row("Spring", 30));
+    tab.addRowToUI(row("Summer", 10));
+    tab.addRowToUI(row("Autumn", 20));
+    tab.addRowToUI(row("Winter", 20));  // the same moment: after the row that came first
+    EXPECT_EQ(shownNames(), (QStringList{"Spring", "Autumn", "Winter", "Summer"}));
+    tab.tbTable->selectRow(1);
+
+    // One more plan: its row is made where the order puts it; the others keep their cells.
+    const QList<QPointer<ActiveWorkFlowCell>> before = cells();
+    tab.addRowToUI(row("Early", 25));
+    QCoreApplication::processEvents();  // deletions that were asked for happen here
+    EXPECT_EQ(shownNames(), (QStringList{"Spring", "Early", "Autumn", "Winter", "Summer"}));
+    const QList<QPointer<ActiveWorkFlowCell>> after = cells();
+    ASSERT_EQ(after.size(), 5);
+    for (int i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(before[i]);
+        EXPECT_EQ(before[i]->feed, tab.filteredData().at(i < 1 ? i : i + 1));
+        EXPECT_EQ(after[i < 1 ? i : i + 1], before[i]);
+    }
+    EXPECT_EQ(after[1]->feed->feedname, "Early");
+    EXPECT_EQ(tab.tbTable->currentRow(), 1);  // the selected index is kept, as after every reload
+
+    // A search keystroke gives the shown rows to the cells there are.
+    tab.txtSearch->setText("  AUT");
+    tab.applySearch(tab.txtSearch->text());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownNames(), QStringList{"Autumn"});
+    ASSERT_TRUE(after[0]);
+    EXPECT_EQ(tab.tbTable->cellWidget(0, 0), after[0].data());
+    EXPECT_EQ(after[0]->feed->feedname, "Autumn");
+    // Added rows meet the search applied; a search typed since applies to all.
+    tab.addRowToUI(row("Late autumn", 40));
+    tab.addRowToUI(row("Late spring", 50));
+    EXPECT_EQ(shownNames(), (QStringList{"Late autumn", "Autumn"}));
+    tab.txtSearch->setText("late");
+    tab.addRowToUI(row("Late summer", 5));
+    EXPECT_EQ(shownNames(), (QStringList{"Late spring", "Late autumn", "Late summer"}));
+    tab.applySearch("");
+    EXPECT_EQ(tab.filteredData().size(), 8);
+    EXPECT_EQ(tab.tbTable->rowCount(), 8);
 }
 
 TEST_F(ActiveWorkflowsTest, AnAccountWithoutActivePlansEndsTheLoadingAtOnce) {

@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 using namespace lmtest;
 using xlsxtest::cells;
 using xlsxtest::zipMember;
@@ -211,6 +213,34 @@ TEST(ListingSummary, SumsIn64BitsAndDoublePrecision) {
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     EXPECT_EQ(frmSummary::moneyText(123456.78), plain.toString(123456.8, 'g', 7));
     EXPECT_FALSE(frmSummary::moneyText(1234567.5).contains(plain.groupSeparator()));
+}
+
+// A summary whose third row cannot be summed.
+class SummaryFailingAtTheThirdRow : public frmSummary {
+protected:
+    void summariseRow(Totals& totals, OrvantaProduct& row) override {
+        if (++m_rows == 3) throw std::runtime_error("the row could not be read");
+        frmSummary::summariseRow(totals, row);
+    }
+
+private:
+    int m_rows = 0;
+};
+
+TEST_F(ListingDialogsTest, ASumCutShortShowsTheFiguresSummedSoFarAndTheError) {
+    const QString list = writeListFile("sent-cut.txt", {{.sku = "A", .qty = "2", .cost = "4.00", .rank = "100"},
+                                                        {.sku = "B", .qty = "3", .cost = "5", .rank = "300"},
+                                                        {.sku = "C", .qty = "7", .cost = "9", .rank = "900"}});
+    SummaryFailingAtTheThirdRow dialog;
+    dialog.setFeed(feedRow([&](FeedManagerRow& r) { r.listfile = list; }));
+    dialog.loadData();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.contains("the row could not be read")) << alerts.last().message.toStdString();
+    EXPECT_EQ(dialog.txtItem->text(), "5");
+    EXPECT_EQ(dialog.txtSkus->text(), "2");
+    EXPECT_EQ(dialog.txtRank->text(), "200");
+    EXPECT_EQ(dialog.txtCost->text(), "23");
+    EXPECT_EQ(dialog.txtProfit->text(), "15");
 }
 
 TEST_F(ListingDialogsTest, SummaryWindowShowsTheListFile) {

@@ -322,7 +322,7 @@ TEST_F(TicketClient, RepliesAreReadAsTheServiceSendsThem) {
          [](MFTicketAPI& c) { return c.updateCountings({}).status; }, "<html><body>Internal Server Error</body></html>"},
         {"503 without a body", "DeleteRows", 503, "",
          [this](MFTicketAPI& c) { return c.DeleteLocation(*shelf("S1", "A1")).status; },
-         "The ticket server answered with status 503"},
+         "Service Unavailable (503)"},
         {"the shelf list refused", "Locations", 401, R"({"errors":[{"code":"Unauthorized","message":"No access"}]})",
          [](MFTicketAPI& c) { return c.getShelfLocations().error; }, "No access"},
     };

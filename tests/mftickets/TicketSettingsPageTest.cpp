@@ -7,6 +7,7 @@
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/MFSettingScreen.h"
 #include "mftickets/PrintTicketUtils.h"
+#include "mftickets/ShelfCounterUploader.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "support/InsideWaits.h"
 #include "support/ScriptedModal.h"
@@ -21,7 +22,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 using namespace tickettest;
@@ -251,6 +254,41 @@ TEST_F(TicketSettingsPage, AnUnsentCounterSurvivesAReloadAndAFailedLoadChangesNo
     EXPECT_FALSE(page->hasLoadedShelfList());
     EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2", "Q7"}));
     EXPECT_EQ(storedCodes(), (QStringList{"A1", "B2", "Q7"}));
+}
+
+TEST_F(TicketSettingsPage, CountersSentWhileTheListLoadsAreNotRolledBack) {
+    store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
+    fx.sandbox.addServerShelf(serverShelf("Q7", 12, 3));
+    // Numbering moved Q7 to 15 here; the counter loop has not sent it yet.
+    ShelfLocation* local = addShelf(QStringLiteral("Q7"), 1, 15, 6);
+    local->setId(QStringLiteral("SRV-Q7"));
+    local->setCountingchanged(true);
+    save();
+    // The list is on its way while the counter loop sends Q7's counters and
+    // clears its mark; the server's list was made before they came in (the
+    // counters are taken without reaching the sandbox's shelves).
+    fx.sandbox.delayNext(1, 3000, kTicketPath + QLatin1String("Locations/"));
+    fx.sandbox.answerNext(1, 200, R"({"status":""})", kTicketPath + QLatin1String("UpdateCounting/"));
+    std::atomic<bool> exiting{false};
+    ShelfCounterUploader counters(context(), [&exiting] { return exiting.load(); });
+    counters.scheduleNextSendingCounting();
+    // Its cycle comes due on the clock once the page waits for the list.
+    QTimer::singleShot(0, page.get(), [this] { clock->advance(ShelfCounterUploader::kInterval); });
+    page->loadShelfList();
+    ASSERT_EQ(counters.completedCycles(), 1);
+    ASSERT_EQ(fx.sandbox.requestCount(kTicketPath + QLatin1String("UpdateCounting/")), 1);
+    ASSERT_TRUE(page->hasLoadedShelfList());
+    // Q7 keeps the counter it reached, its balance and its mark (sent again
+    // next cycle): its next number is not one issued before.
+    ShelfLocation* q7 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("Q7"));
+    ASSERT_NE(q7, nullptr);
+    EXPECT_EQ(q7->currentcounter(), 15);
+    EXPECT_EQ(q7->balance(), 6);
+    EXPECT_TRUE(q7->countingchanged());
+    EXPECT_EQ(page->shelves().back()->currentcounter(), 15);
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(q7, QStringLiteral("Q7")).value_or(QString()),
+              "Q7016");
+    exiting = true;
 }
 
 TEST_F(TicketSettingsPage, TickingTheModeLoadsAtOnceAndOnlyOnceUntilTheNextLoadSetting) {

@@ -279,33 +279,89 @@ TEST_F(UploadLoops, ACounterChangedWhileItWasSentStaysMarked) {
 
 TEST_F(UploadLoops, ARowDeletedDuringItsUploadLeavesNoTicketOnTheServer) {
     fx.sandbox.addServerShelf({{"id", "SHELF-A1"}, {"code", "A1"}});
-    ShelfLocation* a1 = addShelf("A1", 1, 1, 1);
-    addOutbox("A1001", "SKU-1", "A1");
+    ShelfLocation* a1 = addShelf("A1", 1, 2, 2);
     save();
-    fx.sandbox.delayNext(1, 800, kTicketPath + "SaveTickets");
+    tickets = std::make_unique<TicketUploader>(context(), [this] { return exiting.load(); });
+    // A record with its id, and one without (it gets one on its way).
+    const struct {
+        const char* number;
+        const char* sku;
+        bool withId;
+    } rounds[] = {{"A1001", "SKU-1", true}, {"A1002", "SKU-2", false}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.number);
+        Tickets* record = addOutbox(round.number, round.sku, "A1");
+        if (!round.withId) record->setId(QString());
+        save();
+        fx.sandbox.clearRequests();
+        Log::clearCapture();
+        fx.sandbox.delayNext(1, 800, kTicketPath + "SaveTickets");
+        const int before = tickets->completedCycles();
+        if (before == 0) {
+            tickets->sendTickets();
+        } else {
+            waitUntilArmed([&] { return tickets->isArmed(); });
+            clock->advance(TicketUploader::kInterval);
+        }
+        waitForLog("Send : 1 tickets ...");
+        EXPECT_FALSE(TicketOutboxTurn::isTaken());  // not over the server call
+        // The seller deletes the row while its ticket is on its way: the
+        // deletion is done here at once, and the upload deletes the ticket on
+        // the server after its call.
+        const qint64 balance = a1->balance();
+        PrintTicketUtils::deleteTicket_sku(QString::fromLatin1(round.number), QString::fromLatin1(round.sku));
+        EXPECT_EQ(tickets->completedCycles(), before);
+        EXPECT_TRUE(outbox().isEmpty());
+        EXPECT_EQ(a1->balance(), balance - 1);
+        waitForCycle([&] { return tickets->completedCycles(); }, before);
+        EXPECT_TRUE(serverNumbers().isEmpty());
+        EXPECT_TRUE(outbox().isEmpty());
+        EXPECT_EQ(a1->balance(), balance - 1);
+        QStringList order;
+        for (const SandboxRequest& r : fx.sandbox.requests(kTicketPath)) order << r.path.section('/', 3, 3);
+        EXPECT_EQ(order, (QStringList{"SaveTickets", "DeleteTicket"}));
+        EXPECT_FALSE(Log::capturedContains("Delete Ticket Ticket not found"));
+    }
+
+    // A row deleted before its upload never gets there.
+    addOutbox("A1003", "SKU-3", "A1");
+    save();
+    PrintTicketUtils::deleteTicket_sku("A1003", "SKU-3");
+    nextTicketCycle();
+    EXPECT_TRUE(serverNumbers().isEmpty());
+}
+
+TEST_F(UploadLoops, NumberingDoesNotWaitForAnUploadTheServerHoldsUp) {
+    store({{"MF_SequenceLenght", "3"}});
+    fx.sandbox.addServerShelf({{"id", "SHELF-A1"}, {"code", "A1"}});
+    ShelfLocation* a1 = addShelf("A1", 1, 1, 1);
+    ScanListObject* row = addRow("SKU-2");
+    addOutbox("A1001", "SKU-1", "A1", 10);
+    save();
+    // The ticket server holds the upload; the answer comes long after the scan.
+    fx.sandbox.delayNext(1, 4000, kTicketPath + "SaveTickets");
     tickets = std::make_unique<TicketUploader>(context(), [this] { return exiting.load(); });
     tickets->sendTickets();
     waitForLog("Send : 1 tickets ...");
-    EXPECT_TRUE(TicketOutboxTurn::isTaken());
-    // The seller deletes the row while its ticket is on its way: the deletion
-    // waits for the upload, then deletes the ticket on the server.
-    PrintTicketUtils::deleteTicket_sku("A1001", "SKU-1");
+    // A scan numbers a ticket meanwhile: it comes back while the upload is
+    // still on its way, with its shelf, row and outbox record stored.
+    const QList<TicketRef> made =
+        PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(row, 1, false, a1,
+                                                                                               std::nullopt);
+    EXPECT_EQ(tickets->completedCycles(), 0);
+    EXPECT_EQ(calls("SaveTickets"), 0);  // no answer yet
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0]->ticket_number(), "A1002");
+    EXPECT_EQ(row->ticket_number(), "A1002");
+    EXPECT_EQ(a1->currentcounter(), 2);
+    EXPECT_EQ(outbox(), (QStringList{"A1001", "A1002"}));
+    // The upload ends with its own batch; the new ticket goes in the next cycle.
     waitForCycle([&] { return tickets->completedCycles(); }, 0);
-    EXPECT_TRUE(serverNumbers().isEmpty());
-    EXPECT_TRUE(outbox().isEmpty());
-    EXPECT_EQ(a1->balance(), 0);
-    const QList<SandboxRequest> sent = fx.sandbox.requests(kTicketPath);
-    QStringList order;
-    for (const SandboxRequest& r : sent) order << r.path.section('/', 3, 3);
-    EXPECT_EQ(order, (QStringList{"SaveTickets", "DeleteTicket"}));
-    EXPECT_FALSE(Log::capturedContains("Delete Ticket Ticket not found"));
-
-    // A row deleted before its upload never gets there.
-    addOutbox("A1002", "SKU-2", "A1");
-    save();
-    PrintTicketUtils::deleteTicket_sku("A1002", "SKU-2");
+    EXPECT_EQ(outbox(), QStringList{"A1002"});
+    EXPECT_EQ(serverNumbers(), QStringList{"A1001"});
     nextTicketCycle();
-    EXPECT_TRUE(serverNumbers().isEmpty());
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(serverNumbers(), (QStringList{"A1001", "A1002"}));
 }
 
 TEST_F(UploadLoops, ACycleSavesWhileACellIsEdited) {
