@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignal.h"
+#include "platform/WindowFit.h"
 #include "preferences/Preferences.h"
 #include "scanlist/OVScanListController.h"
 #include "spapi/AuthenticateController.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     Paths::setRoots(Paths::rootsFromEnvironment());
     Dispatch::limitPaintHelpers();
+    // Every window opens within the screen it opens on.
+    WindowFit::install();
     SPAPIUtils::installApplicationHooks();
 
     // The seller's tokens live in the system keyring, under this profile's data folder.

@@ -12,6 +12,7 @@
 #include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 #include "platform/SteadyWindows.h"
+#include "platform/WindowFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -189,20 +190,9 @@ void OVScanBoxShip::resizeEvent(QResizeEvent* event) {
 
 void OVScanBoxShip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    keepWithinScreen();
+    // The window, its frame included, within its screen's available area.
+    WindowFit::fit(*this);
     boxInprogress->raise();
-}
-
-void OVScanBoxShip::keepWithinScreen() {
-    QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shown) return;
-    const QRect available = shown->availableGeometry();
-    const QRect frame = frameGeometry();
-    if (available.contains(frame)) return;
-    // The frame (title bar and borders) counts: the content gets what is left.
-    const QSize border = frame.size() - size();
-    resize(size().boundedTo(available.size() - border));
-    move(available.topLeft());
 }
 
 void OVScanBoxShip::InitMe(const QString& feedId) {

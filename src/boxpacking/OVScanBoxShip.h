@@ -237,8 +237,6 @@ protected:
 
 private:
     void buildWindow();
-    // The window, its frame included, within its screen's available area.
-    void keepWithinScreen();
     QWidget* buildTopBar();
     QWidget* buildGridArea();
     void buildBusyPanel();

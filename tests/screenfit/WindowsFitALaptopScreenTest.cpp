@@ -1,0 +1,167 @@
+// Every window of the program on a small laptop screen (1366 x 768): each
+// opens within the screen's available area, its frame included, and each of
+// its own buttons is within it. The check runs in a second run of this
+// program whose offscreen screen has that size.
+#include "app/OVMessage.h"
+#include "catalog/InlineChangePrice.h"
+#include "catalog/ShowListingRestriction.h"
+#include "catalog/WarningNumericNumberEU.h"
+#include "feeds/ReplishmentSKU.h"
+#include "importexport/frmExport.h"
+#include "importids/ImportIDController.h"
+#include "listingmanager/ListingManager.h"
+#include "listingmanager/frmLabelsOptions.h"
+#include "listingmanager/frmListingError.h"
+#include "listingmanager/frmRelistOptions.h"
+#include "listingmanager/frmSummary.h"
+#include "mftickets/AddEditShelf.h"
+#include "mftickets/AskPrintMF.h"
+#include "mftickets/TicketLabelHistory.h"
+#include "mfwarehouse/MFImportTickets.h"
+#include "mfwarehouse/MFInventoryMap.h"
+#include "mfwarehouse/MFMoveTicket.h"
+#include "mfwarehouse/MFPickList.h"
+#include "mfwarehouse/MFScanSold.h"
+#include "boxpacking/MultiMatch.h"
+#include "boxpacking/ScanBoxShip_PrintBoxIDOption.h"
+#include "platform/WindowFit.h"
+#include "preferences/OVConditionsNotesController.h"
+#include "preferences/OVEditNote.h"
+#include "preferences/OVNoteBuilder.h"
+#include "printing/OVPrinterSettings.h"
+#include "printing/PrintLabel.h"
+#include "scanlist/ImportSelection.h"
+#include "scanlist/OVDetailedListing.h"
+#include "scanlist/OVExportController.h"
+#include "scanlist/OVMissingDimension.h"
+#include "scanlist/OVMultiChoice.h"
+#include "scanlist/OVScanListController.h"
+#include "shipping/OVScanBoxShipDone.h"
+#include "spapi/AuthenticateController.h"
+#include "spapi/CredentialData.h"
+#include "shipping/ScanBoxShipShipmentDetail.h"
+#include "sta/OVExportSTA.h"
+#include "sta/OVOpenSTA.h"
+#include "sta/OVSTAStatus.h"
+#include "sta/OVStartNewBatch.h"
+#include "sta/OVStartNewBatch_DONE.h"
+#include "sta/OVStartNewBatch_PrintLabel.h"
+#include "sta/UpdateSTAContent.h"
+#include "sta/frmChangeSTAName.h"
+#include "sta/frmSTADetails.h"
+#include "support/LaptopScreen.h"
+#include "support/SandboxFixture.h"
+#include "support/ScriptedAlerts.h"
+#include "support/ScriptedModal.h"
+#include "support/ZenDeskTicketSuccess.h"
+#include "support/ZendeskTicket.h"
+
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// One window as the program opens it: `window` is shown; `owner` keeps it
+// (and whatever it belongs to) alive.
+struct Opened {
+    std::shared_ptr<void> owner;
+    QWidget* window = nullptr;
+};
+
+template <class T, class... Args>
+Opened make(Args&&... args) {
+    auto window = std::make_shared<T>(std::forward<Args>(args)...);
+    return {window, window.get()};
+}
+
+struct Case {
+    const char* name;
+    std::function<Opened()> open;
+};
+
+class WindowsFit : public ::testing::Test {
+protected:
+    SandboxFixture fx;
+    ScriptedAlerts alerts;
+    ScriptedModal modal;
+};
+
+}  // namespace
+
+TEST_F(WindowsFit, EveryWindowFitsALaptopScreen) {
+    if (!laptopscreen::isRerun()) {
+        laptopscreen::rerun(QStringLiteral("WindowsFit.EveryWindowFitsALaptopScreen"));
+        return;
+    }
+    ASSERT_TRUE(laptopscreen::onLaptopScreen()) << "the offscreen screen was not set";
+    WindowFit::install();
+    OVScanListController::resetStartupForTests();
+    auto mainScreen = std::make_shared<OVScanListController>();
+    const std::vector<std::unique_ptr<ShelfLocation>> noShelves;
+    const std::vector<Case> cases{
+        {"main screen", [&] { return Opened{mainScreen, mainScreen.get()}; }},
+        {"preferences",
+         [] {
+             auto prefs = std::make_shared<OVConditionsNotesController>();
+             prefs->awakeFromNib();
+             return Opened{prefs, prefs->settingsWindow};
+         }},
+        {"note builder", [] { return make<OVNoteBuilder>(); }},
+        {"note editor", [] { return make<OVEditNote>(); }},
+        {"detailed listing", [&] { return make<OVDetailedListing>(mainScreen.get(), nullptr); }},
+        {"missing dimensions", [] { return make<OVMissingDimension>(); }},
+        {"multiple choice", [] { return make<OVMultiChoice>(); }},
+        {"import selection", [] { return make<ImportSelection>(); }},
+        {"export (scan list)", [] { return make<OVExportController>(); }},
+        {"listing restriction", [] { return make<ShowListingRestriction>(); }},
+        {"numeric warning", [] { return make<WarningNumericNumberEU>(); }},
+        {"inline price", [] { return make<InlineChangePrice>(); }},
+        {"replenishment", [] { return make<ReplishmentSKU>(); }},
+        {"message", [] { return make<OVMessage>(); }},
+        {"listing manager", [] { return make<ListingManager>(); }},
+        {"relist options", [] { return make<frmRelistOptions>(); }},
+        {"labels options", [] { return make<frmLabelsOptions>(); }},
+        {"listing summary", [] { return make<frmSummary>(); }},
+        {"listing error", [] { return make<frmListingError>(); }},
+        {"Create Workflow", [] { return make<OVStartNewBatch>(); }},
+        {"workflow created", [] { return make<OVStartNewBatch_DONE>(); }},
+        {"workflow print label", [] { return make<OVStartNewBatch_PrintLabel>(); }},
+        {"update content", [] { return make<UpdateSTAContent>(); }},
+        {"feed status", [] { return make<OVSTAStatus>(); }},
+        {"open workflow", [] { return make<OVOpenSTA>(); }},
+        {"export workflow", [] { return make<OVExportSTA>(); }},
+        {"rename workflow", [] { return make<frmChangeSTAName>(); }},
+        {"plan details", [] { return make<frmSTADetails>(); }},
+        {"multiple match", [] { return make<MultiMatch>(); }},
+        {"box id option", [] { return make<ScanBoxShip_PrintBoxIDOption>(); }},
+        {"placement wizard", [] { return make<OVScanBoxShipDone>(); }},
+        {"shipment detail", [] { return make<ScanBoxShipShipmentDetail>(); }},
+        {"print labels", [] { return make<PrintLabel>(); }},
+        {"printer settings", [] { return make<OVPrinterSettings>(); }},
+        {"pick list", [] { return make<MFPickList>(); }},
+        {"inventory map", [] { return make<MFInventoryMap>(); }},
+        {"scan sold", [] { return make<MFScanSold>(); }},
+        {"move tickets", [&] { return make<MFMoveTicket>(QList<ServerMFTicket>{}, noShelves); }},
+        {"import tickets", [] { return make<MFImportTickets>(); }},
+        {"shelf", [] { return make<AddEditShelf>(); }},
+        {"ticket print question", [] { return make<AskPrintMF>(); }},
+        {"ticket label history", [] { return make<TicketLabelHistory>(); }},
+        {"Import IDs", [] { return make<ImportIDController>(); }},
+        {"export", [] { return make<frmExport>(); }},
+        {"support ticket", [] { return make<ZendeskTicket>(); }},
+        {"support ticket sent", [] { return make<ZenDeskTicketSuccess>(); }},
+        {"Amazon sign-in", [] { return make<AuthenticateController>(std::make_shared<CredentialData>()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = c.open();
+        ASSERT_NE(opened.window, nullptr);
+        opened.window->show();
+        laptopscreen::expectFits(*opened.window);
+        opened.window->hide();
+    }
+}
