@@ -58,6 +58,7 @@ public:
     SteadyWindows::FrameObserver observer;
     bool inObserver = false;
     QList<SteadyWindows::StopOnClose*> stoppers;
+    QWidget* remade = nullptr;  // the window whose held close is being made again
 
     static SteadyFilter& instance() {
         if (!g_filter) {
@@ -87,7 +88,10 @@ public:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !widget->isWindow()) return false;
         if (type == QEvent::Show) {
-            if (!frames.empty()) {
+            // A window shown inside a frame belongs to it; one that already
+            // belongs to a lower frame (or to the base) stays there.
+            const QVariant home = widget->property(kHomeProperty);
+            if (!frames.empty() && (!home.isValid() || home.toInt() > depth())) {
                 widget->setProperty(kHomeProperty, depth());
                 frames.back().shown.append(widget);
             }
@@ -96,7 +100,7 @@ public:
         if (isSteady(widget)) return false;
         // A dialog's own done() closes it without the window system: that is
         // the dialog's code ending itself, which it may do at any time.
-        if (!event->spontaneous() && qobject_cast<QDialog*>(widget)) return false;
+        if (!event->spontaneous() && qobject_cast<QDialog*>(widget) && widget != remade) return false;
         // Not now: the code of a frame above the window still stands on it.
         event->ignore();
         markStopped(widget);
@@ -159,7 +163,12 @@ public:
             QMetaObject::invokeMethod(
                 qApp,
                 [window] {
-                    if (window && window->isVisible()) window->close();
+                    if (!window || !window->isVisible()) return;
+                    // The close made again is the held one, not the window's own.
+                    SteadyFilter& filter = SteadyFilter::instance();
+                    filter.remade = window;
+                    window->close();
+                    filter.remade = nullptr;
                 },
                 Qt::QueuedConnection);
         }
