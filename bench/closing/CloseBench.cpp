@@ -35,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -133,16 +134,16 @@ void report(benchmark::State& state, double worstMs) {
     if (worstMs > 500) state.SkipWithError("closing held the GUI thread longer than 0.5 s");
 }
 
-void BM_CloseFeedStatusWindowDuringAStalledCall(benchmark::State& state) {
+// Each iteration: a window made by `open` while the next feed call stalls,
+// then closed; the worst close is reported.
+void closeDuringAStalledFeedCall(benchmark::State& state, const std::function<QWidget*()>& open) {
     CloseWorld world;
     const QString path = QStringLiteral("/feeds/");
     double worst = 0;
     for (auto _ : state) {
         world.sandbox.clearRequests();
         world.sandbox.delayNext(1, kStallMs, path);
-        auto* window = new OVSTAStatus;
-        window->set_feedId(kFeedId);
-        window->show();
+        QWidget* window = open();
         world.letTheCallStall(path);
         const double ms = closeAndDeleteMs(window);
         state.SetIterationTime(ms / 1e3);
@@ -150,30 +151,30 @@ void BM_CloseFeedStatusWindowDuringAStalledCall(benchmark::State& state) {
     }
     report(state, worst);
 }
+
+void BM_CloseFeedStatusWindowDuringAStalledCall(benchmark::State& state) {
+    closeDuringAStalledFeedCall(state, [] {
+        auto* window = new OVSTAStatus;
+        window->set_feedId(kFeedId);
+        window->show();
+        return window;
+    });
+}
 BENCHMARK(BM_CloseFeedStatusWindowDuringAStalledCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CloseListingManagerDuringAStalledCall(benchmark::State& state) {
-    CloseWorld world;
-    const QString path = QStringLiteral("/feeds/");
-    double worst = 0;
-    for (auto _ : state) {
-        world.sandbox.clearRequests();
-        world.sandbox.delayNext(1, kStallMs, path);
+    closeDuringAStalledFeedCall(state, [] {
         auto* window = new ListingManager;
         window->resize(1100, 720);
         window->show();
-        // The row's refresh asks the marketplace on a worker, as a pass does.
+        // The row's refresh asks the marketplace on a worker, as a pass does,
+        // and the tab's refresh cycle is running.
         ListingSession* tab = window->ctrListingSession();
-        const FeedManagerRowPtr row = tab->data().value(0);
-        if (!row) qFatal("the stored feed is not listed");
-        Dispatch::asyncBackground([row] { (void)FeedRefresher::ask(kFeedId); });
-        world.letTheCallStall(path);
+        if (tab->data().isEmpty()) qFatal("the stored feed is not listed");
+        Dispatch::asyncBackground([] { (void)FeedRefresher::ask(kFeedId); });
         tab->refresher().start();
-        const double ms = closeAndDeleteMs(window);
-        state.SetIterationTime(ms / 1e3);
-        worst = std::max(worst, ms);
-    }
-    report(state, worst);
+        return window;
+    });
 }
 BENCHMARK(BM_CloseListingManagerDuringAStalledCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,5 +1,6 @@
 // The stored feeds and fed SKUs (the processing report is in FeedReport.cpp).
 #include "feeds/FeedUtils.h"
+#include "feeds/FeedModels.h"
 
 #include "app/AppDelegate.h"
 #include "app/Utilities.h"
@@ -317,4 +318,14 @@ Feed* FeedUtils::cloneFeed_newName(Feed* source, const QString& newName) {
         if (save(context)) clone = feed;
     });
     return clone;
+}
+
+bool FeedUtils::isPassingFailure(const std::optional<GetFeedResponse>& reply) {
+    if (!reply) return true;
+    const QString status = reply->processingStatus.value_or(QString());
+    if (status.isEmpty()) return true;  // a rate limit past the retries, a refused token
+    if (!status.startsWith(QLatin1String("ERROR:")) && !reply->hasError()) return false;
+    // A failed call: final only when the marketplace refused the request itself.
+    const int code = reply->httpStatus;
+    return !(code >= 400 && code <= 499 && code != 429);
 }

@@ -14,6 +14,7 @@
 
 class Feed;
 class FeedSKU;
+struct GetFeedResponse;
 class QWidget;
 
 // What a processing report says.
@@ -44,6 +45,11 @@ public:
     // True when the linked batch has a shipment with a confirmed
     // transportation option (a non-empty `transportationoptionid`).
     static bool isFeedHasBatchCompleted(const QString& feedId);
+    // Whether a getFeed answer is a failure that may pass (no reply, a
+    // transport failure, a 5xx, 429 after the retries, a refused token, an
+    // unreadable reply): the stored status stays and the feed is asked
+    // again. Only a 4xx other than 429 is final.
+    static bool isPassingFailure(const std::optional<GetFeedResponse>& reply);
 
     // ---- changes; each ends with one save (3 retries, 1.0 s apart)
 

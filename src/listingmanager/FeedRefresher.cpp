@@ -35,15 +35,7 @@ bool FeedRefresher::isFinalStatus(const QString& status) {
     return status.startsWith(QLatin1String("ERROR:"));
 }
 
-bool FeedRefresher::isPassingFailure(const std::optional<GetFeedResponse>& reply) {
-    if (!reply) return true;
-    const QString status = reply->processingStatus.value_or(QString());
-    if (status.isEmpty()) return true;
-    if (!status.startsWith(QLatin1String("ERROR:")) && !reply->hasError()) return false;
-    // An error: final only when the marketplace refused the request itself.
-    const int code = reply->httpStatus;
-    return !(code >= 400 && code <= 499 && code != 429);
-}
+bool FeedRefresher::isPassingFailure(const std::optional<GetFeedResponse>& reply) { return FeedUtils::isPassingFailure(reply); }
 
 std::optional<QString> FeedRefresher::prepare(FeedManagerRow& row) {
     if (row.readycount + row.failedcount >= row.skucount) return std::nullopt;

@@ -190,17 +190,7 @@ FeedSnapshot OVSTAStatus::snapshotOf(const Feed* feed) {
     return s;
 }
 
-bool OVSTAStatus::isPassingFailure(const std::optional<GetFeedResponse>& reply) {
-    if (!reply) return true;
-    const QString status = reply->processingStatus.value_or(QString());
-    if (status.isEmpty()) return true;  // a rate limit past the retries, a refused token
-    if (!status.startsWith(QLatin1String("ERROR:")) && !reply->hasError()) return false;
-    // A failed call: final only when the marketplace refused the request
-    // itself. No reply (0, a transport failure or the token gate), 429, a
-    // 5xx or an unreadable success reply may pass.
-    const int code = reply->httpStatus;
-    return !(code >= 400 && code <= 499 && code != 429);
-}
+bool OVSTAStatus::isPassingFailure(const std::optional<GetFeedResponse>& reply) { return FeedUtils::isPassingFailure(reply); }
 
 // ============================================================================ the screen refresh
 
