@@ -381,7 +381,7 @@ void OVScanBoxShip_Remaining::cmdPrintRenaining() {
     pause(200);
     try {
         PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(false, size, printer, records,
-                                                                                          this);
+                                                                                          this, records.size());
     } catch (const std::exception& e) {
         controlStatus(false);
         Utilities::LogException_showMsg(e, true);

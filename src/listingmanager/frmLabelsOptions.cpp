@@ -164,7 +164,7 @@ void frmLabelsOptions::cmdFNSKU_Clicked() {
         }
         Dispatch::pumpFor(200);
         PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(false, size, printer, records,
-                                                                                         this);
+                                                                                         this, records.size());
         CloseMe();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

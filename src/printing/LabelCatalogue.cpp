@@ -34,7 +34,8 @@ void LabelCatalogue::fillComboBox(QComboBox* comboBox, const QStringList& names)
 }
 
 void LabelCatalogue::print(bool preview, const QString& sizeName, const QString& printerName, qint64 count,
-                           const std::function<void(LabelView&, qint64)>& fill, QWidget* window) const {
+                           const std::function<void(LabelView&, qint64)>& fill, QWidget* window,
+                           qint64 confirmed) const {
     try {
         if (!Printing::hasPrinter(printerName)) {
             PrintingUtils::reportPrinterNotFound();
@@ -50,7 +51,8 @@ void LabelCatalogue::print(bool preview, const QString& sizeName, const QString&
             return;
         }
         // A count typed a few digits too long is a job of many thousand pages.
-        if (!preview && count > kAskAbove &&
+        // A caller that already asked about this many labels is not asked again.
+        if (!preview && count > kAskAbove && count > confirmed &&
             Utilities::AskYesNo_title_isWarning(QStringLiteral("Print %1 labels?").arg(count),
                                                 QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
             return;
@@ -77,12 +79,12 @@ void LabelCatalogue::print(bool preview, const QString& sizeName, const QString&
 }
 
 void LabelCatalogue::printLabels(bool preview, const QString& sizeName, const QString& printerName,
-                                 const LabelList& labels, QWidget* window) const {
+                                 const LabelList& labels, QWidget* window, qint64 confirmed) const {
     print(
         preview, sizeName, printerName, labels.count(),
         [&labels](LabelView& view, qint64 index) {
             view.setBarcodedata(labels.at(index));
             view.initme();
         },
-        window);
+        window, confirmed);
 }

@@ -42,8 +42,9 @@ public:
     //      installed, also when the size is unknown);
     //   2. a size that matches no row shows "Invalid Label Type" / "Invalid";
     //   3. a job of more than kAskAbove labels (without preview) asks "Print
-    //      <count> labels?" (YES/NO) before any label is made; NO prints
-    //      nothing;
+    //      <count> labels?" (YES/NO) before any label is made, unless the
+    //      seller already confirmed at least `count` labels in the caller's
+    //      own question (`confirmed`); NO prints nothing;
     //   4. one view of the row's layout serves every label: `fill(view, i)`
     //      gives it label i (and calls initme);
     //   5. with preview the first label goes through the print dialog and the
@@ -52,11 +53,12 @@ public:
     //      turns. No labels print nothing.
     // Any failure on the way is logged and shown; none reaches the caller.
     void print(bool preview, const QString& sizeName, const QString& printerName, qint64 count,
-               const std::function<void(LabelView& view, qint64 index)>& fill, QWidget* window) const;
+               const std::function<void(LabelView& view, qint64 index)>& fill, QWidget* window,
+               qint64 confirmed = 0) const;
     // As print(), one label per entry of `labels`: each record set on the
     // view (setBarcodedata, then initme) as its label is drawn.
     void printLabels(bool preview, const QString& sizeName, const QString& printerName, const LabelList& labels,
-                     QWidget* window) const;
+                     QWidget* window, qint64 confirmed = 0) const;
 
     static constexpr qint64 kAskAbove = 1000;
 

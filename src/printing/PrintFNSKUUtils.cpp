@@ -59,7 +59,7 @@ void PrintFNSKUUtils::LoadTicketLabels(QComboBox* comboBox) {
 
 void PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(
     bool preview, const QString& displayTemplateName, const QString& printerName, const LabelList& records,
-    QWidget* window) {
+    QWidget* window, qint64 confirmed) {
     Log::write(QStringLiteral("Template: %1; Printer: %2").arg(displayTemplateName, printerName));
-    catalogue().printLabels(preview, displayTemplateName, printerName, records, window);
+    catalogue().printLabels(preview, displayTemplateName, printerName, records, window, confirmed);
 }

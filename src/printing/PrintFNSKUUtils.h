@@ -47,10 +47,11 @@ public:
     static void LoadTicketLabels(QComboBox* comboBox);
 
     // Prints one label per record, in order (see LabelCatalogue::print),
-    // after the log line "Template: <size>; Printer: <printer>".
+    // after the log line "Template: <size>; Printer: <printer>". `confirmed`
+    // is the count the caller's own question already put to the seller.
     static void Print_displayTemplateName_printerName_barcodeDataObjects_window(bool preview,
                                                                                 const QString& displayTemplateName,
                                                                                 const QString& printerName,
                                                                                 const LabelList& records,
-                                                                                QWidget* window);
+                                                                                QWidget* window, qint64 confirmed = 0);
 };

@@ -43,7 +43,8 @@ void WorkflowLabels::doPrintFNSKULabel(const QList<BatchDetails*>& shown, QWidge
         return;
     }
     m_host.runLoopSlice(kBeforePrintMs);
-    PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(false, size, printer, labels, window);
+    PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(false, size, printer, labels, window,
+                                                                                     labels.size());
 }
 
 void WorkflowLabels::generate30UpLabelsPDF(const QList<BatchDetails*>& shown) {

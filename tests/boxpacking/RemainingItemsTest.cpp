@@ -424,6 +424,28 @@ TEST_F(Remaining, LabelsPrintOnePagePerUnitWithoutPreview) {
     for (int p = 0; p < 3; ++p) EXPECT_EQ(printed.symbols(p), QStringList{kBirds});
 }
 
+TEST_F(Remaining, AThousandAndOneLabelsAreAskedForOnce) {
+    ORV_REQUIRE_CUPS();
+    storeFixture();
+    open();
+    PrintingSettings().setLablePrinter(CupsSandbox::printer());
+    PrintingSettings().setFNSKULabel(QStringLiteral("2 x 1"));
+    productOf(kSouth, kBirds)->Quantity += 998;  // 1,001 remaining
+    const QList<int> before = CupsSandbox::jobIds();
+    withWindow(kSouth, [&](OVScanBoxShip_Remaining& r) {
+        // The count was put to the seller in the window's own question: the
+        // label printer does not ask it again.
+        alerts.answer(kAlertFirstButton);
+        alerts.answer(kAlertSecondButton);
+        r.cmdPrintRenaining();
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to print 1001 labels?"));
+    });
+    QList<int> jobs = CupsSandbox::jobIds();
+    for (int id : before) jobs.removeAll(id);
+    EXPECT_EQ(jobs.size(), 1);
+}
+
 TEST_F(Remaining, ExportWritesTheShownRowsInTheMarketplacesEncoding) {
     storeFixture();
     open();
