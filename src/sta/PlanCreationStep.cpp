@@ -1,6 +1,7 @@
 #include "sta/PlanCreationStep.h"
 
 #include "app/AppDelegate.h"
+#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
@@ -14,7 +15,6 @@
 #include "sta/WorkflowPacing.h"
 #include "sta/WorkflowState.h"
 
-#include <QHash>
 #include <QTimeZone>
 
 #include <exception>
@@ -24,14 +24,35 @@ namespace {
 const QString kPlanErrorTitle = QStringLiteral("Error");
 
 // The batches whose last create ended unknown and whose plan was not found
-// yet: the name and the moment the request was sent. GUI thread.
+// yet: the name and the moment the request was sent. Kept in the settings,
+// so that a Create Workflow after a restart still looks for the lost plan
+// before it sends anything.
 struct UnknownCreate {
     QString name;
     QDateTime sentAt;
 };
-QHash<QString, UnknownCreate>& unknownCreates() {
-    static QHash<QString, UnknownCreate> batches;
-    return batches;
+QString unknownCreateKey(const QString& staid) { return QStringLiteral("UnknownPlanCreate.") + staid; }
+
+std::optional<UnknownCreate> unknownCreateOf(const QString& staid) {
+    const QStringList stored = Settings::shared().value(unknownCreateKey(staid)).toStringList();
+    if (stored.size() != 2) return std::nullopt;
+    const QDateTime sentAt = QDateTime::fromString(stored.at(1), Qt::ISODateWithMs);
+    if (!sentAt.isValid()) return std::nullopt;
+    return UnknownCreate{stored.at(0), sentAt};
+}
+
+void markUnknownCreate(const QString& staid, const UnknownCreate& create) {
+    Settings& settings = Settings::shared();
+    settings.setValue(unknownCreateKey(staid),
+                      QStringList{create.name, create.sentAt.toUTC().toString(Qt::ISODateWithMs)});
+    settings.sync();
+}
+
+void clearUnknownCreate(const QString& staid) {
+    Settings& settings = Settings::shared();
+    if (!settings.contains(unknownCreateKey(staid))) return;
+    settings.remove(unknownCreateKey(staid));
+    settings.sync();
 }
 
 // True when a stored batch holds the plan, or when that cannot be told.
@@ -129,8 +150,8 @@ bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInpu
 bool PlanCreationStep::outcomeUnknown(int status) { return status == 600 || (status >= 500 && status <= 599); }
 
 bool PlanCreationStep::findPlanOfUnknownCreate() {
-    const auto pending = unknownCreates().constFind(m_state.staid);
-    if (pending == unknownCreates().constEnd()) return true;
+    const std::optional<UnknownCreate> pending = unknownCreateOf(m_state.staid);
+    if (!pending) return true;
     const UnknownCreate last = *pending;
     m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
     m_host.controlStatus(true);
@@ -145,7 +166,7 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
             kPlanErrorTitle, true);
         return false;
     }
-    unknownCreates().remove(m_state.staid);
+    clearUnknownCreate(m_state.staid);
     if (!found.isEmpty()) {
         Log::write(QStringLiteral("The plan %1 of batch %2 was made by its last creation, whose reply was lost")
                        .arg(found, m_state.staid));
@@ -207,13 +228,13 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
                 // The marketplace may have made the plan although the reply
                 // was lost; a plan found is kept on the batch, so confirming
                 // again cancels it before a new one is made.
-                unknownCreates().insert(m_state.staid, UnknownCreate{name, sentAt});
+                markUnknownCreate(m_state.staid, UnknownCreate{name, sentAt});
                 const QString lost = waitForLostPlan(name, sentAt);
                 if (!lost.isEmpty()) {
                     Log::write(QStringLiteral("The plan %1 was made although its creation failed: %2")
                                    .arg(lost, reply.errorText()));
                     saveInboundPlanId(lost);
-                    unknownCreates().remove(m_state.staid);
+                    clearUnknownCreate(m_state.staid);
                 }
             }
             Utilities::ShowMessage_title_isError(reply.errorText(), kPlanErrorTitle, true);

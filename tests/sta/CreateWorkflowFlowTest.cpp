@@ -3,6 +3,7 @@
 // options and pack groups, and the batch that never holds two open plans.
 #include "WindowTestSupport.h"
 
+#include "app/Settings.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "platform/BuildInfo.h"
 #include "sta/OVStartNewBatch_DONE.h"
@@ -11,6 +12,7 @@
 #include "support/InsideWaits.h"
 
 #include <QFile>
+#include <QSettings>
 
 using namespace statest;
 
@@ -403,6 +405,13 @@ TEST_F(Flow, APlanListedOnlyAfterTheSearchGaveUpIsFoundBeforeTheNextCreate) {
     EXPECT_TRUE(batchOf("LATE")->inboundplanid().isEmpty());
     // Sixteen searches, 2 s apart, over 30 s.
     EXPECT_EQ(planListReads(), 16);
+    // The lost create is written down in the settings file: a restart of the
+    // program does not forget to look for its plan.
+    const auto markedOnDisk = [] {
+        QSettings file(Settings::shared().fileName(), QSettings::IniFormat);
+        return file.contains(Settings::storageKey(QStringLiteral("UnknownPlanCreate.LATE")));
+    };
+    EXPECT_TRUE(markedOnDisk());
 
     // The seller comes back a minute later: the plan is found and cancelled before the new one is made.
     clock->advance(std::chrono::seconds(60));
@@ -414,6 +423,7 @@ TEST_F(Flow, APlanListedOnlyAfterTheSearchGaveUpIsFoundBeforeTheNextCreate) {
     EXPECT_EQ(planStatus(own), "ACTIVE");
     const QString lost = sb.inboundPlanIds().at(sb.inboundPlanIds().indexOf(own) == 0 ? 1 : 0);
     EXPECT_EQ(planStatus(lost), "VOIDED");
+    EXPECT_FALSE(markedOnDisk());
 }
 
 TEST_F(Flow, ASellerWithoutPlansIsAnsweredWithoutTheListAndTheSearchReadsItAsNone) {
