@@ -76,7 +76,11 @@ BarcodeData ShipmentBoxContentLabels::labelRecord(const ScanBoxShipShipment& shi
     record.shipmentid = confirmationId;
     record.location = shipment.warehouse;
     record.boxno = box.templateName.value_or(QString());
-    record.units = QString::number(box.quantity);
+    // The box's own `quantity` counts identical cartons, not what is in
+    // them: the label shows the units its items hold.
+    qint64 units = 0;
+    for (const InventoryItem& item : box.items) units += item.quantity;
+    record.units = QString::number(units);
     return record;
 }
 

@@ -47,8 +47,8 @@ public:
     // The same for the shipment's confirmation id (empty when it has none).
     static QString build2DBarcodeString_box(const ScanBoxShipShipment& shipment, const Box& box);
     // The label record of a box: its box-content text as the barcode, the
-    // box name, the shipment's warehouse and confirmation id, and the box's
-    // own quantity as the units.
+    // box name, the shipment's warehouse and confirmation id, and the units
+    // its items hold.
     static BarcodeData labelRecord(const ScanBoxShipShipment& shipment, const Box& box);
     // The listed boxes of a shipment, in list order.
     static QList<Box> boxesOf(const QList<Box>& listedBoxes, const QString& shipmentid);

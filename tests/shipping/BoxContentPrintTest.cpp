@@ -45,7 +45,7 @@ protected:
         listed = {
             boxOf("sh-1", "FBA15ABCU000001", {{"x00sbxb001", 3, "12/31/25"}, {"X00SBXT001", 1, "2025-12-31"}}),
             boxOf("sh-2", "FBA15XYZU000001", {{"X00SBXL001", 2}}),
-            boxOf("sh-1", "FBA15ABCU000002", {{"X00SBXT001", 6}}, 240),
+            boxOf("sh-1", "FBA15ABCU000002", {{"X00SBXT001", 6}, {"X00SBXB001", 234}}, 1),
             boxOf("sh-1", "FBA15ABCU000003", {{"X00SBXL001", 1, "06/01/27"}}),
         };
     }
@@ -90,7 +90,7 @@ TEST_F(BoxContentPrint, AllPrintsEachBoxOfTheShipmentAsOneJobAtBothSizes) {
     };
     const QStringList texts{
         "AMZN,PO:FBA15ABC,FNSKU:X00SBXB001,QTY:3,EXP:251231,FNSKU:X00SBXT001,QTY:1,EXP:251231",
-        "AMZN,PO:FBA15ABC,FNSKU:X00SBXT001,QTY:6",
+        "AMZN,PO:FBA15ABC,FNSKU:X00SBXT001,QTY:6,FNSKU:X00SBXB001,QTY:234",
         "AMZN,PO:FBA15ABC,FNSKU:X00SBXL001,QTY:1,EXP:270601",
     };
     for (const Case& c : cases) {
@@ -133,7 +133,7 @@ TEST_F(BoxContentPrint, TheLabelsTextsReadBackFromItsPage) {
         for (const char* expected : {"FBA15ABCU00", "PHX7", "FBA15ABC", "240"}) {
             EXPECT_TRUE(words.contains(QLatin1String(expected))) << expected << " in " << words.toStdString();
         }
-        EXPECT_EQ(printed.symbols(0), QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXT001,QTY:6"});
+        EXPECT_EQ(printed.symbols(0), QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXT001,QTY:6,FNSKU:X00SBXB001,QTY:234"});
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(BoxContentPrint, ABoxChosenByNamePrintsThatBoxAlone) {
     const QList<int> jobs = jobsAfter(before);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[0])).symbols(0),
-              QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXT001,QTY:6"});
+              QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXT001,QTY:6,FNSKU:X00SBXB001,QTY:234"});
     EXPECT_EQ(alerts.count(), 0u);
 }
 

@@ -72,12 +72,13 @@ TEST(BoxContentText, TextOfABox) {
     }
 }
 
-TEST(BoxContentText, TheLabelRecordCarriesTheBoxsOwnQuantity) {
-    // The marketplace lists 240 units for the box although its items hold 3.
-    const Box box = boxOf(QStringLiteral("sh-1"), QStringLiteral("FBA15ABCU000002"), {{"X001", 3, nullptr}}, 240);
+TEST(BoxContentText, TheLabelRecordCarriesTheUnitsTheBoxsItemsHold) {
+    // The box's quantity counts identical cartons (here 1); its items hold 240 units.
+    const Box box = boxOf(QStringLiteral("sh-1"), QStringLiteral("FBA15ABCU000002"),
+                          {{"X001", 3, nullptr}, {"X002", 237, nullptr}}, 1);
     const BarcodeData record =
         ShipmentBoxContentLabels::labelRecord(confirmedShipment("sh-1", "FBA15ABC", "PHX7"), box);
-    EXPECT_EQ(record.barcode, "AMZN,PO:FBA15ABC,FNSKU:X001,QTY:3");
+    EXPECT_EQ(record.barcode, "AMZN,PO:FBA15ABC,FNSKU:X001,QTY:3,FNSKU:X002,QTY:237");
     EXPECT_EQ(record.boxno, "FBA15ABCU000002");
     EXPECT_EQ(record.location, "PHX7");
     EXPECT_EQ(record.shipmentid, "FBA15ABC");
