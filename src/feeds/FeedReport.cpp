@@ -112,7 +112,7 @@ void storeCountsOfFile(const QString& feedId, const QString& path) {
                                                               counts.successful);
 }
 
-void openReport(const QString& path) { Browser::open(QUrl::fromLocalFile(path)); }
+void openReport(const QString& path) { Browser::openFile(path); }
 
 }  // namespace
 

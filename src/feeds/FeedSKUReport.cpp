@@ -89,7 +89,7 @@ void FeedUtils::exportSKUReport(QWidget* parent, const QString& feedId, const QL
     if (Utilities::AskYesNo_title_isWarning(
             QStringLiteral("SKU Errors have been exported successfully!\n\nWould you like to open this file?"),
             kExportTitle, false) == 1000) {
-        Browser::open(QUrl::fromLocalFile(path));
+        Browser::openFile(path);
     }
 }
 

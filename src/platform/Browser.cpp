@@ -1,9 +1,11 @@
 #include "platform/Browser.h"
 
+#include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
 #include <QDesktopServices>
+#include <QDir>
 
 namespace {
 std::mutex g_browserMutex;
@@ -22,6 +24,17 @@ bool Browser::open(const QUrl& url) {
         return false;
     }
     return opener().open(url);
+}
+
+bool Browser::openFile(const QString& path) {
+    if (open(QUrl::fromLocalFile(path))) return true;
+    Log::write(QStringLiteral("No program opened %1").arg(path));
+    AlertRequest request;
+    request.message = QStringLiteral("The file was saved, but no program could be found to open it.");
+    request.informative = QDir::toNativeSeparators(path);
+    request.windowTitle = QStringLiteral("Open File");
+    Alerts::run(request);
+    return false;
 }
 
 void Browser::install(BrowserOpener* o) {

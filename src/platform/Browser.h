@@ -22,6 +22,10 @@ public:
     // Answers whether the address was handed to the browser. An empty or
     // invalid address is refused with a log line.
     static bool open(const QUrl& url);
+    // Opens a file the program has just written (a report, a label sheet) in
+    // the program the desktop gives its kind. When none opens it, the user is
+    // told where the file was saved, so it can be opened by hand.
+    static bool openFile(const QString& path);
     // nullptr restores the desktop browser. The caller keeps ownership.
     static void install(BrowserOpener* opener);
 };

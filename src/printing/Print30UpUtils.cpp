@@ -99,7 +99,7 @@ void Print30UpUtils::print() {
         }
         m_lastWritten = path;
         Log::write(QStringLiteral("Label sheet of %1 labels written to %2").arg(n).arg(path));
-        Browser::open(QUrl::fromLocalFile(path));
+        Browser::openFile(path);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -188,5 +188,5 @@ void ShipmentPackageLabels::openDownloaded(const QString& destination, bool ok, 
             QStringLiteral("The label file could not be downloaded: %1").arg(error), kPackageLabelErrorTitle, true);
         return;
     }
-    Browser::open(QUrl::fromLocalFile(destination));
+    Browser::openFile(destination);
 }

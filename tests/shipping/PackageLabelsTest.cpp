@@ -317,6 +317,18 @@ TEST_F(PackageLabels, TwoDownloadsInOneSecondKeepTheFirstFile) {
     EXPECT_TRUE(Log::capturedContains(QStringLiteral("Failed to move file: ")));
 }
 
+TEST_F(PackageLabels, WhenNoProgramOpensTheFileTheSellerIsToldWhereItIs) {
+    local.answer("/labels/first.pdf", 200, labelPdfOf(1).toStdString(), "application/pdf");
+    cboPageType->setEditText(QStringLiteral("Standard Printer"));
+    labelsReplyTo("/labels/first.pdf");
+    browser.setResult(false);
+    click(&shipment, {});
+    ASSERT_EQ(tempFiles().size(), 1);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "The file was saved, but no program could be found to open it.");
+    EXPECT_EQ(alerts.last().informative, QDir::toNativeSeparators(tempFolder() + QStringLiteral("/") + tempFiles()[0]));
+}
+
 TEST(PackageLabelFileName, TheIdIsMadeSafeAndTheTimeWrittenInUtc) {
     const QDateTime evening(QDate(2026, 3, 5), QTime(23, 59, 58), QTimeZone(QByteArray("America/Los_Angeles")));
     struct Case {
