@@ -50,8 +50,10 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -384,11 +386,18 @@ constexpr const char* kUpc = "084215002332";
 // once the calls' latency and the prescribed pauses are taken away; for the
 // UPC it holds the waits for the catalog's rate as well, four searches
 // against a burst of two). Arg 0: an ISBN, 1: a UPC.
+//
+// A scan's own time holds two flushes to disk, in this order: the SKU
+// counter's, then the new row's. Each waits for the file system's journal,
+// which on a disk that other programs write to now and then takes 100 ms or
+// more instead of 1 ms; one such wait in five scans moves the mean by 20 ms.
+// So the median and the slowest scan are reported beside the mean.
 void BM_ScanOverANetworkWithLatency(benchmark::State& state) {
     const bool upc = state.range(0) == 1;
     ScanWorld world(0, {.realTime = true, .latencyMs = kLatencyMs, .newOffersOnly = true});
     double wallMs = 0;
     double calls = 0;
+    std::vector<double> ownMs;
     for (auto _ : state) {
         // As a seller's scans come: the offers' bucket (2 s a request) full
         // again, so that no scan waits for the one before it.
@@ -400,8 +409,11 @@ void BM_ScanOverANetworkWithLatency(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         const bool ok = world.scanOnce(world.rowCount(), false, upc ? kUpc : kIsbn);
-        wallMs += double(wall.nsecsElapsed()) / 1e6;
-        calls += marketplaceCalls(world.sandbox);
+        const double scanMs = double(wall.nsecsElapsed()) / 1e6;
+        const int scanCalls = marketplaceCalls(world.sandbox);
+        wallMs += scanMs;
+        calls += scanCalls;
+        ownMs.push_back(scanMs - scanCalls * kLatencyMs - ScanRoadWaits::kProgressSliceMs);
         if (!ok || world.alerts.shown > 0) {
             state.SkipWithError("the scan ended without its row");
             break;
@@ -415,6 +427,13 @@ void BM_ScanOverANetworkWithLatency(benchmark::State& state) {
     const double pausesMs = ScanRoadWaits::kProgressSliceMs;
     state.counters["prescribed_pause_ms"] = pausesMs;
     state.counters["own_ms"] = (wallMs - calls * kLatencyMs) / n - pausesMs;
+    if (!ownMs.empty()) {
+        std::sort(ownMs.begin(), ownMs.end());
+        const size_t middle = ownMs.size() / 2;
+        state.counters["own_ms_median"] =
+            ownMs.size() % 2 ? ownMs[middle] : (ownMs[middle - 1] + ownMs[middle]) / 2;
+        state.counters["own_ms_max"] = ownMs.back();
+    }
 }
 BENCHMARK(BM_ScanOverANetworkWithLatency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -9,7 +9,7 @@
 #include "scanlist/ScanRowTickets.h"
 #include "scanlist/ScanListTable.h"
 
-#include <QSettings>
+#include <QFile>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -224,11 +224,19 @@ TEST_F(RowsTest, TheSKUCounterStartsAtOneAndMovesOncePerNewScannedRow) {
         else settings().remove("skuNumber");
         store({{"SKUPattern", "T-[SEQUENCE:2]"}});
         OVScanListController& w = open();
+        // The counter is in the settings file on disk by the time the row is
+        // saved: a crash after the save never brings back a used number. The
+        // file's bytes are read, not a QSettings object, which would share
+        // the program's unwritten changes.
+        QByteArray fileAtSave;
+        const QMetaObject::Connection watch = QObject::connect(context(), &StoreContext::didSave, [&] {
+            QFile file(settings().fileName());
+            if (file.open(QIODevice::ReadOnly)) fileAtSave = file.readAll();
+        });
         w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+        QObject::disconnect(watch);
         EXPECT_EQ(setting("skuNumber"), c.after);
-        // The counter is written through to the settings file before the row is saved.
-        QSettings file(settings().fileName(), QSettings::IniFormat);
-        EXPECT_EQ(file.value("skuNumber").toString(), c.after);
+        EXPECT_TRUE(fileAtSave.split('\n').contains("skuNumber=" + QByteArray(c.after))) << fileAtSave.toStdString();
     }
     EXPECT_EQ(column("mSKU"), (QStringList{"T-01", "T-01", "T-01", "T-01", "T-09"}));
 
