@@ -80,8 +80,10 @@ void BM_InventoryMapFilterKeystroke(benchmark::State& state) {
     int k = 0;
     qsizetype shown = 0;
     for (auto _ : state) {
+        const QList<int> kept = index.filter(keystrokes[k++ % keystrokes.size()]);
         QList<ServerMFTicket> filtered;
-        for (const int i : index.filter(keystrokes[k++ % keystrokes.size()])) filtered.append(all[i]);
+        filtered.reserve(kept.size());
+        for (const int i : kept) filtered.append(all[i]);
         shown = filtered.size();
         benchmark::DoNotOptimize(filtered.data());
     }

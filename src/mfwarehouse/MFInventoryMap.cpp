@@ -278,8 +278,10 @@ void MFInventoryMap::performSearch(bool ask) {
 void MFInventoryMap::searchFieldChanged() { filterTableData(txtSearch->text()); }
 
 void MFInventoryMap::filterTableData(const QString& text) {
+    const QList<int> kept = m_index.filter(text);
     filteredData.clear();
-    for (const int i : m_index.filter(text)) filteredData.append(mTickets[i]);
+    filteredData.reserve(kept.size());
+    for (const int i : kept) filteredData.append(mTickets[i]);
     m_model->reload();
     showRowCount();
 }
