@@ -30,7 +30,8 @@ void ShipmentCollectionView::reloadData(const QList<ScanBoxShipShipmentPtr>& rec
         tile->delegate = delegate;
         tile->showdata(showDeliveryWindow);
         tile->setFixedWidth(260);
-        m_row->insertWidget(index++, tile);
+        // A tile keeps its own height at the top of the row.
+        m_row->insertWidget(index++, tile, 0, Qt::AlignTop);
         m_tiles.append(tile);
     }
 }

@@ -2,9 +2,11 @@
 #include "WizardTestSupport.h"
 
 #include "app/UtilitiesMarketplace.h"
+#include "shipping/OVShipmentView.h"
 #include "shipping/PlacementOptionsStep.h"
 #include "shipping/TransportationStep.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 using namespace shiptest;
@@ -258,6 +260,15 @@ TEST_F(WizardTest, NextListsCarriersAndShipmentsOfTheChosenOptionWithTheSummedFe
     // the partnered quotes of both shipments summed.
     ASSERT_EQ(w.state()._dtShipments.size(), 2);
     EXPECT_EQ(w.vwShipment->tiles().size(), 2);
+    // Shown in its full size, each tile keeps its own height at the top of the row.
+    w.resize(1100, 720);
+    w.show();
+    QCoreApplication::processEvents();
+    for (const OVShipmentView* tile : w.vwShipment->tiles()) {
+        EXPECT_EQ(tile->height(), tile->sizeHint().height());
+        EXPECT_GT(w.vwShipment->viewport()->height(), tile->height());
+    }
+    w.hide();
     int boxes = 0;
     for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
         boxes += row->boxes;
