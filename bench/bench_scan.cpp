@@ -32,10 +32,9 @@
 #include "platform/Paths.h"
 #include "platform/Sound.h"
 #include "sandbox/Sandbox.h"
+#include "support/SandboxAccount.h"
 #include "scanlist/OVScanListController.h"
 #include "scanlist/ScanRoad.h"
-#include "spapi/CredentialData.h"
-#include "spapi/SPAPIUpgrade.h"
 #include "spapi/SPAPIUtils.h"
 
 #include <QApplication>
@@ -169,15 +168,10 @@ struct ScanWorld {
         Sound::install(&sound);
         CredentialVault::install(&vault);
         ReplishmentSKU::setRelistPauseMs(0);
+        pointSettingsAtSandbox(sandbox);
         Settings& s = Settings::shared();
-        for (const char* key :
-             {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
-            s.setValue(QLatin1String(key), sandbox.spApiEndpoint());
-        }
-        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
-        s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
         for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"marketplaceIndex", "AMAZON.COM"}, {"ListingMethod", "Bulk Listing"}, {"UseFBAMode", "0"},
+                 {"ListingMethod", "Bulk Listing"}, {"UseFBAMode", "0"},
                  {"ShowRestriction", "1"}, {"MiltiListingOption", "1"}, {"MatchPriceBulk", "NEW - Lowest FBA"},
                  {"$", "plus $"}, {"totalPrice", "0"}, {"quantity", "1"}, {"pricePerUnit", "2.00"},
                  {"conditionIndex", "0"}, {"addexistingsku", "0"}, {"hasTicketNumber", "0"},
@@ -186,18 +180,11 @@ struct ScanWorld {
                  {"ExtendedData2", "USED - Buy Box"}, {"ExtendedData3", "Sales Rank"}}) {
             s.setValue(QLatin1String(key), QLatin1String(value));
         }
-        s.setValue(QStringLiteral("sellerID"), sandbox.sellerId());
         if (options.newOffersOnly) s.setValue(QStringLiteral("ExtendedData2"), QStringLiteral("NEW - Buy Box"));
         SPAPIUtils::installApplicationHooks();
 
         delegate = std::make_unique<AppDelegate>();
-        auto account = std::make_shared<CredentialData>();
-        account->sellerid = sandbox.sellerId();
-        account->marketplaceid = QStringLiteral("ATVPDKIKX0DER");
-        account->refresh_token = sandbox.issueRefreshToken();
-        account->access_token = sandbox.issueAccessToken(24 * 3600);
-        account->totenExpireDateUTC = Clock::instance().now().addSecs(24 * 3600);
-        if (!SPAPIUpgrade::Save(account)) qFatal("the account could not be saved");
+        connectSandboxAccount(sandbox);
 
         StoreContext* ctx = delegate->managedObjectContext();
         auto* condition = ctx->insertNewObject<Condition>();

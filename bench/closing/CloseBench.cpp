@@ -22,8 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Sound.h"
 #include "sandbox/Sandbox.h"
-#include "spapi/CredentialData.h"
-#include "spapi/SPAPIUpgrade.h"
+#include "../support/SandboxAccount.h"
 #include "spapi/SPAPIUtils.h"
 #include "sta/OVSTAStatus.h"
 
@@ -67,24 +66,10 @@ struct CloseWorld {
         Alerts::install(&alerts);
         Sound::install(&sound);
         CredentialVault::install(&vault);
-        Settings& s = Settings::shared();
-        for (const char* key :
-             {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
-            s.setValue(QLatin1String(key), sandbox.spApiEndpoint());
-        }
-        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
-        s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
-        s.setValue(QStringLiteral("marketplaceIndex"), QStringLiteral("AMAZON.COM"));
-        s.setValue(QStringLiteral("sellerID"), sandbox.sellerId());
+        pointSettingsAtSandbox(sandbox);
         SPAPIUtils::installApplicationHooks();
         delegate = std::make_unique<AppDelegate>();
-        auto account = std::make_shared<CredentialData>();
-        account->sellerid = sandbox.sellerId();
-        account->marketplaceid = QStringLiteral("ATVPDKIKX0DER");
-        account->refresh_token = sandbox.issueRefreshToken();
-        account->access_token = sandbox.issueAccessToken(24 * 3600);
-        account->totenExpireDateUTC = Clock::instance().now().addSecs(24 * 3600);
-        if (!SPAPIUpgrade::Save(account)) qFatal("the account could not be saved");
+        connectSandboxAccount(sandbox);
         StoreContext* ctx = delegate->managedObjectContext();
         auto* feed = ctx->insertNewObject<Feed>();
         feed->setBatchid(kFeedId);

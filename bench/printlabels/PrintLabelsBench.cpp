@@ -17,8 +17,7 @@
 #include "printing/PrintLabel.h"
 #include "printing/PrintLabelRows.h"
 #include "sandbox/Sandbox.h"
-#include "spapi/CredentialData.h"
-#include "spapi/SPAPIUpgrade.h"
+#include "../support/SandboxAccount.h"
 #include "spapi/SPAPIUtils.h"
 
 #include <QApplication>
@@ -90,26 +89,13 @@ struct PrintLabelsWorld {
         Clock::install(&clock);  // the pauses between pages are not waited for
         Alerts::install(&alerts);
         CredentialVault::install(&vault);
+        pointSettingsAtSandbox(sandbox);
         Settings& s = Settings::shared();
-        for (const char* key :
-             {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
-            s.setValue(QLatin1String(key), sandbox.spApiEndpoint());
-        }
-        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sandbox.makerBaseUrl());
-        s.setValue(QLatin1String(SettingKeys::MakerServerAPIKey), sandbox.makerApiKey());
-        s.setValue(QStringLiteral("marketplaceIndex"), QStringLiteral("AMAZON.COM"));
-        s.setValue(QStringLiteral("sellerID"), sandbox.sellerId());
         s.setValue(QStringLiteral("LablePrinter"), QStringLiteral("Orvanta_PDF"));
         s.setValue(QStringLiteral("FNSKULabel"), QStringLiteral("2 x 1"));
         SPAPIUtils::installApplicationHooks();
         delegate = std::make_unique<AppDelegate>();
-        auto account = std::make_shared<CredentialData>();
-        account->sellerid = sandbox.sellerId();
-        account->marketplaceid = QStringLiteral("ATVPDKIKX0DER");
-        account->refresh_token = sandbox.issueRefreshToken();
-        account->access_token = sandbox.issueAccessToken(24 * 3600);
-        account->totenExpireDateUTC = clock.now().addSecs(24 * 3600);
-        if (!SPAPIUpgrade::Save(account)) qFatal("the account could not be saved");
+        connectSandboxAccount(sandbox);
 
         window = std::make_unique<PrintLabel>();
         window->resize(1200, 800);
