@@ -107,6 +107,26 @@ protected:
         dialog.findChild<QLineEdit*>(QLatin1String(field))->setText(text);
     }
     static void pressSave(QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click(); }
+    // Q7 on the server at 12 (balance 3), numbered here to 15 (balance 6)
+    // and not sent yet.
+    void addUnsentQ7() {
+        fx.sandbox.addServerShelf(serverShelf("Q7", 12, 3));
+        ShelfLocation* local = addShelf(QStringLiteral("Q7"), 1, 15, 6);
+        local->setId(QStringLiteral("SRV-Q7"));
+        local->setCountingchanged(true);
+    }
+    // Q7 kept the counter it reached, its balance and its mark, in the store
+    // and in the page's list.
+    ShelfLocation* expectQ7Kept() {
+        ShelfLocation* q7 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("Q7"));
+        EXPECT_NE(q7, nullptr);
+        if (!q7) return nullptr;
+        EXPECT_EQ(q7->currentcounter(), 15);
+        EXPECT_EQ(q7->balance(), 6);
+        EXPECT_TRUE(q7->countingchanged());
+        EXPECT_EQ(page->shelves().back()->currentcounter(), 15);
+        return q7;
+    }
     QList<QJsonObject> updateLocationBodies() const {
         QList<QJsonObject> bodies;
         for (const SandboxRequest& r : fx.sandbox.requests(kTicketPath + QLatin1String("UpdateLocations/"))) {
@@ -222,23 +242,15 @@ TEST_F(TicketSettingsPage, TheDelayedLoadReplacesTheLocalShelvesWithTheServersEv
 }
 
 TEST_F(TicketSettingsPage, AnUnsentCounterSurvivesAReloadAndAFailedLoadChangesNothing) {
-    fx.sandbox.addServerShelf(serverShelf("Q7", 12, 3));
     // Numbering moved Q7 to 15 here; the counter loop has not sent it yet.
-    ShelfLocation* local = addShelf(QStringLiteral("Q7"), 1, 15, 6);
-    local->setId(QStringLiteral("SRV-Q7"));
-    local->setCountingchanged(true);
+    addUnsentQ7();
     // A shelf whose counters were sent takes the server's.
     ShelfLocation* sent = addShelf(QStringLiteral("B2"), 1, 30, 9);
     sent->setId(fx.sandbox.serverShelves().value(1).value("id").toString());
     save();
     store({{"MF_UseMFTicket", "1"}});
     loadAndWait();
-    ShelfLocation* q7 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("Q7"));
-    ASSERT_NE(q7, nullptr);
-    EXPECT_EQ(q7->currentcounter(), 15);
-    EXPECT_EQ(q7->balance(), 6);
-    EXPECT_TRUE(q7->countingchanged());
-    EXPECT_EQ(page->shelves().back()->currentcounter(), 15);
+    ASSERT_NE(expectQ7Kept(), nullptr);
     ShelfLocation* b2 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("B2"));
     ASSERT_NE(b2, nullptr);
     EXPECT_EQ(b2->currentcounter(), 0);
@@ -258,11 +270,8 @@ TEST_F(TicketSettingsPage, AnUnsentCounterSurvivesAReloadAndAFailedLoadChangesNo
 
 TEST_F(TicketSettingsPage, CountersSentWhileTheListLoadsAreNotRolledBack) {
     store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
-    fx.sandbox.addServerShelf(serverShelf("Q7", 12, 3));
     // Numbering moved Q7 to 15 here; the counter loop has not sent it yet.
-    ShelfLocation* local = addShelf(QStringLiteral("Q7"), 1, 15, 6);
-    local->setId(QStringLiteral("SRV-Q7"));
-    local->setCountingchanged(true);
+    addUnsentQ7();
     save();
     // The list is on its way while the counter loop sends Q7's counters and
     // clears its mark; the server's list was made before they came in (the
@@ -280,12 +289,8 @@ TEST_F(TicketSettingsPage, CountersSentWhileTheListLoadsAreNotRolledBack) {
     ASSERT_TRUE(page->hasLoadedShelfList());
     // Q7 keeps the counter it reached, its balance and its mark (sent again
     // next cycle): its next number is not one issued before.
-    ShelfLocation* q7 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("Q7"));
+    ShelfLocation* q7 = expectQ7Kept();
     ASSERT_NE(q7, nullptr);
-    EXPECT_EQ(q7->currentcounter(), 15);
-    EXPECT_EQ(q7->balance(), 6);
-    EXPECT_TRUE(q7->countingchanged());
-    EXPECT_EQ(page->shelves().back()->currentcounter(), 15);
     EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(q7, QStringLiteral("Q7")).value_or(QString()),
               "Q7016");
     exiting = true;
