@@ -24,11 +24,7 @@ class ScreenFit : public PackingTest {};
 }  // namespace
 
 TEST_F(ScreenFit, PackingWindowsFitALaptopScreen) {
-    if (!laptopscreen::isRerun()) {
-        laptopscreen::rerun(QStringLiteral("ScreenFit.PackingWindowsFitALaptopScreen"));
-        return;
-    }
-    ASSERT_TRUE(laptopscreen::onLaptopScreen()) << "the offscreen screen was not set";
+    if (!laptopscreen::checksHere()) return;
     storeFixture();
     OVScanBoxShip& w = open();
     expectFits(w);

@@ -93,11 +93,7 @@ protected:
 }  // namespace
 
 TEST_F(WindowsFit, EveryWindowFitsALaptopScreen) {
-    if (!laptopscreen::isRerun()) {
-        laptopscreen::rerun(QStringLiteral("WindowsFit.EveryWindowFitsALaptopScreen"));
-        return;
-    }
-    ASSERT_TRUE(laptopscreen::onLaptopScreen()) << "the offscreen screen was not set";
+    if (!laptopscreen::checksHere()) return;
     WindowFit::install();
     OVScanListController::resetStartupForTests();
     auto mainScreen = std::make_shared<OVScanListController>();

@@ -18,14 +18,9 @@ namespace {
 const char* const kRerunMark = "ORV_LAPTOP_SCREEN_RERUN";
 }
 
-bool isRerun() { return !qEnvironmentVariableIsEmpty(kRerunMark); }
-
-bool onLaptopScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->geometry().size() == kSize;
-}
-
-void rerun(const QString& filter) {
+// Runs the test `filter` (a --gtest_filter pattern) again in this program on
+// the small screen; the current test fails unless it passes there.
+static void rerun(const QString& filter) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString config = dir.filePath(QStringLiteral("screen.json"));
@@ -49,6 +44,20 @@ void rerun(const QString& filter) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+bool checksHere() {
+    if (qEnvironmentVariableIsEmpty(kRerunMark)) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        rerun(QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name()));
+        return false;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->geometry().size() != kSize) {
+        ADD_FAILURE() << "the offscreen screen was not set";
+        return false;
+    }
+    return true;
 }
 
 void expectFits(QWidget& window) {

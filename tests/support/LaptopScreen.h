@@ -10,15 +10,11 @@ namespace laptopscreen {
 
 inline const QSize kSize(1366, 768);
 
-// Whether this run is the rerun on the small screen.
-bool isRerun();
-
-// Whether this run's screen is the small one.
-bool onLaptopScreen();
-
-// Runs the test `filter` (a --gtest_filter pattern) again in this program on
-// the small screen; the current test fails unless it passes there.
-void rerun(const QString& filter);
+// Whether the calling test checks its windows in this run. In the first run
+// the test is run again on the small screen, its result there counted as
+// this run's, and the answer is no; in that rerun the answer is yes once the
+// screen is the small one (a screen of another size fails the test).
+bool checksHere();
 
 // The window (frame included) within the screen's available area, and each
 // of its own buttons within the window (those of scrolled content excepted:
