@@ -19,7 +19,9 @@
 // body — the body the single call answers for the same request — and the
 // whole batch answers 400 only when its shape is wrong (not JSON, no requests
 // or more than 20, a uri or method that is not an item-offers GET, the same
-// request twice).
+// request twice). A test may have chosen entries answer a failure of their
+// own (Sandbox::failBatchEntryNext): that entry's status and the
+// marketplace's error body, inside the batch's 200.
 #include "SandboxState.h"
 
 #include <QRegularExpression>
@@ -40,10 +42,12 @@ struct OffersAnswer {
     QJsonObject body;
 };
 
-OffersAnswer refused(const QString& message) {
-    const QJsonObject error{{"code", "InvalidInput"}, {"message", message}, {"details", ""}};
-    return {400, QJsonObject{{"errors", QJsonArray{error}}}};
+OffersAnswer failed(int status, const QString& code, const QString& message) {
+    const QJsonObject error{{"code", code}, {"message", message}, {"details", ""}};
+    return {status, QJsonObject{{"errors", QJsonArray{error}}}};
 }
+
+OffersAnswer refused(const QString& message) { return failed(400, QStringLiteral("InvalidInput"), message); }
 
 double landedPrice(const QJsonObject& offer) {
     return cents(offer.value("listingPrice").toDouble() + offer.value("shipping").toDouble());
@@ -244,7 +248,15 @@ void Sandbox::State::installPricingService() {
                 const auto marketplaceId = stringMember(r, "MarketplaceId");
                 const auto condition = stringMember(r, "ItemCondition");
                 const auto customerType = stringMember(r, "CustomerType");
-                const OffersAnswer answer = offersAnswer(*this, asin, marketplaceId, condition, customerType, seller);
+                OffersAnswer answer;
+                const QString target = r.value("uri").toString() + QStringLiteral("?ItemCondition=") +
+                                       r.value("ItemCondition").toString();
+                if (const std::optional<int> failure = takeBatchEntryFault(target)) {
+                    const FailureAnswer error = failureAnswerOf(*failure);
+                    answer = failed(*failure, error.code, error.message);
+                } else {
+                    answer = offersAnswer(*this, asin, marketplaceId, condition, customerType, seller);
+                }
 
                 QJsonObject echo{{"Asin", asin}};
                 if (marketplaceId) echo["MarketplaceId"] = *marketplaceId;

@@ -119,6 +119,17 @@ QString reasonPhrase(int status) {
     }
 }
 
+FailureAnswer failureAnswerOf(int status) {
+    if (status == 429) return {QStringLiteral("QuotaExceeded"), QStringLiteral("You exceeded your quota for the requested resource.")};
+    if (status == 503) {
+        return {QStringLiteral("ServiceUnavailable"), QStringLiteral("Service temporarily unavailable. Please try again.")};
+    }
+    if (status >= 500) {
+        return {QStringLiteral("InternalFailure"), QStringLiteral("We encountered an internal error. Please try again.")};
+    }
+    return {QStringLiteral("InvalidInput"), QStringLiteral("The request could not be processed.")};
+}
+
 QStringList decodedList(const QByteArray& raw) {
     QStringList items;
     if (raw.isEmpty()) return items;
@@ -345,6 +356,7 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
         const QString path = fromStd(req.path);
         const bool carriesPageToken = requestPageToken(req).has_value();
         for (qsizetype i = 0; i < faults.size(); ++i) {
+            if (faults[i].kind == SandboxFault::Kind::BatchEntry) continue;  // taken by the batch's entries
             if (!path.startsWith(faults[i].pathPrefix)) continue;
             if (faults[i].kind == SandboxFault::Kind::RepeatPageToken && !carriesPageToken) continue;
             fault = faults[i];
@@ -355,16 +367,12 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
     if (!fault) return false;
     switch (fault->kind) {
         case SandboxFault::Kind::Throttle:
-            answerError(res, 429, "QuotaExceeded", "You exceeded your quota for the requested resource.");
+        case SandboxFault::Kind::ServerError: {
+            const int status = fault->kind == SandboxFault::Kind::Throttle ? 429 : fault->status;
+            const FailureAnswer answer = failureAnswerOf(status);
+            answerError(res, status, answer.code, answer.message);
             return true;
-        case SandboxFault::Kind::ServerError:
-            if (fault->status == 503) {
-                answerError(res, 503, "ServiceUnavailable", "Service temporarily unavailable. Please try again.");
-            } else {
-                answerError(res, fault->status, "InternalFailure",
-                            "We encountered an internal error. Please try again.");
-            }
-            return true;
+        }
         case SandboxFault::Kind::ExpiredToken:
             answerError(res, 403, "Unauthorized", kAccessDenied, kTokenExpired);
             return true;
@@ -390,8 +398,21 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             wake.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopping; });
             return false;
         }
+        case SandboxFault::Kind::BatchEntry:
+            return false;
     }
     return false;
+}
+
+std::optional<int> Sandbox::State::takeBatchEntryFault(const QString& target) {
+    std::lock_guard lock(mutex);
+    for (qsizetype i = 0; i < faults.size(); ++i) {
+        if (faults[i].kind != SandboxFault::Kind::BatchEntry || !target.startsWith(faults[i].pathPrefix)) continue;
+        const int status = faults[i].status;
+        if (--faults[i].count <= 0) faults.removeAt(i);
+        return status;
+    }
+    return std::nullopt;
 }
 
 bool Sandbox::State::checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res) {
@@ -488,12 +509,13 @@ void Sandbox::State::installControl() {
                                                                  {"malformedBody", SandboxFault::Kind::MalformedBody},
                                                                  {"scriptedReply", SandboxFault::Kind::ScriptedReply},
                                                                  {"repeatPageToken", SandboxFault::Kind::RepeatPageToken},
-                                                                 {"dropConnection", SandboxFault::Kind::DropConnection}};
+                                                                 {"dropConnection", SandboxFault::Kind::DropConnection},
+                                                                 {"batchEntry", SandboxFault::Kind::BatchEntry}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
                        {{"error", "kind must be throttle, serverError, delay, expiredToken, expiredTokenInMessage, "
-                                  "malformedBody, dropConnection, scriptedReply or repeatPageToken"}});
+                                  "malformedBody, dropConnection, scriptedReply, repeatPageToken or batchEntry"}});
             return;
         }
         SandboxFault fault;
@@ -837,6 +859,10 @@ void Sandbox::repeatPageTokenNext(int count, const QString& pathPrefix) {
 
 void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::DropConnection, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::failBatchEntryNext(int count, int status, const QString& targetPrefix) {
+    injectFault({.kind = SandboxFault::Kind::BatchEntry, .count = count, .pathPrefix = targetPrefix, .status = status});
 }
 
 void Sandbox::clearFaults() {

@@ -145,6 +145,16 @@ struct SandboxFault {
         // closed before the answer is complete: the client sees a transport
         // failure for a request the marketplace acted on.
         DropConnection,
+        // Not the request but entries of a batch (getItemOffersBatch): the
+        // next `count` entries whose target starts with `pathPrefix` are
+        // answered `status` inside a batch that itself answers 200, each with
+        // the marketplace's error body for that status (429 QuotaExceeded,
+        // 503 ServiceUnavailable, other 5xx InternalFailure, any other
+        // InvalidInput, a 200 included). An entry's target is its "uri",
+        // "?ItemCondition=" and its condition:
+        // "/products/pricing/v0/items/B0SBX00012/offers?ItemCondition=Used".
+        // The entries after them are answered normally.
+        BatchEntry,
     };
     Kind kind = Kind::Throttle;
     int count = 1;
@@ -436,6 +446,11 @@ public:
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});
     void dropConnectionNext(int count, const QString& pathPrefix = {});
+    // The next `count` batch entries whose target starts with `targetPrefix`
+    // ("/products/pricing/v0/items/{Asin}/offers", with "?ItemCondition=New"
+    // for one condition) answer `status` inside a 200 batch; see
+    // SandboxFault::Kind::BatchEntry. A 429 twice: throttled twice, then answered.
+    void failBatchEntryNext(int count, int status, const QString& targetPrefix);
     void clearFaults();
     int pendingFaults() const;  // calls still to be faulted
 

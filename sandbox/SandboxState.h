@@ -44,6 +44,13 @@ double cents(double amount);
 QJsonObject money(const QString& currency, double amount);
 // The reason phrase of an HTTP status ("OK", "Bad Request", ...).
 QString reasonPhrase(int status);
+// The marketplace's error answer to a failing status: 429 QuotaExceeded,
+// 503 ServiceUnavailable, other 5xx InternalFailure, any other InvalidInput.
+struct FailureAnswer {
+    QString code;
+    QString message;
+};
+FailureAnswer failureAnswerOf(int status);
 // A page token: the offset of the page's first item behind a prefix of the
 // API's own ("page:", "listings:"), Base64-encoded so that the token holds
 // characters a client must encode.
@@ -184,6 +191,10 @@ struct Sandbox::State {
     // True when limits are not enforced, or a token was taken from the
     // operation's bucket; false when the bucket is empty. Locks `mutex`.
     bool withinRateLimit(const std::string& operation, RateLimit limit);
+
+    // The status a pending BatchEntry fault gives the batch entry of
+    // `target` (taking it); absent when none waits for it. Locks `mutex`.
+    std::optional<int> takeBatchEntryFault(const QString& target);
 
     // Services (one file each).
     void installMakerService();

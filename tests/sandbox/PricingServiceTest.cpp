@@ -269,4 +269,62 @@ TEST_F(PricingService, BatchOfTheWrongShapeIsRefusedWhole) {
     EXPECT_EQ(batch(twentyOne).json()["responses"].toArray().size(), 20);
 }
 
+TEST_F(PricingService, ChosenBatchEntriesAnswerAFailureOfTheirOwnInsideA200) {
+    const QString uri = QStringLiteral("/products/pricing/v0/items/%1/offers");
+    sb.failBatchEntryNext(1, 500, uri.arg("0306406152"));
+    sb.failBatchEntryNext(1, 400, uri.arg("B0SBX00001"));
+    sb.failBatchEntryNext(2, 429, uri.arg("B0SBX00012"));  // twice, then answered
+    // The same from a standalone run's control channel.
+    SandboxClient http(sb);
+    ASSERT_EQ(http.post("/_sandbox/faults", compactJson({{"kind", "batchEntry"},
+                                                         {"status", 503},
+                                                         {"pathPrefix", uri.arg("0199535566")}}))
+                  .status,
+              200);
+    const QJsonArray requests{batchRequest("0306406152", "New"), batchRequest("B0SBX00001", "New"),
+                              batchRequest("B0SBX00012", "New"), batchRequest("0199535566", "New"),
+                              batchRequest("B0SBX00003", "New")};
+    struct Entry {
+        int status;
+        const char* code;  // of the body's first error; nullptr: a payload
+        const char* reason;
+    };
+    const Entry first[] = {{500, "InternalFailure", "Internal Server Error"},
+                           {400, "InvalidInput", "Bad Request"},
+                           {429, "QuotaExceeded", "Too Many Requests"},
+                           {503, "ServiceUnavailable", "Service Unavailable"},
+                           {200, nullptr, "OK"}};
+    HttpReply r = batch(requests);
+    ASSERT_EQ(r.status, 200) << "the batch itself succeeds";
+    QJsonArray responses = r.json()["responses"].toArray();
+    ASSERT_EQ(responses.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject entry = responses[i].toObject();
+        EXPECT_EQ(entry["status"]["statusCode"].toInt(), first[i].status);
+        EXPECT_EQ(entry["status"]["reasonPhrase"].toString(), first[i].reason);
+        EXPECT_EQ(entry["request"]["Asin"].toString(), requests[i].toObject()["uri"].toString().section('/', 5, 5));
+        const QJsonObject body = entry["body"].toObject();
+        if (first[i].code) {
+            EXPECT_FALSE(body.contains("payload"));
+            EXPECT_EQ(body["errors"][0]["code"].toString(), first[i].code);
+            EXPECT_FALSE(body["errors"][0]["message"].toString().isEmpty());
+        } else {
+            EXPECT_EQ(body["payload"]["ASIN"].toString(), "B0SBX00003");
+        }
+    }
+    EXPECT_EQ(sb.pendingFaults(), 1) << "the second 429 still waits";
+    // The single call of a faulted ASIN is not touched.
+    EXPECT_EQ(offers("B0SBX00012", "MarketplaceId=ATVPDKIKX0DER&ItemCondition=New").status, 200);
+
+    responses = batch(requests).json()["responses"].toArray();
+    QList<int> statuses;
+    for (const QJsonValue& entry : responses) statuses << entry["status"]["statusCode"].toInt();
+    EXPECT_EQ(statuses, (QList<int>{200, 200, 429, 200, 200}));
+    const QJsonValue third = batch(requests).json()["responses"].toArray().at(2);
+    EXPECT_EQ(third["status"]["statusCode"].toInt(), 200);
+    EXPECT_EQ(third["body"]["payload"]["ASIN"].toString(), "B0SBX00012");
+    EXPECT_EQ(sb.pendingFaults(), 0);
+}
+
 }  // namespace
