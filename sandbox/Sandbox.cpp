@@ -120,12 +120,16 @@ QString reasonPhrase(int status) {
 }
 
 FailureAnswer failureAnswerOf(int status) {
-    if (status == 429) return {QStringLiteral("QuotaExceeded"), QStringLiteral("You exceeded your quota for the requested resource.")};
+    if (status == 429) {
+        return {QStringLiteral("QuotaExceeded"), QStringLiteral("You exceeded your quota for the requested resource.")};
+    }
     if (status == 503) {
-        return {QStringLiteral("ServiceUnavailable"), QStringLiteral("Service temporarily unavailable. Please try again.")};
+        return {QStringLiteral("ServiceUnavailable"),
+                QStringLiteral("Service temporarily unavailable. Please try again.")};
     }
     if (status >= 500) {
-        return {QStringLiteral("InternalFailure"), QStringLiteral("We encountered an internal error. Please try again.")};
+        return {QStringLiteral("InternalFailure"),
+                QStringLiteral("We encountered an internal error. Please try again.")};
     }
     return {QStringLiteral("InvalidInput"), QStringLiteral("The request could not be processed.")};
 }
@@ -278,7 +282,8 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
         if (!applyFault(req, res, repeatToken, dropAnswer)) {
             if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
                 if (limit.perSecond > 0 && !withinRateLimit(operation, limit)) {
-                    answerError(res, 429, "QuotaExceeded", "You exceeded your quota for the requested resource.");
+                    const FailureAnswer quota = failureAnswerOf(429);
+                    answerError(res, 429, quota.code, quota.message);
                 } else {
                     handler(req, res);
                     if (repeatToken) repeatRequestPageToken(req, res);
@@ -862,7 +867,8 @@ void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
 }
 
 void Sandbox::failBatchEntryNext(int count, int status, const QString& targetPrefix) {
-    injectFault({.kind = SandboxFault::Kind::BatchEntry, .count = count, .pathPrefix = targetPrefix, .status = status});
+    injectFault(
+        {.kind = SandboxFault::Kind::BatchEntry, .count = count, .pathPrefix = targetPrefix, .status = status});
 }
 
 void Sandbox::clearFaults() {

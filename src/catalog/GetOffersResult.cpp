@@ -1,5 +1,7 @@
 #include "catalog/GetOffersResult.h"
 
+#include "spapi/SPAPIClient.h"
+#include "spapi/SPAPIUtils.h"
 #include "spapi/json/JsonWalk.h"
 
 #include <QJsonDocument>
@@ -171,14 +173,90 @@ GetItemOffersBatchResponse GetItemOffersBatchResponse::initFromDictionary(const 
 
 void GetItemOffersBatchResponse::process(const QJsonValue& responsesValue) {
     QList<ItemOffersResponse> list;
-    for (const QJsonValue& entry : JsonWalk::listOrSingle(responsesValue)) {
-        const std::optional<QJsonObject> body = JsonWalk::object(entry.toObject(), QLatin1StringView("body"));
-        if (!body) continue;
-        ItemOffersResponse item;
-        item.body = GetOffersResponse{GetOffersResult::initFromDictionary(*body), QStringLiteral("")};
-        list.append(std::move(item));
+    for (const QJsonValue& value : JsonWalk::listOrSingle(responsesValue)) {
+        // Each entry has its own outcome: a batch that went through may hold
+        // requests that did not.
+        const QJsonObject entry = value.toObject();
+        const std::optional<QJsonObject> body = JsonWalk::object(entry, QLatin1StringView("body"));
+        const std::optional<QJsonObject> statusLine = JsonWalk::object(entry, QLatin1StringView("status"));
+        const int status =
+            statusLine ? int(JsonWalk::integer(*statusLine, QLatin1StringView("statusCode")).value_or(0)) : 0;
+        const bool failedStatus = status != 0 && (status < 200 || status > 299);
+        const std::optional<QJsonArray> errors =
+            body ? JsonWalk::array(*body, QLatin1StringView("errors")) : std::nullopt;
+        const bool hasErrors = errors && !errors->isEmpty();
+        const bool hasPayload = body && JsonWalk::object(*body, QLatin1StringView("payload"));
+        if (!failedStatus && !hasErrors && hasPayload) {
+            ItemOffersResponse item;
+            item.body = GetOffersResponse{GetOffersResult::initFromDictionary(*body), QStringLiteral("")};
+            list.append(std::move(item));
+            continue;
+        }
+        ItemOffersFailure failure;
+        if (const std::optional<QJsonObject> request = JsonWalk::object(entry, QLatin1StringView("request"))) {
+            failure.request.asin = stringAt(*request, "Asin");
+            failure.request.condition = stringAt(*request, "ItemCondition");
+        }
+        failure.status = status;
+        const QByteArray bodyBytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+        if (failedStatus) {
+            failure.error = SPAPIUtils::errorTextOfReply(status, bodyBytes);
+        } else if (hasErrors) {
+            failure.error = SPAPIUtils::createError(bodyBytes);
+        }
+        // An answer without offers and without a word of why is no answer.
+        if (failure.error.isEmpty()) failure.error = SPAPIClient::unreadableReplyText();
+        failures.append(std::move(failure));
     }
     responses = std::move(list);
+}
+
+namespace {
+bool sameCondition(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+bool GetItemOffersBatchResponse::answers(const ItemOfferRequest& request) const {
+    if (!responses) return false;
+    return std::any_of(responses->cbegin(), responses->cend(), [&](const ItemOffersResponse& entry) {
+        if (!entry.body || !entry.body->payload) return false;
+        const GetOffersResult& payload = *entry.body->payload;
+        return payload.ASIN == request.asin &&
+               (payload.ItemCondition.isEmpty() || sameCondition(payload.ItemCondition, request.condition));
+    });
+}
+
+const ItemOffersFailure* GetItemOffersBatchResponse::failureOf(const ItemOfferRequest& request) const {
+    const ItemOffersFailure* ofAsin = nullptr;
+    for (const ItemOffersFailure& failure : failures) {
+        if (failure.request.asin != request.asin) continue;
+        if (sameCondition(failure.request.condition, request.condition)) return &failure;
+        if (!ofAsin && failure.request.condition.isEmpty()) ofAsin = &failure;
+    }
+    return ofAsin;
+}
+
+QList<ItemOfferRequest> GetItemOffersBatchResponse::throttledRequests() const {
+    QList<ItemOfferRequest> asked;
+    for (const ItemOffersFailure& failure : failures) {
+        // A throttled entry that does not say what it asked cannot be asked again.
+        if (!failure.throttled() || failure.request.asin.isEmpty() || asked.contains(failure.request)) continue;
+        asked.append(failure.request);
+    }
+    return asked;
+}
+
+void GetItemOffersBatchResponse::takeRetry(const QList<ItemOfferRequest>& asked,
+                                           const GetItemOffersBatchResponse& again, int againStatus) {
+    failures.removeIf([&](const ItemOffersFailure& f) { return f.throttled() && asked.contains(f.request); });
+    if (!again.error.isEmpty()) {
+        for (const ItemOfferRequest& request : asked) failures.append({request, againStatus, again.error});
+        return;
+    }
+    if (again.responses) {
+        if (!responses) responses = QList<ItemOffersResponse>();
+        responses->append(*again.responses);
+    }
+    failures.append(again.failures);
 }
 
 // ---------------------------------------------------------------- reply bodies

@@ -95,33 +95,63 @@ struct GetOffersResponse {
     static std::optional<GetOffersResponse> fromJson(const QByteArray& body);
 };
 
-struct ItemOffersResponse {
-    std::optional<GetOffersResponse> body;
-};
-
-class GetItemOffersBatchResponse {
-public:
-    std::optional<QList<ItemOffersResponse>> responses;
-    QString error;  // empty on success
-
-    QString errorText() const { return error; }
-    // A 200 reply: the walk of the parsed body (a body that does not parse
-    // gives no `responses`). Always a reply.
-    static std::optional<GetItemOffersBatchResponse> fromJson(const QByteArray& body);
-
-    // The walk over a parsed batch reply; entries without "body" are skipped.
-    static GetItemOffersBatchResponse initFromDictionary(const QJsonObject& object);
-    void process(const QJsonValue& responsesValue);
-};
-
-// ---------------------------------------------------------------- requests
-
 // What a caller asks for: the offers of one item in one condition ("New", "Used").
 struct ItemOfferRequest {
     QString asin;
     QString condition;
     bool operator==(const ItemOfferRequest&) const = default;
 };
+
+struct ItemOffersResponse {
+    std::optional<GetOffersResponse> body;
+};
+
+// An entry of a batch reply that brought no offers: the marketplace answered
+// its request with a failure of its own (a status outside 2xx, or errors in
+// its body) inside a batch that went through, or with a body without a
+// payload. Never read as an item without offers.
+struct ItemOffersFailure {
+    ItemOfferRequest request;  // as the entry's "request" names it; empty when it does not
+    int status = 0;            // the entry's status code; 0 when it gives none
+    QString error;             // its errors' messages, or its status in words
+
+    bool throttled() const { return status == 429; }
+};
+
+class GetItemOffersBatchResponse {
+public:
+    // The entries that brought offers, in the order received.
+    std::optional<QList<ItemOffersResponse>> responses;
+    // The entries that failed, in the order received.
+    QList<ItemOffersFailure> failures;
+    QString error;  // of the whole call: empty on success
+
+    QString errorText() const { return error; }
+    // A 200 reply: the walk of the parsed body (a body that does not parse
+    // gives no `responses`). Always a reply.
+    static std::optional<GetItemOffersBatchResponse> fromJson(const QByteArray& body);
+
+    // The walk over a parsed batch reply: each entry with its own status and
+    // body, to `responses` or to `failures`.
+    static GetItemOffersBatchResponse initFromDictionary(const QJsonObject& object);
+    void process(const QJsonValue& responsesValue);
+
+    // True when offers of the request's ASIN in its condition (letter case
+    // ignored; any condition for a payload that names none) came.
+    bool answers(const ItemOfferRequest& request) const;
+    // The failed entry of the request (of its ASIN in any condition when
+    // none names the condition); nullptr when none.
+    const ItemOffersFailure* failureOf(const ItemOfferRequest& request) const;
+    // The requests of the throttled entries, each once, in their order.
+    QList<ItemOfferRequest> throttledRequests() const;
+    // Takes the reply to `asked` (requests of this reply's throttled entries,
+    // asked again) in their place: its offers and failures; when that call
+    // failed as a whole (`again.error`), each of them fails with that text
+    // and `againStatus`.
+    void takeRetry(const QList<ItemOfferRequest>& asked, const GetItemOffersBatchResponse& again, int againStatus);
+};
+
+// ---------------------------------------------------------------- requests
 
 // One entry of the batch request body.
 struct ItemOffersRequest : JsonModel<ItemOffersRequest> {

@@ -126,10 +126,30 @@ GetOffersResponse PriceAPI::getItemOffers_internal_ItemCondition(const QString& 
 }
 
 GetItemOffersBatchResponse PriceAPI::getItemOffersBatch(const QList<ItemOfferRequest>& requests) {
-    return runWithRetry<GetItemOffersBatchResponse>(QStringLiteral("getItemOffersBatch"), [&] {
-               return std::optional<GetItemOffersBatchResponse>(getItemOffersBatch_internal(requests));
-           })
-        .value_or(GetItemOffersBatchResponse{});
+    const QString name = QStringLiteral("getItemOffersBatch");
+    auto send = [&](const QList<ItemOfferRequest>& asked) {
+        return runWithRetry<GetItemOffersBatchResponse>(name, [&] {
+                   return std::optional<GetItemOffersBatchResponse>(getItemOffersBatch_internal(asked));
+               })
+            .value_or(GetItemOffersBatchResponse{});
+    };
+    GetItemOffersBatchResponse reply = send(requests);
+    // Requests the marketplace throttled inside a batch that went through are
+    // asked again, they alone, with the budget and back-off of a throttled
+    // call; each batch waits its turn of the operation's published rate.
+    RetryCounters entries;
+    while (reply.error.isEmpty()) {
+        const QList<ItemOfferRequest> throttled = reply.throttledRequests();
+        if (throttled.isEmpty() ||
+            !SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
+                QStringLiteral("RETRY"), credential, entries.rateRetry, entries.retryOtherError, entries.backoffMs,
+                entries.tokenRetry, name)) {
+            break;
+        }
+        const GetItemOffersBatchResponse again = send(throttled);
+        reply.takeRetry(throttled, again, lastStatus());
+    }
+    return reply;
 }
 
 GetItemOffersBatchResponse PriceAPI::getItemOffersBatch_internal(const QList<ItemOfferRequest>& requests) {

@@ -58,6 +58,10 @@ public:
     GetOffersResponse getItemOffers_ItemCondition(const QString& asin, const QString& condition);
     GetOffersResponse getItemOffers_internal_ItemCondition(const QString& asin, const QString& condition);
     // POST of the batch, with the shared retries ("getItemOffersBatch"), and one attempt of it.
+    // Entries throttled inside a batch that went through are asked again in
+    // a batch of their own, as a throttled call is (three times at most,
+    // after the back-off, at the operation's pace); any that stay throttled
+    // are failures.
     GetItemOffersBatchResponse getItemOffersBatch(const QList<ItemOfferRequest>& requests);
     GetItemOffersBatchResponse getItemOffersBatch_internal(const QList<ItemOfferRequest>& requests);
 };

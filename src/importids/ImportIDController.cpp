@@ -417,7 +417,8 @@ void ImportIDController::cmdImportClick() {
             if (r.isvalid && !r.priceError.isEmpty()) left.append(r.sourceid);
         }
         Utilities::ShowMessage_title_isError(
-            QStringLiteral("These products could not be priced and are not imported: %1").arg(left.join(QStringLiteral(", "))),
+            QStringLiteral("These products could not be priced and are not imported: %1")
+                .arg(ImportIDLookup::namesText(left)),
             QStringLiteral("Not priced"), true);
     }
     bool exclude = true;

@@ -14,6 +14,7 @@
 #include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRoad.h"
 #include "spapi/PageTokenGuard.h"
+#include "spapi/SPAPIClient.h"
 
 #include <QLocale>
 #include <QSet>
@@ -154,10 +155,18 @@ void ImportIDLookup::FillData(const Item& item) {
     });
 }
 
+namespace {
+const QString kOffersFailed = QStringLiteral("The offers could not be fetched for %1:\n%2");
+const QString kFeesFailed = QStringLiteral("The fee estimate could not be fetched for %1:\n%2");
+const QString kPricingFailed = QStringLiteral("The price could not be worked out for %1:\n%2");
+constexpr int kNamedInMessage = 50;
+}  // namespace
+
 void ImportIDLookup::ProcessPrices() {
     const bool wantNew = m_rules.newOffers;
     const bool wantUsed = m_rules.usedOffers;
     if (!wantNew && !wantUsed) return;
+    m_unpriced.clear();
     QList<ItemOfferRequest> requests;
     // One request per ASIN and condition: the marketplace refuses a whole
     // batch that asks for the same offers twice, and every record of an ASIN
@@ -165,7 +174,7 @@ void ImportIDLookup::ProcessPrices() {
     QSet<QString> asked;
     const QList<OVProductDetails> records = m_records->snapshot();
     for (const OVProductDetails& record : records) {
-        if (stopped()) return;
+        if (stopped()) break;
         if (record.ASIN.isEmpty() || asked.contains(record.ASIN)) continue;
         asked.insert(record.ASIN);
         if (wantNew) requests.append({record.ASIN, QStringLiteral("New")});
@@ -180,6 +189,7 @@ void ImportIDLookup::ProcessPrices() {
         priceCall(requests);
         m_host.reloadTable();
     }
+    reportUnpriced();
 }
 
 void ImportIDLookup::priceCall(const QList<ItemOfferRequest>& requests) {
@@ -191,12 +201,11 @@ void ImportIDLookup::priceCall(const QList<ItemOfferRequest>& requests) {
             }
         }
     });
-    QList<PriceValues> prices;
+    GetItemOffersBatchResponse reply;
     QString callError;
     try {
         PriceAPI api = PriceAPI::InitUsingDefaultAccount();
-        const GetItemOffersBatchResponse reply = api.getOffers(requests);
-        prices = ProcessOffers::ProcessPrices(reply.responses);
+        reply = api.getOffers(requests);
         if (!reply.error.isEmpty()) {
             callError = ScanRoad::lookupErrorText(reply.error, api.lastStatus());
             if (callError.isEmpty()) callError = reply.error;
@@ -204,32 +213,58 @@ void ImportIDLookup::priceCall(const QList<ItemOfferRequest>& requests) {
     } catch (const std::exception& e) {
         callError = QString::fromUtf8(e.what());
     }
-    calculatePriceAndMinMax_prices(requests, prices);
-    if (callError.isEmpty()) return;
-    // The records whose offers did not come are not priced from nothing:
-    // they are marked, and the seller is told which they are.
-    QStringList unpriced;
+    // A record is priced from its own offers or not at all: never from the
+    // nothing a failed request leaves. Its first failure is the one shown.
     for (const ItemOfferRequest& request : requests) {
-        const bool answered = std::any_of(prices.cbegin(), prices.cend(),
-                                          [&](const PriceValues& v) { return v.ASIN == request.asin; });
-        if (!answered && !unpriced.contains(request.asin)) unpriced.append(request.asin);
+        if (reply.answers(request)) continue;
+        QString error = callError;
+        if (const ItemOffersFailure* failure = reply.failureOf(request)) {
+            error = ScanRoad::lookupErrorText(failure->error, failure->status);
+        }
+        if (error.isEmpty()) error = SPAPIClient::unreadableReplyText();
+        markUnpriced(request.asin, error, kOffersFailed);
     }
-    markUnpriced(unpriced, callError, QStringLiteral("The offers could not be fetched for %1:\n%2"));
+    calculatePriceAndMinMax_prices(requests, ProcessOffers::ProcessPrices(reply.responses));
 }
 
-void ImportIDLookup::markUnpriced(const QStringList& asins, const QString& error, const QString& messagePattern) {
-    if (asins.isEmpty()) return;
+void ImportIDLookup::markUnpriced(const QString& asin, const QString& error, const QString& messagePattern) {
     QStringList identifiers;
+    bool marked = false;
     m_records->update([&](QList<OVProductDetails>& list) {
         for (OVProductDetails& record : list) {
-            if (!asins.contains(record.ASIN)) continue;
+            if (record.ASIN != asin || !record.priceError.isEmpty()) continue;
             record.priceError = error;
-            identifiers.append(record.sourceid);
+            marked = true;
+            if (!identifiers.contains(record.sourceid)) identifiers.append(record.sourceid);
         }
     });
-    if (identifiers.isEmpty()) return;
-    Utilities::ShowMessage_title_isError(messagePattern.arg(identifiers.join(QStringLiteral(", ")), error),
-                                         QStringLiteral("Error"), true);
+    if (!marked) return;  // failed already: its first failure stands
+    auto group = std::find_if(m_unpriced.begin(), m_unpriced.end(), [&](const UnpricedGroup& g) {
+        return g.messagePattern == messagePattern && g.error == error;
+    });
+    if (group == m_unpriced.end()) {
+        group = m_unpriced.insert(m_unpriced.end(), UnpricedGroup{messagePattern, error, {}});
+    }
+    for (const QString& id : identifiers) {
+        if (!group->identifiers.contains(id)) group->identifiers.append(id);
+    }
+}
+
+void ImportIDLookup::reportUnpriced() {
+    if (m_unpriced.isEmpty()) return;
+    QStringList paragraphs;
+    for (const UnpricedGroup& group : m_unpriced) {
+        paragraphs.append(group.messagePattern.arg(namesText(group.identifiers), group.error));
+    }
+    m_unpriced.clear();
+    Utilities::ShowMessage_title_isError(paragraphs.join(QStringLiteral("\n\n")), QStringLiteral("Error"), true);
+}
+
+QString ImportIDLookup::namesText(const QStringList& identifiers) {
+    if (identifiers.size() <= kNamedInMessage) return identifiers.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more")
+        .arg(identifiers.first(kNamedInMessage).join(QStringLiteral(", ")))
+        .arg(identifiers.size() - kNamedInMessage);
 }
 
 FBAFee ImportIDLookup::feeEstimate(const OVProductDetails& product, QString* error) {
@@ -282,7 +317,8 @@ void ImportIDLookup::calculatePriceAndMinMax_prices(const QList<ItemOfferRequest
                     }
                 }
             });
-            if (!first) continue;
+            // A record that failed (its offers, or its other condition) stays failed.
+            if (!first || !first->priceError.isEmpty()) continue;
             OVProductDetails priced = *first;
             priced.price = ProcessOffers::CalculatePrice_mode_backup(values, m_rules.rule,
                                                                      m_rules.backup ? &*m_rules.backup : nullptr);
@@ -296,8 +332,7 @@ void ImportIDLookup::calculatePriceAndMinMax_prices(const QList<ItemOfferRequest
                 fee = feeEstimate(priced, &feeError);
                 if (!feeError.isEmpty()) {
                     // Fees of nothing would give a profit nobody saw.
-                    markUnpriced({request.asin}, feeError,
-                                 QStringLiteral("The fee estimate could not be fetched for %1:\n%2"));
+                    markUnpriced(request.asin, feeError, kFeesFailed);
                     continue;
                 }
                 priced.feepreviewPercent = fee.ReferralFeePercent;
@@ -316,11 +351,12 @@ void ImportIDLookup::calculatePriceAndMinMax_prices(const QList<ItemOfferRequest
                     record.mffee = priced.mffee;
                     record.profit = priced.profit;
                     record.markup = priced.markup;
-                    record.priceError.clear();
                 }
             });
         } catch (const std::exception& e) {
+            // Not imported at the price it had before this went wrong.
             Log::write(QString::fromUtf8(e.what()));
+            markUnpriced(request.asin, QString::fromUtf8(e.what()), kPricingFailed);
         }
     }
 }

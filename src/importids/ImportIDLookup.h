@@ -90,11 +90,17 @@ public:
 
     // Step 2: the offers of every found ASIN (New and/or Used as the rules
     // ask; an ASIN of several records is asked once), 20 requests per call,
-    // each call priced.
+    // each call priced. The records that could not be priced are named in
+    // one message at the end of the step.
     void ProcessPrices();
     // Prices the records of the requests' ASINs from the first values of
-    // their ASIN: every record sharing an ASIN gets the same values.
+    // their ASIN: every record sharing an ASIN gets the same values. Records
+    // that already failed (a priceError) are left as they are; a fee
+    // estimate that fails, or an exception, is the record's failure.
     void calculatePriceAndMinMax_prices(const QList<ItemOfferRequest>& requests, const QList<PriceValues>& prices);
+
+    // The identifiers of records for a message: the first 50, then how many more.
+    static QString namesText(const QStringList& identifiers);
 
     // Step 3: the listing restrictions of every found record in the
     // condition `conditionMessage`, a second apart; an error text is shown
@@ -115,16 +121,27 @@ public:
 
 private:
     bool stopped() const { return m_host.stopRequested(); }
-    // One offers call and the pricing of its requests; the records whose
-    // offers did not come because the call failed are marked unpriced.
+    // One offers call and the pricing of its requests; a request that
+    // brought no offers of its own (a failed entry of the batch, a failed
+    // single request, a failed call) is its records' failure.
     void priceCall(const QList<ItemOfferRequest>& requests);
     // The fee estimate of the product; a failed call gives its text in *error.
     static FBAFee feeEstimate(const OVProductDetails& product, QString* error);
-    // Every record of the ASINs takes `error` as its priceError, and one
-    // alert names them (`messagePattern`: "%1" the identifiers, "%2" the error).
-    void markUnpriced(const QStringList& asins, const QString& error, const QString& messagePattern);
+    // Every record of the ASIN takes `error` as its priceError, and is kept
+    // for the step's message (`messagePattern`: "%1" the identifiers, "%2" the error).
+    void markUnpriced(const QString& asin, const QString& error, const QString& messagePattern);
+    // The step's one message about the records marked since it started.
+    void reportUnpriced();
+
+    // Records that failed alike: one paragraph of the message.
+    struct UnpricedGroup {
+        QString messagePattern;
+        QString error;
+        QStringList identifiers;
+    };
 
     std::shared_ptr<ImportIDRecords> m_records;
     ImportIDLookupHost& m_host;
     ImportIDPricingRules m_rules;
+    QList<UnpricedGroup> m_unpriced;
 };

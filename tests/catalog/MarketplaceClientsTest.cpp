@@ -11,7 +11,10 @@
 #include "support/ScriptedAlerts.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,72 @@ TEST_F(MarketplaceClients, OfferErrorsAreAskedAgainOnceAndJoined) {
     const GetOffersResponse garbled = api.getItemOffers_ItemCondition("B0SBX00012", "New");
     EXPECT_EQ(garbled.error, SPAPIClient::unreadableReplyText());
     EXPECT_FALSE(garbled.payload);
+}
+
+TEST_F(MarketplaceClients, ABatchEntryThatFailsIsItsRequestsFailureAndAThrottledOneIsAskedAgainAlone) {
+    sb.setRateLimitsEnforced(true);
+    PriceAPI api = client<PriceAPI>();
+    const QList<ItemOfferRequest> asked{{"0306406152", "New"}, {"B0SBX00001", "New"}, {"B0SBX00012", "New"},
+                                        {"B0SBX00012", "Used"}};
+    auto entry = [](const char* asin, const char* condition = "") {
+        return QStringLiteral("/products/pricing/v0/items/%1/offers?ItemCondition=%2")
+            .arg(QLatin1String(asin), QLatin1String(condition));
+    };
+    struct Case {
+        const char* why;
+        std::function<void()> faults;
+        QList<int> batches;              // the number of requests of each batch sent
+        QList<int> answered;             // the status of each (a refused batch is answered whole)
+        QList<ItemOfferRequest> failed;  // in order
+        QList<int> statuses;             // of the failures
+    };
+    const Case cases[] = {
+        {"500 and 429 twice",
+         [&] {
+             sb.failBatchEntryNext(1, 500, entry("B0SBX00001"));
+             sb.failBatchEntryNext(2, 429, entry("B0SBX00012", "Used"));
+         },
+         {4, 1, 1}, {200, 200, 200}, {{"B0SBX00001", "New"}}, {500}},
+        {"429 past the budget of three retries",
+         [&] { sb.failBatchEntryNext(4, 429, entry("0306406152")); },
+         {4, 1, 1, 1}, {200, 200, 200, 200}, {{"0306406152", "New"}}, {429}},
+        {"the retry itself cannot get through",
+         [&] {
+             sb.failBatchEntryNext(1, 429, entry("0306406152"));
+             sb.delayNext(1, 0, "/batches");  // the first batch goes through
+             sb.failNext(2, 503, "/batches");
+         },
+         {4, 1, 1}, {200, 503, 503}, {{"0306406152", "New"}}, {503}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        sb.clearRequests();
+        c.faults();
+        const GetItemOffersBatchResponse reply = api.getItemOffersBatch(asked);
+        EXPECT_EQ(sb.pendingFaults(), 0);
+        EXPECT_TRUE(reply.error.isEmpty()) << "the call itself went through";
+        // Never sent before the operation's published rate allowed: the
+        // sandbox would have answered 429 to the whole batch.
+        QList<int> sizes, answered;
+        for (const SandboxRequest& r : sb.requests("/batches")) {
+            sizes << int(QJsonDocument::fromJson(r.body).object()["requests"].toArray().size());
+            answered << r.status;
+        }
+        EXPECT_EQ(sizes, c.batches);
+        EXPECT_EQ(answered, c.answered);
+        QList<ItemOfferRequest> failed;
+        QList<int> statuses;
+        for (const ItemOffersFailure& f : reply.failures) {
+            failed << f.request;
+            statuses << f.status;
+            EXPECT_FALSE(f.error.isEmpty());
+        }
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(statuses, c.statuses);
+        for (const ItemOfferRequest& r : asked) {
+            EXPECT_NE(reply.answers(r), c.failed.contains(r)) << r.asin.toStdString();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- restrictions

@@ -2,6 +2,7 @@
 // requests and its choice between single and batch requests.
 #include "catalog/GetOffersResult.h"
 #include "catalog/PriceAPI.h"
+#include "spapi/SPAPIClient.h"
 
 #include "support/QtPrinters.h"
 
@@ -151,20 +152,60 @@ TEST(OffersPayload, RepliesWithoutPayloadOrNotJsonGiveEmptyFieldsAndNoError) {
     EXPECT_EQ(good.payload->ASIN, "B00V5DG6IQ");
 }
 
-TEST(OffersBatch, EntriesWithoutBodyAreSkipped) {
+TEST(OffersBatch, EachEntryIsReadWithItsOwnStatus) {
     const QByteArray reply = R"({"responses": [
-      {"status": {"statusCode": 200, "reasonPhrase": "OK"}, "headers": {}, "request": {"MarketplaceId": "ATVPDKIKX0DER",
-       "Asin": "B1", "ItemCondition": "New"}, "body": {"payload": {"ASIN": "B000000001", "ItemCondition": "New"}}},
-      {"status": {"statusCode": 404}, "request": {"Asin": "B2"}},
-      {"status": {"statusCode": 400}, "body": {"errors": [{"code": "InvalidInput", "message": "bad"}]}},
-      {"body": {"payload": {"ASIN": "B000000003", "ItemCondition": "Used"}}}]})";
+      {"status": {"statusCode": 200, "reasonPhrase": "OK"}, "headers": {},
+       "request": {"MarketplaceId": "ATVPDKIKX0DER", "Asin": "B000000001", "ItemCondition": "New"},
+       "body": {"payload": {"ASIN": "B000000001", "ItemCondition": "New"}}},
+      {"status": {"statusCode": 404}, "request": {"Asin": "B000000002", "ItemCondition": "New"}},
+      {"status": {"statusCode": 500}, "request": {"Asin": "B000000003", "ItemCondition": "Used"},
+       "body": {"errors": [{"code": "InternalFailure", "message": "We encountered an internal error."}]}},
+      {"body": {"payload": {"ASIN": "B000000004", "ItemCondition": "Used"}}},
+      {"status": {"statusCode": 200}, "request": {"Asin": "B000000005", "ItemCondition": "New"},
+       "body": {"payload": {"ASIN": "B000000005"}, "errors": [{"code": "InvalidInput", "message": "bad input"}]}},
+      {"status": {"statusCode": 429}, "request": {"Asin": "B000000006", "ItemCondition": "New"},
+       "body": {"errors": [{"code": "QuotaExceeded", "message": "You exceeded your quota."}]}},
+      {"status": {"statusCode": 200}, "request": {"Asin": "B000000007", "ItemCondition": "New"}, "body": {}},
+      {"status": {"statusCode": 400}, "body": {"errors": [{"code": "InvalidInput", "message": "unnamed"}]}}]})";
     const GetItemOffersBatchResponse batch = PriceAPI::readItemOffersBatchReply(reply);
     EXPECT_TRUE(batch.error.isEmpty());
     ASSERT_TRUE(batch.responses);
-    ASSERT_EQ(batch.responses->size(), 3);
+    // Offers only from entries that brought them.
+    ASSERT_EQ(batch.responses->size(), 2);
     EXPECT_EQ(batch.responses->at(0).body->payload->ASIN, "B000000001");
-    EXPECT_TRUE(batch.responses->at(1).body->payload->ASIN.isNull());  // an entry of errors only
-    EXPECT_EQ(batch.responses->at(2).body->payload->ItemCondition, "Used");
+    EXPECT_EQ(batch.responses->at(1).body->payload->ItemCondition, "Used");
+
+    struct Failed {
+        const char* asin;
+        const char* condition;
+        int status;
+        QString error;
+    };
+    const Failed expected[] = {
+        {"B000000002", "New", 404, "Not Found (404)"},
+        {"B000000003", "Used", 500, "We encountered an internal error."},
+        {"B000000005", "New", 200, "bad input"},
+        {"B000000006", "New", 429, "You exceeded your quota."},
+        {"B000000007", "New", 200, SPAPIClient::unreadableReplyText()},
+        {"", "", 400, "unnamed"},
+    };
+    ASSERT_EQ(batch.failures.size(), std::size(expected));
+    for (qsizetype i = 0; i < batch.failures.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ItemOffersFailure& f = batch.failures[i];
+        EXPECT_EQ(f.request, (ItemOfferRequest{expected[i].asin, expected[i].condition}));
+        EXPECT_EQ(f.status, expected[i].status);
+        EXPECT_EQ(f.error, expected[i].error);
+    }
+
+    EXPECT_TRUE(batch.answers({"B000000001", "new"}));
+    EXPECT_FALSE(batch.answers({"B000000001", "Used"}));
+    EXPECT_FALSE(batch.answers({"B000000005", "New"})) << "a payload with errors answers nothing";
+    ASSERT_TRUE(batch.failureOf({"B000000003", "Used"}));
+    EXPECT_EQ(batch.failureOf({"B000000003", "Used"})->status, 500);
+    EXPECT_FALSE(batch.failureOf({"B000000003", "New"})) << "another condition's failure is not this one's";
+    EXPECT_FALSE(batch.failureOf({"B000000001", "New"}));
+    EXPECT_EQ(batch.throttledRequests(), (QList<ItemOfferRequest>{{"B000000006", "New"}}));
 
     const GetItemOffersBatchResponse single =
         GetItemOffersBatchResponse::initFromDictionary(parseOffers(R"({"responses": {"body": {"payload": {"ASIN": "X"}}}})"));
@@ -173,6 +214,47 @@ TEST(OffersBatch, EntriesWithoutBodyAreSkipped) {
 
     EXPECT_FALSE(GetItemOffersBatchResponse::initFromDictionary(parseOffers(R"({"other": 1})")).responses);
     EXPECT_FALSE(PriceAPI::readItemOffersBatchReply("not json").responses);
+}
+
+TEST(OffersBatch, ARetryOfThrottledEntriesTakesTheirPlace) {
+    auto payload = [](const char* asin, const char* condition) {
+        GetOffersResult result;
+        result.ASIN = QString::fromLatin1(asin);
+        result.ItemCondition = QString::fromLatin1(condition);
+        ItemOffersResponse entry;
+        entry.body = GetOffersResponse{result, QString()};
+        return entry;
+    };
+    GetItemOffersBatchResponse first;
+    first.responses = QList<ItemOffersResponse>{payload("B1", "New")};
+    first.failures = {
+        {{"B2", "New"}, 429, "slow down"}, {{"B3", "New"}, 500, "broken"}, {{"B4", "Used"}, 429, "slow down"}};
+    const QList<ItemOfferRequest> asked = first.throttledRequests();
+    ASSERT_EQ(asked, (QList<ItemOfferRequest>{{"B2", "New"}, {"B4", "Used"}}));
+
+    // Answered: one brings offers, one is throttled again.
+    GetItemOffersBatchResponse again;
+    again.responses = QList<ItemOffersResponse>{payload("B2", "New")};
+    again.failures = {{{"B4", "Used"}, 429, "slow down"}};
+    GetItemOffersBatchResponse merged = first;
+    merged.takeRetry(asked, again, 200);
+    EXPECT_TRUE(merged.answers({"B1", "New"}));
+    EXPECT_TRUE(merged.answers({"B2", "New"}));
+    EXPECT_FALSE(merged.failureOf({"B2", "New"}));
+    EXPECT_EQ(merged.failureOf({"B3", "New"})->error, "broken");
+    EXPECT_EQ(merged.throttledRequests(), (QList<ItemOfferRequest>{{"B4", "Used"}}));
+    EXPECT_EQ(merged.failures.size(), 2);
+
+    // The retry failed as a whole: each request asked again fails with its text.
+    GetItemOffersBatchResponse down;
+    down.error = "Service temporarily unavailable.";
+    merged = first;
+    merged.takeRetry(asked, down, 503);
+    EXPECT_FALSE(merged.answers({"B2", "New"}));
+    EXPECT_TRUE(merged.throttledRequests().isEmpty());
+    EXPECT_EQ(merged.failureOf({"B4", "Used"})->status, 503);
+    EXPECT_EQ(merged.failureOf({"B2", "New"})->error, "Service temporarily unavailable.");
+    EXPECT_TRUE(merged.error.isEmpty()) << "the call itself went through";
 }
 
 TEST(OffersRequests, PathsQueriesAndTheBatchBody) {
