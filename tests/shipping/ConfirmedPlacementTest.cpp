@@ -12,10 +12,6 @@
 #include <QTest>
 
 using namespace shiptest;
-using inboundtest::itemInput;
-using inboundtest::kBook;
-using inboundtest::kSpeaker;
-using inboundtest::kTv;
 
 namespace {
 
@@ -231,8 +227,9 @@ TEST_F(ConfirmedPlacement, PreviousAnotherOptionAndNextCarryTheNewChoiceThroughT
 TEST_F(ConfirmedPlacement, AWizardReopenedInEachStoredStateOpensWhereTheBatchStands) {
     RecordingBrowser browser;
     // Placement only: confirmed at the marketplace and stored, no carrier.
-    auto [plan, placement] = placedPlan({itemInput(kBook, 3), itemInput(kTv, 2), itemInput(kSpeaker, 1),
-                                         itemInput(QStringLiteral("SBX-BIRDS-CVG"), 1)},
+    using inboundtest::itemInput;
+    auto [plan, placement] = placedPlan({itemInput(inboundtest::kBook, 3), itemInput(inboundtest::kTv, 2),
+                                         itemInput(inboundtest::kSpeaker, 1), itemInput(QStringLiteral("SBX-BIRDS-CVG"), 1)},
                                         2);
     const QString placedId = placement.placementOptionId.value_or(QString());
     storeBatch(plan, placedId);
