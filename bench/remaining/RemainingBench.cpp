@@ -1,8 +1,9 @@
 // The remaining-items window over a large batch, offscreen, with the sound's
 // hold and the window's run-loop slices at zero (a test clock; the slices
 // overridden), so only the program's own work is measured:
-//  - placing 1,000 remaining units into the last boxes: every unit scanned,
-//    its BoxContent row saved and its pack group redrawn (under 3 s);
+//  - placing 1,000 remaining units into the last boxes: the lines worked out,
+//    their BoxContent rows saved at once and the pack groups redrawn
+//    (under 3 s);
 //  - the 30-up sheet of 1,000 remaining units: 34 pages written to a PDF
 //    (under 2 s).
 #include "app/AppDelegate.h"

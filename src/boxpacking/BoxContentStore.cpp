@@ -47,6 +47,38 @@ bool deleteBoxContentWhere(const Predicate& predicate) {
     return saved;
 }
 
+// Writes the line into the stored row of its pack group, FNSKU and box
+// (inserted with every field when there is none), unsaved. A failed fetch is
+// shown and writes nothing: null.
+BoxContent* writeLine(StoreContext* context, const ShipmentItem& line) {
+    StoreError error;
+    const QList<BoxContent*> rows = context->fetchObjects<BoxContent>(
+        BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, line.BoxNumber)), &error);
+    if (!error.isNull()) {
+        Utilities::LogError_showMsg(error.toString(), true);
+        return nullptr;
+    }
+    BoxContent* row = rows.isEmpty() ? nullptr : rows.first();
+    if (!row) {
+        row = context->insertNewObject<BoxContent>();
+        row->setShipmentid(line.ShipmentId);
+        row->setBox(line.BoxNumber);
+        row->setSku(line.SKU);
+        row->setAsin(line.ASIN);
+        row->setIsbn(QStringLiteral(""));
+        row->setEan(QStringLiteral(""));
+        row->setUpc(QStringLiteral(""));
+        row->setScandate(Clock::instance().now());
+    }
+    row->setQty(line.Scanned);
+    row->setExp(line.expdate);
+    row->setFnsku(line.FNSKU);
+    row->setName(line.Name);
+    row->setCondition(line.Condition);
+    row->setUrl(line.URL);
+    return row;
+}
+
 }  // namespace
 
 bool BoxContentStore::saveRow(const ShipmentItem& line) {
@@ -54,32 +86,29 @@ bool BoxContentStore::saveRow(const ShipmentItem& line) {
     Dispatch::syncMain([&] {
         StoreContext* context = packingStoreContext();
         if (!context) return;
-        StoreError error;
-        const QList<BoxContent*> rows = context->fetchObjects<BoxContent>(
-            BoxContent::fetchRequest().where(boxLinePredicate(line.ShipmentId, line.FNSKU, line.BoxNumber)), &error);
-        if (!error.isNull()) {
-            Utilities::LogError_showMsg(error.toString(), true);
-            return;
-        }
-        BoxContent* row = rows.isEmpty() ? nullptr : rows.first();
-        if (!row) {
-            row = context->insertNewObject<BoxContent>();
-            row->setShipmentid(line.ShipmentId);
-            row->setBox(line.BoxNumber);
-            row->setSku(line.SKU);
-            row->setAsin(line.ASIN);
-            row->setIsbn(QStringLiteral(""));
-            row->setEan(QStringLiteral(""));
-            row->setUpc(QStringLiteral(""));
-            row->setScandate(Clock::instance().now());
-        }
-        row->setQty(line.Scanned);
-        row->setExp(line.expdate);
-        row->setFnsku(line.FNSKU);
-        row->setName(line.Name);
-        row->setCondition(line.Condition);
-        row->setUrl(line.URL);
+        if (!writeLine(context, line)) return;
         stored = savePackingContext(context, true);
+    });
+    return stored;
+}
+
+bool BoxContentStore::saveRows(const QList<ShipmentItem>& lines) {
+    bool stored = false;
+    Dispatch::syncMain([&] {
+        StoreContext* context = packingStoreContext();
+        if (!context) return;
+        QList<StoreObject*> written;
+        for (const ShipmentItem& line : lines) {
+            BoxContent* row = writeLine(context, line);
+            if (!row) {
+                context->rollbackObjects(written);
+                return;
+            }
+            written.append(row);
+        }
+        stored = savePackingContext(context, true);
+        // Nothing of a refused request waits in the context for a later save.
+        if (!stored) context->rollbackObjects(written);
     });
     return stored;
 }

@@ -18,6 +18,10 @@ public:
     // inserts nothing (a second row would count the units twice); a failed
     // save is shown. Answers whether the line is stored.
     static bool saveRow(const ShipmentItem& line);
+    // Stores several lines as saveRow does, in one save: all of them or,
+    // after a failed fetch or save (shown once), none, and nothing of them
+    // left pending in the context.
+    static bool saveRows(const QList<ShipmentItem>& lines);
     // Moves the stored row of the line from `previousBox` to its BoxNumber.
     // When the new box already holds a row of the same pack group and FNSKU,
     // the two become one row with the units summed. Saved; a failure shown.

@@ -109,6 +109,11 @@ public:
     // The FNSKU labels of the lines in order: one per scanned unit, or one
     // per line; the warehouse text "<pack group> Box <n>".
     static QList<BarcodeData> fnskuLabels(const QList<ShipmentItemPtr>& lines, bool oneLabelPerLine);
+    // Prints labels on the label printer in its FNSKU size (the printer
+    // warning when either is not set).
+    void printFNSKULabels(const QList<BarcodeData>& labels);
+    // The grid drawn again with its newest line (the first) selected.
+    void showNewestScannedLine();
     void cmdPrintFNSKULabel_Click();
     void chkExpCheckedChanged();
 
@@ -149,12 +154,17 @@ public:
     // compared ignoring case), then its lines with units left, numbered
     // across pack groups.
     QList<ShipmentItemPtr> getPendingItems(const QString& shipmentId) const;
-    // Every remaining unit of the rows scanned into box `box` of its own pack
-    // group (0: the highest-numbered box of each pack group), with one sound
-    // for them all. `progress` is told, as they go in, how many units are
+    // Every remaining unit of the rows put into box `box` of its own pack
+    // group (0: the highest-numbered box of each pack group), as scanning
+    // them would, in one save and with one sound for them all. `progress` is told, as they go in, how many units are
     // placed of how many (none: this window's busy panel shows the count).
     using PlacingProgress = std::function<void(qint64 placed, qint64 total)>;
     void MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows, const PlacingProgress& progress = {});
+    // Places the rows' remaining units into each pack group's selected box
+    // (a new one where none is selected) in one save; `planned` is told the
+    // units worked out so far. A failed save (shown once) changes nothing.
+    // Answers the units placed.
+    qint64 placeRemainingUnits(const QList<ShipmentItemPtr>& rows, const std::function<void(qint64)>& planned);
     // The busy panel's text while units are placed.
     static QString placingStatusText(qint64 placed, qint64 total);
     void cmdCancelWorkflow();
@@ -176,9 +186,6 @@ public:
 
 private:
     void connectSideActions();
-    // While rows are put into a box: the pack group whose line each unit
-    // goes to (no choice between pack groups is asked, no sound per unit).
-    QString m_placingShipment;
 
 public:
     // ---------------------------------------------------------------- confirming packing

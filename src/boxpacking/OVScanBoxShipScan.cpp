@@ -89,10 +89,6 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
     for (const ShipmentItemPtr& match : matches) {
         if (match->Scanned < match->Quantity) candidates.append(match);
     }
-    // A unit placed from the remaining-items list belongs to its row's pack group.
-    if (!m_placingShipment.isEmpty()) {
-        candidates.removeIf([this](const ShipmentItemPtr& c) { return c->ShipmentId != m_placingShipment; });
-    }
     ShipmentItemPtr chosen;
     if (candidates.size() > 1) {
         if (!mMultiMatch) mMultiMatch = new MultiMatch(this);
@@ -122,6 +118,11 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
     if (!group) return;
     BoxItemDataPtr box = group->getSelectedBox();
     if (!box) {
+        // The next box, within what a pack group can have.
+        if (!ShipmentRowData::isValidBoxNumber(group->maxBox() + 1)) {
+            scanMessage(ShipmentRowData::boxNumberTooHighText(group->maxBox() + 1));
+            return;
+        }
         box = group->addBox();
         group->selectBox(box->BoxNumber());
     }
@@ -144,7 +145,7 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         ScannedProducts.prepend(line);
         saveRow(*line);
         focusTheFNSKU();
-        if (m_placingShipment.isEmpty()) Utilities::playSoundOK();
+        Utilities::playSoundOK();
         check50Rule(line->BoxNumber, line->ShipmentId);
     } else {
         chosen->Scanned += 1;
@@ -167,14 +168,9 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         saveRow(*line);
         focusTheFNSKU();
         check50Rule(line->BoxNumber, line->ShipmentId);
-        if (m_placingShipment.isEmpty()) Utilities::playSoundOK();
+        Utilities::playSoundOK();
     }
-    reloadProductTable();
-    if (!ScannedProducts.isEmpty()) {
-        tbProduct->selectionModel()->select(m_model->index(0, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        tbProduct->scrollTo(m_model->index(0, 0));
-    }
+    showNewestScannedLine();
     if (chkAutoPrintFNSKU->isChecked()) {
         try {
             doPrintFNSKULabel(true);
@@ -186,7 +182,7 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         }
     }
     updateBoxWeight_shipmentId(box, chosen->ShipmentId);
-    if (!mLastWarehouse.isEmpty() && mLastWarehouse != group->Warehouse && m_placingShipment.isEmpty()) {
+    if (!mLastWarehouse.isEmpty() && mLastWarehouse != group->Warehouse) {
         playWarehouseChangedSound();
     }
     mLastWarehouse = group->Warehouse;
@@ -299,13 +295,14 @@ void OVScanBoxShip::playWarehouseChangedSound() {
     Dispatch::holdFor(std::chrono::seconds(1));  // what is typed meanwhile is read after it
 }
 
+void OVScanBoxShip::showNewestScannedLine() {
+    reloadProductTable();
+    if (ScannedProducts.isEmpty()) return;
+    tbProduct->selectionModel()->select(m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tbProduct->scrollTo(m_model->index(0, 0));
+}
+
 void OVScanBoxShip::doPrintFNSKULabel(bool oneLabelPerLine) {
-    const QString printer = PrintingSettings().lablePrinter();
-    const QString size = PrintingSettings().fnskuLabel();
-    if (printer.isEmpty() || size.isEmpty()) {
-        Utilities::warningPrinterNotReady();
-        return;
-    }
     QList<int> rows;
     for (const QModelIndex& index : tbProduct->selectionModel()->selectedRows()) rows.append(index.row());
     std::sort(rows.begin(), rows.end());
@@ -313,7 +310,16 @@ void OVScanBoxShip::doPrintFNSKULabel(bool oneLabelPerLine) {
     for (const int row : rows) {
         if (row >= 0 && row < ScannedProducts.size()) lines.append(ScannedProducts.at(row));
     }
-    const QList<BarcodeData> labels = fnskuLabels(lines, oneLabelPerLine);
+    printFNSKULabels(fnskuLabels(lines, oneLabelPerLine));
+}
+
+void OVScanBoxShip::printFNSKULabels(const QList<BarcodeData>& labels) {
+    const QString printer = PrintingSettings().lablePrinter();
+    const QString size = PrintingSettings().fnskuLabel();
+    if (printer.isEmpty() || size.isEmpty()) {
+        Utilities::warningPrinterNotReady();
+        return;
+    }
     if (labels.isEmpty()) return;
     PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(chkPreview->isChecked(), size, printer,
                                                                                     labels, this);

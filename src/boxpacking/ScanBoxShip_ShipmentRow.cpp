@@ -182,6 +182,11 @@ void ScanBoxShip_ShipmentRow::ButtonClick_clickcount(qint64 boxNumber, qint64 cl
                 return;
             }
         }
+        if (!ShipmentRowData::isValidBoxNumber(highest + 1)) {
+            Utilities::ShowMessage_title_isError(ShipmentRowData::boxNumberTooHighText(highest + 1),
+                                                 QStringLiteral("Invalid"), true);
+            return;
+        }
         for (const BoxItemDataPtr& box : Data->Boxes) box->setIsSelected(false);
         auto tile = std::make_shared<BoxItemData>();
         tile->initData_isSelected_productCount(highest + 1, true, 0);

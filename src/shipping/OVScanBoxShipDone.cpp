@@ -298,7 +298,10 @@ void OVScanBoxShipDone::onShown() {
     listPlacementOptions();
     showPlacementOptions();
     if (!m_state._placementOptions.isEmpty()) getShipments();
-    if (!m_state._shipments.isEmpty() && allShipmentConfirmed(shipmentsToConfirm())) {
+    // Once a placement is confirmed, the shipments of the other options are
+    // never given a carrier: only the confirmed option's shipments count.
+    const QList<Shipment> open = m_state.openShipments();
+    if (!open.isEmpty() && allShipmentConfirmed(open)) {
         selectTab(QStringLiteral("final"));
         cmdConfirm->setText(QStringLiteral("OK"));
         listShipmentBoxes();
@@ -313,7 +316,7 @@ void OVScanBoxShipDone::onShown() {
         cboShippingCarrier->setEnabled(false);
         cboPlaceementOptions->setEnabled(false);
         cmdCancel->setEnabled(false);
-    } else if (!m_state._shipments.isEmpty()) {
+    } else if (!open.isEmpty()) {
         cmdConfirm->setEnabled(false);
         cmdPrevious->setEnabled(false);
         dtShipDate->setFocus();
@@ -327,31 +330,17 @@ void OVScanBoxShipDone::onShown() {
     }
 }
 
-QList<Shipment> OVScanBoxShipDone::shipmentsToConfirm() const {
-    // Once a placement is confirmed, the shipments of the other options are
-    // never given a carrier: only the confirmed option's shipments count.
-    if (m_state.PlacementOptionId.isEmpty()) return m_state._shipments;
-    QStringList ids;
-    for (const PlacementOption& option : m_state._placementOptions) {
-        if (option.placementOptionId.value_or(QString()).compare(m_state.PlacementOptionId, Qt::CaseInsensitive) == 0) {
-            ids = option.shipmentIds.value_or(QStringList());
-            break;
-        }
-    }
-    QList<Shipment> placed;
-    for (const Shipment& shipment : m_state._shipments) {
-        if (ids.contains(shipment.shipmentId.value_or(QString()))) placed.append(shipment);
-    }
-    return placed;
-}
-
 // ============================================================================ buttons
 
 void OVScanBoxShipDone::cmdNextClicked() {
     if (selectedTab() != QLatin1String("tab0")) return;
     runLoopSlice(kSliceMs);
     m_state.shipDate = getShipDate();
-    if (generateTransportations() && listTransportationOptions() && listShipmentBoxes()) {
+    // For a confirmed placement, options generated before stay listed: a
+    // refused new generate (shown by its step) still leads to the carriers.
+    const bool generated = generateTransportations();
+    const bool placed = !m_state.PlacementOptionId.isEmpty();
+    if ((generated || placed) && listTransportationOptions() && listShipmentBoxes()) {
         showPlacementOptions();
         rebind_reloadShipment(true, true);
         selectTab(QStringLiteral("tab1"));

@@ -205,8 +205,6 @@ private:
     // The controls of the final tab's shipment panel, on or off together.
     void setShipmentPanelEnabled(bool enabled);
     bool confirmTitleCloses() const;
-    // The shipment records whose confirmation decides the opening state.
-    QList<Shipment> shipmentsToConfirm() const;
     void reloadViews();
     // The confirmation's steps 5 to 13; false where it stopped.
     void runConfirmation();

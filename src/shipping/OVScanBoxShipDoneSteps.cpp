@@ -33,6 +33,8 @@ void OVScanBoxShipDone::showPlacementOptions() {
         cboPlaceementOptions->setCurrentIndex(cboPlaceementOptions->findText(*preselected, Qt::MatchExactly));
         cboPlaceementOptions->setEditText(*preselected);
     }
+    // A confirmed placement is fixed.
+    if (!m_state.PlacementOptionId.isEmpty()) cboPlaceementOptions->setEnabled(false);
 }
 
 std::optional<PlacementOption> OVScanBoxShipDone::selectedPlacementOption() const {
@@ -182,8 +184,10 @@ void OVScanBoxShipDone::runConfirmation() {
             if (!confirmPlacementOption(*placement)) return;
             placementId = placement->placementOptionId.value_or(QString());
         }
-        cboPlaceementOptions->setEnabled(false);
         savePlacementOptionId(placementId);
+        // From here on the wizard shows this option and no other.
+        m_state.PlacementOptionId = placementId;
+        showPlacementOptions();
         // No carrier is bought without its local record; the record names a
         // carrier only once it is bought, so a refused one can be replaced.
         if (!saveShipments()) return;

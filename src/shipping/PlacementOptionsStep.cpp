@@ -62,11 +62,21 @@ std::optional<QString> PlacementOptionsStep::showPlacementOptions(const QString&
     QList<PlacementOption> sorted = m_state._placementOptions;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const PlacementOption& a, const PlacementOption& b) { return a.total() < b.total(); });
+    // A confirmed placement is the only line, under the number it had among all.
+    const QList<PlacementOption> open = m_state.openPlacementOptions();
+    auto isOpen = [&open](const PlacementOption& option) {
+        for (const PlacementOption& each : open) {
+            if (each.placementOptionId == option.placementOptionId) return true;
+        }
+        return false;
+    };
     int number = 0;
     for (const PlacementOption& option : sorted) {
+        ++number;
+        if (!isOpen(option)) continue;
         auto line = std::make_shared<ScanBoxShipPlacement>();
         line->placementOptionId = option.placementOptionId.value_or(QString());
-        line->name = lineName(++number, option);
+        line->name = lineName(number, option);
         line->discount = option.total_discount();
         line->fee = option.total_fee();
         line->shipment = float(option.shipments());

@@ -17,10 +17,11 @@ public:
     // Fills _placementOptions with every page; a failing first page shows its
     // error, a failing later page ends the listing quietly.
     void listPlacementOptions();
-    // Rebuilds _dtPlacement from a copy sorted by total; answers the line to
-    // preselect: the line of `chosenId` (the option the seller chose) while
-    // it is listed, else the stored id ignoring case, else the first; none
-    // without lines.
+    // Rebuilds _dtPlacement from a copy sorted by total, numbered from 1,
+    // with the lines of the open options only (a confirmed placement alone);
+    // answers the line to preselect: the line of `chosenId` (the option the
+    // seller chose) while it is listed, else the stored id ignoring case,
+    // else the first; none without lines.
     std::optional<QString> showPlacementOptions(const QString& chosenId = QString());
     // The option behind `text` (a line's name, ignoring case); none when no line matches.
     std::optional<PlacementOption> selectedPlacementOption() const;

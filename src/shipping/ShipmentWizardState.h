@@ -33,4 +33,27 @@ struct ShipmentWizardState {
     bool _showDeliveryWindow = false;
     // The wizard's ship date as last read (the ready-to-ship start).
     QDateTime shipDate;
+
+    // The placement options still open to the seller: every listed one until
+    // a placement is confirmed, then the confirmed one alone (none when the
+    // marketplace no longer lists it).
+    QList<PlacementOption> openPlacementOptions() const {
+        if (PlacementOptionId.isEmpty()) return _placementOptions;
+        for (const PlacementOption& option : _placementOptions) {
+            if (option.placementOptionId.value_or(QString()).compare(PlacementOptionId, Qt::CaseInsensitive) == 0) {
+                return {option};
+            }
+        }
+        return {};
+    }
+    // The shipment records of the open placement options.
+    QList<Shipment> openShipments() const {
+        QStringList ids;
+        for (const PlacementOption& option : openPlacementOptions()) ids += option.shipmentIds.value_or(QStringList());
+        QList<Shipment> open;
+        for (const Shipment& shipment : _shipments) {
+            if (ids.contains(shipment.shipmentId.value_or(QString()))) open.append(shipment);
+        }
+        return open;
+    }
 };

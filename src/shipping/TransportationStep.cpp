@@ -38,11 +38,13 @@ GenerateTransportationOptionsRequest TransportationStep::generateRequest(const P
 }
 
 bool TransportationStep::generateTransportations() {
-    if (m_state._placementOptions.isEmpty()) return false;
+    // Once a placement is confirmed, the others are gone: options are made for it alone.
+    const QList<PlacementOption> open = m_state.openPlacementOptions();
+    if (open.isEmpty()) return false;
     // Options generated before are listed as they are.
     if (STAUtilities::hasAnyConfirmTransportation(m_state._staid)) return true;
-    return m_host.runStep(QStringLiteral("Generate Transportation Options ...."), [this] {
-        for (const PlacementOption& option : m_state._placementOptions) {
+    return m_host.runStep(QStringLiteral("Generate Transportation Options ...."), [this, &open] {
+        for (const PlacementOption& option : open) {
             if (!generateTransportationOption(option)) return false;
         }
         return true;
@@ -57,10 +59,11 @@ bool TransportationStep::generateTransportationOption(const PlacementOption& opt
 }
 
 bool TransportationStep::listTransportationOptions() {
-    if (m_state._placementOptions.isEmpty()) return false;
+    const QList<PlacementOption> open = m_state.openPlacementOptions();
+    if (open.isEmpty()) return false;
     m_state._transportationOptions.clear();
-    return m_host.runStep(QStringLiteral("List Transportation Options ...."), [this] {
-        for (const PlacementOption& option : m_state._placementOptions) {
+    return m_host.runStep(QStringLiteral("List Transportation Options ...."), [this, &open] {
+        for (const PlacementOption& option : open) {
             if (!listTransportationOption(option)) return false;
         }
         return true;
@@ -98,10 +101,11 @@ bool TransportationStep::listTransportationOption(const PlacementOption& option)
 }
 
 bool TransportationStep::listShipmentBoxes() {
-    if (m_state._shipments.isEmpty()) return false;
+    const QList<Shipment> open = m_state.openShipments();
+    if (open.isEmpty()) return false;
     m_state._Boxes.clear();
-    return m_host.runStep(QStringLiteral("Get shipment boxes ...."), [this] {
-        for (const Shipment& shipment : m_state._shipments) {
+    return m_host.runStep(QStringLiteral("Get shipment boxes ...."), [this, &open] {
+        for (const Shipment& shipment : open) {
             if (!listShipmentBox(shipment)) return false;
         }
         return true;

@@ -1,7 +1,8 @@
 #pragma once
-// The wizard's carriers: generates transportation options for every
-// placement option (unless a transportation is stored), lists the
-// small-parcel ground ones and every shipment's boxes, builds the carrier
+// The wizard's carriers: generates transportation options for every open
+// placement option (the confirmed one alone once a placement is confirmed;
+// none when a transportation is stored), lists the small-parcel ground ones
+// and the boxes of those options' shipments, builds the carrier
 // lines of the chosen placement option (one per carrier and solution, fees
 // summed), the shipment tiles, and answers the chosen carrier's option per
 // shipment. GUI thread.

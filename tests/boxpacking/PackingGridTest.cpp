@@ -10,11 +10,13 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace packingtest;
 
@@ -372,6 +374,53 @@ TEST_F(PackingGrid, ABoxNumberAboveWhatAPackGroupCanHaveIsRefusedBeforeAnythingI
               QStringLiteral("Box number 885909950805 is not valid: a pack group has at most 5000 boxes."));
     ASSERT_NE(group(kNorth)->getSelectedBox(), nullptr);
     EXPECT_EQ(group(kNorth)->getSelectedBox()->BoxNumber(), selected);
+}
+
+TEST_F(PackingGrid, NoNewBoxIsMadeAboveWhatAPackGroupCanHave) {
+    storeFixture();
+    // A TV unit of P-North lies in box 5000, the last box a pack group can have.
+    addStoredLine(kNorth, 5000, statest::kTv, kTv, 1, QStringLiteral("B0SBX00001"));
+    save();
+    OVScanBoxShip& w = open();
+    QCoreApplication::processEvents();  // the rows shown and laid out
+    ASSERT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 5000, 0}));
+    const QString refused = QStringLiteral("Box number 5001 is not valid: a pack group has at most 5000 boxes.");
+    auto expectNothingMade = [&] {
+        EXPECT_EQ(tilesOf(kNorth).last(), 0);
+        EXPECT_EQ(productOf(kNorth, kTv)->Scanned, 2);
+        EXPECT_EQ(storedUnits(kNorth, kTv, 5001), 0);
+        EXPECT_EQ(storedBoxes(kNorth).size(), 1);
+        expectInvariants();
+    };
+
+    // The add tile, clicked on the screen.
+    ScanBoxShip_BoxItem* add = w.shipmentRows().at(0)->tiles().last();
+    ASSERT_EQ(add->Data->BoxNumber(), 0);
+    size_t before = alerts.count();
+    QTest::mouseClick(add->img, Qt::LeftButton);
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().message, refused);
+    EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 5000, 0}));
+    expectNothingMade();
+
+    // The selected box 5 deleted from its dialog, no box is selected: a scan
+    // would open the next box, and is refused the same way.
+    modal.then([this](QDialog& dialog) {
+        auto* box = qobject_cast<OVBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        alerts.answer(1000);
+        box->cmdDeleteBoxComplete();
+    });
+    w.shipmentRows().at(0)->tiles().at(2)->buttonDoubleClicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5000, 0}));
+    ASSERT_EQ(group(kNorth)->getSelectedBox(), nullptr);
+    before = alerts.count();
+    scan(kTv);
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().message, refused);
+    EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5000, 0}));
+    expectNothingMade();
 }
 
 TEST_F(PackingGrid, ABoxKeepsItsTileAndStoredRowWhileALineOfNoUnitsIsInIt) {

@@ -5,6 +5,7 @@
 #include "PackingTestSupport.h"
 
 #include "app/Utilities.h"
+#include "app/store/PersistentStore.h"
 #include "boxpacking/MultiMatch.h"
 #include "boxpacking/OVScanBoxShip_Remaining.h"
 #include "boxpacking/RemainingItemsExport.h"
@@ -17,6 +18,7 @@
 #include "support/print/PrintedDocument.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -588,5 +590,57 @@ TEST_F(Remaining, PlacingUnitsHoldsOnceForTheRequestAndCountsOnTheBusyPanel) {
     EXPECT_EQ(panel.played, QStringList{QStringLiteral("beep")});
     EXPECT_EQ(panel.panels, QStringList{QStringLiteral("Adding 8 of 8 units ....")});
     EXPECT_LE(sleepsOf(1000) - heldBefore, 2);
+    expectInvariants();
+}
+
+TEST_F(Remaining, PlacingUnitsIsOneSaveAndAStoreThatFailsTakesNoneOfThemWithOneError) {
+    storeFixture();
+    open();
+    int saves = 0;
+    QObject::connect(ctx(), &StoreContext::didSave, window, [&saves] { ++saves; });
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::function<void()> mend;
+    };
+    PersistentStore* store = fx.app->persistentStoreCoordinator();
+    const std::vector<Case> cases = {
+        {"the save fails", [store] { store->failNextSaves(1000, StoreError::kSaveFailed); },
+         [store] { store->failNextSaves(0, StoreError::kSaveFailed); }},
+        {"the stored lines cannot be read", [this] { breakTable(QStringLiteral("BoxContent")); },
+         [this] { mendTable(QStringLiteral("BoxContent")); }},
+    };
+    const auto storedBefore = storedSnapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t alertsBefore = alerts.count();
+        const QStringList soundsBefore = sounds.played();
+        c.fail();
+        // Everything left (8 units of two pack groups) into the last boxes.
+        alerts.answer(kAlertFirstButton);
+        withWindow(QString(), [&](OVScanBoxShip_Remaining& r) { r.cmdPlaceLastBoxClick(); });
+        c.mend();
+        // The question, then one error for the request.
+        ASSERT_EQ(alerts.count(), alertsBefore + 2);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_EQ(storedSnapshot(), storedBefore);
+        EXPECT_EQ(sounds.played(), soundsBefore);
+        // The window counts what the store holds: no unit, no new box.
+        EXPECT_EQ(productOf(kNorth, kTv)->Scanned, 1);
+        EXPECT_EQ(productOf(kNorth, kBirds)->Scanned, 3);
+        EXPECT_EQ(productOf(kSouth, kBirds)->Scanned, 1);
+        EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 0}));
+        expectInvariants();
+    }
+
+    // With the store back, the same request is one save and stores every unit.
+    saves = 0;
+    alerts.answer(kAlertFirstButton);
+    withWindow(QString(), [&](OVScanBoxShip_Remaining& r) { r.cmdPlaceLastBoxClick(); });
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(storedUnits(kNorth, kBirds, 5), 4);
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 5);
+    EXPECT_EQ(storedUnits(kNorth, kLantern, 5), 2);
+    EXPECT_EQ(storedUnits(kSouth, kBirds, 2), 4);
     expectInvariants();
 }

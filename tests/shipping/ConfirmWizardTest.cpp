@@ -8,6 +8,8 @@
 #include "platform/Dispatch.h"
 #include "support/LocalZone.h"
 
+#include <QEventLoop>
+
 using namespace shiptest;
 
 namespace {

@@ -86,17 +86,23 @@ TEST(PlacementLines, SortedByTotalNumberedFromOneAndPreselectedIgnoringCase) {
     // The listed order stays the marketplace's.
     EXPECT_EQ(state._placementOptions[0].placementOptionId, QStringLiteral("pl-300"));
 
+    // A confirmed (stored) placement is the only line, under its own number;
+    // one no longer listed leaves no line to choose.
     struct Case {
         const char* stored;
-        const char* preselected;
+        std::optional<QString> preselected;
+        qsizetype lines;
     };
-    for (const Case& c : {Case{"PL-300", "Option 3 (2 shipments, 0.00 discount, 300.00 fees)"},
-                          Case{"pl-unknown", "Option 1 (1 shipment, 5.50 discount, 125.50 fees)"},
-                          Case{"", "Option 1 (1 shipment, 5.50 discount, 125.50 fees)"}}) {
+    for (const Case& c : {Case{"PL-300", QStringLiteral("Option 3 (2 shipments, 0.00 discount, 300.00 fees)"), 1},
+                          Case{"pl-unknown", std::nullopt, 0},
+                          Case{"", QStringLiteral("Option 1 (1 shipment, 5.50 discount, 125.50 fees)"), 3}}) {
         SCOPED_TRACE(c.stored);
         state.PlacementOptionId = QLatin1String(c.stored);
-        EXPECT_EQ(step.showPlacementOptions(), QLatin1String(c.preselected));
+        EXPECT_EQ(step.showPlacementOptions(), c.preselected);
+        EXPECT_EQ(state._dtPlacement.size(), c.lines);
     }
+    // The seller's choice is kept while nothing is confirmed.
+    EXPECT_EQ(step.showPlacementOptions("pl-300"), QStringLiteral("Option 3 (2 shipments, 0.00 discount, 300.00 fees)"));
     // The choice maps back by its text, ignoring case; an unknown text is no choice.
     host.placementText = QStringLiteral("option 3 (2 SHIPMENTS, 0.00 discount, 300.00 fees)");
     ASSERT_TRUE(step.selectedPlacementOption());

@@ -13,6 +13,7 @@
 #include "support/ScriptedAlerts.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +95,16 @@ protected:
         wizard->set_staid(kBatch);
         wizard->setInboundPlanId(plan);
         wizard->setRunLoopSliceOverride(0);
+        wizard->windowDidBecomeMain();
+        return *wizard;
+    }
+    // The wizard as the seller gets it: on the screen, with the program's
+    // own drawing slices, its opening sequence run.
+    OVScanBoxShipDone& showWizard(const QString& plan) {
+        wizard = std::make_unique<OVScanBoxShipDone>();
+        wizard->set_staid(kBatch);
+        wizard->setInboundPlanId(plan);
+        wizard->show();
         wizard->windowDidBecomeMain();
         return *wizard;
     }
