@@ -6,9 +6,12 @@
 #include "listingmanager/ListingActiveWorkflow.h"
 #include "listingmanager/ListingManager.h"
 #include "sta/STAUtilities.h"
+#include "sta/frmSTADetails.h"
 #include "support/InsideWaits.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -277,38 +280,64 @@ TEST_F(ActiveWorkflowsTest, TheWindowInitialisesTheTabWhenItIsChosen) {
     EXPECT_TRUE(manager.ctrActiveWorkflow()->isClosed());
 }
 
-TEST_F(ActiveWorkflowsTest, ARowsCancelKeepsItsRowWhenASearchTypedJustBeforeComesDueInItsQuestion) {
+TEST_F(ActiveWorkflowsTest, ARowsItemsOrCancelKeepsItsRowWhenASearchTypedJustBeforeComesDueInItsDialog) {
     sb.addInboundPlan(plan("Keep", clock->now()));
-    const QString gone = sb.addInboundPlan(plan("Gone", clock->now().addSecs(-60)));
+    const QString gone = sb.addInboundPlan(plan("Gone", clock->now().addSecs(-60), QJsonArray{item("SKU-G", 2)}));
     addBatch("B1", "Local", 1)->setInboundplanid(gone);
     save();
     tab.resize(1000, 600);
     tab.show();
     tab.InitMe();
     ASSERT_TRUE(loaded(2));
-    ASSERT_EQ(shownNames(), (QStringList{"Keep", "Gone"}));
-    ActiveWorkFlowCell* cell = cellOfRow(1);
-    ASSERT_TRUE(cell);
-    ASSERT_EQ(cell->feed->feedname, "Gone");
 
-    // A search typed just before the row's cancel comes due while its
-    // question is open; the search would leave out the row the cancel runs from.
-    tab.txtSearch->setText(QStringLiteral("keep"));
-    InsideWaits inside;
-    bool rebuiltInside = true;
-    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+    QString detailsOf;
+    struct Case {
+        const char* what;
+        QPushButton* ActiveWorkFlowCell::*button;
+        std::function<void()> answer;  // the seller's answer in the dialog the row opens
+        QStringList left;              // the plans listed after the action
+    };
+    const std::vector<Case> cases = {
+        {"Items", &ActiveWorkFlowCell::cmdViewDetail,
+         [&] {
+             modal.then([&](QDialog& dialog) {
+                 if (auto* details = qobject_cast<frmSTADetails*>(&dialog)) detailsOf = details->inboundPlanId();
+             });
+         },
+         {"Keep", "Gone"}},
+        {"Cancel Workflow, yes", &ActiveWorkFlowCell::cmdDelete, [&] { alerts.answer(1000); }, {"Keep"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tab.txtSearch->clear();
         clock->advance(300ms);
-        InsideWaits::letEventsRun(50);
-        rebuiltInside = shownNames() != QStringList{"Keep", "Gone"};
-    });
-    alerts.answer(1000);  // yes, cancel the workflow
-    cell->cmdDelete->click();
-    EXPECT_FALSE(rebuiltInside);
-    ASSERT_EQ(tab.data().size(), 1);
-    EXPECT_EQ(tab.data().first()->feedname, "Keep");
+        ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"Keep", "Gone"}; }));
+        ActiveWorkFlowCell* cell = cellOfRow(1);
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(cell->feed->feedname, "Gone");
+
+        // A search typed just before the row's action comes due while its
+        // dialog is open; the search would leave out the row the action runs from.
+        tab.txtSearch->setText(QStringLiteral("keep"));
+        InsideWaits inside;
+        bool rebuiltInside = true;
+        inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+            clock->advance(300ms);
+            InsideWaits::letEventsRun(50);
+            rebuiltInside = shownNames() != QStringList{"Keep", "Gone"};
+        });
+        c.answer();
+        (cell->*c.button)->click();
+        EXPECT_FALSE(rebuiltInside);
+        QStringList left;
+        for (const FeedManagerRowPtr& r : tab.data()) left << r->feedname;
+        EXPECT_EQ(left, c.left);
+        // The search is applied once the action has returned.
+        ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"Keep"}; }));
+        EXPECT_EQ(tab.tbTable->rowCount(), 1);
+    }
+    // The items shown were the row's own; the cancel deleted its batch.
+    EXPECT_EQ(detailsOf, gone);
     ctx()->reset();
     EXPECT_FALSE(STAUtilities::getBatch("B1"));
-    // The search is applied once the cancel has returned.
-    ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"Keep"}; }));
-    EXPECT_EQ(tab.tbTable->rowCount(), 1);
 }

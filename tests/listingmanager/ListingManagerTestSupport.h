@@ -21,10 +21,12 @@
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>

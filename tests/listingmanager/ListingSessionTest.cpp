@@ -3,8 +3,10 @@
 // sandbox on the test clock.
 #include "ListingManagerTestSupport.h"
 #include "listingmanager/FeedRefresher.h"
+#include "listingmanager/ListingManager.h"
 #include "listingmanager/ListingManagerCell.h"
 #include "listingmanager/ListingSession.h"
+#include "platform/Modal.h"
 #include "support/InsideWaits.h"
 
 #include <QComboBox>
@@ -259,4 +261,37 @@ TEST_F(ListingSessionTest, ARowsActionKeepsItsRowWhenASearchTypedJustBeforeComes
     EXPECT_NE(stored("KEEP"), nullptr);
     // The search is applied once the action has returned.
     ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"KEEP"}; }));
+}
+
+TEST_F(ListingSessionTest, TheListingManagerClosedDuringAStalledRefreshGoesAtOnceAndTheLateAnswerIsDropped) {
+    const QString live = sandboxFeed();
+    addFeed({.id = live, .skus = 3, .status = "IN_QUEUE"});
+    save();
+    const QString feedPath = "/feeds/2021-06-30/feeds/" + live;
+    sb.clearRequests();
+    sb.delayNext(1, 4000, feedPath);  // the marketplace is slow to answer
+    ListingManager window;
+    int answeredAtClose = -1;
+    modal.then([&](QDialog& shown) {
+        // The tab's first pass asks the marketplace about the live feed.
+        clock->advance(std::chrono::milliseconds(FeedRefresher::kIntervalMs));
+        ASSERT_TRUE(waitUntil([&] { return Log::capturedContains("Refresh feed @" + live); }));
+        InsideWaits::titleBarClose(&shown);
+        answeredAtClose = sb.requestCount(feedPath);
+    });
+    Modal::run(window);
+    // Closed before the marketplace answered.
+    EXPECT_EQ(answeredAtClose, 0);
+    EXPECT_EQ(sb.requestCount(feedPath), 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_FALSE(window.ctrListingSession()->refresher().isRunning());
+
+    // The pass ends on its own; its answer is not stored, and no pass follows.
+    ASSERT_TRUE(waitUntil([&] { return sb.requestCount(feedPath) == 1 && Dispatch::activeBackgroundJobs() == 0; }));
+    clock->advance(std::chrono::milliseconds(3 * FeedRefresher::kIntervalMs));
+    InsideWaits::letEventsRun(50);
+    EXPECT_EQ(stored(live)->status(), "IN_QUEUE");
+    EXPECT_EQ(sb.requestCount(feedPath), 1);
+    EXPECT_TRUE(alerts.shown().empty());
 }

@@ -9,6 +9,7 @@
 #include "sta/FeedStatusPoll.h"
 #include "sta/OVSTAStatus.h"
 #include "sta/OVSTAStatusDelegate.h"
+#include "support/InsideWaits.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -324,6 +325,27 @@ TEST_F(FeedStatus, CancelStopsThePollsWithinOneMoreCallAndTellsTheScreenOnly) {
     EXPECT_LE(feedCalls(), before + 1);
     EXPECT_EQ(delegate->calls, QStringList{"exit"});
     sb.clearFaults();
+}
+
+TEST_F(FeedStatus, ClosedFromTheTitleBarDuringAStalledCallItGoesAtOnceAndTheLateAnswerIsDropped) {
+    Feed* feed = addFeed(QStringLiteral("IN_PROGRESS"), 2, 0);
+    sb.delayNext(1, 4000, kFeedPath);  // the marketplace is slow to answer (then refuses the unknown feed)
+    open();
+    ASSERT_TRUE(waitFor([] { return Log::capturedContains(QStringLiteral("Call Feed API")); }));
+    InsideWaits::titleBarClose(window);
+    InsideWaits::letDeletionsRun();
+    // Gone before the marketplace answered; the screen was told.
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(feedCalls(), 0);
+    EXPECT_EQ(delegate->calls, QStringList{"exit"});
+
+    // The call ends on its own; what it brings is not stored, and nothing more is asked.
+    ASSERT_TRUE(waitFor([&] { return feedCalls() > 0 && Dispatch::activeBackgroundJobs() == 0; }));
+    const int calls = feedCalls();
+    pass(30);
+    EXPECT_EQ(feed->status(), "IN_PROGRESS");
+    EXPECT_EQ(feedCalls(), calls);
+    EXPECT_EQ(delegate->calls, QStringList{"exit"});
 }
 
 TEST_F(FeedStatus, AtTheProgramsExitTheRefreshAndBothPollsStop) {
