@@ -1,6 +1,6 @@
 // The way to box packing that the listing manager's choice starts half a
 // second later, when the seller scans meanwhile: the packing window opens
-// once the scan has ended, never inside one of its waits.
+// once the scan has returned, never inside one of its waits.
 #include "ScanRoadTestSupport.h"
 
 #include "platform/SteadyWindows.h"
@@ -33,11 +33,11 @@ TEST_F(PackingHandOffTiming, PackingChosenJustBeforeAScanOpensAfterTheScanNotIns
     struct Opening {
         QString feedId;
         int framesOpen;
-        qsizetype rows;
+        QStringList lookups;
     };
     std::vector<Opening> openings;
     services.openBoxPacking = [&](OVScanListController&, const QString& feedId) {
-        openings.push_back({feedId, SteadyWindows::depth(), rows().size()});
+        openings.push_back({feedId, SteadyWindows::depth(), catalogCalls()});
     };
     OVScanListController& w = open();
 
@@ -58,9 +58,11 @@ TEST_F(PackingHandOffTiming, PackingChosenJustBeforeAScanOpensAfterTheScanNotIns
 
     QTRY_COMPARE_WITH_TIMEOUT(openings.size(), size_t(1), 10000);
     EXPECT_EQ(openings[0].feedId, "F1");
-    EXPECT_EQ(openings[0].framesOpen, 0);  // nothing of the scan stands under it
-    EXPECT_EQ(openings[0].rows, 1);        // the scan made its row first
-    ASSERT_EQ(rows().size(), 1);
+    // The scan had returned from its lookups: none of its waits stood under the opening.
+    EXPECT_EQ(openings[0].framesOpen, 0);
+    EXPECT_EQ(openings[0].lookups, QStringList{"keywords=" + kCode});
+    // The scan's row is made all the same.
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), qsizetype(1), 10000);
     EXPECT_EQ(rows().first()->productID(), kCode);
     EXPECT_EQ(alerts.count(), 0u);
 }
