@@ -320,15 +320,11 @@ TEST_F(ActiveWorkflowsTest, ARowsItemsOrCancelKeepsItsRowWhenASearchTypedJustBef
         // dialog is open; the search would leave out the row the action runs from.
         tab.txtSearch->setText(QStringLiteral("keep"));
         InsideWaits inside;
-        bool rebuiltInside = true;
-        inside.at(InsideWaits::Kind::Dialog, 1, [&] {
-            clock->advance(300ms);
-            InsideWaits::letEventsRun(50);
-            rebuiltInside = shownNames() != QStringList{"Keep", "Gone"};
-        });
+        QStringList shownInside;
+        lookInsideFirstDialog(inside, [&] { return shownNames(); }, shownInside);
         c.answer();
         (cell->*c.button)->click();
-        EXPECT_FALSE(rebuiltInside);
+        EXPECT_EQ(shownInside, (QStringList{"Keep", "Gone"}));
         QStringList left;
         for (const FeedManagerRowPtr& r : tab.data()) left << r->feedname;
         EXPECT_EQ(left, c.left);

@@ -248,15 +248,11 @@ TEST_F(ListingSessionTest, ARowsActionKeepsItsRowWhenASearchTypedJustBeforeComes
     // A search typed just before Delete comes due while its question is open.
     t.txtSearch->setText(QStringLiteral("keep"));
     InsideWaits inside;
-    bool rebuiltInside = true;
-    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
-        clock->advance(300ms);
-        InsideWaits::letEventsRun(50);
-        rebuiltInside = shownIds() != QStringList{"KEEP", "GONE"};
-    });
+    QStringList shownInside;
+    lookInsideFirstDialog(inside, [&] { return shownIds(); }, shownInside);
     alerts.answer(1000);  // yes, delete
     cell->cmdDelete->click();
-    EXPECT_FALSE(rebuiltInside);
+    EXPECT_EQ(shownInside, (QStringList{"KEEP", "GONE"}));
     EXPECT_EQ(stored("GONE"), nullptr);
     EXPECT_NE(stored("KEEP"), nullptr);
     // The search is applied once the action has returned.
