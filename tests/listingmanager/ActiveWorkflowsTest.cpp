@@ -224,7 +224,11 @@ TEST_F(ActiveWorkflowsTest, ClosingMidDownloadShowsNothingMore) {
     tab.InitMe();
     ASSERT_TRUE(waitUntil([&] { return tab.isLoading(); }));
     tab.closeMe();
-    Dispatch::pumpFor(800);
+    // The page in flight comes back and the download ends on its own.
+    ASSERT_TRUE(waitUntil([&] {
+        return sb.requestCount("/inbound/fba/2024-03-20/inboundPlans") > 0 && Dispatch::activeBackgroundJobs() == 0;
+    }));
+    InsideWaits::letEventsRun();
     EXPECT_TRUE(tab.data().isEmpty());
     EXPECT_EQ(tab.tbTable->rowCount(), 0);
     EXPECT_TRUE(tab.isLoading());  // the loading state is not touched again either
