@@ -54,6 +54,13 @@ protected:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     std::vector<std::chrono::milliseconds> clockSleeps() const { return clock->sleeps(); }
+    // `action` runs inside each wait of the window while it matches (its
+    // busy text says so): the wait for the ticket server.
+    void insideTheTicketSearch(InsideWaits& inside, std::function<void()> action) {
+        inside.every(InsideWaits::Kind::Wait, [this, action = std::move(action)](int) {
+            if (window && child<QLabel>("lblCurrentProcessStatus")->text() == "Matching with MF Tickets ...") action();
+        });
+    }
 
     QPointer<MFPickList> window;
 };
@@ -284,22 +291,18 @@ TEST_F(PickListWindow, ClosedDuringAStalledDownloadItClosesAtOnceAndAsksForNoFur
     EXPECT_EQ(fx.sandbox.requests(kOrdersPath).size(), 1u);
 }
 
-// The waits of a search, in order: the pause that draws the busy panel, the
-// order download, the ticket search of the matching.
-constexpr int kTicketSearchWait = 3;
-
 TEST_F(PickListWindow, AStalledTicketSearchStillMatchesOnceItsReplyComes) {
     fx.sandbox.delayNext(1, 1500, kTicketPath);  // the ticket server is slow to answer
     window->show();
     InsideWaits inside;
-    QString statusInside;
+    int searchWaits = 0;
     bool reloadInside = true;
-    inside.at(InsideWaits::Kind::Wait, kTicketSearchWait, [&] {
-        statusInside = child<QLabel>("lblCurrentProcessStatus")->text();
+    insideTheTicketSearch(inside, [&] {
+        ++searchWaits;
         reloadInside = child<QPushButton>("cmdReload")->isEnabled();
     });
     window->performSearch();
-    EXPECT_EQ(statusInside, "Matching with MF Tickets ...");
+    EXPECT_EQ(searchWaits, 1);
     EXPECT_FALSE(reloadInside);
     EXPECT_EQ(fx.sandbox.requestCount(kTicketPath + "searchTickets/"), 1);
     ASSERT_EQ(window->rows().size(), 6);
@@ -313,7 +316,7 @@ TEST_F(PickListWindow, ClosedDuringAStalledTicketSearchItClosesAtOnceAndTheReply
     fx.sandbox.delayNext(1, 4000, kTicketPath);
     window->show();
     InsideWaits inside;
-    inside.at(InsideWaits::Kind::Wait, kTicketSearchWait, [&] { InsideWaits::titleBarClose(window); });
+    insideTheTicketSearch(inside, [&] { InsideWaits::titleBarClose(window); });
     window->performSearch();
     // Back before the ticket server answered: nothing shown, nothing said.
     EXPECT_EQ(fx.sandbox.requestCount(kTicketPath), 0);
