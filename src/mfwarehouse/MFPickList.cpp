@@ -256,10 +256,7 @@ bool MFPickList::downloadOrders(QList<PickModel>& rows, QString& error, QString&
         }
         download->done = true;
     });
-    // The window waits, drawn; a close asked meanwhile ends the wait at once.
-    SteadyWindows::StopOnClose closing(this);
-    Dispatch::waitUntil([&] { return download->done.load() || closing.stopped(); });
-    if (!download->done.load()) {
+    if (!waitForWorker(download->done)) {
         download->stop.open();
         m_downloadLeft = true;
         return false;
@@ -279,9 +276,34 @@ void MFPickList::processOrderItem(const Order2026& order, QList<PickModel>& rows
     PickListRows::appendOrder(rows, m_seenLines, order, mDestDateFormat);
 }
 
+bool MFPickList::waitForWorker(const std::atomic<bool>& done) {
+    // The window waits, drawn; a close asked meanwhile ends the wait at once
+    // and the worker is left to end on its own.
+    SteadyWindows::StopOnClose closing(this);
+    Dispatch::waitUntil([&] { return done.load() || closing.stopped(); });
+    return done.load() && !closing.stopped();
+}
+
+namespace {
+
+// The ticket search of the matching, asked on a worker. A window closed
+// meanwhile leaves it behind: the reply comes to nothing.
+struct TicketSearch {
+    std::optional<SearchTicketsResult> reply;
+    std::atomic<bool> done{false};
+};
+
+}  // namespace
+
 void MFPickList::Matching(QList<PickModel>& rows) {
-    MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
-    std::optional<SearchTicketsResult> reply = api.searchTickets_searchValue(QStringLiteral("Matching"), QString());
+    auto search = std::make_shared<TicketSearch>();
+    Dispatch::asyncBackground([search] {
+        MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+        search->reply = api.searchTickets_searchValue(QStringLiteral("Matching"), QString());
+        search->done = true;
+    });
+    if (!waitForWorker(search->done)) return;
+    std::optional<SearchTicketsResult>& reply = search->reply;
     if (reply && !reply->status.isEmpty()) {
         Utilities::ShowMessage_title_isError(reply->status, QStringLiteral("Error"), true);
         return;

@@ -7,8 +7,10 @@
 // that the pick list came out, binds the picked tickets to their order lines
 // on the server. The rows can be exported as a tab-separated text file.
 //
-// Everything runs on the GUI thread; every network wait keeps the window
-// drawn with input swallowed (Dispatch), as do the 10 s between pages.
+// The order download and the ticket search of the matching run on workers
+// while the window waits, drawn, with input swallowed (Dispatch); a close
+// ends such a wait at once and leaves the worker to end on its own, its
+// result dropped.
 #include "mfwarehouse/PickModel.h"
 
 #include <QList>
@@ -17,6 +19,8 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+
+#include <atomic>
 
 class MFInventoryWindowClosed;
 class PickListTableModel;
@@ -77,6 +81,9 @@ protected:
 
 private:
     void setSelectedOfHighlighted(bool selected);
+    // Waits, drawn, until `done` (set by a worker); false when a close asked
+    // meanwhile ended the wait first.
+    bool waitForWorker(const std::atomic<bool>& done);
 
     QList<PickModel> mData;
     QList<int> filteredData;

@@ -10,6 +10,7 @@
 #include "feeds/FeedUtils.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/SteadyWindows.h"
 #include "scanlist/MainScreenServices.h"
 
 #include <QFile>
@@ -57,7 +58,12 @@ void OVScanListController::Feed_ScanBoxShipClicked(const QString& feedId) {
     QPointer<OVScanListController> self(this);
     Clock::instance().schedule(std::chrono::milliseconds(500), [self, feedId] {
         Dispatch::asyncMain([self, feedId] {
-            if (self) self->StartScanBoxShip(feedId);
+            // Not inside a scan begun meanwhile: the packing window and
+            // Create Workflow open once the screen's wait or hold has ended.
+            if (!self) return;
+            SteadyWindows::whenSteady(self, [self, feedId] {
+                if (self) self->StartScanBoxShip(feedId);
+            });
         });
     });
 }

@@ -276,6 +276,8 @@ void OVSTAStatus::loadFeedStatusFromAPI() {
             const QString document = reply ? reply->resultFeedDocumentId.value_or(QString()) : QString();
             Log::write(QStringLiteral("Feed APO: status %1, document %2, error %3")
                            .arg(status, document, reply ? reply->errorText() : QStringLiteral("(no reply)")));
+            // Closed while the call was out: what it brought is dropped with the window.
+            if (shared->isClosed.load()) return false;
             if (isPassingFailure(reply)) {
                 // The stored status stays; the feed is asked again at the next cycle.
                 Log::write(QStringLiteral("Feed %1 not refreshed (%2); asked again at the next cycle")

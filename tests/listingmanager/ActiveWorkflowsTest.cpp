@@ -6,9 +6,12 @@
 #include "listingmanager/ListingActiveWorkflow.h"
 #include "listingmanager/ListingManager.h"
 #include "sta/STAUtilities.h"
+#include "sta/frmSTADetails.h"
 #include "support/InsideWaits.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -221,7 +224,11 @@ TEST_F(ActiveWorkflowsTest, ClosingMidDownloadShowsNothingMore) {
     tab.InitMe();
     ASSERT_TRUE(waitUntil([&] { return tab.isLoading(); }));
     tab.closeMe();
-    Dispatch::pumpFor(800);
+    // The page in flight comes back and the download ends on its own.
+    ASSERT_TRUE(waitUntil([&] {
+        return sb.requestCount("/inbound/fba/2024-03-20/inboundPlans") > 0 && Dispatch::activeBackgroundJobs() == 0;
+    }));
+    InsideWaits::letEventsRun();
     EXPECT_TRUE(tab.data().isEmpty());
     EXPECT_EQ(tab.tbTable->rowCount(), 0);
     EXPECT_TRUE(tab.isLoading());  // the loading state is not touched again either
@@ -277,38 +284,60 @@ TEST_F(ActiveWorkflowsTest, TheWindowInitialisesTheTabWhenItIsChosen) {
     EXPECT_TRUE(manager.ctrActiveWorkflow()->isClosed());
 }
 
-TEST_F(ActiveWorkflowsTest, ARowsCancelKeepsItsRowWhenASearchTypedJustBeforeComesDueInItsQuestion) {
+TEST_F(ActiveWorkflowsTest, ARowsItemsOrCancelKeepsItsRowWhenASearchTypedJustBeforeComesDueInItsDialog) {
     sb.addInboundPlan(plan("Keep", clock->now()));
-    const QString gone = sb.addInboundPlan(plan("Gone", clock->now().addSecs(-60)));
+    const QString gone = sb.addInboundPlan(plan("Gone", clock->now().addSecs(-60), QJsonArray{item("SKU-G", 2)}));
     addBatch("B1", "Local", 1)->setInboundplanid(gone);
     save();
     tab.resize(1000, 600);
     tab.show();
     tab.InitMe();
     ASSERT_TRUE(loaded(2));
-    ASSERT_EQ(shownNames(), (QStringList{"Keep", "Gone"}));
-    ActiveWorkFlowCell* cell = cellOfRow(1);
-    ASSERT_TRUE(cell);
-    ASSERT_EQ(cell->feed->feedname, "Gone");
 
-    // A search typed just before the row's cancel comes due while its
-    // question is open; the search would leave out the row the cancel runs from.
-    tab.txtSearch->setText(QStringLiteral("keep"));
-    InsideWaits inside;
-    bool rebuiltInside = true;
-    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+    QString detailsOf;
+    struct Case {
+        const char* what;
+        QPushButton* ActiveWorkFlowCell::*button;
+        std::function<void()> answer;  // the seller's answer in the dialog the row opens
+        QStringList left;              // the plans listed after the action
+    };
+    const std::vector<Case> cases = {
+        {"Items", &ActiveWorkFlowCell::cmdViewDetail,
+         [&] {
+             modal.then([&](QDialog& dialog) {
+                 if (auto* details = qobject_cast<frmSTADetails*>(&dialog)) detailsOf = details->inboundPlanId();
+             });
+         },
+         {"Keep", "Gone"}},
+        {"Cancel Workflow, yes", &ActiveWorkFlowCell::cmdDelete, [&] { alerts.answer(1000); }, {"Keep"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tab.txtSearch->clear();
         clock->advance(300ms);
-        InsideWaits::letEventsRun(50);
-        rebuiltInside = shownNames() != QStringList{"Keep", "Gone"};
-    });
-    alerts.answer(1000);  // yes, cancel the workflow
-    cell->cmdDelete->click();
-    EXPECT_FALSE(rebuiltInside);
-    ASSERT_EQ(tab.data().size(), 1);
-    EXPECT_EQ(tab.data().first()->feedname, "Keep");
+        ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"Keep", "Gone"}; }));
+        ActiveWorkFlowCell* cell = cellOfRow(1);
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(cell->feed->feedname, "Gone");
+
+        // A search typed just before the row's action comes due while its
+        // dialog is open; the search would leave out the row the action runs from.
+        tab.txtSearch->setText(QStringLiteral("keep"));
+        InsideWaits inside;
+        QStringList shownInside;
+        lookInsideFirstDialog(inside, [&] { return shownNames(); }, shownInside);
+        c.answer();
+        (cell->*c.button)->click();
+        EXPECT_EQ(shownInside, (QStringList{"Keep", "Gone"}));
+        QStringList left;
+        for (const FeedManagerRowPtr& r : tab.data()) left << r->feedname;
+        EXPECT_EQ(left, c.left);
+        // The search is applied once the action has returned.
+        ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"Keep"}; }));
+        EXPECT_EQ(tab.tbTable->rowCount(), 1);
+    }
+    // The items shown were the row's own; the cancel deleted its batch.
+    EXPECT_EQ(detailsOf, gone);
     ctx()->reset();
     EXPECT_FALSE(STAUtilities::getBatch("B1"));
-    // The search is applied once the cancel has returned.
-    ASSERT_TRUE(waitUntil([&] { return shownNames() == QStringList{"Keep"}; }));
-    EXPECT_EQ(tab.tbTable->rowCount(), 1);
 }

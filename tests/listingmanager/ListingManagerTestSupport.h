@@ -17,18 +17,22 @@
 #include "platform/Paths.h"
 #include "spapi/SPAPITestSupport.h"
 #include "spapi/SPAPIUpgrade.h"
+#include "support/InsideWaits.h"
 #include "support/SandboxFixture.h"
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -99,6 +103,16 @@ protected:
     }
 
     StoreContext* ctx() { return fx.mainContext(); }
+    // Inside the first dialog opened from now on the clock moves on 300 ms,
+    // so a search typed just before comes due there; `shownInside` then gets
+    // the list `shown` answers.
+    void lookInsideFirstDialog(InsideWaits& inside, std::function<QStringList()> shown, QStringList& shownInside) {
+        inside.at(InsideWaits::Kind::Dialog, 1, [this, shown = std::move(shown), &shownInside] {
+            clock->advance(std::chrono::milliseconds(300));
+            InsideWaits::letEventsRun(50);
+            shownInside = shown();
+        });
+    }
     void save() {
         StoreError error;
         ASSERT_TRUE(ctx()->save(&error)) << error.toString().toStdString();

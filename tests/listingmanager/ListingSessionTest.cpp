@@ -3,8 +3,10 @@
 // sandbox on the test clock.
 #include "ListingManagerTestSupport.h"
 #include "listingmanager/FeedRefresher.h"
+#include "listingmanager/ListingManager.h"
 #include "listingmanager/ListingManagerCell.h"
 #include "listingmanager/ListingSession.h"
+#include "platform/Modal.h"
 #include "support/InsideWaits.h"
 
 #include <QComboBox>
@@ -246,17 +248,46 @@ TEST_F(ListingSessionTest, ARowsActionKeepsItsRowWhenASearchTypedJustBeforeComes
     // A search typed just before Delete comes due while its question is open.
     t.txtSearch->setText(QStringLiteral("keep"));
     InsideWaits inside;
-    bool rebuiltInside = true;
-    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
-        clock->advance(300ms);
-        InsideWaits::letEventsRun(50);
-        rebuiltInside = shownIds() != QStringList{"KEEP", "GONE"};
-    });
+    QStringList shownInside;
+    lookInsideFirstDialog(inside, [&] { return shownIds(); }, shownInside);
     alerts.answer(1000);  // yes, delete
     cell->cmdDelete->click();
-    EXPECT_FALSE(rebuiltInside);
+    EXPECT_EQ(shownInside, (QStringList{"KEEP", "GONE"}));
     EXPECT_EQ(stored("GONE"), nullptr);
     EXPECT_NE(stored("KEEP"), nullptr);
     // The search is applied once the action has returned.
     ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"KEEP"}; }));
+}
+
+TEST_F(ListingSessionTest, TheListingManagerClosedDuringAStalledRefreshGoesAtOnceAndTheLateAnswerIsDropped) {
+    const QString live = sandboxFeed();
+    addFeed({.id = live, .skus = 3, .status = "IN_QUEUE"});
+    save();
+    const QString feedPath = "/feeds/2021-06-30/feeds/" + live;
+    sb.clearRequests();
+    sb.delayNext(1, 4000, feedPath);  // the marketplace is slow to answer
+    ListingManager window;
+    int answeredAtClose = -1;
+    modal.then([&](QDialog& shown) {
+        // The tab's first pass asks the marketplace about the live feed.
+        clock->advance(std::chrono::milliseconds(FeedRefresher::kIntervalMs));
+        ASSERT_TRUE(waitUntil([&] { return Log::capturedContains("Refresh feed @" + live); }));
+        InsideWaits::titleBarClose(&shown);
+        answeredAtClose = sb.requestCount(feedPath);
+    });
+    Modal::run(window);
+    // Closed before the marketplace answered.
+    EXPECT_EQ(answeredAtClose, 0);
+    EXPECT_EQ(sb.requestCount(feedPath), 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_FALSE(window.ctrListingSession()->refresher().isRunning());
+
+    // The pass ends on its own; its answer is not stored, and no pass follows.
+    ASSERT_TRUE(waitUntil([&] { return sb.requestCount(feedPath) == 1 && Dispatch::activeBackgroundJobs() == 0; }));
+    clock->advance(std::chrono::milliseconds(3 * FeedRefresher::kIntervalMs));
+    InsideWaits::letEventsRun(50);
+    EXPECT_EQ(stored(live)->status(), "IN_QUEUE");
+    EXPECT_EQ(sb.requestCount(feedPath), 1);
+    EXPECT_TRUE(alerts.shown().empty());
 }

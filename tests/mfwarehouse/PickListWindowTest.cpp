@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -53,6 +54,13 @@ protected:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     std::vector<std::chrono::milliseconds> clockSleeps() const { return clock->sleeps(); }
+    // `action` runs inside each wait of the window while it matches (its
+    // busy text says so): the wait for the ticket server.
+    void insideTheTicketSearch(InsideWaits& inside, std::function<void()> action) {
+        inside.every(InsideWaits::Kind::Wait, [this, action = std::move(action)](int) {
+            if (window && child<QLabel>("lblCurrentProcessStatus")->text() == "Matching with MF Tickets ...") action();
+        });
+    }
 
     QPointer<MFPickList> window;
 };
@@ -281,4 +289,44 @@ TEST_F(PickListWindow, ClosedDuringAStalledDownloadItClosesAtOnceAndAsksForNoFur
     // The download left behind ends on its own and asks for no further page.
     ASSERT_TRUE(Dispatch::waitForBackground(10000));
     EXPECT_EQ(fx.sandbox.requests(kOrdersPath).size(), 1u);
+}
+
+TEST_F(PickListWindow, AStalledTicketSearchStillMatchesOnceItsReplyComes) {
+    fx.sandbox.delayNext(1, 1500, kTicketPath);  // the ticket server is slow to answer
+    window->show();
+    InsideWaits inside;
+    int searchWaits = 0;
+    bool reloadInside = true;
+    insideTheTicketSearch(inside, [&] {
+        ++searchWaits;
+        reloadInside = child<QPushButton>("cmdReload")->isEnabled();
+    });
+    window->performSearch();
+    EXPECT_EQ(searchWaits, 1);
+    EXPECT_FALSE(reloadInside);
+    EXPECT_EQ(fx.sandbox.requestCount(kTicketPath + "searchTickets/"), 1);
+    ASSERT_EQ(window->rows().size(), 6);
+    EXPECT_EQ(row("62019384750003")->ticket_number, "B2001, A1002, X");
+    EXPECT_EQ(row("62019384750001")->ticket_number, "A1001, X");
+    EXPECT_TRUE(child<QPushButton>("cmdReload")->isEnabled());
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+TEST_F(PickListWindow, ClosedDuringAStalledTicketSearchItClosesAtOnceAndTheReplyComesToNothing) {
+    fx.sandbox.delayNext(1, 4000, kTicketPath);
+    window->show();
+    InsideWaits inside;
+    insideTheTicketSearch(inside, [&] { InsideWaits::titleBarClose(window); });
+    window->performSearch();
+    // Back before the ticket server answered: nothing shown, nothing said.
+    EXPECT_EQ(fx.sandbox.requestCount(kTicketPath), 0);
+    EXPECT_TRUE(window->rows().isEmpty());
+    InsideWaits::letEventsRun();
+    InsideWaits::letDeletionsRun();
+    EXPECT_FALSE(window);
+    // The search left behind ends on its own; its reply goes nowhere.
+    ASSERT_TRUE(Dispatch::waitForBackground(20000));
+    EXPECT_EQ(fx.sandbox.requestCount(kTicketPath + "searchTickets/"), 1);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(alerts.count(), 0u);
 }

@@ -178,6 +178,9 @@ TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {
 }
 
 TEST_F(MainScreenTickets, TheShelfShownStaysChosenWhenTheLocalShelvesAreLoadedAnew) {
+    REQUIRE_CUPS_HERE();
+    addRow(1, {{"mSKU", "SHELVED"}, {"productID", kLamp}, {"quantity", "3"}});
+    saveStore();
     auto shelf = std::make_unique<ShelfLocation>();
     shelf->setId(QStringLiteral("SHELF-A1"));
     shelf->setCode(QStringLiteral("A1"));
@@ -189,17 +192,35 @@ TEST_F(MainScreenTickets, TheShelfShownStaysChosenWhenTheLocalShelvesAreLoadedAn
     store({{"MF_UseMFTicket", "1"}});
     OVScanListController& w = openWithPrinter();
     w.controlPrintTicketStatus();
-    ASSERT_EQ(w.findChild<QComboBox*>("cboShelfLocation")->count(), 1);
-    ASSERT_NE(w.getSelectedLocation(), nullptr);
+    auto* shelves = w.findChild<QComboBox*>("cboShelfLocation");
+    ASSERT_EQ(shelves->count(), 1);
+    ASSERT_EQ(shelves->currentText(), "A1");
 
     // The ticket settings load the shelves from the server again, and
     // Preferences closes without Save: the selector is not filled again.
     ASSERT_TRUE(ShelfLocationUtils::emptyShelfList());
     ASSERT_TRUE(ShelfLocationUtils::Save(shelf.get()));
-    ShelfLocation* selected = w.getSelectedLocation();
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(selected->id(), "SHELF-A1");
-    EXPECT_EQ(selected->code(), "A1");
+
+    // Print Ticket for the row, one ticket: numbered from the shelf shown.
+    modal.then([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtQty"))->setText(QStringLiteral("1"));
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+    });
+    const QList<int> before = CupsSandbox::jobIds();
+    selectRow(w, 0);
+    w.findChild<QPushButton*>("cmdPrintTicket")->click();
+    EXPECT_EQ(alerts.count(), 0u);  // not "Please select a shelf location to create MF ticket"
+    EXPECT_EQ(modal.opened(), std::vector<QString>{"AskPrintMF"});
+    EXPECT_EQ(printedSince(before), QStringList{"SHELVED"});
+    EXPECT_EQ(column("ticket_number"), QStringList{"A1001"});
+    QStringList outbox;
+    for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) {
+        outbox << t->ticket_number() + QLatin1Char('@') + t->locationid();
+    }
+    EXPECT_EQ(outbox, QStringList{"A1001@A1"});
+    ShelfLocation* stored = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("A1"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->currentcounter(), 1);
 }
 
 TEST_F(MainScreenTickets, TheHistoryWindowIsMadeOnceAndKept) {

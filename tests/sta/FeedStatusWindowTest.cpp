@@ -9,6 +9,7 @@
 #include "sta/FeedStatusPoll.h"
 #include "sta/OVSTAStatus.h"
 #include "sta/OVSTAStatusDelegate.h"
+#include "support/InsideWaits.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -67,6 +68,14 @@ protected:
             clock->advance(std::chrono::seconds(1));
             settle();
         }
+    }
+    // Moves the clock on a second at a time until the message holds `text`
+    // (false when `seconds` went by without it). A message the next refresh
+    // replaces is looked at right after the refresh that shows it, whichever
+    // of two cycles due at the same moment ran first.
+    bool passUntilMessage(const char* text, int seconds) {
+        for (int i = 0; i < seconds && !message().contains(QLatin1String(text)); ++i) pass(1);
+        return message().contains(QLatin1String(text));
     }
     int feedCalls() const { return sb.requestCount(kFeedPath); }
     // Moves the clock on until the marketplace poll has made its next call.
@@ -183,13 +192,12 @@ TEST_F(FeedStatus, TheFeedIsFollowedUntilItsSkusAreReadyAndContinueAsksTheScreen
     // The marketplace has processed it: the first refresh says so.
     sb.answerNext(1, 200, R"({"feedId":"50012000077","feedType":"JSON_LISTINGS_FEED","processingStatus":"DONE",
                              "marketplaceIds":["ATVPDKIKX0DER"],"createdTime":"2026-03-05T12:00:00Z"})", kFeedPath);
-    pass(10);
+    ASSERT_TRUE(passUntilMessage("Listing feed has been proccessed successfully", 15)) << message().toStdString();
     EXPECT_EQ(feed->status(), "DONE");
     EXPECT_EQ(feedCalls(), 2);
-    EXPECT_TRUE(message().contains("Listing feed has been proccessed successfully"));
     EXPECT_TRUE(window->marketplacePoll()->isStopped());
-    pass(5);
-    EXPECT_TRUE(message().contains("Amazon is processing these listings for FBA"));
+    // The next refresh, 5 s on, says what follows.
+    ASSERT_TRUE(passUntilMessage("Amazon is processing these listings for FBA", 5)) << message().toStdString();
     // The longest message is shown whole: the window is as high as it needs.
     EXPECT_GE(window->height(), window->layout()->totalHeightForWidth(window->width()));
 
@@ -317,6 +325,27 @@ TEST_F(FeedStatus, CancelStopsThePollsWithinOneMoreCallAndTellsTheScreenOnly) {
     EXPECT_LE(feedCalls(), before + 1);
     EXPECT_EQ(delegate->calls, QStringList{"exit"});
     sb.clearFaults();
+}
+
+TEST_F(FeedStatus, ClosedFromTheTitleBarDuringAStalledCallItGoesAtOnceAndTheLateAnswerIsDropped) {
+    Feed* feed = addFeed(QStringLiteral("IN_PROGRESS"), 2, 0);
+    sb.delayNext(1, 4000, kFeedPath);  // the marketplace is slow to answer (then refuses the unknown feed)
+    open();
+    ASSERT_TRUE(waitFor([] { return Log::capturedContains(QStringLiteral("Call Feed API")); }));
+    InsideWaits::titleBarClose(window);
+    InsideWaits::letDeletionsRun();
+    // Gone before the marketplace answered; the screen was told.
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(feedCalls(), 0);
+    EXPECT_EQ(delegate->calls, QStringList{"exit"});
+
+    // The call ends on its own; what it brings is not stored, and nothing more is asked.
+    ASSERT_TRUE(waitFor([&] { return feedCalls() > 0 && Dispatch::activeBackgroundJobs() == 0; }));
+    const int calls = feedCalls();
+    pass(30);
+    EXPECT_EQ(feed->status(), "IN_PROGRESS");
+    EXPECT_EQ(feedCalls(), calls);
+    EXPECT_EQ(delegate->calls, QStringList{"exit"});
 }
 
 TEST_F(FeedStatus, AtTheProgramsExitTheRefreshAndBothPollsStop) {
