@@ -529,28 +529,53 @@ TEST_F(Flow, ALatePlanFoundWhenTheBatchHoldsANewerOneIsCancelledAndTheSellerTold
     EXPECT_FALSE(markedOnDisk("TWICE"));
 }
 
-TEST_F(Flow, APlanListedMinutesLateIsCancelledOnceTheWindowHasClosedAndTheSellerIsTold) {
-    confirmWithLostReply("MINUTES", 180);  // listed three minutes after the send
-    const QString lost = sb.inboundPlanIds().first();
-    // 45 s after the failure the seller confirms again: a new plan is made
-    // and the workflow completes; the seller goes on to box packing.
-    clock->advance(std::chrono::seconds(45));
-    handleDialogs(2);
-    clickOK();
-    ASSERT_TRUE(STAUtilities::isBatchReady("MINUTES"));
-    const QString own = batchOf("MINUTES")->inboundplanid();
-    ASSERT_NE(own, lost);
-    window.reset();
+TEST_F(Flow, ASpoiledReplyWhosePlanIsListedMinutesLateEndsWithOnePlanHeldByTheBatchWhateverTheClock) {
+    struct Reply {
+        const char* what;
+        std::function<void(int creationSeconds)> spoil;
+    };
+    const Reply replies[] = {
+        {"lost", [this](int s) { sb.loseNextInboundPlanReply(s); }},
+        {"cut short", [this](int s) { sb.cutNextInboundPlanReply(s); }},
+        {"without the plan id", [this](int s) { sb.answerNextInboundPlanWithoutId(s); }},
+    };
+    int n = 0;
+    for (const Reply& r : replies) {
+        for (const int marketplaceAhead : {-60, 60}) {  // the machine's clock a minute ahead, a minute behind
+            SCOPED_TRACE(std::string(r.what) + ", marketplace ahead by " + std::to_string(marketplaceAhead) + " s");
+            sb.setMarketplaceClockOffset(marketplaceAhead);
+            const QString batchid = QStringLiteral("ROAD%1").arg(++n);
+            const QString name = QStringLiteral("Late plan %1").arg(n);
+            addBatch(batchid, {Line{kBook, 1}}, name);
+            open(batchid);
+            handleDialogs(0);
+            const QStringList before = sb.inboundPlanIds();
+            r.spoil(180);  // listed three minutes after the send
+            clickOK();
+            const QString late = madeSince(before);
+            EXPECT_TRUE(batchOf(batchid)->inboundplanid().isEmpty());
 
-    // The plan, once listed, is cancelled in the background.
-    letTheWatchLook([&] { return planStatus(lost) == QLatin1String("VOIDED"); });
-    EXPECT_EQ(planStatus(lost), "VOIDED");
-    EXPECT_EQ(activePlansNamed(QStringLiteral("Lost reply")), QStringList{own});
-    EXPECT_EQ(batchOf("MINUTES")->inboundplanid(), own);
-    EXPECT_TRUE(waitFor([&] {
-        return alerts.anyMessageContains(LostPlanWatch::cancelledText(lost, QStringLiteral("Lost reply")));
-    }));
-    EXPECT_FALSE(markedOnDisk("MINUTES"));
+            // 45 s after the failure the seller confirms again: the late plan
+            // is not listed yet, so a new one is made and the workflow
+            // completes; the seller goes on to box packing.
+            clock->advance(std::chrono::seconds(45));
+            handleDialogs(2);
+            clickOK();
+            ASSERT_TRUE(STAUtilities::isBatchReady(batchid));
+            EXPECT_TRUE(window->AllowContinue());
+            const QString own = batchOf(batchid)->inboundplanid();
+            ASSERT_NE(own, late);
+            window.reset();
+
+            // Once listed, the late plan is cancelled in the background and the seller told.
+            letTheWatchLook([&] { return planStatus(late) == QLatin1String("VOIDED"); });
+            EXPECT_EQ(planStatus(late), "VOIDED");
+            EXPECT_EQ(activePlansNamed(name), QStringList{own});
+            EXPECT_EQ(batchOf(batchid)->inboundplanid(), own);
+            EXPECT_TRUE(waitFor([&] { return alerts.anyMessageContains(LostPlanWatch::cancelledText(late, name)); }));
+            EXPECT_FALSE(markedOnDisk(batchid));
+        }
+    }
 }
 
 TEST_F(Flow, ThePlanOfALostReplyIsJudgedOnTheMarketplacesClock) {
