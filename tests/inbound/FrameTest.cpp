@@ -3,6 +3,8 @@
 // retry policy, the usage rows and the reading of replies.
 #include "InboundTestSupport.h"
 
+#include "platform/Http.h"
+
 #include <QCryptographicHash>
 
 #include <functional>
@@ -414,6 +416,13 @@ TEST_F(InboundFrame, ACreateReplyCutShortOrWithoutItsIdNamesNoPlanThatTheMarketp
         {"a body cut short, its length matching", [this] { sb.cutNextInboundPlanReply(150); },
          SPAPIClient::unreadableReplyText()},
         {"a success without the plan id", [this] { sb.answerNextInboundPlanWithoutId(150); }, QString()},
+        {"a body cut short, asked through a standalone run's control",
+         [this] {
+             const HttpResponse set = Http::post(QUrl(sb.baseUrl() + "/_sandbox/inbound/nextPlanReply"),
+                                                 R"({"reply":"cut","creationSeconds":150})");
+             EXPECT_EQ(set.status, 200);
+         },
+         SPAPIClient::unreadableReplyText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,14 +452,21 @@ TEST_F(InboundFrame, ACreateReplyCutShortOrWithoutItsIdNamesNoPlanThatTheMarketp
         clock->advance(std::chrono::seconds(1));
         EXPECT_TRUE(listed());
     }
-    // The next plan answers whole again.
+    // The next plan answers whole again; the control knows no other replies.
     EXPECT_TRUE(client().createInboundPlan(planRequest({itemInput(kBook, 1)})).inboundPlanId);
+    EXPECT_EQ(Http::post(QUrl(sb.baseUrl() + "/_sandbox/inbound/nextPlanReply"), R"({"reply":"late"})").status, 400);
 }
 
 TEST_F(InboundFrame, TheMarketplacesClockIsReadFromTheDateHeaderOfTheLastReply) {
     for (int offset : {-60, 0, 90}) {
         SCOPED_TRACE(offset);
-        sb.setMarketplaceClockOffset(offset);
+        if (offset == 90) {
+            // As a standalone run sets it.
+            const HttpResponse set = Http::post(QUrl(sb.baseUrl() + "/_sandbox/inbound/clock"), R"({"offsetSeconds":90})");
+            EXPECT_EQ(set.status, 200);
+        } else {
+            sb.setMarketplaceClockOffset(offset);
+        }
         // Some milliseconds into the second: the header gives whole seconds.
         clock->advance(std::chrono::milliseconds(400));
         FulfillmentInbound2024 api = client();
