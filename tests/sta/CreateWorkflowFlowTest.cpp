@@ -86,16 +86,24 @@ protected:
         return n;
     }
     // A new workflow of one line whose create the marketplace carries out
-    // while its answer is lost; it lists the plan `seconds` later.
-    void confirmWithLostReply(const QString& batchid, int seconds) {
-        addBatch(batchid, {Line{kBook, 1}}, QStringLiteral("Lost reply"));
+    // while its answer goes wrong as `spoil` says; it lists the plan
+    // `seconds` later. Answers the plan made.
+    QString confirmWithSpoiledReply(const QString& batchid, const QString& name,
+                                    const std::function<void(int seconds)>& spoil, int seconds) {
+        addBatch(batchid, {Line{kBook, 1}}, name);
         open(batchid);
         handleDialogs(0);
-        sb.loseNextInboundPlanReply(seconds);
+        const QStringList before = sb.inboundPlanIds();
+        const qsizetype sent = createBodies().size();
+        spoil(seconds);
         clickOK();
         EXPECT_EQ(currentTab(), "tab0");
-        EXPECT_EQ(createBodies().size(), 1);
-        EXPECT_EQ(sb.inboundPlanIds().size(), 1);
+        EXPECT_EQ(createBodies().size(), sent + 1);  // not sent again
+        return madeSince(before);
+    }
+    void confirmWithLostReply(const QString& batchid, int seconds) {
+        confirmWithSpoiledReply(batchid, QStringLiteral("Lost reply"), [this](int s) { sb.loseNextInboundPlanReply(s); },
+                                seconds);
     }
     // Confirms the window's first tab as the seller does.
     void confirmReview() {
@@ -440,19 +448,10 @@ TEST_F(Flow, AReplyCutShortOrWithoutItsPlanIdIsLookedForAndTheWorkflowKeepsOnePl
         SCOPED_TRACE(c.what);
         const QString batchid = QStringLiteral("SPOILED%1").arg(++n);
         const QString name = QStringLiteral("Spoiled reply %1").arg(n);
-        addBatch(batchid, {Line{kBook, 1}}, name);
-        open(batchid);
-        handleDialogs(0);
-        const QStringList before = sb.inboundPlanIds();
-        const qsizetype sent = createBodies().size();
         const int reads = planListReads();
-        c.spoil(5);
-        clickOK();
-        EXPECT_EQ(currentTab(), "tab0");
+        const QString made = confirmWithSpoiledReply(batchid, name, c.spoil, 5);
         EXPECT_EQ(alerts.last().message, c.shown);
-        EXPECT_EQ(createBodies().size(), sent + 1);  // not sent again
         // The marketplace made the plan: it is looked for until listed, and kept on the batch.
-        const QString made = madeSince(before);
         EXPECT_GT(planListReads(), reads);
         EXPECT_EQ(batchOf(batchid)->inboundplanid(), made);
         EXPECT_FALSE(markedOnDisk(batchid));
@@ -546,13 +545,8 @@ TEST_F(Flow, ASpoiledReplyWhosePlanIsListedMinutesLateEndsWithOnePlanHeldByTheBa
             sb.setMarketplaceClockOffset(marketplaceAhead);
             const QString batchid = QStringLiteral("ROAD%1").arg(++n);
             const QString name = QStringLiteral("Late plan %1").arg(n);
-            addBatch(batchid, {Line{kBook, 1}}, name);
-            open(batchid);
-            handleDialogs(0);
-            const QStringList before = sb.inboundPlanIds();
-            r.spoil(180);  // listed three minutes after the send
-            clickOK();
-            const QString late = madeSince(before);
+            // Listed three minutes after the send.
+            const QString late = confirmWithSpoiledReply(batchid, name, r.spoil, 180);
             EXPECT_TRUE(batchOf(batchid)->inboundplanid().isEmpty());
 
             // 45 s after the failure the seller confirms again: the late plan

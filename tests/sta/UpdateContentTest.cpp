@@ -164,6 +164,20 @@ protected:
             w.findChild<QPushButton*>("cmdResetWorkflow")->click();
         });
     }
+    // The old batch with its plan; a minute later a reset whose copy's plan
+    // is made while its answer is lost (the plan listed `seconds` later), and
+    // the copy's window, which finds no plan, is cancelled. Answers the plan made.
+    QString resetWhoseReplyIsLost(int seconds) {
+        oldBatch({Line(kBook, 9, true, "Birds", "NONE", "NONE")});
+        clock->advance(std::chrono::seconds(60));
+        const QStringList before = sb.inboundPlanIds();
+        sb.loseNextInboundPlanReply(seconds);
+        QString copyPlan = QStringLiteral("(not read)");
+        resetThroughAWorkflowThatIsCancelled(copyPlan, 0);
+        EXPECT_TRUE(copyPlan.isEmpty());
+        EXPECT_EQ(batches().size(), 1);  // the copy is gone
+        return madeSince(before);
+    }
     // The table's model and the window's controls.
     QAbstractItemModel* model(UpdateSTAContent& w) { return w.findChild<QTableView*>("tbProduct")->model(); }
     int row(UpdateSTAContent& w, const QString& groupId, const QString& sku) {
@@ -523,17 +537,8 @@ TEST_F(UpdateContentTest, AnUpdateWhoseCreateIsRefusedLeavesTheLivePlanOfTheSame
 }
 
 TEST_F(UpdateContentTest, AChangeWhoseReplyWasLostHasItsPlanFoundByTheNextChangeOfTheWorkflow) {
-    oldBatch({Line(kBook, 9, true, "Birds", "NONE", "NONE")});
-    clock->advance(std::chrono::seconds(60));
-    // The copy's plan is made, its answer lost; the plan is listed 45 s later,
-    // after the search of the window, which is cancelled.
-    const QStringList before = sb.inboundPlanIds();
-    sb.loseNextInboundPlanReply(45);
-    QString copyPlan = QStringLiteral("(not read)");
-    resetThroughAWorkflowThatIsCancelled(copyPlan, 0);
-    EXPECT_TRUE(copyPlan.isEmpty());
-    const QString lost = madeSince(before);
-    EXPECT_EQ(batches().size(), 1);  // the copy is gone
+    // Listed 45 s after the send: after the search of the copy's window.
+    const QString lost = resetWhoseReplyIsLost(45);
     EXPECT_TRUE(markedOnDisk(kOld));
 
     // 20 s later the seller resets again and goes through: the new copy finds
@@ -552,14 +557,7 @@ TEST_F(UpdateContentTest, AChangeWhoseReplyWasLostHasItsPlanFoundByTheNextChange
 }
 
 TEST_F(UpdateContentTest, AChangeNotTriedAgainHasTheLatePlanOfItsLostReplyCancelledOnceListed) {
-    oldBatch({Line(kBook, 9, true, "Birds", "NONE", "NONE")});
-    clock->advance(std::chrono::seconds(60));
-    const QStringList before = sb.inboundPlanIds();
-    sb.loseNextInboundPlanReply(120);
-    QString copyPlan = QStringLiteral("(not read)");
-    resetThroughAWorkflowThatIsCancelled(copyPlan, 0);
-    EXPECT_TRUE(copyPlan.isEmpty());
-    const QString lost = madeSince(before);
+    const QString lost = resetWhoseReplyIsLost(120);
 
     // No batch holds the plan and nobody changes the workflow again: once
     // listed, it is cancelled in the background and the seller told.
