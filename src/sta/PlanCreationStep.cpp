@@ -138,9 +138,11 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
         Log::write(QStringLiteral("The plan %1 of workflow %2 came after batch %3 got plan %4; it is cancelled")
                        .arg(lost.planId, workflowId(), m_state.staid, batch->inboundplanid()));
         if (!PlanCancellation::doCancelSTA(m_host, lost.planId)) {
+            // The create stands: the next confirmation tries again.
             Utilities::ShowMessage_title_isError(
-                LostPlanWatch::notCancelledText(lost.planId, lost.create.name,
-                                                QStringLiteral("Nothing new was created.")),
+                QStringLiteral("The plan %1 that an earlier creation of this workflow made could not be cancelled, so "
+                               "no new plan was created. Please try again.")
+                    .arg(lost.planId),
                 kPlanErrorTitle, true);
             return false;
         }

@@ -516,10 +516,22 @@ TEST_F(Flow, ALatePlanFoundWhenTheBatchHoldsANewerOneIsCancelledAndTheSellerTold
     ASSERT_NE(second, lost);
     EXPECT_TRUE(markedOnDisk("TWICE"));  // the lost create still stands
 
-    // A minute later the lost plan is listed. Confirming once more finds it:
-    // a second plan of the workflow, cancelled, and the seller told; then the
-    // batch's plan is cancelled as before the workflow's one plan is made.
+    // A minute later the lost plan is listed. Confirming once more finds it,
+    // a second plan of the workflow; its cancellation fails: shown, nothing
+    // new is made, and the create still stands.
     clock->advance(std::chrono::seconds(60));
+    const qsizetype sent = createBodies().size();
+    sb.failNext(2, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(lost));
+    clickOK();
+    EXPECT_TRUE(alerts.anyMessageContains(QStringLiteral("The plan %1 that an earlier creation of this workflow made "
+                                                         "could not be cancelled")
+                                              .arg(lost)));
+    EXPECT_EQ(createBodies().size(), sent);
+    EXPECT_EQ(planStatus(lost), "ACTIVE");
+    EXPECT_TRUE(markedOnDisk("TWICE"));
+
+    // Again: it is cancelled and the seller told; then the batch's plan is
+    // cancelled as before the workflow's one plan is made.
     clickOK();
     EXPECT_EQ(planStatus(lost), "VOIDED");
     EXPECT_EQ(planStatus(second), "VOIDED");
