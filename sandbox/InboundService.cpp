@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QUrl>
 
 using namespace SandboxText;
@@ -22,6 +23,11 @@ QString formDecoded(const QString& once) {
     QString plus = once;
     plus.replace(QLatin1Char('+'), QLatin1Char(' '));
     return QUrl::fromPercentEncoding(plus.toUtf8());
+}
+
+// The Date header's form (RFC 9110's IMF-fixdate): "Thu, 05 Mar 2026 12:00:00 GMT".
+std::string httpDate(const QDateTime& when) {
+    return QLocale::c().toString(when.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toStdString();
 }
 
 }  // namespace
@@ -56,6 +62,9 @@ void Sandbox::State::installInboundService() {
                         const QStringList& pathNames, bool changes, Work work) {
         serve(method, pattern, [this, operationId, pathNames, changes, work](const httplib::Request& req,
                                                                            httplib::Response& res) {
+            // Every answer is dated by the world's clock, as the marketplace dates its replies.
+            const QDateTime now = inboundNow();
+            res.set_header("Date", httpDate(now));
             Call call;
             for (int i = 0; i < pathNames.size() && i + 1 < int(req.matches.size()); ++i) {
                 call.path.insert(pathNames.at(i), fromStd(req.matches[i + 1]));
@@ -91,7 +100,7 @@ void Sandbox::State::installInboundService() {
                 answerJson(res, 400, QJsonObject{{"errors", errors}});
                 return;
             }
-            call.context.now = Clock::instance().now();
+            call.context.now = now;
             call.context.sellerId = sellerOf(req);
             call.context.baseUrl = baseUrl();
             for (const QJsonObject& listing : listingsCopy()) {
@@ -114,6 +123,7 @@ void Sandbox::State::installInboundService() {
                 return;
             }
             answerJson(res, answer.status, answer.body);
+            if (answer.cut) res.body.resize(res.body.size() / 2);
         });
     };
     const QString kPlan = QStringLiteral("inboundPlanId");
@@ -250,6 +260,26 @@ void Sandbox::State::installInboundService() {
                                  c.number("PageStartIndex"));
           });
 
+    // A standalone run's control: the reply of the next plan made, and the
+    // world's clock against the machine's.
+    server.Post("/_sandbox/inbound/nextPlanReply", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        const int creationSeconds = body.value("creationSeconds").toInt(0);
+        std::lock_guard lock(mutex);
+        if (creationSeconds < 0 || !spoilNextPlanReply(body.value("reply").toString(), creationSeconds)) {
+            answerJson(res, 400, {{"error", "reply must be lost, cut or withoutId; creationSeconds at least 0"}});
+            return;
+        }
+        answerJson(res, 200, {{"reply", body.value("reply")}, {"creationSeconds", creationSeconds}});
+    });
+    server.Post("/_sandbox/inbound/clock", [this](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        const int offset = body.value("offsetSeconds").toInt(0);
+        std::lock_guard lock(mutex);
+        inbound->setClockOffset(qint64(offset) * 1000);
+        answerJson(res, 200, {{"offsetSeconds", offset}});
+    });
+
     // The label documents getLabels hands out: no token, the address's own
     // signature, valid for 15 seconds on the process clock.
     serve("GET", R"(/label-storage/([^/]+)\.pdf)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -269,7 +299,7 @@ void Sandbox::State::installInboundService() {
                                QStringLiteral("The request signature we calculated does not match the signature you provided."));
             return;
         }
-        if (Clock::instance().now() >= document->validUntil) {
+        if (inboundNow() >= document->validUntil) {
             answerStorageError(res, 403, "AccessDenied", QStringLiteral("Request has expired"));
             return;
         }
@@ -286,11 +316,44 @@ void Sandbox::scriptInboundOperation(const QString& operation, const InboundOper
 }
 
 void Sandbox::loseNextInboundPlanReply(int creationSeconds) {
-    {
-        std::lock_guard lock(d->mutex);
-        d->inbound->delayNextCreation(creationSeconds);
+    std::lock_guard lock(d->mutex);
+    d->spoilNextPlanReply(QStringLiteral("lost"), creationSeconds);
+}
+
+void Sandbox::cutNextInboundPlanReply(int creationSeconds) {
+    std::lock_guard lock(d->mutex);
+    d->spoilNextPlanReply(QStringLiteral("cut"), creationSeconds);
+}
+
+void Sandbox::answerNextInboundPlanWithoutId(int creationSeconds) {
+    std::lock_guard lock(d->mutex);
+    d->spoilNextPlanReply(QStringLiteral("withoutId"), creationSeconds);
+}
+
+void Sandbox::setMarketplaceClockOffset(int seconds) {
+    std::lock_guard lock(d->mutex);
+    d->inbound->setClockOffset(qint64(seconds) * 1000);
+}
+
+bool Sandbox::State::spoilNextPlanReply(const QString& reply, int creationSeconds) {
+    if (reply == QLatin1String("lost")) {
+        faults.append({.kind = SandboxFault::Kind::DropConnection,
+                       .count = 1,
+                       .pathPrefix = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans")});
+    } else if (reply == QLatin1String("cut")) {
+        inbound->spoilNextCreateReply(InboundWorld::CreateReply::Cut);
+    } else if (reply == QLatin1String("withoutId")) {
+        inbound->spoilNextCreateReply(InboundWorld::CreateReply::WithoutId);
+    } else {
+        return false;
     }
-    dropConnectionNext(1, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans"));
+    inbound->delayNextCreation(creationSeconds);
+    return true;
+}
+
+QDateTime Sandbox::State::inboundNow() const {
+    std::lock_guard lock(mutex);
+    return inbound->now();
 }
 
 void Sandbox::setInboundPageSize(int size) {
@@ -322,7 +385,7 @@ bool Sandbox::setInboundPlanStatus(const QString& planId, const QString& status)
 
 QString Sandbox::addInboundPlan(const QJsonObject& plan) {
     std::lock_guard lock(d->mutex);
-    const QString id = d->inbound->addPlan(plan, d->sellerId, Clock::instance().now());
+    const QString id = d->inbound->addPlan(plan, d->sellerId, d->inbound->now());
     d->saveState();
     return id;
 }

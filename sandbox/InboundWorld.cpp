@@ -140,6 +140,8 @@ QString InboundWorld::newId(const char* prefix) const {
     return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+QDateTime InboundWorld::now() const { return Clock::instance().now().addMSecs(m_clockOffsetMs); }
+
 QString InboundWorld::dateText(const QDateTime& when) const { return when.toUTC().toString(Qt::ISODate); }
 
 InboundWorld::Answer InboundWorld::page(const QString& key, const QString& listKey, const QJsonArray& all,
@@ -462,7 +464,9 @@ InboundWorld::Answer InboundWorld::createInboundPlan(const Context& c, const QJs
         m_operations[answer.body.value("operationId").toString()].runsAt = c.now.addSecs(m_nextCreationDelay);
         m_nextCreationDelay = 0;
     }
-    answer.body.insert("inboundPlanId", plan.id);
+    if (m_nextCreateReply != CreateReply::WithoutId) answer.body.insert("inboundPlanId", plan.id);
+    answer.cut = m_nextCreateReply == CreateReply::Cut;
+    m_nextCreateReply = CreateReply::Whole;
     return answer;
 }
 

@@ -54,7 +54,12 @@ public:
         int status = 200;
         QJsonObject body;
         bool noBody = false;
+        // Only the first half of the body's text is sent, with a length that
+        // matches it: a complete reply that does not read.
+        bool cut = false;
     };
+    // How the reply of a plan that was made may go wrong.
+    enum class CreateReply { Whole, Cut, WithoutId };
 
     // ---- what tests set
     void scriptOperation(const QString& operation, const Sandbox::InboundOperationScript& script);
@@ -64,6 +69,13 @@ public:
     // The next plan's creation runs `seconds` after its request: until then
     // its operation answers IN_PROGRESS and the plan is not listed.
     void delayNextCreation(int seconds) { m_nextCreationDelay = seconds; }
+    // The reply of the next plan made: cut short (Answer::cut), or without
+    // its "inboundPlanId".
+    void spoilNextCreateReply(CreateReply reply) { m_nextCreateReply = reply; }
+    // The world's clock runs this far ahead of the process clock (behind
+    // when negative): plans are dated by it and its time passes by it.
+    void setClockOffset(qint64 ms) { m_clockOffsetMs = ms; }
+    QDateTime now() const;
     bool setPlanStatus(const QString& planId, const QString& status);
     QStringList planIds() const;
     // A plan given whole (a fixture's or a test's): the keys of the model's
@@ -245,4 +257,6 @@ private:
     int m_asyncAnswers = 0;
     int m_serial = 0;
     int m_nextCreationDelay = 0;
+    CreateReply m_nextCreateReply = CreateReply::Whole;
+    qint64 m_clockOffsetMs = 0;
 };

@@ -71,6 +71,8 @@
 //     (the v0 shipment items over sandbox/data/shipments.json: ShipmentItemsService.cpp)
 //   and the label documents getLabels hands out (GET /label-storage/{id}.pdf?X-Amz-...;
 //   no token, valid 15 s);
+//   every inbound-plan reply carries a Date header on the plans' clock
+//   (setMarketplaceClockOffset);
 //   Every marketplace request must carry a token the sandbox issued and has
 //   not expired (x-amz-access-token; refused as the marketplace refuses it:
 //   403 "Unauthorized", "Access to requested resource is denied.", with the
@@ -89,7 +91,9 @@
 //   (GoogleAccountsService.cpp and GoogleDriveService.cpp list what they take);
 // - the maker's help desk (a Zendesk API v2 account) under /helpdesk
 //   (HelpDeskService.cpp);
-// - /_sandbox/...: fault injection, access tokens and the request record for a standalone run.
+// - /_sandbox/...: fault injection, access tokens and the request record for a standalone run
+//   (POST /_sandbox/inbound/nextPlanReply {"reply": "lost"|"cut"|"withoutId", "creationSeconds": n}
+//   and POST /_sandbox/inbound/clock {"offsetSeconds": n} for the inbound plans).
 //
 // Token expiry is read from the process clock (Clock::instance()), so a test
 // clock moves it too. Every method may be called from any thread.
@@ -371,6 +375,18 @@ public:
     // later on the sandbox's clock: until then its operation is IN_PROGRESS
     // and the seller's plan list leaves it out.
     void loseNextInboundPlanReply(int creationSeconds);
+    // As loseNextInboundPlanReply, but the answer arrives whole as a success
+    // whose body is cut short, with a Content-Length that matches what is
+    // sent (so the client reads a complete reply that is not JSON).
+    void cutNextInboundPlanReply(int creationSeconds);
+    // As loseNextInboundPlanReply, but the answer arrives as a success
+    // without "inboundPlanId" (its operation id only).
+    void answerNextInboundPlanWithoutId(int creationSeconds);
+    // The inbound plans' clock runs `seconds` ahead of the process clock
+    // (behind when negative): plans are dated by it, their delays and the
+    // label documents' validity run by it, and every inbound-plan reply
+    // carries it in its Date header. 0 unless set.
+    void setMarketplaceClockOffset(int seconds);
     // The ids of every plan made so far, created or not, in id order.
     QStringList inboundPlanIds() const;
     // Moves a created plan to another status (SHIPPED, ...); false for an unknown plan.

@@ -210,6 +210,12 @@ struct Sandbox::State {
     void installFeedsService();
     void installGoogleService();
     void installInboundService();
+    // The next plan made answers "lost" (the connection closes before the
+    // answer is complete), "cut" or "withoutId", and is created
+    // `creationSeconds` later; false for another word. With `mutex` held.
+    bool spoilNextPlanReply(const QString& reply, int creationSeconds);
+    // The inbound world's clock (InboundWorld::now).
+    QDateTime inboundNow() const;
     void installGoogleAccountsService();
     void installGoogleDriveService();
     void installHelpDeskService();

@@ -5,9 +5,29 @@
 #include "spapi/SPAPIUtils.h"
 
 #include <QJsonDocument>
+#include <QLocale>
+#include <QTimeZone>
 
 FulfillmentInbound2024 FulfillmentInbound2024::InitUsingDefaultAccount() {
     return withActiveAccount<FulfillmentInbound2024>();
+}
+
+QDateTime FulfillmentInbound2024::httpDate(const QByteArray& text) {
+    // The form every HTTP server sends today ("ddd, dd MMM yyyy HH:mm:ss GMT").
+    // Date and time are read apart, so that no local clock change makes the
+    // moment one that does not exist.
+    const QStringList parts = QString::fromLatin1(text).trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 6 || parts.at(5) != QLatin1String("GMT")) return {};
+    const QDate date = QLocale::c().toDate(parts.mid(0, 4).join(QLatin1Char(' ')), QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(parts.at(4), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+std::optional<qint64> FulfillmentInbound2024::marketplaceClockOffsetMs() const {
+    const QDateTime stamped = httpDate(lastReplyDate());
+    if (!stamped.isValid() || !lastReplyReceivedAt().isValid()) return std::nullopt;
+    return lastReplyReceivedAt().msecsTo(stamped);
 }
 
 SPAPIOperation FulfillmentInbound2024::operation(const QString& apiName, const char* method, const QString& path) {

@@ -51,6 +51,14 @@ public:
     // A client for the account of the marketplace selected in the settings.
     static FulfillmentInbound2024 InitUsingDefaultAccount();
 
+    // How far the marketplace's clock stood ahead of this machine's (behind
+    // when negative) at the last reply, in milliseconds: the reply's Date
+    // header (whole seconds) less the moment it arrived. Nothing when no
+    // reply arrived or its Date header does not read.
+    std::optional<qint64> marketplaceClockOffsetMs() const;
+    // The moment of a Date header ("Thu, 05 Mar 2026 12:00:00 GMT"); invalid when it does not read.
+    static QDateTime httpDate(const QByteArray& text);
+
     // The account (the pipeline's `credential`), replaced after every passed token gate.
     void setCredential(const CredentialRef& account) { credential = account; }
 

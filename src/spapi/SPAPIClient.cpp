@@ -77,6 +77,8 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
         const HttpResponse reply = Dispatch::runWaiting<HttpResponse>([request] { return Http::request(request); });
         a.status = reply.status;
         if (!reply.isTransportFailure()) {
+            a.date = reply.header("Date");
+            a.receivedAt = Clock::instance().now();
             SPAPIRateLimiter::shared().noteReply(op.rateOperation, account, reply.status,
                                                  reply.header("x-amzn-RateLimit-Limit"));
             if (op.onReply) op.onReply(reply.status, reply.body);

@@ -37,6 +37,7 @@
 #include "spapi/SPAPIUtils.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -100,6 +101,8 @@ struct SPAPIAttempt {
     int status = 0;           // the reply's status; 600 for a transport failure or an exception
     QString error;            // "RETRY", "STOP", the gate's text, the reply's error text, ...
     QByteArray body;
+    QByteArray date;          // the reply's Date header, as sent (empty when none arrived)
+    QDateTime receivedAt;     // when the reply arrived, on the program's clock
 };
 
 class SPAPIClient {
@@ -121,6 +124,11 @@ public:
     // True when the last attempt never reached a marketplace that answered:
     // a transport failure, a 5xx, or throttling that outlasted the retries.
     bool lastAttemptUnreachable() const { return isUnreachableStatus(m_lastStatus); }
+    // The Date header of the last reply that arrived, as sent (empty when it
+    // carried none), and when it arrived on the program's clock: how the
+    // marketplace's clock stands against this machine's.
+    const QByteArray& lastReplyDate() const { return m_lastReplyDate; }
+    const QDateTime& lastReplyReceivedAt() const { return m_lastReplyReceivedAt; }
     // 600 (transport failure), 429 and 5xx.
     static bool isUnreachableStatus(int status) {
         return status == 600 || status == 429 || (status >= 500 && status <= 599);
@@ -192,6 +200,10 @@ protected:
             a.status = 600;
         }
         m_lastStatus = a.gatePassed ? a.status : 0;
+        if (a.receivedAt.isValid()) {
+            m_lastReplyDate = a.date;
+            m_lastReplyReceivedAt = a.receivedAt;
+        }
         if (a.gatePassed) SPAPIUtils::LogAPIUsage_apiname_code(credential, op.usageName, a.status);
         return result;
     }
@@ -201,6 +213,8 @@ protected:
 
 private:
     int m_lastStatus = 0;
+    QByteArray m_lastReplyDate;
+    QDateTime m_lastReplyReceivedAt;
 
     template <class M>
     static M withError(const QString& text) {

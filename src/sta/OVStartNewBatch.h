@@ -67,6 +67,9 @@ public:
     bool isUpdateSTA() const { return m_state.isUpdateSTA; }
     void setOldShippingPlanId(const QString& planId) { m_state.oldShippingPlanId = planId; }
     QString oldShippingPlanId() const { return m_state.oldShippingPlanId; }
+    // In a content update, the batch whose contents change: its workflow's
+    // lost creates are looked for by this window too (unset: the batch's own).
+    void setWorkflowId(const QString& batchid) { m_state.workflowId = batchid; }
 
     // ---- results, read after the modal run
     bool AllowContinue() const { return m_state.AllowContinue; }
@@ -151,7 +154,7 @@ public:
     // ---- plan creation
     bool createNewWorkflow();
     std::optional<CreateInboundPlanResponse> createShippingPlan();
-    void saveInboundPlanId(const QString& planId);
+    bool saveInboundPlanId(const QString& planId);
     std::optional<GeneralResponse> generatePackingOptions(const QString& planId);
     void listPackingOptions(const QString& planId);
     void showPackingOptions(const QString& planId);

@@ -291,8 +291,8 @@ std::optional<CreateInboundPlanResponse> OVStartNewBatch::createShippingPlan() {
     return PlanCreationStep(*this, m_state, m_inputDateFormater).createShippingPlan(chosenAddressInput());
 }
 
-void OVStartNewBatch::saveInboundPlanId(const QString& planId) {
-    PlanCreationStep(*this, m_state, m_inputDateFormater).saveInboundPlanId(planId);
+bool OVStartNewBatch::saveInboundPlanId(const QString& planId) {
+    return PlanCreationStep(*this, m_state, m_inputDateFormater).saveInboundPlanId(planId);
 }
 
 std::optional<GeneralResponse> OVStartNewBatch::generatePackingOptions(const QString& planId) {

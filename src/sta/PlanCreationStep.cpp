@@ -1,7 +1,7 @@
 #include "sta/PlanCreationStep.h"
 
 #include "app/AppDelegate.h"
-#include "app/Settings.h"
+#include "app/AppState.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
@@ -9,66 +9,19 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "spapi/PageTokenGuard.h"
+#include "sta/LostPlanWatch.h"
 #include "sta/PlanCancellation.h"
 #include "sta/STAUtilities.h"
 #include "sta/WorkflowHost.h"
 #include "sta/WorkflowPacing.h"
 #include "sta/WorkflowState.h"
 
-#include <QTimeZone>
-
 #include <exception>
 
 namespace {
 
 const QString kPlanErrorTitle = QStringLiteral("Error");
-
-// The batches whose last create ended unknown and whose plan was not found
-// yet: the name and the moment the request was sent. Kept in the settings,
-// so that a Create Workflow after a restart still looks for the lost plan
-// before it sends anything.
-struct UnknownCreate {
-    QString name;
-    QDateTime sentAt;
-};
-QString unknownCreateKey(const QString& staid) { return QStringLiteral("UnknownPlanCreate.") + staid; }
-
-std::optional<UnknownCreate> unknownCreateOf(const QString& staid) {
-    const QStringList stored = Settings::shared().value(unknownCreateKey(staid)).toStringList();
-    if (stored.size() != 2) return std::nullopt;
-    const QDateTime sentAt = QDateTime::fromString(stored.at(1), Qt::ISODateWithMs);
-    if (!sentAt.isValid()) return std::nullopt;
-    return UnknownCreate{stored.at(0), sentAt};
-}
-
-void markUnknownCreate(const QString& staid, const UnknownCreate& create) {
-    Settings& settings = Settings::shared();
-    settings.setValue(unknownCreateKey(staid),
-                      QStringList{create.name, create.sentAt.toUTC().toString(Qt::ISODateWithMs)});
-    settings.sync();
-}
-
-void clearUnknownCreate(const QString& staid) {
-    Settings& settings = Settings::shared();
-    if (!settings.contains(unknownCreateKey(staid))) return;
-    settings.remove(unknownCreateKey(staid));
-    settings.sync();
-}
-
-// True when a stored batch holds the plan, or when that cannot be told.
-bool heldByABatch(const QString& planId) {
-    AppDelegate* app = AppDelegate::shared();
-    StoreContext* context = app ? app->managedObjectContext() : nullptr;
-    if (!context) return true;
-    StoreError error;
-    const qint64 holders =
-        context->count(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("inboundplanid"), planId)), &error);
-    if (!error.isNull()) {
-        Log::write(QStringLiteral("The batches holding plan %1 could not be read: %2").arg(planId, error.toString()));
-        return true;
-    }
-    return holders > 0;
-}
+const QString kCreateFailure = QStringLiteral("There is an error when create a new STA.\nPlease try again later.");
 
 AddressInput addressInputOf(const ShipFromAddressInput& a) {
     AddressInput input;
@@ -121,6 +74,8 @@ CreateInboundPlanRequest PlanCreationStep::buildRequest(const QString& marketpla
 bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInput>& address,
                                          const std::function<void(const QString&)>& showPackingOptions) {
     bool result = false;
+    // From now on this window looks for its workflow's lost plans itself.
+    if (!m_state.lostPlanHold) m_state.lostPlanHold = LostPlanWatch::hold(workflowId());
     try {
         [&] {
             if (!findPlanOfUnknownCreate()) return;
@@ -147,17 +102,21 @@ bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInpu
     return result;
 }
 
-bool PlanCreationStep::outcomeUnknown(int status) { return status == 600 || (status >= 500 && status <= 599); }
+bool PlanCreationStep::outcomeUnknown(int status, const CreateInboundPlanResponse& reply) {
+    if (!reply.hasError() && reply.inboundPlanId && !reply.inboundPlanId->isEmpty()) return false;
+    return status != 0 && !(status >= 400 && status <= 499);
+}
+
+QString PlanCreationStep::workflowId() const { return m_state.workflowId.isEmpty() ? m_state.staid : m_state.workflowId; }
 
 bool PlanCreationStep::findPlanOfUnknownCreate() {
-    const std::optional<UnknownCreate> pending = unknownCreateOf(m_state.staid);
-    if (!pending) return true;
-    const UnknownCreate last = *pending;
+    const QList<UnknownCreate> standing = UnknownCreates::standing(workflowId());
+    if (standing.isEmpty()) return true;
     m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
     m_host.controlStatus(true);
     m_host.runLoopSlice(kSliceMs);
     QString error;
-    const QString found = findLostPlan(last.name, last.sentAt, &error);
+    const QList<UnknownCreates::Match> found = findLostPlans(standing, &error);
     if (!error.isEmpty()) {
         Utilities::ShowMessage_title_isError(
             QStringLiteral("The plan that the last creation of this workflow may have made could not be looked for: "
@@ -166,11 +125,30 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
             kPlanErrorTitle, true);
         return false;
     }
-    clearUnknownCreate(m_state.staid);
-    if (!found.isEmpty()) {
-        Log::write(QStringLiteral("The plan %1 of batch %2 was made by its last creation, whose reply was lost")
-                       .arg(found, m_state.staid));
-        saveInboundPlanId(found);
+    for (const UnknownCreates::Match& lost : found) {
+        const Batch* batch = STAUtilities::getBatch(m_state.staid);
+        if (!batch || batch->inboundplanid().isEmpty()) {
+            Log::write(QStringLiteral("The plan %1 of batch %2 was made by an earlier creation, whose reply was lost")
+                           .arg(lost.planId, m_state.staid));
+            if (!saveInboundPlanId(lost.planId)) return false;
+            UnknownCreates::remove(lost.create);
+            continue;
+        }
+        // The batch holds a plan made since: this one is a second plan.
+        Log::write(QStringLiteral("The plan %1 of workflow %2 came after batch %3 got plan %4; it is cancelled")
+                       .arg(lost.planId, workflowId(), m_state.staid, batch->inboundplanid()));
+        if (!PlanCancellation::doCancelSTA(m_host, lost.planId)) {
+            // The create stands: the next confirmation tries again.
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("The plan %1 that an earlier creation of this workflow made could not be cancelled, so "
+                               "no new plan was created. Please try again.")
+                    .arg(lost.planId),
+                kPlanErrorTitle, true);
+            return false;
+        }
+        UnknownCreates::remove(lost.create);
+        Utilities::ShowMessage_title_isError(LostPlanWatch::cancelledText(lost.planId, lost.create.name),
+                                             QStringLiteral("Cancel Workflow"), false);
     }
     return true;
 }
@@ -221,29 +199,35 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         const QString marketplaceId = client.credential ? client.credential->marketplaceid : QString();
         const CreateInboundPlanRequest request = buildRequest(marketplaceId, address);
-        const QDateTime sentAt = Clock::instance().now();
+        // Written down before it leaves: a crash or a kill during the request
+        // leaves the create standing, and its plan is looked for.
+        const UnknownCreate create{workflowId(), name, Clock::instance().now()};
+        UnknownCreates::add(create);
         const CreateInboundPlanResponse reply = client.createInboundPlan(request);
-        if (reply.hasError()) {
-            if (outcomeUnknown(client.lastStatus())) {
-                // The marketplace may have made the plan although the reply
-                // was lost; a plan found is kept on the batch, so confirming
+        const bool named = !reply.hasError() && reply.inboundPlanId && !reply.inboundPlanId->isEmpty();
+        if (named) {
+            // A plan that cannot be stored stays a create of unknown outcome:
+            // held by no batch, it is found and dealt with as a lost one.
+            if (saveInboundPlanId(*reply.inboundPlanId)) {
+                UnknownCreates::remove(create);
+                result = reply;
+            }
+        } else {
+            if (!outcomeUnknown(client.lastStatus(), reply)) {
+                UnknownCreates::remove(create);  // refused: nothing was made
+            } else {
+                // The marketplace may have made the plan although no reply
+                // named it; a plan found is kept on the batch, so confirming
                 // again cancels it before a new one is made.
-                markUnknownCreate(m_state.staid, UnknownCreate{name, sentAt});
-                const QString lost = waitForLostPlan(name, sentAt);
+                const QString lost = waitForLostPlan(create);
                 if (!lost.isEmpty()) {
                     Log::write(QStringLiteral("The plan %1 was made although its creation failed: %2")
-                                   .arg(lost, reply.errorText()));
-                    saveInboundPlanId(lost);
-                    clearUnknownCreate(m_state.staid);
+                                   .arg(lost, reply.hasError() ? reply.errorText() : QStringLiteral("no plan id")));
+                    if (saveInboundPlanId(lost)) UnknownCreates::remove(create);
                 }
             }
-            Utilities::ShowMessage_title_isError(reply.errorText(), kPlanErrorTitle, true);
-        } else if (!reply.inboundPlanId || reply.inboundPlanId->isEmpty()) {
-            Utilities::ShowMessage_title_isError(
-                QStringLiteral("There is an error when create a new STA.\nPlease try again later."), kPlanErrorTitle, true);
-        } else {
-            saveInboundPlanId(*reply.inboundPlanId);
-            result = reply;
+            Utilities::ShowMessage_title_isError(reply.hasError() ? reply.errorText() : kCreateFailure,
+                                                 kPlanErrorTitle, true);
         }
     } catch (const std::exception& e) {
         m_host.showException(e);
@@ -253,55 +237,57 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
     return result;
 }
 
-QString PlanCreationStep::findLostPlan(const QString& name, const QDateTime& sentAt, QString* error) const {
+QList<UnknownCreates::Match> PlanCreationStep::findLostPlans(const QList<UnknownCreate>& creates, QString* error) const {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
     if (page.hasError()) {
         if (error) *error = page.errorText();
-        return QString();
+        return {};
     }
-    // The list gives whole seconds.
-    const QDateTime earliest = QDateTime::fromSecsSinceEpoch(sentAt.toSecsSinceEpoch(), QTimeZone::utc());
-    for (const InboundPlan2026& plan : page.inboundPlans) {
-        const QString id = plan.inboundPlanId.value_or(QString());
-        if (plan.name.value_or(QString()) != name || id.isEmpty()) continue;
-        const QDateTime created = QDateTime::fromString(plan.createdAt.value_or(QString()), Qt::ISODateWithMs);
-        if (!created.isValid() || created < earliest) continue;
-        if (heldByABatch(id)) continue;
-        return id;
+    return UnknownCreates::match(creates, page.inboundPlans, client.marketplaceClockOffsetMs());
+}
+
+QString PlanCreationStep::waitForLostPlan(const UnknownCreate& create) const {
+    const QDateTime failedAt = Clock::instance().now();
+    while (!AppState::shared().isAppExiting()) {
+        QString error;
+        const QList<UnknownCreates::Match> found = findLostPlans({create}, &error);
+        if (!found.isEmpty()) return found.first().planId;
+        if (!error.isEmpty()) {
+            Log::write(QStringLiteral("The active plans could not be read after a failed creation: %1").arg(error));
+        }
+        if (failedAt.msecsTo(Clock::instance().now()) + kLostPlanSearchPauseMs > kLostPlanSearchMs) break;
+        if (!WorkflowPacing::pause(kLostPlanSearchPauseMs)) break;
     }
     return QString();
 }
 
-QString PlanCreationStep::waitForLostPlan(const QString& name, const QDateTime& sentAt) const {
-    const QDateTime failedAt = Clock::instance().now();
-    for (;;) {
-        QString error;
-        const QString found = findLostPlan(name, sentAt, &error);
-        if (!found.isEmpty()) return found;
-        if (!error.isEmpty()) {
-            Log::write(QStringLiteral("The active plans could not be read after a failed creation: %1").arg(error));
-        }
-        if (failedAt.msecsTo(Clock::instance().now()) + kLostPlanSearchPauseMs > kLostPlanSearchMs) return QString();
-        WorkflowPacing::pause(kLostPlanSearchPauseMs);
-    }
-}
-
-void PlanCreationStep::saveInboundPlanId(const QString& planId) {
+bool PlanCreationStep::saveInboundPlanId(const QString& planId) {
     AppDelegate* app = AppDelegate::shared();
     StoreContext* context = app ? app->managedObjectContext() : nullptr;
-    if (!context) return;
+    if (!context) return false;
     StoreError error;
     const QList<Batch*> rows = context->fetchObjects<Batch>(
         Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &error);
     if (!error.isNull()) {
         Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
-        return;
+        Utilities::LogError_showMsg(error.toString(), true);
+        return false;
     }
-    if (rows.isEmpty()) return;
-    rows.first()->setInboundplanid(planId);
+    if (rows.isEmpty()) {
+        Log::write(QStringLiteral("The batch %1 is gone; its plan %2 was not stored").arg(m_state.staid, planId));
+        return false;
+    }
+    Batch* batch = rows.first();
+    batch->setInboundplanid(planId);
     StoreError saveError;
-    if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) Utilities::LogError_showMsg(saveError.toString(), false);
+    if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {
+        // The row keeps what the store holds, so no later save stores the id behind the seller's back.
+        context->rollbackObjects({batch});
+        Utilities::LogError_showMsg(saveError.toString(), true);
+        return false;
+    }
+    return true;
 }
 
 std::optional<GeneralResponse> PlanCreationStep::generatePackingOptions(const QString& planId) {

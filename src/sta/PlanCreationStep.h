@@ -8,18 +8,25 @@
 // A batch never ends up with two open plans. A batch that already holds a
 // plan and is not ready has that plan cancelled first, when the marketplace
 // still lists it as active; a failed check or cancellation is shown and
-// nothing new is created. A creation whose outcome is unknown (no reply, a
-// time-out, a server error: the marketplace may have made the plan) is
-// looked for on the first page of active plans: a plan of the workflow's
-// name, made at or after the moment the request was sent, that no stored
-// batch holds. The marketplace lists a new plan only once its creation has
-// run, so the search is repeated 2 s apart for up to 30 s; the plan found is
-// stored on the batch. While nothing was found, the next Create Workflow on
-// the batch (in this session) searches once more before it sends anything.
+// nothing new is created. Each create is written down before its request is
+// sent (UnknownCreates) and taken off when the reply names the plan or says
+// that nothing was made (4xx). When the outcome is unknown (no reply, a
+// time-out, a server error, a success that does not read or names no plan:
+// the marketplace may have made the plan), the plan is looked for on the
+// first page of active plans: a plan of the workflow's name, made at or
+// after the send on the marketplace's clock, that no stored batch holds. The
+// marketplace lists a new plan only once its creation has run, so the search
+// is repeated 2 s apart for up to 30 s (it stops when the program quits);
+// the plan found is stored on the batch. A create not found stands ten
+// minutes after its send: every create of the workflow searches for it
+// first, and a plan of it found when the batch already holds a plan made
+// since is cancelled and the seller told. When the window has closed,
+// LostPlanWatch looks for what still stands.
 // GUI thread, main context.
 #include "inbound/InboundSharedModels.h"
 #include "preferences/ShipFromAddressInput.h"
 #include "sta/ExpiryDateFormat.h"
+#include "sta/UnknownCreates.h"
 
 #include <QDateTime>
 #include <QString>
@@ -52,8 +59,9 @@ public:
     // Builds and sends the create request; the reply when it carries a plan
     // id, which is then stored on the batch.
     std::optional<CreateInboundPlanResponse> createShippingPlan(const std::optional<ShipFromAddressInput>& address);
-    // Batch.inboundplanid = the id; saved (a failure logged).
-    void saveInboundPlanId(const QString& planId);
+    // Batch.inboundplanid = the id, saved; false (the store error shown, the
+    // row given back its stored id) when it could not be read or saved.
+    bool saveInboundPlanId(const QString& planId);
     // Starts the generation of packing options; the reply when it carries an operation id.
     std::optional<GeneralResponse> generatePackingOptions(const QString& planId);
     // Appends the plan's options that have not expired to PackingOptions.
@@ -65,23 +73,29 @@ public:
     // "Option %d (%lu groups, %.02f fees, %.02f discounts)".
     static QString optionLabel(int position, const PackingOption& option);
 
-    // Whether a failed create may have made the plan all the same: no reply
-    // (600), a time-out or a server error.
-    static bool outcomeUnknown(int status);
+    // Whether the marketplace may have made the plan although the reply
+    // (`status` the last attempt's, 0 when none was sent) names none:
+    // anything but a 4xx or a request never sent.
+    static bool outcomeUnknown(int status, const CreateInboundPlanResponse& reply);
 
 private:
-    // A batch whose last create ended unknown: the plan it may have made is
-    // looked for and stored before anything is sent. False (shown) when the
-    // plans could not be read.
+    // The batch whose workflow the plan belongs to.
+    QString workflowId() const;
+    // The workflow's creates that still stand: the plans they may have made
+    // are looked for before anything is sent; one found is stored on the
+    // batch, or cancelled (the seller told) when the batch holds a plan
+    // already. False (shown) when the plans could not be read, or a plan
+    // found could not be stored or cancelled.
     bool findPlanOfUnknownCreate();
     // A plan held by a batch that is not ready is cancelled while it is open.
     bool cancelEarlierPlan();
-    // The plan of this name on the first page of active plans, made at or
-    // after `sentAt` and held by no stored batch; empty when there is none,
-    // or when the page could not be read (`*error` then says why).
-    QString findLostPlan(const QString& name, const QDateTime& sentAt, QString* error) const;
-    // findLostPlan repeated until found or kLostPlanSearchMs after the failure.
-    QString waitForLostPlan(const QString& name, const QDateTime& sentAt) const;
+    // The plans of the first page of active plans that the creates may have
+    // made (UnknownCreates::match); none when the page could not be read
+    // (`*error` then says why).
+    QList<UnknownCreates::Match> findLostPlans(const QList<UnknownCreate>& creates, QString* error) const;
+    // The plan of the create, searched for until found, kLostPlanSearchMs
+    // after the failure, or the program quits.
+    QString waitForLostPlan(const UnknownCreate& create) const;
 
     WorkflowHost& m_host;
     WorkflowState& m_state;

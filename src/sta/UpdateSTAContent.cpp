@@ -455,6 +455,8 @@ void UpdateSTAContent::doUpdate() {
         workflow.set_staid(newBatchId);
         workflow.setIsUpdateSTA(true);
         workflow.setOldShippingPlanId(oldPlanId);
+        // Every copy looks for the plans that the lost replies of earlier copies may have made.
+        workflow.setWorkflowId(m_staid);
         Modal::run(workflow);
         allowContinue = workflow.AllowContinue();
     }

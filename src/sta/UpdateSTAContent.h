@@ -130,7 +130,9 @@ private:
     void reloadTable();
     QList<ShipmentItemPtr> tickedRows() const;
     // After a Create Workflow window that did not go through: the copy's
-    // plan cancelled, the copy removed.
+    // plan cancelled, the copy removed. A plan that a lost reply of the copy
+    // may still make belongs to the workflow: the next copy looks for it
+    // first, and LostPlanWatch cancels it when it is listed.
     void abandonCopy(const QString& newBatchId);
 
     QString m_staid;

@@ -8,8 +8,8 @@
 
 #include <chrono>
 
-void WorkflowPacing::pause(int ms) {
-    Dispatch::runWaiting([ms] { Clock::instance().sleepFor(std::chrono::milliseconds(ms)); });
+bool WorkflowPacing::pause(int ms) {
+    return Dispatch::sleepFor(std::chrono::milliseconds(ms));
 }
 
 bool WorkflowPacing::waitForOperation(WorkflowHost& host, const QString& operationId, const QString& stepTitle) {

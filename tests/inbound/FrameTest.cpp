@@ -3,6 +3,8 @@
 // retry policy, the usage rows and the reading of replies.
 #include "InboundTestSupport.h"
 
+#include "platform/Http.h"
+
 #include <QCryptographicHash>
 
 #include <functional>
@@ -402,6 +404,98 @@ TEST_F(InboundFrame, ACreateWhoseConnectionDroppedIsNotSentAgain) {
     EXPECT_EQ(third.errorText(), "");
     EXPECT_TRUE(third.inboundPlanId);
     EXPECT_EQ(sb.requestCount(kApi + "/inboundPlans"), 3);
+}
+
+TEST_F(InboundFrame, ACreateReplyCutShortOrWithoutItsIdNamesNoPlanThatTheMarketplaceMadeAndListsLate) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        QString error;
+    };
+    const Case cases[] = {
+        {"a body cut short, its length matching", [this] { sb.cutNextInboundPlanReply(150); },
+         SPAPIClient::unreadableReplyText()},
+        {"a success without the plan id", [this] { sb.answerNextInboundPlanWithoutId(150); }, QString()},
+        {"a body cut short, asked through a standalone run's control",
+         [this] {
+             const HttpResponse set = Http::post(QUrl(sb.baseUrl() + "/_sandbox/inbound/nextPlanReply"),
+                                                 R"({"reply":"cut","creationSeconds":150})");
+             EXPECT_EQ(set.status, 200);
+         },
+         SPAPIClient::unreadableReplyText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sb.clearRequests();
+        const QStringList before = sb.inboundPlanIds();
+        c.spoil();
+        FulfillmentInbound2024 api = client();
+        const CreateInboundPlanResponse created = api.createInboundPlan(planRequest({itemInput(kBook, 3)}));
+        EXPECT_EQ(created.errorText(), c.error);
+        EXPECT_FALSE(created.inboundPlanId);
+        // A whole reply of a success status: not sent again.
+        EXPECT_TRUE(api.lastStatus() == 200 || api.lastStatus() == 202) << api.lastStatus();
+        EXPECT_EQ(sb.requestCount(kApi + "/inboundPlans"), 1);
+        QStringList made = sb.inboundPlanIds();
+        for (const QString& id : before) made.removeAll(id);
+        ASSERT_EQ(made.size(), 1);  // made all the same
+
+        // Listed only once its creation has run, minutes later.
+        const auto listed = [&] {
+            for (const InboundPlan2026& p : client().listInboundPlans_paginationToken("ACTIVE", "").inboundPlans) {
+                if (p.inboundPlanId == made.first()) return true;
+            }
+            return false;
+        };
+        clock->advance(std::chrono::seconds(149));
+        EXPECT_FALSE(listed());
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_TRUE(listed());
+    }
+    // The next plan answers whole again; the control knows no other replies.
+    EXPECT_TRUE(client().createInboundPlan(planRequest({itemInput(kBook, 1)})).inboundPlanId);
+    EXPECT_EQ(Http::post(QUrl(sb.baseUrl() + "/_sandbox/inbound/nextPlanReply"), R"({"reply":"late"})").status, 400);
+}
+
+TEST_F(InboundFrame, TheMarketplacesClockIsReadFromTheDateHeaderOfTheLastReply) {
+    for (int offset : {-60, 0, 90}) {
+        SCOPED_TRACE(offset);
+        if (offset == 90) {
+            // As a standalone run sets it.
+            const HttpResponse set = Http::post(QUrl(sb.baseUrl() + "/_sandbox/inbound/clock"), R"({"offsetSeconds":90})");
+            EXPECT_EQ(set.status, 200);
+        } else {
+            sb.setMarketplaceClockOffset(offset);
+        }
+        // Some milliseconds into the second: the header gives whole seconds.
+        clock->advance(std::chrono::milliseconds(400));
+        FulfillmentInbound2024 api = client();
+        EXPECT_FALSE(api.marketplaceClockOffsetMs());  // no reply yet
+        const QString plan = activePlan();
+        const ListInboundPlansResponse page = api.listInboundPlans_paginationToken("ACTIVE", "");
+        ASSERT_EQ(page.errorText(), "");
+        const qint64 arrived = clock->now().toMSecsSinceEpoch();
+        const qint64 stamped = arrived + offset * 1000;
+        EXPECT_EQ(api.marketplaceClockOffsetMs(), std::optional<qint64>(stamped - stamped % 1000 - arrived));
+        // Plans are dated by the marketplace's clock.
+        bool listed = false;
+        for (const InboundPlan2026& p : page.inboundPlans) {
+            if (p.inboundPlanId != plan) continue;
+            listed = true;
+            const QDateTime created = QDateTime::fromString(p.createdAt.value_or(QString()), Qt::ISODate);
+            EXPECT_NEAR(double(clock->now().msecsTo(created)), offset * 1000.0, 2000.0);
+        }
+        EXPECT_TRUE(listed);
+    }
+}
+
+TEST(InboundDateHeader, OnlyTheFormServersSendIsRead) {
+    const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0, 7), QTimeZone::utc());
+    EXPECT_EQ(FulfillmentInbound2024::httpDate("Thu, 05 Mar 2026 12:00:07 GMT"), noon);
+    for (const char* text : {"", "Thu, 05 Mar 2026 12:00:07 +0000", "Thursday, 05-Mar-26 12:00:07 GMT",
+                             "Thu Mar  5 12:00:07 2026", "Thu, 31 Feb 2026 12:00:07 GMT", "Thu, 05 Mar 2026 25:00:07 GMT"}) {
+        EXPECT_FALSE(FulfillmentInbound2024::httpDate(text).isValid()) << text;
+    }
 }
 
 TEST_F(InboundFrame, TheEmptiedAndTheParsedErrorField) {

@@ -3,6 +3,7 @@
 // options and pack groups, and the batch that never holds two open plans.
 #include "WindowTestSupport.h"
 
+#include "app/AppState.h"
 #include "app/Settings.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "platform/BuildInfo.h"
@@ -10,9 +11,10 @@
 #include "sta/PackingOptionStep.h"
 #include "sta/STAUtilities.h"
 #include "support/InsideWaits.h"
+#include "support/StoreTableAway.h"
 
 #include <QFile>
-#include <QSettings>
+#include <QTimer>
 
 using namespace statest;
 
@@ -84,16 +86,24 @@ protected:
         return n;
     }
     // A new workflow of one line whose create the marketplace carries out
-    // while its answer is lost; it lists the plan `seconds` later.
-    void confirmWithLostReply(const QString& batchid, int seconds) {
-        addBatch(batchid, {Line{kBook, 1}}, QStringLiteral("Lost reply"));
+    // while its answer goes wrong as `spoil` says; it lists the plan
+    // `seconds` later. Answers the plan made.
+    QString confirmWithSpoiledReply(const QString& batchid, const QString& name,
+                                    const std::function<void(int seconds)>& spoil, int seconds) {
+        addBatch(batchid, {Line{kBook, 1}}, name);
         open(batchid);
         handleDialogs(0);
-        sb.loseNextInboundPlanReply(seconds);
+        const QStringList before = sb.inboundPlanIds();
+        const qsizetype sent = createBodies().size();
+        spoil(seconds);
         clickOK();
         EXPECT_EQ(currentTab(), "tab0");
-        EXPECT_EQ(createBodies().size(), 1);
-        EXPECT_EQ(sb.inboundPlanIds().size(), 1);
+        EXPECT_EQ(createBodies().size(), sent + 1);  // not sent again
+        return madeSince(before);
+    }
+    void confirmWithLostReply(const QString& batchid, int seconds) {
+        confirmWithSpoiledReply(batchid, QStringLiteral("Lost reply"), [this](int s) { sb.loseNextInboundPlanReply(s); },
+                                seconds);
     }
     // Confirms the window's first tab as the seller does.
     void confirmReview() {
@@ -407,11 +417,7 @@ TEST_F(Flow, APlanListedOnlyAfterTheSearchGaveUpIsFoundBeforeTheNextCreate) {
     EXPECT_EQ(planListReads(), 16);
     // The lost create is written down in the settings file: a restart of the
     // program does not forget to look for its plan.
-    const auto markedOnDisk = [] {
-        QSettings file(Settings::shared().fileName(), QSettings::IniFormat);
-        return file.contains(Settings::storageKey(QStringLiteral("UnknownPlanCreate.LATE")));
-    };
-    EXPECT_TRUE(markedOnDisk());
+    EXPECT_TRUE(markedOnDisk("LATE"));
 
     // The seller comes back a minute later: the plan is found and cancelled before the new one is made.
     clock->advance(std::chrono::seconds(60));
@@ -423,7 +429,252 @@ TEST_F(Flow, APlanListedOnlyAfterTheSearchGaveUpIsFoundBeforeTheNextCreate) {
     EXPECT_EQ(planStatus(own), "ACTIVE");
     const QString lost = sb.inboundPlanIds().at(sb.inboundPlanIds().indexOf(own) == 0 ? 1 : 0);
     EXPECT_EQ(planStatus(lost), "VOIDED");
-    EXPECT_FALSE(markedOnDisk());
+    EXPECT_FALSE(markedOnDisk("LATE"));
+}
+
+TEST_F(Flow, AReplyCutShortOrWithoutItsPlanIdIsLookedForAndTheWorkflowKeepsOnePlan) {
+    struct Case {
+        const char* what;
+        std::function<void(int creationSeconds)> spoil;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a body cut short, its length matching", [this](int s) { sb.cutNextInboundPlanReply(s); },
+         SPAPIClient::unreadableReplyText()},
+        {"a success without the plan id", [this](int s) { sb.answerNextInboundPlanWithoutId(s); }, kCreateFailure},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString batchid = QStringLiteral("SPOILED%1").arg(++n);
+        const QString name = QStringLiteral("Spoiled reply %1").arg(n);
+        const int reads = planListReads();
+        const QString made = confirmWithSpoiledReply(batchid, name, c.spoil, 5);
+        EXPECT_EQ(alerts.last().message, c.shown);
+        // The marketplace made the plan: it is looked for until listed, and kept on the batch.
+        EXPECT_GT(planListReads(), reads);
+        EXPECT_EQ(batchOf(batchid)->inboundplanid(), made);
+        EXPECT_FALSE(markedOnDisk(batchid));
+
+        // Confirming again cancels it before the new plan: one open plan, held by the batch.
+        clickOK();
+        EXPECT_TRUE(STAUtilities::isBatchReady(batchid));
+        EXPECT_EQ(planStatus(made), "VOIDED");
+        EXPECT_EQ(activePlansNamed(name), QStringList{batchOf(batchid)->inboundplanid()});
+    }
+}
+
+TEST_F(Flow, ACreateIsWrittenDownBeforeItsRequestLeavesAndTakenOffByAReplyThatSaysWhatBecameOfIt) {
+    addBatch("MARK", {Line{kBook, 1}}, QStringLiteral("Marked create"));
+    open("MARK");
+    handleDialogs(0);
+    // The create's answer takes a second; meanwhile the settings file is
+    // read as a crash would leave it.
+    sb.delayNext(1, 1000, kPlansPath);
+    bool underWay = false;
+    bool markedUnderWay = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (underWay || sb.pendingFaults() > 0) return;  // the fault is taken when the request arrives
+        underWay = true;
+        markedUnderWay = markedOnDisk("MARK");
+    });
+    probe.start();
+    clickOK();
+    probe.stop();
+    ASSERT_TRUE(underWay);
+    EXPECT_TRUE(markedUnderWay);
+    // The reply named the plan.
+    EXPECT_EQ(currentTab(), "tab1");
+    EXPECT_FALSE(batchOf("MARK")->inboundplanid().isEmpty());
+    EXPECT_FALSE(markedOnDisk("MARK"));
+    EXPECT_EQ(planListReads(), 0);
+
+    // A refusal says nothing was made: no mark, no search.
+    addBatch("REFUSED", {Line{kBook, 1}}, QStringLiteral("Refused create"));
+    open("REFUSED");
+    handleDialogs(0);
+    sb.answerNext(1, 400, R"({"errors":[{"code":"InvalidInput","message":"The request is not valid"}]})", kPlansPath);
+    clickOK();
+    EXPECT_EQ(alerts.last().message, "The request is not valid");
+    EXPECT_FALSE(markedOnDisk("REFUSED"));
+    EXPECT_EQ(planListReads(), 0);
+}
+
+TEST_F(Flow, ALatePlanFoundWhenTheBatchHoldsANewerOneIsCancelledAndTheSellerTold) {
+    confirmWithLostReply("TWICE", 90);  // listed 90 s after the send
+    const QString lost = sb.inboundPlanIds().first();
+    // 45 s after the failure the seller confirms again: the lost plan is not
+    // listed yet, so a new one is made, whose packing options then fail.
+    clock->advance(std::chrono::seconds(45));
+    sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+    clickOK();
+    EXPECT_EQ(currentTab(), "tab0");
+    const QString second = batchOf("TWICE")->inboundplanid();
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_NE(second, lost);
+    EXPECT_TRUE(markedOnDisk("TWICE"));  // the lost create still stands
+
+    // A minute later the lost plan is listed. Confirming once more finds it,
+    // a second plan of the workflow; its cancellation fails: shown, nothing
+    // new is made, and the create still stands.
+    clock->advance(std::chrono::seconds(60));
+    const qsizetype sent = createBodies().size();
+    sb.failNext(2, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(lost));
+    clickOK();
+    EXPECT_TRUE(alerts.anyMessageContains(QStringLiteral("The plan %1 that an earlier creation of this workflow made "
+                                                         "could not be cancelled")
+                                              .arg(lost)));
+    EXPECT_EQ(createBodies().size(), sent);
+    EXPECT_EQ(planStatus(lost), "ACTIVE");
+    EXPECT_TRUE(markedOnDisk("TWICE"));
+
+    // Again: it is cancelled and the seller told; then the batch's plan is
+    // cancelled as before the workflow's one plan is made.
+    clickOK();
+    EXPECT_EQ(planStatus(lost), "VOIDED");
+    EXPECT_EQ(planStatus(second), "VOIDED");
+    EXPECT_TRUE(alerts.anyMessageContains(LostPlanWatch::cancelledText(lost, QStringLiteral("Lost reply"))));
+    EXPECT_EQ(activePlansNamed(QStringLiteral("Lost reply")), QStringList{batchOf("TWICE")->inboundplanid()});
+    EXPECT_FALSE(markedOnDisk("TWICE"));
+}
+
+TEST_F(Flow, ASpoiledReplyWhosePlanIsListedMinutesLateEndsWithOnePlanHeldByTheBatchWhateverTheClock) {
+    struct Reply {
+        const char* what;
+        std::function<void(int creationSeconds)> spoil;
+    };
+    const Reply replies[] = {
+        {"lost", [this](int s) { sb.loseNextInboundPlanReply(s); }},
+        {"cut short", [this](int s) { sb.cutNextInboundPlanReply(s); }},
+        {"without the plan id", [this](int s) { sb.answerNextInboundPlanWithoutId(s); }},
+    };
+    int n = 0;
+    for (const Reply& r : replies) {
+        for (const int marketplaceAhead : {-60, 60}) {  // the machine's clock a minute ahead, a minute behind
+            SCOPED_TRACE(std::string(r.what) + ", marketplace ahead by " + std::to_string(marketplaceAhead) + " s");
+            sb.setMarketplaceClockOffset(marketplaceAhead);
+            const QString batchid = QStringLiteral("ROAD%1").arg(++n);
+            const QString name = QStringLiteral("Late plan %1").arg(n);
+            // Listed three minutes after the send.
+            const QString late = confirmWithSpoiledReply(batchid, name, r.spoil, 180);
+            EXPECT_TRUE(batchOf(batchid)->inboundplanid().isEmpty());
+
+            // 45 s after the failure the seller confirms again: the late plan
+            // is not listed yet, so a new one is made and the workflow
+            // completes; the seller goes on to box packing.
+            clock->advance(std::chrono::seconds(45));
+            handleDialogs(2);
+            clickOK();
+            ASSERT_TRUE(STAUtilities::isBatchReady(batchid));
+            EXPECT_TRUE(window->AllowContinue());
+            const QString own = batchOf(batchid)->inboundplanid();
+            ASSERT_NE(own, late);
+            window.reset();
+
+            // Once listed, the late plan is cancelled in the background and the seller told.
+            letTheWatchLook([&] { return planStatus(late) == QLatin1String("VOIDED"); });
+            EXPECT_EQ(planStatus(late), "VOIDED");
+            EXPECT_EQ(activePlansNamed(name), QStringList{own});
+            EXPECT_EQ(batchOf(batchid)->inboundplanid(), own);
+            EXPECT_TRUE(waitFor([&] { return alerts.anyMessageContains(LostPlanWatch::cancelledText(late, name)); }));
+            EXPECT_FALSE(markedOnDisk(batchid));
+        }
+    }
+}
+
+TEST_F(Flow, ThePlanOfALostReplyIsJudgedOnTheMarketplacesClock) {
+    struct Case {
+        const char* what;
+        int marketplaceAhead;  // seconds
+    };
+    const Case cases[] = {{"the machine a minute ahead", -60}, {"the machine a minute behind", 60}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sb.setMarketplaceClockOffset(c.marketplaceAhead);
+        const QString batchid = QStringLiteral("SKEW%1").arg(++n);
+        const QString name = QStringLiteral("Skewed clock %1").arg(n);
+        // A plan of the same name that another program made half a minute
+        // before (on the marketplace's clock); no batch here holds it.
+        const QString earlier = clock->now().addSecs(c.marketplaceAhead - 30).toString(Qt::ISODate);
+        const QString foreign = sb.addInboundPlan(QJsonObject{
+            {"name", name},
+            {"status", "ACTIVE"},
+            {"marketplaceIds", QJsonArray{kUS}},
+            {"sourceAddress", QJsonObject{{"name", "Other Seller"}, {"addressLine1", "2 Side St"}, {"city", "Springfield"},
+                                          {"countryCode", "US"}, {"postalCode", "62701"}, {"stateOrProvinceCode", "IL"}}},
+            {"createdAt", earlier},
+            {"lastUpdatedAt", earlier}});
+        addBatch(batchid, {Line{kBook, 1}}, name);
+        open(batchid);
+        handleDialogs(0);
+        const QStringList before = sb.inboundPlanIds();
+        sb.loseNextInboundPlanReply(7);
+        clickOK();
+        const QString lost = madeSince(before);
+        EXPECT_EQ(batchOf(batchid)->inboundplanid(), lost);
+
+        clickOK();
+        EXPECT_EQ(planStatus(lost), "VOIDED");
+        EXPECT_EQ(planStatus(foreign), "ACTIVE");
+        QStringList active = activePlansNamed(name);
+        active.sort();
+        QStringList expected{batchOf(batchid)->inboundplanid(), foreign};
+        expected.sort();
+        EXPECT_EQ(active, expected);
+    }
+}
+
+TEST_F(Flow, TheSearchForALostPlanEndsWhenTheProgramQuits) {
+    addBatch("QUIT", {Line{kBook, 1}}, QStringLiteral("Lost reply"));
+    open("QUIT");
+    handleDialogs(0);
+    sb.loseNextInboundPlanReply(600);  // not listed while the program runs
+    // The program quits while the plan is looked for.
+    qint64 pausesAtQuit = -1;
+    QTimer quit;
+    quit.setInterval(1);
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        if (planListReads() < 2) return;
+        quit.stop();
+        pausesAtQuit = sleepsOf(2000);
+        AppState::shared().setIsAppExiting(true);
+    });
+    quit.start();
+    clickOK();
+    const qint64 pauses = sleepsOf(2000);
+    AppState::shared().resetForTests();
+    ASSERT_GE(pausesAtQuit, 0);
+    // At most the pause under way when it quit.
+    EXPECT_LE(pauses, pausesAtQuit + 1);
+}
+
+TEST_F(Flow, APlanIdThatCannotBeStoredIsShownStopsTheStepAndIsFoundByTheNextCreate) {
+    addBatch("UNSTORED", {Line{kBook, 1}}, QStringLiteral("Unstored plan"));
+    open("UNSTORED");
+    handleDialogs(0);
+    const QStringList before = sb.inboundPlanIds();
+    {
+        // The batches cannot be read when the reply names the plan.
+        const StoreTableAway away(QStringLiteral("Batch"));
+        clickOK();
+    }
+    const QString made = madeSince(before);
+    EXPECT_EQ(currentTab(), "tab0");
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Batch"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(requestsOf("POST", "/packingOptions"), 0);  // the step stopped
+    EXPECT_TRUE(batchOf("UNSTORED")->inboundplanid().isEmpty());
+    EXPECT_TRUE(markedOnDisk("UNSTORED"));
+
+    // Confirming again finds the plan no batch holds and cancels it before the workflow's one plan is made.
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("UNSTORED"));
+    EXPECT_EQ(planStatus(made), "VOIDED");
+    EXPECT_EQ(activePlansNamed(QStringLiteral("Unstored plan")), QStringList{batchOf("UNSTORED")->inboundplanid()});
+    EXPECT_FALSE(markedOnDisk("UNSTORED"));
 }
 
 TEST_F(Flow, ASellerWithoutPlansIsAnsweredWithoutTheListAndTheSearchReadsItAsNone) {

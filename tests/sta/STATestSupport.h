@@ -8,9 +8,12 @@
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "inbound/FulfillmentInbound2024.h"
 #include "inbound/OperationStatusDelegate.h"
+#include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "spapi/SPAPITestSupport.h"
+#include "sta/LostPlanWatch.h"
 #include "sta/WorkflowHost.h"
 #include "sta/WorkflowState.h"
 #include "support/SandboxFixture.h"
@@ -22,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QThread>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -231,6 +235,38 @@ protected:
                     message->cmdOKClicked();
                 }
             });
+        }
+    }
+
+    // ---- plans the marketplace may have made
+
+    // The settings file holds a create of unknown outcome of the workflow.
+    static bool markedOnDisk(const QString& workflowId) {
+        QSettings file(Settings::shared().fileName(), QSettings::IniFormat);
+        return file.contains(Settings::storageKey(QStringLiteral("UnknownPlanCreate.") + workflowId));
+    }
+    // The ids of the seller's active plans of that name.
+    static QStringList activePlansNamed(const QString& name) {
+        QStringList ids;
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        for (const InboundPlan2026& p : client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), "").inboundPlans) {
+            if (p.name == name) ids << p.inboundPlanId.value_or(QString());
+        }
+        return ids;
+    }
+    // The one plan the sandbox made since it held `before`.
+    QString madeSince(const QStringList& before) const {
+        QStringList made = sb.inboundPlanIds();
+        for (const QString& id : before) made.removeAll(id);
+        EXPECT_EQ(made.size(), 1) << made.join(' ').toStdString();
+        return made.value(0);
+    }
+    // Lets the background watch for lost plans look, 30 s apart and each
+    // look waited for, until `done` or `looks` looks.
+    void letTheWatchLook(const std::function<bool()>& done, int looks = 8) {
+        for (int i = 0; i < looks && !done(); ++i) {
+            clock->advance(LostPlanWatch::kInterval);
+            ASSERT_TRUE(waitFor([] { return Dispatch::activeBackgroundJobs() == 0; }));
         }
     }
 

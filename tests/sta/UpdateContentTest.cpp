@@ -148,8 +148,9 @@ protected:
     }
     // Reset Workflow on the old batch's one row; the Create Workflow window
     // that follows runs its first showing and is then cancelled (its copy's
-    // plan id, as it stood then, into `copyPlan`).
-    void resetThroughAWorkflowThatIsCancelled(QString& copyPlan) {
+    // plan id, as it stood then, into `copyPlan`); up to `messageWindows`
+    // message windows on the way are closed with OK.
+    void resetThroughAWorkflowThatIsCancelled(QString& copyPlan, int messageWindows = 4) {
         later([&](QDialog& d) {
             auto* w = qobject_cast<OVStartNewBatch*>(&d);
             ASSERT_TRUE(w);
@@ -158,10 +159,24 @@ protected:
             copyPlan = STAUtilities::getSTAInboundPlanId(workflowBatch);
             if (w->isVisible()) w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
         });
-        laterMessages(4);
+        laterMessages(messageWindows);
         run({groupRow("pgOld1", "Pack group 1"), itemRow("pgOld1", kBook, "Birds", 9, 0)}, [&](UpdateSTAContent& w) {
             w.findChild<QPushButton*>("cmdResetWorkflow")->click();
         });
+    }
+    // The old batch with its plan; a minute later a reset whose copy's plan
+    // is made while its answer is lost (the plan listed `seconds` later), and
+    // the copy's window, which finds no plan, is cancelled. Answers the plan made.
+    QString resetWhoseReplyIsLost(int seconds) {
+        oldBatch({Line(kBook, 9, true, "Birds", "NONE", "NONE")});
+        clock->advance(std::chrono::seconds(60));
+        const QStringList before = sb.inboundPlanIds();
+        sb.loseNextInboundPlanReply(seconds);
+        QString copyPlan = QStringLiteral("(not read)");
+        resetThroughAWorkflowThatIsCancelled(copyPlan, 0);
+        EXPECT_TRUE(copyPlan.isEmpty());
+        EXPECT_EQ(batches().size(), 1);  // the copy is gone
+        return madeSince(before);
     }
     // The table's model and the window's controls.
     QAbstractItemModel* model(UpdateSTAContent& w) { return w.findChild<QTableView*>("tbProduct")->model(); }
@@ -519,6 +534,41 @@ TEST_F(UpdateContentTest, AnUpdateWhoseCreateIsRefusedLeavesTheLivePlanOfTheSame
     EXPECT_EQ(STAUtilities::getSTAInboundPlanId(kOld), oldPlan);
     EXPECT_EQ(feedBatch(), kOld);
     EXPECT_EQ(batches().size(), 1);
+}
+
+TEST_F(UpdateContentTest, AChangeWhoseReplyWasLostHasItsPlanFoundByTheNextChangeOfTheWorkflow) {
+    // Listed 45 s after the send: after the search of the copy's window.
+    const QString lost = resetWhoseReplyIsLost(45);
+    EXPECT_TRUE(markedOnDisk(kOld));
+
+    // 20 s later the seller resets again and goes through: the new copy finds
+    // the plan first and cancels it before its own.
+    clock->advance(std::chrono::seconds(20));
+    workflowStep();
+    run({groupRow("pgOld1", "Pack group 1"), itemRow("pgOld1", kBook, "Birds", 9, 0)}, [&](UpdateSTAContent& w) {
+        w.findChild<QPushButton*>("cmdResetWorkflow")->click();
+    });
+    EXPECT_EQ(window->selectedAction(), 1) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(planStatus(lost), QStringLiteral("VOIDED"));
+    EXPECT_EQ(planStatus(oldPlan), QStringLiteral("VOIDED"));
+    EXPECT_EQ(activePlansNamed(QStringLiteral("Spring restock")),
+              QStringList{STAUtilities::getSTAInboundPlanId(workflowBatch)});
+    EXPECT_FALSE(markedOnDisk(kOld));
+}
+
+TEST_F(UpdateContentTest, AChangeNotTriedAgainHasTheLatePlanOfItsLostReplyCancelledOnceListed) {
+    const QString lost = resetWhoseReplyIsLost(120);
+
+    // No batch holds the plan and nobody changes the workflow again: once
+    // listed, it is cancelled in the background and the seller told.
+    letTheWatchLook([&] { return planStatus(lost) == QLatin1String("VOIDED"); });
+    EXPECT_EQ(planStatus(lost), QStringLiteral("VOIDED"));
+    EXPECT_EQ(planStatus(oldPlan), QStringLiteral("ACTIVE"));
+    EXPECT_EQ(STAUtilities::getSTAInboundPlanId(kOld), oldPlan);
+    EXPECT_TRUE(waitFor([&] {
+        return alerts.anyMessageContains(LostPlanWatch::cancelledText(lost, QStringLiteral("Spring restock")));
+    }));
+    EXPECT_FALSE(markedOnDisk(kOld));
 }
 
 // ---------------------------------------------------------------- moving the boxes

@@ -5,6 +5,7 @@
 
 #include "sta/PrepDetailsStep.h"
 #include "sta/ProductDetailsStep.h"
+#include "sta/UnknownCreates.h"
 
 using namespace statest;
 
@@ -311,4 +312,57 @@ TEST_F(Steps, DeclarationsGoAHundredAtATimeWithoutTheCentresOwnOrExcludedSkus) {
     sb.answerNext(2, 400, R"({"errors":[{"code":"BadRequest","message":"Refused"}]})", kPrepPath);
     EXPECT_FALSE(PrepDetailsStep(host, state).setPrepDetails());
     EXPECT_TRUE(alerts.anyMessageContains("Refused"));
+}
+
+TEST_F(Steps, ACreateOfUnknownOutcomeStandsTenMinutesAndTakesThePlanMadeNearestAfterItsSendOnTheMarketplacesClock) {
+    const QDateTime t0 = clock->now();
+    const UnknownCreate first{QStringLiteral("W1"), QStringLiteral("Spring"), t0};
+    const UnknownCreate second{QStringLiteral("W1"), QStringLiteral("Spring"), t0.addSecs(60)};
+    const UnknownCreate elsewhere{QStringLiteral("W2"), QStringLiteral("Spring"), t0.addSecs(30)};
+    UnknownCreates::add(second);
+    UnknownCreates::add(first);
+    UnknownCreates::add(elsewhere);
+    EXPECT_EQ(UnknownCreates::standing(QStringLiteral("W1")), (QList<UnknownCreate>{first, second}));
+    EXPECT_EQ(UnknownCreates::standing(), (QList<UnknownCreate>{first, elsewhere, second}));
+
+    // The plans listed, dated by a marketplace clock 60 s behind this machine's.
+    addBatch(QStringLiteral("HOLDER"), {Line{kBook}});
+    batchOf(QStringLiteral("HOLDER"))->setInboundplanid(QStringLiteral("HELD"));
+    save();
+    const auto plan = [&](const char* id, const char* name, qint64 secondsAfterFirstSend) {
+        InboundPlan2026 p;
+        p.inboundPlanId = QString::fromLatin1(id);
+        p.name = QString::fromLatin1(name);
+        p.createdAt = t0.addSecs(secondsAfterFirstSend - 60).toString(Qt::ISODate);
+        return p;
+    };
+    const QList<InboundPlan2026> listed = {
+        plan("BEFORE", "Spring", -6),  // before the first send, beyond the few seconds of tolerance
+        plan("EDGE", "Spring", -5),    // within them
+        plan("HELD", "Spring", 70),    // a batch holds it
+        plan("AUTUMN", "Autumn", 70),  // another workflow's name
+        plan("LATER", "Spring", 65),
+        plan("LATEST", "Spring", 80),
+    };
+    const QList<UnknownCreates::Match> found =
+        UnknownCreates::match(UnknownCreates::standing(QStringLiteral("W1")), listed, -60000);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].create, second);
+    EXPECT_EQ(found[0].planId, "LATER");
+    EXPECT_EQ(found[1].create, first);
+    EXPECT_EQ(found[1].planId, "EDGE");
+    // On the machine's clock the first create would have had none.
+    EXPECT_EQ(UnknownCreates::match({first}, {plan("EDGE", "Spring", -5)}, std::nullopt).size(), 0);
+
+    // Ten minutes after its send a create stands no more, in the settings file either.
+    UnknownCreates::remove(elsewhere);
+    clock->advance(std::chrono::milliseconds(UnknownCreates::kStandMs - 1));
+    EXPECT_EQ(UnknownCreates::standing(QStringLiteral("W1")).size(), 2);
+    clock->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(UnknownCreates::standing(), QList<UnknownCreate>{second});
+    EXPECT_TRUE(markedOnDisk(QStringLiteral("W1")));
+    EXPECT_FALSE(markedOnDisk(QStringLiteral("W2")));
+    clock->advance(std::chrono::seconds(60));
+    EXPECT_TRUE(UnknownCreates::standing().isEmpty());
+    EXPECT_FALSE(markedOnDisk(QStringLiteral("W1")));
 }

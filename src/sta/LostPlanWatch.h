@@ -1,0 +1,57 @@
+#pragma once
+// Keeps looking, in the background, for the plans that creates of unknown
+// outcome (UnknownCreates) may still make, once the Create Workflow window
+// that sent them has closed: the marketplace lists a plan only once its
+// creation has run, which can take minutes. Every 30 s (from the end of the
+// last look) the first page of active plans is read; a plan found for a
+// standing create (the workflow's name, made since its send, held by no
+// batch) is held by nothing the seller can reach, so it is cancelled as an
+// earlier plan of a workflow is (the marketplace lists it as active; the
+// cancellation is waited for) and the seller is told. The watch ends when no
+// create stands any more: each stands ten minutes after its send at most.
+//
+// While a Create Workflow window of a workflow is open, the watch leaves the
+// workflow's creates to that window, which looks for them before each create
+// of its own (hold()).
+//
+// One watch per application delegate (a child of it); it ends with the
+// program. GUI thread.
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class BackgroundJob;
+
+class LostPlanWatch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kInterval{30000};
+    // The cancellation's operation is asked this often, this many times.
+    static constexpr std::chrono::milliseconds kCancelPollPause{2000};
+    static constexpr int kCancelPolls = 30;
+
+    ~LostPlanWatch() override;
+
+    // Starts the watch when creates stand and it is not running: its first
+    // look kInterval from now.
+    static void start();
+    // While the answered hold lives, the watch leaves the workflow's creates alone.
+    static std::shared_ptr<void> hold(const QString& workflowId);
+    static bool isHeld(const QString& workflowId);
+    // The running watch, or nothing.
+    static LostPlanWatch* current();
+    // Looks that ran to their end (tests).
+    int looksFinished() const;
+
+    // What the seller is told about a plan found so.
+    static QString cancelledText(const QString& planId, const QString& workflowName);
+    static QString notCancelledText(const QString& planId, const QString& workflowName, const QString& error);
+
+private:
+    explicit LostPlanWatch(QObject* parent);
+    bool isWatching() const;
+
+    std::unique_ptr<BackgroundJob> m_job;
+};
