@@ -445,3 +445,34 @@ TEST_F(SteadyWindowsTest, DuringItsOperationOnlyADialogsOwnDoneClosesIt) {
         EXPECT_EQ(result, c.result);
     }
 }
+
+TEST_F(SteadyWindowsTest, AClickDuringAHoldClicksWhatIsUnderThePointerAfterIt) {
+    TestClock clock;
+    Clock::install(&clock);
+    ScanWindow screen;
+    auto* note = new QLineEdit(&screen.window);
+    auto* button = new QPushButton(QStringLiteral("Print"), &screen.window);
+    screen.window.layout()->addWidget(note);
+    screen.window.layout()->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+    screen.onCode = [](const QString&) { Dispatch::holdFor(1s); };
+    const auto centreOf = [&](QWidget* w) { return w->mapTo(&screen.window, w->rect().center()); };
+    int clicksInTheHold = -1;
+    InsideWaits inside;
+    inside.at(Kind::Hold, 1, [&] {
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier, centreOf(button));
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier, centreOf(note));
+        typeThrough(screen.handle(), QStringLiteral("fragile"));
+        clicksInTheHold = clicks;
+    });
+    typeThrough(screen.handle(), QStringLiteral("code"), true);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(clicksInTheHold, 0);
+    EXPECT_EQ(clicks, 1);
+    // The second click gave the note its focus, as a click does: the keys
+    // typed after it went there.
+    EXPECT_EQ(note->text(), QStringLiteral("fragile"));
+    EXPECT_TRUE(screen.field->text().isEmpty());
+}

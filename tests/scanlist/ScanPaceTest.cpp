@@ -120,6 +120,23 @@ TEST_F(ScanPace, ACodeTypedInTheHoldAfterAScanGoesWholeToTheScanField) {
     }
 }
 
+TEST_F(ScanPace, WhileAScanWaitsTheWindowKeepsTheFocusForTheScanField) {
+    fx.sandbox.addProduct(product(code(1), QStringLiteral("Pace widget"), 1000, 10.0));
+    open();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    // The field is disabled while the screen is busy: the focus does not
+    // go on to the next entry control (the listing mode would take a
+    // scanner's keys as a search).
+    QWidget* focusInTheWait = field();
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 1, [&] { focusInTheWait = QApplication::focusWidget(); });
+    typeThrough(window(), code(1), true);
+    EXPECT_EQ(focusInTheWait, static_cast<QWidget*>(screen.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !busy(); }, 60000));
+    // Free again, the field has it back.
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field()));
+}
+
 TEST_F(ScanPace, TwentyCodesTypedThroughTheWindowInBulkModeMakeTwentyRows) {
     constexpr int kScans = 20;
     QStringList codes;
