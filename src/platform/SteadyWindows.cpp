@@ -310,8 +310,9 @@ class HoldFilter;
 HoldFilter* g_hold = nullptr;
 
 // Keeps input while a hold is open and until what it kept has been
-// delivered; installed only for that time, in front of the other filters
-// of the moment (a wait that begins later still swallows in front of it).
+// delivered; installed only for that time. A hold puts it in front of the
+// other filters of the moment (a wait that begins later still swallows in
+// front of it).
 class HoldFilter : public QObject {
 public:
     int holds = 0;
@@ -332,8 +333,8 @@ public:
         return *g_hold;
     }
 
+    // Installed, or moved in front when it is already.
     void install() {
-        if (installed) return;
         installed = true;
         qApp->installEventFilter(this);
     }
