@@ -87,9 +87,19 @@ public:
         if (!g_filter) {
             // Lives as long as the program: close requests can come until the end.
             g_filter = new SteadyFilter;
-            if (qApp) qApp->installEventFilter(g_filter);
+            if (qApp) {
+                qApp->installEventFilter(g_filter);
+                // Dialogs made before: their closes are judged too.
+                for (QWidget* window : QApplication::topLevelWidgets()) g_filter->judgeClosesOf(window);
+            }
         }
         return *g_filter;
+    }
+
+    void judgeClosesOf(QWidget* window) {
+        if (!qobject_cast<QDialog*>(window) || window->property(kCloseJudgedProperty).toBool()) return;
+        window->setProperty(kCloseJudgedProperty, true);
+        window->installEventFilter(&dialogCloses);
     }
 
     int depth() const { return int(frames.size()); }
@@ -118,10 +128,7 @@ public:
                 widget->setProperty(kHomeProperty, depth());
                 frames.back().shown.append(widget);
             }
-            if (qobject_cast<QDialog*>(widget) && !widget->property(kCloseJudgedProperty).toBool()) {
-                widget->setProperty(kCloseJudgedProperty, true);
-                widget->installEventFilter(&dialogCloses);
-            }
+            judgeClosesOf(widget);
             return false;
         }
         // A dialog's closes are judged after its own filters (DialogCloseJudge).

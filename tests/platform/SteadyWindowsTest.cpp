@@ -476,3 +476,21 @@ TEST_F(SteadyWindowsTest, AClickDuringAHoldClicksWhatIsUnderThePointerAfterIt) {
     EXPECT_EQ(note->text(), QStringLiteral("fragile"));
     EXPECT_TRUE(screen.field->text().isEmpty());
 }
+
+TEST_F(SteadyWindowsTest, ADialogShownBeforeTheProgramsFirstWaitHasItsClosesHeldToo) {
+    // A window of the dialog kind shown on its own, before anything of the
+    // program has waited.
+    QDialog status;
+    status.show();
+    bool visibleAfterTheWait = false;
+    InsideWaits inside;
+    inside.at(Kind::Wait, 1, [&] {
+        titleBarClose(&status);
+        InsideWaits::letEventsRun();
+    });
+    Dispatch::pumpFor(1);  // its operation waits, and goes on using it
+    visibleAfterTheWait = status.isVisible();
+    InsideWaits::letEventsRun();
+    EXPECT_TRUE(visibleAfterTheWait);
+    EXPECT_FALSE(status.isVisible());
+}
