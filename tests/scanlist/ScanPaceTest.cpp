@@ -137,6 +137,24 @@ TEST_F(ScanPace, WhileAScanWaitsTheWindowKeepsTheFocusForTheScanField) {
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field()));
 }
 
+TEST_F(ScanPace, ACodeBegunRightAfterARefusedScanIsReadWholeWhenTheRefocusDelayRunsOut) {
+    fx.sandbox.addProduct(product(code(2), QStringLiteral("Pace widget"), 1000, 10.0));
+    open();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    typeThrough(window(), QStringLiteral("042100005264"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1 && !busy(); }, 60000));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Product information is not found on Amazon Store"));
+    // The next code is begun at once (it replaces the kept one); the
+    // screen's refocus delay runs out while it is typed.
+    fx.sandbox.clearRequests();
+    typeThrough(window(), code(2).left(5));
+    QTest::qWait(ScanRoadWaits::refocusDelayMs() + 200);
+    typeThrough(window(), code(2).mid(5), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !busy(); }, 60000));
+    EXPECT_EQ(catalogCalls(), keywordsOf({code(2)}));
+    EXPECT_EQ(rows().first()->productID(), code(2));
+}
+
 TEST_F(ScanPace, TwentyCodesTypedThroughTheWindowInBulkModeMakeTwentyRows) {
     constexpr int kScans = 20;
     QStringList codes;
