@@ -137,6 +137,23 @@ TEST_F(ScanPace, WhileAScanWaitsTheWindowKeepsTheFocusForTheScanField) {
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field()));
 }
 
+TEST_F(ScanPace, ACodeStraddlingTheEndOfTheHoldAfterASalesRankRejectIsReadWhole) {
+    store({{"DetailSalesRank", "50000"}});
+    const QString rejected = QStringLiteral("B0RANK9000");
+    fx.sandbox.addProduct(product(rejected, QStringLiteral("Slow seller"), 90000, 10.0));
+    fx.sandbox.addProduct(product(code(3), QStringLiteral("Pace widget"), 1000, 10.0));
+    open();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    // The next code's first keys come during the reject's hold, the rest after it.
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Hold, 1, [&] { typeThrough(window(), code(3).left(5)); });
+    typeThrough(window(), rejected, true);
+    typeThrough(window(), code(3).mid(5), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !busy(); }, 60000));
+    EXPECT_EQ(catalogCalls(), keywordsOf({rejected, code(3)}));
+    EXPECT_EQ(rows().first()->productID(), code(3));
+}
+
 TEST_F(ScanPace, ACodeBegunRightAfterARefusedScanIsReadWholeWhenTheRefocusDelayRunsOut) {
     fx.sandbox.addProduct(product(code(2), QStringLiteral("Pace widget"), 1000, 10.0));
     open();
