@@ -109,3 +109,25 @@ TEST_F(PackingSteady, TwentyUnitsScannedThroughTheWindowAtAScannersPaceMakeTwent
     EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
     EXPECT_TRUE(field->text().isEmpty());
 }
+
+TEST_F(PackingSteady, WhileTheWindowLoadsItKeepsTheFocusForTheCodeFieldAndGivesItBack) {
+    storeFixture();
+    open();
+    window->setRunLoopSliceOverride(-1);
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("txtID"));
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    // The batch loaded again: the code field is disabled meanwhile, and its
+    // focus goes to no other entry control.
+    QWidget* focusInTheWait = field;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 1, [&] { focusInTheWait = QApplication::focusWidget(); });
+    window->startNewBatch(true);
+    ASSERT_GE(inside.seen(InsideWaits::Kind::Wait), 1);
+    EXPECT_EQ(focusInTheWait, static_cast<QWidget*>(window.data()));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    // A scanner's code goes to the field.
+    typeThrough(window->windowHandle(), kTv, true);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 1);
+}
