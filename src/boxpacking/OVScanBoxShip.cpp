@@ -210,14 +210,13 @@ void OVScanBoxShip::setControlEnabled(QWidget* control, bool enabled) { control-
 void OVScanBoxShip::controlStatus(bool busy) {
     m_busy = busy;
     busy ? progressIcon->startAnimation() : progressIcon->stopAnimation();
-    for (QWidget* control : {static_cast<QWidget*>(cmdExport), static_cast<QWidget*>(tbShipment),
-                             static_cast<QWidget*>(tbProduct), static_cast<QWidget*>(cmdRemaining),
-                             static_cast<QWidget*>(cmdReset), static_cast<QWidget*>(cmdConfirmPackingInformation),
-                             static_cast<QWidget*>(txtSearchField), static_cast<QWidget*>(txtID),
-                             static_cast<QWidget*>(cmdPrintFNSKU), static_cast<QWidget*>(cmdDeleteSelectedRows_),
-                             static_cast<QWidget*>(cmdChangeContent)}) {
-        setControlEnabled(control, !busy);
-    }
+    const QList<QWidget*> controls{cmdExport, tbShipment, tbProduct, cmdRemaining, cmdReset,
+                                   cmdConfirmPackingInformation, txtSearchField, txtID, cmdPrintFNSKU,
+                                   cmdDeleteSelectedRows_, cmdChangeContent};
+    // A disabled control hands the focus on: the window keeps it for the code field instead.
+    if (busy) FocusKeeper::holdWhileBusy(txtID, controls);
+    for (QWidget* control : controls) setControlEnabled(control, !busy);
+    if (!busy) FocusKeeper::giveBack(txtID);
     boxInprogress->setVisible(busy);
     if (busy) boxInprogress->raise();
 }
@@ -236,12 +235,11 @@ void OVScanBoxShip::runLoopSlice(int ms) {
 }
 
 void OVScanBoxShip::controlFormState(bool enabled) {
-    for (QWidget* control : {static_cast<QWidget*>(txtID), static_cast<QWidget*>(tbProduct),
-                             static_cast<QWidget*>(cmdPrintFNSKU), static_cast<QWidget*>(cmdDeleteSelectedRows_),
-                             static_cast<QWidget*>(cmdReset), static_cast<QWidget*>(chkEXPDate),
-                             static_cast<QWidget*>(cmdRemaining), static_cast<QWidget*>(cmdChangeContent)}) {
-        setControlEnabled(control, enabled);
-    }
+    const QList<QWidget*> controls{txtID, tbProduct, cmdPrintFNSKU, cmdDeleteSelectedRows_,
+                                   cmdReset, chkEXPDate, cmdRemaining, cmdChangeContent};
+    if (!enabled) FocusKeeper::holdWhileBusy(txtID, controls);
+    for (QWidget* control : controls) setControlEnabled(control, enabled);
+    if (enabled) FocusKeeper::giveBack(txtID);
 }
 
 void OVScanBoxShip::showMessage(const QString& text) { runAlert(text); }

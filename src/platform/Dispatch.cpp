@@ -353,7 +353,11 @@ InputSwallower::InputSwallower() {
     if (!g_filter) g_filter = new SwallowFilter;
     if (g_filter->depth++ == 0) {
         g_filter->windowsAtStart.clear();
-        for (QWidget* w : QApplication::topLevelWidgets()) g_filter->windowsAtStart.append(w);
+        // Windows on screen now; a modal window shown later (one made before and
+        // kept hidden too) takes its own input.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) g_filter->windowsAtStart.append(w);
+        }
         app->installEventFilter(g_filter);
     }
     // Opened once the filter is in place, so what its observer does happens inside the wait.

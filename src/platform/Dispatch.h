@@ -151,7 +151,7 @@ private:
 };
 
 // Swallows keyboard and mouse input to every window except a modal window
-// opened while it is installed. Nests. Each one is a wait frame of
+// shown while it is installed. Nests. Each one is a wait frame of
 // SteadyWindows: close requests for the windows under it wait until it ends.
 class InputSwallower {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
+#include "platform/SteadyWindows.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -19,7 +20,13 @@ FileDialogPresenter& fileDialogPresenter() {
 }  // namespace
 
 QString FileDialogs::ask(const FileDialogRequest& request) {
-    return Dispatch::syncMainValue<QString>([&] { return fileDialogPresenter().ask(request); }, QString());
+    return Dispatch::syncMainValue<QString>(
+        [&] {
+            // A modal run like any other: the window it opens over holds still until it returns.
+            SteadyWindows::Frame frame(SteadyWindows::FrameKind::Dialog);
+            return fileDialogPresenter().ask(request);
+        },
+        QString());
 }
 
 QString FileDialogs::openFile(QWidget* parent, const QString& title, const QString& directory, const QString& filter) {

@@ -7,9 +7,14 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -19,6 +24,11 @@ namespace {
 // The frame a window was shown in, as a depth (1 for the first frame). A
 // window without it belongs to the base.
 const char* const kHomeProperty = "_orvanta_home_frame";
+// Set on a window that holds the focus for its scan field while its screen
+// is busy (FocusKeeper).
+const char* const kHoldsFocusProperty = "_orvanta_holds_focus_for_its_field";
+// Set on a dialog once its closes are judged by DialogCloseJudge.
+const char* const kCloseJudgedProperty = "_orvanta_close_judged";
 
 struct FrameRecord {
     SteadyWindows::FrameKind kind;
@@ -47,8 +57,21 @@ bool isInput(QEvent::Type type) {
     }
 }
 
+// Frames opened or ended, a window given its focus back: kept input may
+// be delivered now (the hold filter, below).
+void heldInputMayMove();
+
 class SteadyFilter;
 SteadyFilter* g_filter = nullptr;
+
+// Judges the closes of one dialog. It sees a close after the dialog's own
+// filters, so a close made by the dialog's own done() (which Qt eats with a
+// filter of its own for that call) never reaches it: only a close() from
+// elsewhere, and the window system's, are judged.
+class DialogCloseJudge : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 class SteadyFilter : public QObject {
 public:
@@ -58,15 +81,25 @@ public:
     SteadyWindows::FrameObserver observer;
     bool inObserver = false;
     QList<SteadyWindows::StopOnClose*> stoppers;
-    QWidget* remade = nullptr;  // the window whose held close is being made again
+    DialogCloseJudge dialogCloses;
 
     static SteadyFilter& instance() {
         if (!g_filter) {
             // Lives as long as the program: close requests can come until the end.
             g_filter = new SteadyFilter;
-            if (qApp) qApp->installEventFilter(g_filter);
+            if (qApp) {
+                qApp->installEventFilter(g_filter);
+                // Dialogs made before: their closes are judged too.
+                for (QWidget* window : QApplication::topLevelWidgets()) g_filter->judgeClosesOf(window);
+            }
         }
         return *g_filter;
+    }
+
+    void judgeClosesOf(QWidget* window) {
+        if (!qobject_cast<QDialog*>(window) || window->property(kCloseJudgedProperty).toBool()) return;
+        window->setProperty(kCloseJudgedProperty, true);
+        window->installEventFilter(&dialogCloses);
     }
 
     int depth() const { return int(frames.size()); }
@@ -95,25 +128,33 @@ public:
                 widget->setProperty(kHomeProperty, depth());
                 frames.back().shown.append(widget);
             }
+            judgeClosesOf(widget);
             return false;
         }
-        if (isSteady(widget)) return false;
-        // A dialog's own done() closes it without the window system: that is
-        // the dialog's code ending itself, which it may do at any time.
-        if (!event->spontaneous() && qobject_cast<QDialog*>(widget) && widget != remade) return false;
-        // Not now: the code of a frame above the window still stands on it.
-        event->ignore();
-        markStopped(widget);
-        if (!deferredCloses.contains(widget)) deferredCloses.append(widget);
+        // A dialog's closes are judged after its own filters (DialogCloseJudge).
+        if (qobject_cast<QDialog*>(widget)) return false;
+        return holdsBackClose(widget, event);
+    }
+
+    // A close of `window` while it is not steady is not made now: the code
+    // of a frame above the window still stands on it.
+    bool holdsBackClose(QWidget* window, QEvent* close) {
+        if (isSteady(window)) return false;
+        close->ignore();
+        markStopped(window);
+        if (!deferredCloses.contains(window)) deferredCloses.append(window);
         Log::write(QStringLiteral("The close of %1 waits until its operation has returned")
-                       .arg(widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                            : widget->objectName()));
+                       .arg(window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                            : window->objectName()));
         return true;
     }
 
     void markStopped(const QWidget* window);
 
-    void push(SteadyWindows::FrameKind kind) { frames.push_back(FrameRecord{kind, {}}); }
+    void push(SteadyWindows::FrameKind kind) {
+        frames.push_back(FrameRecord{kind, {}});
+        heldInputMayMove();
+    }
 
     void adopt(QWidget* window) {
         if (frames.empty() || !window) return;
@@ -143,6 +184,7 @@ public:
             }
         }
         releaseSteady();
+        heldInputMayMove();
     }
 
     // Makes again the closes and runs the jobs whose windows are steady now.
@@ -163,12 +205,7 @@ public:
             QMetaObject::invokeMethod(
                 qApp,
                 [window] {
-                    if (!window || !window->isVisible()) return;
-                    // The close made again is the held one, not the window's own.
-                    SteadyFilter& filter = SteadyFilter::instance();
-                    filter.remade = window;
-                    window->close();
-                    filter.remade = nullptr;
+                    if (window && window->isVisible()) window->close();
                 },
                 Qt::QueuedConnection);
         }
@@ -206,6 +243,12 @@ public:
 bool onGuiThread() { return QCoreApplication::instance() && Dispatch::isMainThread(); }
 
 }  // namespace
+
+bool DialogCloseJudge::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || !g_filter) return false;
+    auto* dialog = qobject_cast<QWidget*>(watched);
+    return dialog && g_filter->holdsBackClose(dialog, event);
+}
 
 void SteadyFilter::markStopped(const QWidget* window) {
     for (SteadyWindows::StopOnClose* stopper : std::as_const(stoppers)) {
@@ -266,7 +309,7 @@ void SteadyWindows::setFrameObserver(FrameObserver observer) { SteadyFilter::ins
 namespace {
 
 struct HeldEvent {
-    QPointer<QObject> target;
+    QPointer<QWidget> window;  // the window it was made in
     std::unique_ptr<QEvent> event;
 };
 
@@ -274,16 +317,22 @@ class HoldFilter;
 HoldFilter* g_hold = nullptr;
 
 // Keeps input while a hold is open and until what it kept has been
-// delivered; installed only for that time, in front of the other filters
-// of the moment (a wait that begins later still swallows in front of it).
+// delivered; installed only for that time. A hold puts it in front of the
+// other filters of the moment (a wait that begins later still swallows in
+// front of it).
 class HoldFilter : public QObject {
 public:
     int holds = 0;
     bool installed = false;
-    bool delivering = false;
     bool deliveryPosted = false;
-    const QEvent* replaying = nullptr;
-    QList<QPointer<QWidget>> windowsAtStart;
+    // The frame depth an event is being delivered at (-1: none): what it
+    // sends on its way there (its shortcut, its parents' turn) is that
+    // event, not new input.
+    int replayDepth = -1;
+    // Windows whose delivered event is still being handled: their next
+    // event waits for it, as it would behind a blocked thread.
+    QList<QPointer<QWidget>> handling;
+    QList<QPointer<QWidget>> onScreenAtStart;
     std::deque<HeldEvent> queue;
 
     static HoldFilter& instance() {
@@ -291,55 +340,86 @@ public:
         return *g_hold;
     }
 
+    // Installed, or moved in front when it is already.
+    void install() {
+        installed = true;
+        qApp->installEventFilter(this);
+    }
+
+    // Nothing of the hold outlives what it kept.
+    void uninstall() {
+        if (!installed) return;
+        installed = false;
+        qApp->removeEventFilter(this);
+    }
+
     void begin() {
-        if (holds++ == 0 && !installed) {
-            windowsAtStart.clear();
-            installed = true;
-            qApp->installEventFilter(this);
-        }
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!windowsAtStart.contains(w)) windowsAtStart.append(w);
+        ++holds;
+        install();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && !onScreenAtStart.contains(window)) onScreenAtStart.append(window);
         }
     }
 
     void end() {
-        --holds;
-        // Nothing kept: input goes its usual way again at once.
-        if (holds == 0 && queue.empty() && !delivering) {
-            finishIfDone();
+        if (--holds > 0) return;
+        onScreenAtStart.clear();
+        if (queue.empty()) {
+            uninstall();
             return;
         }
         scheduleDelivery();
     }
 
+    bool waitsFor(const QWidget* window) const {
+        return std::any_of(queue.begin(), queue.end(), [window](const HeldEvent& held) { return held.window == window; });
+    }
+
     bool keeps(QWidget* widget) const {
-        QWidget* top = widget->window();
-        if (top && top->isModal() && !windowsAtStart.contains(top)) return false;  // a dialog opened since
-        return true;
+        QWidget* window = widget->window();
+        // During a hold: a modal window that came on screen meanwhile takes its own input.
+        if (holds > 0) return !(window->isModal() && !onScreenAtStart.contains(window));
+        // After it: input for a window whose kept input still waits goes behind it.
+        return waitsFor(window);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event == replaying) return false;
         const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn) {
+            // A window that has its focus back may take its kept input now.
+            scheduleDelivery();
+            return false;
+        }
+        if (replayDepth >= 0 && replayDepth == SteadyWindows::depth()) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget) return false;
-        if (type == QEvent::ShortcutOverride) {
-            if (!keeps(widget)) return false;
-            // The key is wanted as a key: it is kept and delivered later.
+        if (!widget || !keeps(widget)) return false;
+        switch (type) {
+        case QEvent::ShortcutOverride:
+            // Wanted as a key: the key is kept, and acts as its shortcut when delivered.
             event->accept();
             return true;
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            break;
         }
-        if (type == QEvent::Shortcut || type == QEvent::ContextMenu || type == QEvent::TouchBegin ||
-            type == QEvent::TouchUpdate || type == QEvent::TouchEnd) {
-            return keeps(widget);
-        }
-        if (!isInput(type) || !keeps(widget)) return false;
-        queue.push_back(HeldEvent{widget, std::unique_ptr<QEvent>(event->clone())});
+        // Input as it comes from the window system: not an event a widget
+        // ignored going on to its parents (no longer spontaneous then: it
+        // may be one that began before the hold and started it), nor one the
+        // program sends itself.
+        if (!isInput(type) || !event->spontaneous()) return false;
+        QWidget* window = widget->window();
+        connect(window, &QObject::destroyed, this, &HoldFilter::scheduleDelivery, Qt::UniqueConnection);
+        queue.push_back(HeldEvent{window, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 
     void scheduleDelivery() {
-        if (deliveryPosted) return;
+        if (deliveryPosted || holds > 0 || queue.empty()) return;
         deliveryPosted = true;
         QMetaObject::invokeMethod(
             qApp,
@@ -351,43 +431,94 @@ public:
             Qt::QueuedConnection);
     }
 
-    void finishIfDone() {
-        if (holds == 0 && queue.empty() && !delivering && installed) {
-            installed = false;
-            windowsAtStart.clear();
-            qApp->removeEventFilter(this);
+    // A window takes its kept input once the operation that stood on it has
+    // returned, once what its last delivered event started has ended, and
+    // once its scan field has the focus back.
+    bool takesInputNow(QWidget* window) const {
+        if (handling.contains(window) || !SteadyWindows::isSteady(window)) return false;
+        return !(window->property(kHoldsFocusProperty).toBool() && window->focusWidget() == window);
+    }
+
+    // The first kept event whose window takes input now, with no earlier
+    // event of that window left; events of windows gone are dropped.
+    std::deque<HeldEvent>::iterator nextReady() {
+        QList<const QWidget*> waiting;
+        for (auto it = queue.begin(); it != queue.end();) {
+            QWidget* window = it->window;
+            if (!window || !window->isVisible()) {
+                it = queue.erase(it);
+                continue;
+            }
+            if (!waiting.contains(window)) {
+                if (takesInputNow(window)) return it;
+                waiting.append(window);
+            }
+            ++it;
         }
+        return queue.end();
     }
 
     void deliver() {
-        if (delivering || holds > 0) return;  // a delivery under way goes on; a hold delivers when it ends
-        while (!queue.empty()) {
-            QObject* target = queue.front().target;
-            auto* widget = qobject_cast<QWidget*>(target);
-            if (!widget) {
-                queue.pop_front();
-                continue;
-            }
-            if (!SteadyWindows::isSteady(widget)) {
-                // Its window's operation is still running: after it.
-                SteadyWindows::whenSteady(widget, [] { HoldFilter::instance().scheduleDelivery(); });
-                return;
-            }
-            HeldEvent next = std::move(queue.front());
-            queue.pop_front();
-            delivering = true;
-            replaying = next.event.get();
-            // What the event starts (a scan) runs to its end here, as it
-            // would have after a blocked thread; what comes in meanwhile
-            // waits behind the rest of the queue.
-            QCoreApplication::sendEvent(next.target, next.event.get());
-            replaying = nullptr;
-            delivering = false;
-            if (holds > 0) return;  // a hold opened by that input delivers when it ends
+        while (holds == 0) {
+            const auto next = nextReady();
+            if (next == queue.end()) break;
+            HeldEvent held = std::move(*next);
+            queue.erase(next);
+            if (queue.empty()) uninstall();
+            replay(held);
         }
-        finishIfDone();
+        if (holds == 0 && queue.empty()) uninstall();
+    }
+
+    // Delivers a kept event to its window as the window system would: a
+    // key to the widget that has the window's focus now, a click to the
+    // widget under the pointer now; what it starts runs to its end here.
+    void replay(const HeldEvent& held) {
+        QWidget* window = held.window;
+        QWindow* handle = window->windowHandle();
+        const int outerDepth = replayDepth;
+        replayDepth = SteadyWindows::depth();
+        handling.append(window);
+        QEvent* event = held.event.get();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            const QPointF global = mouse->globalPosition();
+            const QPointF local = window->mapFromGlobal(global);
+            QMouseEvent click(mouse->type(), local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(),
+                              mouse->pointingDevice());
+            click.setTimestamp(mouse->timestamp());
+            if (handle) QCoreApplication::sendEvent(handle, &click);
+            break;
+        }
+        case QEvent::Wheel: {
+            const auto* wheel = static_cast<const QWheelEvent*>(event);
+            const QPointF global = wheel->globalPosition();
+            QWheelEvent turn(window->mapFromGlobal(global), global, wheel->pixelDelta(), wheel->angleDelta(),
+                             wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(),
+                             wheel->pointingDevice());
+            turn.setTimestamp(wheel->timestamp());
+            if (handle) QCoreApplication::sendEvent(handle, &turn);
+            break;
+        }
+        case QEvent::InputMethod:
+            QCoreApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, event);
+            break;
+        default:
+            // A key: through the window to its focus, its shortcut first.
+            if (handle) QCoreApplication::sendEvent(handle, event);
+            break;
+        }
+        handling.removeLast();
+        replayDepth = outerDepth;
     }
 };
+
+void heldInputMayMove() {
+    if (g_hold) g_hold->scheduleDelivery();
+}
 
 }  // namespace
 
@@ -405,3 +536,31 @@ InputHold::~InputHold() {
 }
 
 int InputHold::pendingEvents() { return g_hold ? int(g_hold->queue.size()) : 0; }
+
+// ---------------------------------------------------------------- a scan field's focus
+
+void FocusKeeper::holdWhileBusy(QWidget* field, const QList<QWidget*>& busyControls) {
+    if (!field || !onGuiThread()) return;
+    QWidget* window = field->window();
+    QWidget* focus = window->focusWidget();
+    if (!focus || focus == window) return;
+    const bool onBusyControl = std::any_of(busyControls.begin(), busyControls.end(), [focus](const QWidget* control) {
+        return control && (control == focus || control->isAncestorOf(focus));
+    });
+    if (!onBusyControl) return;
+    window->setProperty(kHoldsFocusProperty, true);
+    window->setFocus(Qt::OtherFocusReason);
+}
+
+void FocusKeeper::giveBack(QWidget* field) {
+    if (!field || !onGuiThread()) return;
+    QWidget* window = field->window();
+    if (!window->property(kHoldsFocusProperty).toBool()) return;
+    window->setProperty(kHoldsFocusProperty, QVariant());
+    // Unless something else has taken it meanwhile.
+    if (window->focusWidget() == window && field->isEnabled()) {
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    }
+    heldInputMayMove();
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+
 #include <functional>
 
 class QWidget;
@@ -14,11 +16,13 @@ class QWidget;
 //
 // - A close request for a window that is not steady (the window system's:
 //   the title bar, the session's close; or a close() from the program's own
-//   code, a posted call or a timer, except a dialog's own done()) is not
-//   acted on: it is remembered and made again, as a close() of the window,
-//   once the frames above it have ended, that is once the operation that
-//   waited has returned. So a window deleted on close is never deleted under its own
-//   running code, and the close question of the window is asked then.
+//   code, a posted call or a timer) is not acted on: it is remembered and
+//   made again, as a close() of the window, once the frames above it have
+//   ended, that is once the operation that waited has returned. So a window
+//   deleted on close is never deleted under its own running code, and the
+//   close question of the window is asked then. Only a dialog's own done()
+//   (accept(), reject()) closes it at any time: that is the dialog's code
+//   ending itself.
 // - whenSteady() runs a job for a window once it is steady: a reload that
 //   would replace what an open dialog points into, the close a window posts
 //   for itself, a result that arrives during another wait.
@@ -29,11 +33,11 @@ public:
     enum class FrameKind {
         Wait,    // a wait of Dispatch (network, slice, sleep, join): input swallowed
         Hold,    // a sound hold: input held and delivered after it
-        Dialog,  // a modal window or an alert run through Modal or Alerts
+        Dialog,  // a modal window, an alert or a file dialog (Modal, Alerts, FileDialogs)
     };
 
-    // One frame, open for its lifetime. Dispatch, Modal and Alerts open them;
-    // nothing else needs to.
+    // One frame, open for its lifetime. Dispatch, Modal, Alerts and FileDialogs
+    // open them; nothing else needs to.
     class Frame {
     public:
         explicit Frame(FrameKind kind);
@@ -94,12 +98,20 @@ public:
 };
 
 // A sound hold's input. While one is alive, keyboard and mouse input to the
-// windows that were open when it began is kept, in order, instead of being
-// swallowed (a modal window opened meanwhile still gets its own). Once the
-// hold ends, the kept input is delivered to its widgets as soon as their
-// window is steady again, and input that comes later waits behind it: so a
-// scanner's code typed during a hold is read whole, after it, as a blocked
-// thread would have read it. Opens a Hold frame. GUI thread only.
+// windows that were on screen when it began is kept, in order, instead of
+// being swallowed (a modal window opened meanwhile still gets its own).
+// Once the last hold has ended, the kept input is delivered as the window
+// system would have delivered it to a window that had been blocked: each
+// key to the widget that has its window's focus then, each click to the
+// widget under the pointer then, as ordinary input (a shortcut acts as one,
+// a click gives the focus), in order, window by window, as soon as the
+// window is steady again and has its focus back (FocusKeeper). A window or
+// dialog the delivered input opens takes its own input at once; input that
+// comes for a window while some of its kept input waits goes behind it; and
+// input for a window that is gone is dropped alone. Once nothing is kept,
+// input goes its usual way again. So a scanner's code typed during a hold
+// is read whole, after it, as a blocked thread would have read it. Opens a
+// Hold frame. GUI thread only.
 class InputHold {
 public:
     InputHold();
@@ -113,4 +125,21 @@ public:
 private:
     bool m_open = false;
     SteadyWindows::Frame* m_frame = nullptr;
+};
+
+// The focus of a screen's scan field through the screen's busy state. A
+// field that has the focus hands it on to the next control of its window
+// when it is disabled, and a scanner's next keys would go there (a combo box
+// takes them as a search). So while the screen is busy its window holds the
+// focus itself, and the field takes it back, its text selected, as soon as
+// it is enabled again; input kept by a hold (InputHold) waits for that, and
+// goes to the field. GUI thread only.
+class FocusKeeper {
+public:
+    // Before `busyControls` are disabled: when the focus of `field`'s window
+    // is on one of them (or inside one), the window holds it instead.
+    static void holdWhileBusy(QWidget* field, const QList<QWidget*>& busyControls);
+    // Once they are enabled again: when the window still holds the focus,
+    // `field` takes it back.
+    static void giveBack(QWidget* field);
 };

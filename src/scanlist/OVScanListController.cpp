@@ -20,6 +20,7 @@
 #include "platform/Dispatch.h"
 #include "platform/ProgressSpinner.h"
 #include "platform/Log.h"
+#include "platform/SteadyWindows.h"
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVDetailedListing.h"
 #include "scanlist/ScanListColumns.h"
@@ -960,6 +961,13 @@ void OVScanListController::controlStatus(bool busy) {
     // The spinner turns in both states; its panel is hidden while free.
     progressIcon->startAnimation();
     const QStringList& names = MainScreenCommands::busyControls();
+    if (busy) {
+        // A disabled control hands the focus on: the window keeps it instead,
+        // so that no other entry control (the listing mode) takes the scanner's keys.
+        QList<QWidget*> controls;
+        for (const QString& name : names) controls << controlForCommand(name);
+        FocusKeeper::holdWhileBusy(barCodeTextField, controls);
+    }
     for (int i = 0; i < names.size(); ++i) {
         if (QWidget* control = controlForCommand(names[i])) Commands::controlStatus(control, names[i], busy);
         if (names[i] == QLatin1String("theTable")) {
@@ -967,6 +975,7 @@ void OVScanListController::controlStatus(bool busy) {
             if (busy) placeBusyPanel();
         }
     }
+    if (!busy) FocusKeeper::giveBack(barCodeTextField);
 }
 
 void OVScanListController::showProgressMessage(const QString& text) { lblCurrentProcessStatus->setText(text); }
@@ -1018,9 +1027,10 @@ bool OVScanListController::eventFilter(QObject* watched, QEvent* event) {
             // selected: a wedge scanner's next code replaces a kept one.
             if (watched == barCodeTextField &&
                 static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+                // Not once keys have come meanwhile: they are the next code.
                 QPointer<QLineEdit> field(barCodeTextField);
-                QTimer::singleShot(0, this, [field] {
-                    if (field && field->hasFocus()) field->selectAll();
+                QTimer::singleShot(0, this, [field, kept = barCodeTextField->text()] {
+                    if (field && field->hasFocus() && field->text() == kept) field->selectAll();
                 });
             }
             break;

@@ -392,7 +392,10 @@ void OVScanListController::showImage_imgview(const QString& link, QLabel* imageV
 void OVScanListController::focusBarcode() {
     QPointer<QLineEdit> field(barCodeTextField);
     QTimer::singleShot(ScanRoadWaits::refocusDelayMs(), this, [field] {
-        if (!field) return;
+        // A field that has the focus already (given back when the screen
+        // became free) may be taking the next code: it is left alone; a busy
+        // field gets it back when the screen is free.
+        if (!field || !field->isEnabled() || field->window()->focusWidget() == field) return;
         field->setFocus(Qt::OtherFocusReason);
         // A code the scan kept is selected whole, so the next scan replaces it.
         field->selectAll();

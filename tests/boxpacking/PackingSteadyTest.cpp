@@ -5,6 +5,7 @@
 #include "PackingTestSupport.h"
 
 #include "support/InsideWaits.h"
+#include "support/TypeThrough.h"
 
 #include <QTest>
 
@@ -79,4 +80,54 @@ TEST_F(PackingSteady, ACodeScannedInTheSecondAfterTheBeepIsReadWholeAfterIt) {
     InsideWaits::letEventsRun();
     EXPECT_EQ(storedUnits(kNorth, kTv, 5), 3);
     EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
+}
+
+TEST_F(PackingSteady, TwentyUnitsScannedThroughTheWindowAtAScannersPaceMakeTwentyUnits) {
+    constexpr int kScans = 20;
+    storeFixture();
+    // P-North plans enough televisions for the run.
+    for (PackingGroupDetails* item : ctx()->fetchObjects<PackingGroupDetails>(PackingGroupDetails::fetchRequest())) {
+        if (item->packinggroupid() == kNorth && item->fnsku() == kTv) item->setQuantity(kScans + 5);
+    }
+    save();
+    open();
+    window->setRunLoopSliceOverride(-1);  // the window's own pauses
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("txtID"));
+    QTest::mouseClick(field, Qt::LeftButton);
+    InsideWaits inside;
+    // Each unit ends with its beep's hold: the next unit is scanned then.
+    inside.every(InsideWaits::Kind::Hold, [&](int nth) {
+        if (nth < kScans) typeThrough(window->windowHandle(), kTv, true);
+    });
+    typeThrough(window->windowHandle(), kTv, true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return storedUnits(kNorth, kTv, 5) >= kScans && InputHold::pendingEvents() == 0; }, 120000));
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), kScans);
+    EXPECT_EQ(productOf(kNorth, kTv)->Scanned, kScans + 1);  // with the unit stored in box 2
+    EXPECT_EQ(inside.seen(InsideWaits::Kind::Hold), kScans);
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(PackingSteady, WhileTheWindowLoadsItKeepsTheFocusForTheCodeFieldAndGivesItBack) {
+    storeFixture();
+    open();
+    window->setRunLoopSliceOverride(-1);
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("txtID"));
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    // The batch loaded again: the code field is disabled meanwhile, and its
+    // focus goes to no other entry control.
+    QWidget* focusInTheWait = field;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 1, [&] { focusInTheWait = QApplication::focusWidget(); });
+    window->startNewBatch(true);
+    ASSERT_GE(inside.seen(InsideWaits::Kind::Wait), 1);
+    EXPECT_EQ(focusInTheWait, static_cast<QWidget*>(window.data()));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    // A scanner's code goes to the field.
+    typeThrough(window->windowHandle(), kTv, true);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 1);
 }

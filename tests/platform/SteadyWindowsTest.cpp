@@ -4,15 +4,19 @@
 // sound hold is read after it, in order.
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/FileDialogs.h"
 #include "platform/Lifecycle.h"
 #include "platform/Modal.h"
 #include "platform/SteadyWindows.h"
 
 #include "support/InsideWaits.h"
 #include "support/ScriptedModal.h"
+#include "support/TypeThrough.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -239,4 +243,254 @@ TEST_F(SteadyWindowsTest, KeysTypedDuringANetworkWaitAreStillSwallowed) {
     Dispatch::runWaiting([] {});
     InsideWaits::letEventsRun();
     EXPECT_EQ(field->text(), QString());
+}
+
+// ---------------------------------------------------------------- held input delivered as a blocked window would get it
+
+namespace {
+
+// A window with a scan field: each code read ends with the one-second hold
+// of its sound, as on the program's scanning screens.
+struct ScanWindow {
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    QStringList codes;
+    std::function<void(const QString&)> onCode;
+    explicit ScanWindow(const QString& name = QStringLiteral("scanning")) {
+        window.setObjectName(name);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        QObject::connect(field, &QLineEdit::returnPressed, field, [this] {
+            const QString code = field->text();
+            field->clear();
+            codes << code;
+            if (onCode) onCode(code);
+        });
+        window.show();
+        field->setFocus();
+    }
+    QWindow* handle() { return window.windowHandle(); }
+};
+
+}  // namespace
+
+TEST_F(SteadyWindowsTest, ADialogThatHeldInputOpensTakesInputAtOnce) {
+    TestClock clock;
+    Clock::install(&clock);
+    ScanWindow screen;
+    // A chooser made once and kept, as the program's match chooser is.
+    QDialog chooser(&screen.window);
+    chooser.setObjectName(QStringLiteral("chooser"));
+    auto* answer = new QLineEdit(&chooser);
+    (new QVBoxLayout(&chooser))->addWidget(answer);
+    QObject::connect(answer, &QLineEdit::returnPressed, &chooser, &QDialog::accept);
+    QStringList answers;
+    screen.onCode = [&](const QString& code) {
+        if (code == QLatin1String("first")) {
+            Dispatch::holdFor(1s);
+            return;
+        }
+        answer->clear();
+        if (Modal::run(chooser) == QDialog::Accepted) answers << answer->text();
+    };
+    ScriptedModal modal;
+    bool chooserGotTheKeys = false;
+    modal.then([&](QDialog& d) {
+        // The seller answers in the chooser as soon as it shows.
+        answer->setFocus();
+        typeThrough(d.windowHandle(), QStringLiteral("two"), true);
+        chooserGotTheKeys = answer->text() == QLatin1String("two");
+    });
+    InsideWaits inside;
+    // In the hold after "first": the next code, whose Return opens the
+    // chooser, and a third code typed before the chooser showed.
+    inside.at(Kind::Hold, 1, [&] {
+        typeThrough(screen.handle(), QStringLiteral("second"), true);
+        typeThrough(screen.handle(), QStringLiteral("third"));
+    });
+    typeThrough(screen.handle(), QStringLiteral("first"), true);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_TRUE(chooserGotTheKeys);
+    EXPECT_EQ(answers, QStringList{QStringLiteral("two")});
+    EXPECT_EQ(screen.codes, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    // What was typed for the screen after the chooser's Return reached the
+    // screen once the chooser had closed; nothing is held any more.
+    EXPECT_EQ(screen.field->text(), QStringLiteral("third"));
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
+    typeThrough(screen.handle(), QStringLiteral("4"));
+    EXPECT_EQ(screen.field->text(), QStringLiteral("third4"));
+}
+
+TEST_F(SteadyWindowsTest, HeldInputOfAWindowDeletedMeanwhileIsDroppedAloneTheRestIsDelivered) {
+    TestClock clock;
+    Clock::install(&clock);
+    auto* gone = new ScanWindow(QStringLiteral("gone"));
+    ScanWindow stays(QStringLiteral("stays"));
+    QDialog dialog;
+    ScriptedModal modal;
+    modal.then([&](QDialog&) {
+        // A hold inside the dialog; both windows under it get keys meanwhile.
+        InsideWaits inside;
+        inside.at(Kind::Hold, 1, [&] {
+            QTest::keyClicks(gone->field, QStringLiteral("lost"));
+            QTest::keyClicks(stays.field, QStringLiteral("kept"));
+        });
+        Dispatch::holdFor(1s);
+        InsideWaits::letEventsRun();
+        // One of them goes while the dialog is still open.
+        delete gone;
+        gone = nullptr;
+        InsideWaits::letEventsRun();
+    });
+    Modal::run(dialog);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(stays.field->text(), QStringLiteral("kept"));
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
+    // Input goes its usual way again.
+    QTest::keyClicks(stays.field, QStringLiteral("!"));
+    EXPECT_EQ(stays.field->text(), QStringLiteral("kept!"));
+}
+
+TEST_F(SteadyWindowsTest, AShortcutTypedDuringAHoldActsAsAShortcutAfterIt) {
+    TestClock clock;
+    Clock::install(&clock);
+    ScanWindow screen;
+    int quits = 0;
+    int saves = 0;
+    auto* quit = new QAction(&screen.window);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, quit, [&] { ++quits; });
+    auto* save = new QAction(&screen.window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(save, &QAction::triggered, save, [&] { ++saves; });
+    screen.window.addActions({quit, save});
+    screen.onCode = [](const QString&) { Dispatch::holdFor(1s); };
+    InsideWaits inside;
+    int actedInTheHold = -1;
+    inside.at(Kind::Hold, 1, [&] {
+        QTest::keyClick(screen.handle(), Qt::Key_S, Qt::ControlModifier);
+        typeThrough(screen.handle(), QStringLiteral("ab"));
+        QTest::keyClick(screen.handle(), Qt::Key_Q, Qt::ControlModifier);
+        actedInTheHold = saves + quits;
+    });
+    typeThrough(screen.handle(), QStringLiteral("code"), true);
+    EXPECT_EQ(actedInTheHold, 0);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(screen.field->text(), QStringLiteral("ab"));
+    EXPECT_EQ(screen.codes, QStringList{QStringLiteral("code")});
+}
+
+TEST_F(SteadyWindowsTest, AFileDialogHoldsTheWindowItOpensOverUntilItReturns) {
+    auto* window = new Worker;
+    window->show();
+    QPointer<Worker> guard(window);
+    ScriptedFileDialogs files;
+    files.answer(QStringLiteral("/tmp/list.txt"));
+    QStringList order;
+    InsideWaits inside;
+    inside.at(Kind::Dialog, 1, [&] {
+        // Inside the file dialog: the window's title bar, and a reload for it.
+        titleBarClose(window);
+        SteadyWindows::whenSteady(window, [&] { order << QStringLiteral("reload"); });
+        InsideWaits::letEventsRun();
+        runDeferredDeletes();
+        order << (guard && guard->isVisible() ? QStringLiteral("open in the dialog") : QStringLiteral("closed in it"));
+    });
+    const QString path = FileDialogs::openFile(window, QStringLiteral("Open a list"));
+    order << QStringLiteral("chosen");
+    EXPECT_EQ(path, QStringLiteral("/tmp/list.txt"));
+    ASSERT_TRUE(guard);
+    InsideWaits::letEventsRun();
+    runDeferredDeletes();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("open in the dialog"), QStringLiteral("chosen"), QStringLiteral("reload")}));
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(SteadyWindowsTest, DuringItsOperationOnlyADialogsOwnDoneClosesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> end;  // posted inside the operation's wait
+        bool closedInTheWait;
+        int result;
+    };
+    for (const Case& c : {Case{"the program's close(): after the operation", [](QDialog& d) { d.close(); }, false,
+                               QDialog::Rejected},
+                          Case{"its own accept(): at once", [](QDialog& d) { d.accept(); }, true, QDialog::Accepted},
+                          Case{"its own done(): at once", [](QDialog& d) { d.done(7); }, true, 7}}) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        auto* confirm = new QPushButton(QStringLiteral("Confirm"), &dialog);
+        bool visibleAfterTheWait = true;
+        QObject::connect(confirm, &QPushButton::clicked, &dialog, [&] {
+            Dispatch::pumpFor(1);
+            visibleAfterTheWait = dialog.isVisible();
+        });
+        InsideWaits inside;
+        inside.at(Kind::Wait, 1, [&] {
+            QMetaObject::invokeMethod(&dialog, [&] { c.end(dialog); }, Qt::QueuedConnection);
+            InsideWaits::letEventsRun();
+        });
+        ScriptedModal modal;
+        modal.then([&](QDialog&) {
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            InsideWaits::letEventsRun();
+        });
+        const int result = Modal::run(dialog);
+        EXPECT_EQ(!visibleAfterTheWait, c.closedInTheWait);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST_F(SteadyWindowsTest, AClickDuringAHoldClicksWhatIsUnderThePointerAfterIt) {
+    TestClock clock;
+    Clock::install(&clock);
+    ScanWindow screen;
+    auto* note = new QLineEdit(&screen.window);
+    auto* button = new QPushButton(QStringLiteral("Print"), &screen.window);
+    screen.window.layout()->addWidget(note);
+    screen.window.layout()->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+    screen.onCode = [](const QString&) { Dispatch::holdFor(1s); };
+    const auto centreOf = [&](QWidget* w) { return w->mapTo(&screen.window, w->rect().center()); };
+    int clicksInTheHold = -1;
+    InsideWaits inside;
+    inside.at(Kind::Hold, 1, [&] {
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier, centreOf(button));
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier, centreOf(note));
+        typeThrough(screen.handle(), QStringLiteral("fragile"));
+        clicksInTheHold = clicks;
+    });
+    typeThrough(screen.handle(), QStringLiteral("code"), true);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(clicksInTheHold, 0);
+    EXPECT_EQ(clicks, 1);
+    // The second click gave the note its focus, as a click does: the keys
+    // typed after it went there.
+    EXPECT_EQ(note->text(), QStringLiteral("fragile"));
+    EXPECT_TRUE(screen.field->text().isEmpty());
+}
+
+TEST_F(SteadyWindowsTest, ADialogShownBeforeTheProgramsFirstWaitHasItsClosesHeldToo) {
+    // A window of the dialog kind shown on its own, before anything of the
+    // program has waited.
+    QDialog status;
+    status.show();
+    bool visibleAfterTheWait = false;
+    InsideWaits inside;
+    inside.at(Kind::Wait, 1, [&] {
+        titleBarClose(&status);
+        InsideWaits::letEventsRun();
+    });
+    Dispatch::pumpFor(1);  // its operation waits, and goes on using it
+    visibleAfterTheWait = status.isVisible();
+    InsideWaits::letEventsRun();
+    EXPECT_TRUE(visibleAfterTheWait);
+    EXPECT_FALSE(status.isVisible());
 }

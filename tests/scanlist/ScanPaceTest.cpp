@@ -1,17 +1,62 @@
 // Scans at a scanner's pace: a code typed while the screen holds after the
 // previous one (the sound's second) is read after the hold, whole, and
-// makes its row; nothing typed is lost and no fragment is searched.
+// makes its row; nothing typed is lost and no fragment is searched. Typed
+// through the window, the keys go where the window's focus is when they
+// are read: the scan field, which the screen takes back first.
 #include "ScanRoadTestSupport.h"
 
+#include "scanlist/OVDetailedListing.h"
 #include "support/InsideWaits.h"
+#include "support/TypeThrough.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 using namespace scanroad;
 
 namespace {
 
-class ScanPace : public ScanRoadTest {};
+class ScanPace : public ScanRoadTest {
+protected:
+    void SetUp() override {
+        ScanRoadTest::SetUp();
+        // The screen's own waits: the drawing slice and the refocus delay.
+        ScanRoadWaits::reset();
+    }
+
+    QWindow* window() const { return screen->windowHandle(); }
+    QComboBox* listingMode() const { return screen->findChild<QComboBox*>(QStringLiteral("cboListingMode")); }
+
+    // The seller clicks into the scan field, and scans `first`; inside the
+    // hold after each of the `count` rows that follow (the sound of the row
+    // before), the next code of `codeOf` comes. Answers once `rowsExpected`
+    // rows are there, the screen is free and no held key is left (or the
+    // time is up: a code lost on the way never makes its row).
+    void scanAtAScannersPace(const std::function<QString(int)>& codeOf, int count, int rowsExpected,
+                             int timeoutMs = 60000) {
+        QTest::mouseClick(field(), Qt::LeftButton);
+        InsideWaits inside;
+        inside.every(InsideWaits::Kind::Hold, [&](int nth) {
+            if (nth < count) typeThrough(window(), codeOf(nth), true);
+        });
+        typeThrough(window(), codeOf(0), true);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return rows().size() >= rowsExpected && !busy() && InputHold::pendingEvents() == 0; },
+            timeoutMs));
+        settle();
+    }
+
+    // The main search of each code (keywords), and every other catalog call.
+    QStringList keywordCalls() const { return catalogCalls().filter(QStringLiteral("keywords=")); }
+};
 
 QString code(int i) { return QStringLiteral("B0PACE%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+QStringList keywordsOf(const QStringList& codes) {
+    QStringList calls;
+    for (const QString& c : codes) calls << QStringLiteral("keywords=") + c;
+    return calls;
+}
 
 }  // namespace
 
@@ -42,4 +87,140 @@ TEST_F(ScanPace, TwentyCodesEachTypedAsSoonAsTheRowBeforeShowedMakeTwentyRows) {
     EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 0);
     EXPECT_TRUE(field()->text().isEmpty());
     EXPECT_FALSE(busy());
+}
+
+TEST_F(ScanPace, ACodeTypedInTheHoldAfterAScanGoesWholeToTheScanField) {
+    // The hold after a row's beep, and the hold after a sales-rank reject
+    // (the screen still busy then).
+    struct Case {
+        const char* name;
+        int firstRank;
+        int rowsAfter;
+    };
+    for (const Case c : {Case{"after a row", 1000, 2}, Case{"after a sales-rank reject", 90000, 1}}) {
+        SCOPED_TRACE(c.name);
+        fx.sandbox.clearRequests();
+        store({{"DetailSalesRank", "50000"}});
+        const QString first = QStringLiteral("B0HOLD%1A").arg(c.firstRank);
+        const QString second = QStringLiteral("B0HOLD%1B").arg(c.firstRank);
+        fx.sandbox.addProduct(product(first, QStringLiteral("First widget"), c.firstRank, 10.0));
+        fx.sandbox.addProduct(product(second, QStringLiteral("Second widget"), 1200, 11.0));
+        open();
+        const int rowsBefore = int(rows().size());
+        scanAtAScannersPace([&](int nth) { return nth == 0 ? first : second; }, 2, rowsBefore + c.rowsAfter);
+
+        const QList<ScanListObject*> made = rows();
+        ASSERT_EQ(made.size(), rowsBefore + c.rowsAfter);
+        EXPECT_EQ(made.last()->productID(), second);
+        // Each code searched once, whole; no fragment searched.
+        EXPECT_EQ(catalogCalls(), keywordsOf({first, second}));
+        EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 0);
+        EXPECT_EQ(listingMode()->currentText(), QStringLiteral("Bulk Listing"));
+        EXPECT_TRUE(field()->text().isEmpty());
+    }
+}
+
+TEST_F(ScanPace, WhileAScanWaitsTheWindowKeepsTheFocusForTheScanField) {
+    fx.sandbox.addProduct(product(code(1), QStringLiteral("Pace widget"), 1000, 10.0));
+    open();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    // The field is disabled while the screen is busy: the focus does not
+    // go on to the next entry control (the listing mode would take a
+    // scanner's keys as a search).
+    QWidget* focusInTheWait = field();
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 1, [&] { focusInTheWait = QApplication::focusWidget(); });
+    typeThrough(window(), code(1), true);
+    EXPECT_EQ(focusInTheWait, static_cast<QWidget*>(screen.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !busy(); }, 60000));
+    // Free again, the field has it back.
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field()));
+}
+
+TEST_F(ScanPace, ACodeStraddlingTheEndOfTheHoldAfterASalesRankRejectIsReadWhole) {
+    store({{"DetailSalesRank", "50000"}});
+    const QString rejected = QStringLiteral("B0RANK9000");
+    fx.sandbox.addProduct(product(rejected, QStringLiteral("Slow seller"), 90000, 10.0));
+    fx.sandbox.addProduct(product(code(3), QStringLiteral("Pace widget"), 1000, 10.0));
+    open();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    // The next code's first keys come during the reject's hold, the rest after it.
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Hold, 1, [&] { typeThrough(window(), code(3).left(5)); });
+    typeThrough(window(), rejected, true);
+    typeThrough(window(), code(3).mid(5), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !busy(); }, 60000));
+    EXPECT_EQ(catalogCalls(), keywordsOf({rejected, code(3)}));
+    EXPECT_EQ(rows().first()->productID(), code(3));
+}
+
+TEST_F(ScanPace, ACodeBegunRightAfterARefusedScanIsReadWholeWhenTheRefocusDelayRunsOut) {
+    fx.sandbox.addProduct(product(code(2), QStringLiteral("Pace widget"), 1000, 10.0));
+    open();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    typeThrough(window(), QStringLiteral("042100005264"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1 && !busy(); }, 60000));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Product information is not found on Amazon Store"));
+    // The next code is begun at once (it replaces the kept one); the
+    // screen's refocus delay runs out while it is typed.
+    fx.sandbox.clearRequests();
+    typeThrough(window(), code(2).left(5));
+    QTest::qWait(ScanRoadWaits::refocusDelayMs() + 200);
+    typeThrough(window(), code(2).mid(5), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !busy(); }, 60000));
+    EXPECT_EQ(catalogCalls(), keywordsOf({code(2)}));
+    EXPECT_EQ(rows().first()->productID(), code(2));
+}
+
+TEST_F(ScanPace, TwentyCodesTypedThroughTheWindowInBulkModeMakeTwentyRows) {
+    constexpr int kScans = 20;
+    QStringList codes;
+    for (int i = 0; i < kScans; ++i) {
+        codes << code(i);
+        fx.sandbox.addProduct(product(code(i), QStringLiteral("Pace widget %1").arg(i), 1000 + i, 10.0 + i));
+    }
+    open();
+    scanAtAScannersPace(code, kScans, kScans, 200000);
+
+    const QList<ScanListObject*> made = rows();
+    ASSERT_EQ(made.size(), kScans);
+    for (int i = 0; i < kScans; ++i) EXPECT_EQ(made.at(i)->productID(), code(i));
+    EXPECT_EQ(catalogCalls(), keywordsOf(codes));
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 0);
+    EXPECT_EQ(listingMode()->currentText(), QStringLiteral("Bulk Listing"));
+    EXPECT_EQ(Settings::shared().stringValue(QStringLiteral("ListingMethod")), QStringLiteral("Bulk Listing"));
+}
+
+TEST_F(ScanPace, TwentyCodesTypedThroughTheWindowInDetailedModeMakeTwentyRows) {
+    constexpr int kScans = 20;
+    store({{"ListingMethod", "Detailed Listing"}, {"ShowKeepaGraph", "0"}, {"CalculatorType", "fba"}});
+    QStringList codes;
+    for (int i = 0; i < kScans; ++i) {
+        codes << code(i);
+        fx.sandbox.addProduct(product(code(i), QStringLiteral("Pace widget %1").arg(i), 1000 + i, 10.0 + i));
+    }
+    // The detailed listing window, made once and opened again for every
+    // code, each time by the Return read after the hold: List is clicked
+    // as soon as it shows.
+    int listed = 0;
+    for (int i = 0; i < kScans; ++i) {
+        modal.then([&](QDialog& d) {
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdList")), Qt::LeftButton);
+            if (!d.isVisible()) ++listed;
+        });
+    }
+    open();
+    scanAtAScannersPace(code, kScans, kScans, 200000);
+
+    EXPECT_EQ(listed, kScans);
+    const QList<ScanListObject*> made = rows();
+    ASSERT_EQ(made.size(), kScans);
+    for (int i = 0; i < kScans; ++i) {
+        EXPECT_EQ(made.at(i)->productID(), code(i));
+        EXPECT_EQ(made.at(i)->listmode(), QStringLiteral("Detailed"));
+    }
+    EXPECT_EQ(keywordCalls(), keywordsOf(codes));
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 0);
+    EXPECT_EQ(listingMode()->currentText(), QStringLiteral("Detailed Listing"));
+    EXPECT_EQ(Settings::shared().stringValue(QStringLiteral("ListingMethod")), QStringLiteral("Detailed Listing"));
 }
