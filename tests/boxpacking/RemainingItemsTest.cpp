@@ -355,7 +355,7 @@ TEST_F(Remaining, ThirtyOneLabelsFillASecondPageAtTheTopOfTheLeftColumn) {
     productOf(kNorth, kTv)->Quantity = 24;  // 3 + 23 + 2 + 3 = 31 units left
     browser.setResult(true);
     withWindow(QString(), [&](OVScanBoxShip_Remaining& r) {
-        ASSERT_EQ(r.getPendingData().size(), 31);
+        ASSERT_EQ(r.getPendingData().count(), 31);
         alerts.answer(kAlertFirstButton);
         r.cmdPrint30UpLabel();
         EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to print 31 labels using '30up Labels'?"));

@@ -43,16 +43,17 @@ protected:
 
 TEST_F(Labels, OneRecordPerUnitOfEveryShownActiveLineWithAnFnsku) {
     QStringList barcodes;
-    for (const BarcodeData& d : window->getPendingData()) barcodes << d.barcode;
+    const LabelList labels = window->getPendingData();
+    for (qint64 i = 0; i < labels.count(); ++i) barcodes << labels.at(i).barcode;
     EXPECT_EQ(barcodes, (QStringList{"X00L1", "X00L1", "X00L1", "X00M5"}));
-    const BarcodeData first = window->getPendingData().first();
+    const BarcodeData first = labels.at(0);
     EXPECT_EQ(first.name, "Lantern");
     EXPECT_EQ(first.condition, "New");
     EXPECT_EQ(first.warehouse, "");
     // The filter decides which lines are labelled.
     child<QLineEdit>("txtSearch")->setText(QStringLiteral("mug"));
-    ASSERT_EQ(window->getPendingData().size(), 1);
-    EXPECT_EQ(window->getPendingData().first().barcode, "X00M5");
+    ASSERT_EQ(window->getPendingData().count(), 1);
+    EXPECT_EQ(window->getPendingData().at(0).barcode, "X00M5");
 }
 
 TEST_F(Labels, WithoutAPrinterOrSizeTheLabelPrinterSaysNotReadyAndOpensThePrinterSettings) {
