@@ -112,6 +112,27 @@ TEST_F(ListingDialogsTest, PrintingAsksFirstAndNeedsAPrinter) {
     EXPECT_EQ(dialog.selectedAction(), 0);
 }
 
+TEST_F(ListingDialogsTest, AProductCodeInASentQuantityIsCountedAndAskedBeforeAnyLabelIsMade) {
+    // A UPC read into the quantity of a sent line (read back held at the
+    // largest a quantity can be).
+    const QString list = writeListFile("sent-upc.txt", {{.sku = "A", .qty = "012345678905", .fnsku = "X100"},
+                                                        {.sku = "B", .qty = "2", .fnsku = "X200"}});
+    frmLabelsOptions dialog;
+    dialog.setFeed(feedRow([&](FeedManagerRow& r) { r.listfile = list; }));
+    dialog.loadData();
+    EXPECT_EQ(dialog.lblNumberLabels->text(), "Number of labels: 2147483649");
+    PrintingSettings().setLablePrinter("Nowhere");
+    PrintingSettings().setFNSKULabel("2 x 1");
+    alerts.answer(1001);
+    dialog.cmdFNSKU->click();
+    EXPECT_EQ(alerts.last().message, "Are you sure want to print 2147483649 labels?");
+    alerts.answer(1001);
+    dialog.cmd30Up->click();
+    EXPECT_EQ(alerts.last().message, "Are you sure want to print 2147483649 labels using '30up Labels'?");
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(dialog.result(), 0);
+}
+
 TEST_F(ListingDialogsTest, SkuErrorsTableAndWorkbook) {
     addFeedSKU("F:1", "SKU-1", "first line\nsecond line", "B00ASIN001");
     addFeedSKU("F:1", "SKU-2", "only yourid", QString(), "9780446675539");

@@ -76,6 +76,33 @@ TEST_F(Labels, WithoutAPrinterOrSizeTheLabelPrinterSaysNotReadyAndOpensThePrinte
     EXPECT_EQ(alerts.count(), 2u);
 }
 
+TEST_F(Labels, AQuantityTypedManyDigitsTooLongIsCountedAndAskedBeforeAnyLabelIsMade) {
+    Settings::shared().setValue(QStringLiteral("LablePrinter"), QStringLiteral("Label_Printer"));
+    Settings::shared().setValue(QStringLiteral("FNSKULabel"), QStringLiteral("2 ¼ x 1 ¼"));
+    // Two thousand million typed into the lantern's quantity, and the mug's
+    // one unit.
+    edit(0, BatchLineTable::Qty, QStringLiteral("2000000000"));
+    struct Case {
+        const char* button;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"cmdLabelPrinter", "Are you sure want to print 2000000001 labels?"},
+        {"cmd30Up", "Are you sure want to print 2000000001 labels using '30up Labels'?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const size_t shown = alerts.count();
+        choose(c.button);
+        alerts.answer(kAlertSecondButton);
+        child<QPushButton>("cmdPrint")->click();
+        ASSERT_EQ(alerts.count(), shown + 1);
+        EXPECT_EQ(alerts.last().message, QString::fromUtf8(c.question));
+    }
+    EXPECT_TRUE(sheets().isEmpty());
+    EXPECT_FALSE(window->isBusy());
+}
+
 TEST_F(Labels, TheThirtyUpSheetIsWrittenAfterTheCountIsConfirmedAndTheWindowIsIdleAgain) {
     // The printer settings are not needed for a sheet.
     Settings::shared().setValue(QStringLiteral("LablePrinter"), QString());
