@@ -4,6 +4,7 @@
 
 #include "app/Utilities.h"
 #include "platform/Browser.h"
+#include "printing/LabelList.h"
 #include "sta/OVStartNewBatch_PrintLabel.h"
 #include "sta/WorkflowLabels.h"
 
