@@ -28,9 +28,10 @@ using TicketRef = std::shared_ptr<Tickets>;
 // issued; readers split at "," and trim each piece, skipping empty ones.
 //
 // Every operation runs on the GUI thread (a synchronous hop from others)
-// and works in the main context; saves are saves with retry (3, 1.0 s).
-// Numbering, deletion and the outbox upload take the outbox in turn
-// (TicketOutboxTurn). Nothing is thrown to the caller.
+// and works in the main context; saves are saves with retry (3, 1.0 s), and
+// a save that still fails is shown with the store's error. Numbering,
+// deletion and the outbox upload take the outbox in turn (TicketOutboxTurn).
+// Nothing is thrown to the caller.
 class PrintTicketUtils {
 public:
     PrintTicketUtils() = delete;

@@ -60,12 +60,18 @@ protected:
         return numbers;
     }
 
-    // The quantity dialog of Print Ticket answered with `quantity`.
-    void answerQuantity(const char* quantity) {
+    // The screen over one row of `sku`, selected, with the quantity dialog
+    // of Print Ticket to be answered with `quantity`.
+    OVScanListController& openToPrint(const char* sku, const char* quantity) {
+        addRow(1, {{"mSKU", sku}, {"productID", kLamp}, {"quantity", "1"}});
+        saveStore();
+        OVScanListController& w = openWithPrinter();
+        selectRow(w, 0);
         modal.then([quantity](QDialog& dialog) {
             dialog.findChild<QLineEdit*>(QStringLiteral("txtQty"))->setText(QString::fromLatin1(quantity));
             dialog.findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
         });
+        return w;
     }
 
     QString cupsReason;
@@ -157,11 +163,7 @@ TEST_F(MainScreenTickets, MoreThanAThousandTicketsAreAskedForBeforeAnyNumberIsDr
     // The printer refuses every job: past the question nothing could come
     // out of it; what counts is that nothing was made before it.
     store({{"TKPrinter", "Orvanta_Refusing"}});
-    addRow(1, {{"mSKU", "MANY"}, {"productID", kLamp}, {"quantity", "1"}});
-    saveStore();
-    OVScanListController& w = openWithPrinter();
-    selectRow(w, 0);
-    answerQuantity("1001");
+    OVScanListController& w = openToPrint("MANY", "1001");
     alerts.answer(kAlertSecondButton);  // NO
     w.cmdPrintTicketClick();
     ASSERT_EQ(alerts.count(), 1u);
@@ -175,11 +177,7 @@ TEST_F(MainScreenTickets, MoreThanAThousandTicketsAreAskedForBeforeAnyNumberIsDr
 TEST_F(MainScreenTickets, ARefusedTicketEndsTheRunWithOneMessageAndItsNumberStaysGiven) {
     REQUIRE_CUPS_HERE();
     store({{"TKPrinter", "Orvanta_Refusing"}});
-    addRow(1, {{"mSKU", "REFUSED"}, {"productID", kLamp}, {"quantity", "3"}});
-    saveStore();
-    OVScanListController& w = openWithPrinter();
-    selectRow(w, 0);
-    answerQuantity("3");
+    OVScanListController& w = openToPrint("REFUSED", "3");
     const QList<int> before = CupsSandbox::jobIds();
     w.cmdPrintTicketClick();
     ASSERT_EQ(alerts.count(), 1u);
@@ -196,11 +194,7 @@ TEST_F(MainScreenTickets, ARefusedTicketEndsTheRunWithOneMessageAndItsNumberStay
 
 TEST_F(MainScreenTickets, AFailedSaveIsShownAndNoLabelPrintsBeforeItsNumberIsStored) {
     REQUIRE_CUPS_HERE();
-    addRow(1, {{"mSKU", "UNSAVED"}, {"productID", kLamp}, {"quantity", "2"}});
-    saveStore();
-    OVScanListController& w = openWithPrinter();
-    selectRow(w, 0);
-    answerQuantity("2");
+    OVScanListController& w = openToPrint("UNSAVED", "2");
     app.persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
     const QList<int> before = CupsSandbox::jobIds();
     w.cmdPrintTicketClick();
