@@ -372,8 +372,9 @@ void OVScanBoxShip_Remaining::cmdPrintRenaining() {
     }
     const LabelList records = getPendingData();
     if (records.isEmpty()) return;
-    if (Utilities::AskYesNo_title_isWarning(QStringLiteral("Are you sure want to print %1 labels?").arg(records.count()),
-                                            QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
+    if (Utilities::AskYesNo_title_isWarning(
+            QStringLiteral("Are you sure want to print %1 labels?").arg(records.count()),
+            QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
         return;
     }
     doControlStatus_title(true, QStringLiteral("Print %1 FNSKU labels....").arg(records.count()));

@@ -291,7 +291,8 @@ bool PrintTicketUtils::SaveProductTicket_NewTicketNumber_product_LocationId(cons
 bool PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
                                                      const ScanListObject* product) {
     if (!Dispatch::isMainThread()) {
-        return Dispatch::syncMainValue<bool>([&] { return saveTicket_LocationId_product(ticketNumber, locationId, product); });
+        return Dispatch::syncMainValue<bool>(
+            [&] { return saveTicket_LocationId_product(ticketNumber, locationId, product); });
     }
     if (!product || product->mSKU().isEmpty()) return true;
     StoreContext* main = ShelfLocationUtils::mainContext();

@@ -105,7 +105,8 @@ public:
     // the number's outbox record added. Nothing for a row without a SKU.
     // Answers whether both are stored; a failed save shows the store's error
     // (and the outbox record is not added after a failed save of the row).
-    static bool SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList, const QString& newTicketNumber,
+    static bool SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList,
+                                                                     const QString& newTicketNumber,
                                                                      ScanListObject* product, const QString& locationId);
     // Adds the outbox record of a number (nothing for a row without a SKU, or
     // when the outbox already holds the number for that SKU) and saves.

@@ -396,7 +396,8 @@ void MFPickList::cmdPrintClicked() {
         // A job the printer did not accept is shown, and nothing is bound.
         const bool refused = job && !PrintingUtils::reportIfRefused(*job);
 
-        const QList<UpdatePickListModel> commit = refused ? QList<UpdatePickListModel>() : PickListRows::commitList(mData);
+        const QList<UpdatePickListModel> commit =
+            refused ? QList<UpdatePickListModel>() : PickListRows::commitList(mData);
         if (!commit.isEmpty()) {
             const long long answer = Utilities::AskYesNo_title_isWarning(
                 QStringLiteral("Was the pick list printed successfully?") +

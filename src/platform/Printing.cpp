@@ -138,7 +138,8 @@ Printing::Job Printing::printPdf(const QString& printer, QIODevice& document, co
     while (whole && !document.atEnd()) {
         piece = document.read(kHandOverPieceBytes);
         if (piece.isEmpty()) {
-            job.error = QStringLiteral("The document could not be read for the printer: %1").arg(document.errorString());
+            job.error =
+                QStringLiteral("The document could not be read for the printer: %1").arg(document.errorString());
             whole = false;
             break;
         }
@@ -186,7 +187,8 @@ bool Printing::writePdf(QIODevice& device, QSizeF page, qint64 count, const Page
     if (timings) timings->drawingMs = step.restart();
     painter.end();
     bool written = true;
-    if (auto* file = qobject_cast<QFileDevice*>(&device)) written = file->flush() && file->error() == QFileDevice::NoError;
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        written = file->flush() && file->error() == QFileDevice::NoError;
     if (timings) timings->writingMs = step.elapsed();
     return written;
 }
@@ -208,7 +210,8 @@ Printing::Job Printing::printPages(const QString& printer, QSizeF page, qint64 c
     Timings timings;
     if (!file.open() || !writePdf(file, page, count, paint, &timings) || !file.seek(0)) {
         job.error = file.error() != QFileDevice::NoError
-                        ? QStringLiteral("The document could not be written for the printer: %1").arg(file.errorString())
+                        ? QStringLiteral("The document could not be written for the printer: %1")
+                              .arg(file.errorString())
                         : QStringLiteral("The pages could not be drawn for the printer");
         job.timings = timings;
         return job;

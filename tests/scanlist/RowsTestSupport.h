@@ -42,7 +42,9 @@ public:
                               const QList<BarcodeData>& labels, QWidget*) override {
         jobs.push_back({QStringLiteral("ProductId"), preview, labelSize, printerName, labels, {}, 0});
     }
-    void showPrintLabelsWindow(QWidget*) override { jobs.push_back({QStringLiteral("PrintLabels"), false, {}, {}, {}, {}, 0}); }
+    void showPrintLabelsWindow(QWidget*) override {
+        jobs.push_back({QStringLiteral("PrintLabels"), false, {}, {}, {}, {}, 0});
+    }
 
     std::vector<Job> jobs;
 };

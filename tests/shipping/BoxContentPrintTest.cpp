@@ -244,7 +244,8 @@ TEST_F(BoxContentPrint, APrinterRemovedAfterItWasChosenIsShownOnce) {
     labels->doPrint2DBarcode(false, &shipment, listed);
     EXPECT_TRUE(jobsAfter(before).isEmpty());
     ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, QStringLiteral("Exception: PrinterNotFound\nReason: Selected Printer is not found"));
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("Exception: PrinterNotFound\nReason: Selected Printer is not found"));
 }
 
 TEST_F(BoxContentPrint, MoreThanAThousandBoxesAreAskedForBeforeAnyLabelIsMade) {
@@ -252,7 +253,8 @@ TEST_F(BoxContentPrint, MoreThanAThousandBoxesAreAskedForBeforeAnyLabelIsMade) {
     // out of it; what counts is that nothing was made before it.
     load(kBoxLabel400, CupsSandbox::refusingPrinter());
     for (int i = 4; i <= 1001; ++i) {
-        listed.append(boxOf("sh-1", QStringLiteral("FBA15ABCU%1").arg(i, 6, 10, QLatin1Char('0')), {{"X00SBXT001", 1}}));
+        const QString name = QStringLiteral("FBA15ABCU%1").arg(i, 6, 10, QLatin1Char('0'));
+        listed.append(boxOf("sh-1", name, {{"X00SBXT001", 1}}));
     }
     alerts.answer(1001);  // NO
     labels->doPrint2DBarcode(false, &shipment, listed);
