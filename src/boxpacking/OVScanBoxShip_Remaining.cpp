@@ -349,14 +349,13 @@ void OVScanBoxShip_Remaining::cmdPlaceLastBoxClick() {
     cmdCloseClick();
 }
 
-QList<BarcodeData> OVScanBoxShip_Remaining::getPendingData() const {
-    QList<BarcodeData> records;
+LabelList OVScanBoxShip_Remaining::getPendingData() const {
+    LabelList records;
     for (const ShipmentItemPtr& row : filteredProducts) {
         if (row->isgrouprow) continue;
-        for (qint64 unit = 0; unit < remainingOf(*row); ++unit) {
-            records.append(BarcodeData::InitWithData_productname_ProductCondition_warehouse(row->FNSKU, row->Name,
-                                                                                            row->Condition, row->Warehouse));
-        }
+        records.append(BarcodeData::InitWithData_productname_ProductCondition_warehouse(row->FNSKU, row->Name,
+                                                                                        row->Condition, row->Warehouse),
+                       remainingOf(*row));
     }
     return records;
 }
@@ -371,17 +370,18 @@ void OVScanBoxShip_Remaining::cmdPrintRenaining() {
         Utilities::warningPrinterNotReady();
         return;
     }
-    const QList<BarcodeData> records = getPendingData();
+    const LabelList records = getPendingData();
     if (records.isEmpty()) return;
-    if (Utilities::AskYesNo_title_isWarning(QStringLiteral("Are you sure want to print %1 labels?").arg(records.size()),
-                                            QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
+    if (Utilities::AskYesNo_title_isWarning(
+            QStringLiteral("Are you sure want to print %1 labels?").arg(records.count()),
+            QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
         return;
     }
-    doControlStatus_title(true, QStringLiteral("Print %1 FNSKU labels....").arg(records.size()));
+    doControlStatus_title(true, QStringLiteral("Print %1 FNSKU labels....").arg(records.count()));
     pause(200);
     try {
         PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(false, size, printer, records,
-                                                                                          this, records.size());
+                                                                                          this, records.count());
     } catch (const std::exception& e) {
         controlStatus(false);
         Utilities::LogException_showMsg(e, true);
@@ -393,10 +393,10 @@ void OVScanBoxShip_Remaining::cmdPrintRenaining() {
 void OVScanBoxShip_Remaining::cmdPrint30UpLabel() { generate30UpLabelsPDF(); }
 
 void OVScanBoxShip_Remaining::generate30UpLabelsPDF() {
-    const QList<BarcodeData> records = getPendingData();
+    const LabelList records = getPendingData();
     if (records.isEmpty()) return;
     if (Utilities::AskYesNo_title_isWarning(
-            QStringLiteral("Are you sure want to print %1 labels using '30up Labels'?").arg(records.size()),
+            QStringLiteral("Are you sure want to print %1 labels using '30up Labels'?").arg(records.count()),
             QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
         return;
     }

@@ -9,9 +9,9 @@
 // `allproducts` is every row as given less the rows sent to a box (by
 // identity, so a SKU planned in two pack groups keeps its other row);
 // `filteredProducts` is what the table shows, in display order.
-#include "app/BarcodeData.h"
 #include "boxpacking/OVScanBoxShip_Remaining_menu_delegate.h"
 #include "boxpacking/records/ShipmentRowData.h"
+#include "printing/LabelList.h"
 
 #include <QDialog>
 #include <QList>
@@ -54,7 +54,9 @@ public:
     void cmdPlaceLastBoxClick();
     long long runAlert(const QString& message);
 
-    QList<BarcodeData> getPendingData() const;
+    // The labels of the remaining units, row by row in display order: one
+    // record per row with its remaining count (made as each label is drawn).
+    LabelList getPendingData() const;
     void cmdPrintRenaining();
     void cmdPrint30UpLabel();
     void generate30UpLabelsPDF();

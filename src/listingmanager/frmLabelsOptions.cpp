@@ -91,7 +91,7 @@ void frmLabelsOptions::windowDidLoad() {
 }
 
 void frmLabelsOptions::loadData() {
-    m_skus.clear();
+    m_skus = LabelList();
     try {
         if (m_feed && !m_feed->STAID.isEmpty()) {
             AppDelegate* app = AppDelegate::shared();
@@ -99,14 +99,12 @@ void frmLabelsOptions::loadData() {
                 STAUtilities::getBatchDetails_staid(app ? app->managedObjectContext() : nullptr, m_feed->STAID);
             for (const BatchDetails* line : lines) {
                 if (!line->active() || line->fnsku().isEmpty()) continue;
-                for (qint64 i = 0; i < line->qty(); ++i) {
-                    BarcodeData record;
-                    record.barcode = line->fnsku();
-                    record.name = line->name();
-                    record.condition = conditionLabel(line->condition());
-                    record.warehouse = QStringLiteral("");
-                    m_skus.append(record);
-                }
+                BarcodeData record;
+                record.barcode = line->fnsku();
+                record.name = line->name();
+                record.condition = conditionLabel(line->condition());
+                record.warehouse = QStringLiteral("");
+                m_skus.append(record, line->qty());
             }
         } else if (m_feed && !m_feed->listfile.isEmpty()) {
             const QString path = Utilities::BuildSentFile(m_feed->listfile);
@@ -117,15 +115,12 @@ void frmLabelsOptions::loadData() {
                     if (p.fnsku.isEmpty()) continue;
                     // A list file holds the condition's number: its name is
                     // what the label table knows.
-                    const qint64 copies = NSString::integerValue(p.quantity);
-                    for (qint64 i = 0; i < copies; ++i) {
-                        BarcodeData record;
-                        record.barcode = p.fnsku;
-                        record.name = p.title;
-                        record.condition = conditionLabel(p.conditionMessage);
-                        record.warehouse = QStringLiteral("");
-                        m_skus.append(record);
-                    }
+                    BarcodeData record;
+                    record.barcode = p.fnsku;
+                    record.name = p.title;
+                    record.condition = conditionLabel(p.conditionMessage);
+                    record.warehouse = QStringLiteral("");
+                    m_skus.append(record, NSString::integerValue(p.quantity));
                 }
             } else {
                 Utilities::ShowMessage_title_isError(QStringLiteral("File not found: %1").arg(m_feed->listfile),
@@ -135,7 +130,7 @@ void frmLabelsOptions::loadData() {
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
-    lblNumberLabels->setText(QStringLiteral("Number of labels: %1").arg(m_skus.size()));
+    lblNumberLabels->setText(QStringLiteral("Number of labels: %1").arg(m_skus.count()));
     if (m_skus.isEmpty()) {
         Utilities::ShowMessage_title_isError(QStringLiteral("There is no label to print"), QStringLiteral("Invalid"),
                                              true);
@@ -155,16 +150,16 @@ void frmLabelsOptions::cmdFNSKU_Clicked() {
             Dispatch::pumpFor(100);
             return;
         }
-        const QList<BarcodeData> records = m_skus;
+        const LabelList records = m_skus;
         if (records.isEmpty()) return;
         if (Utilities::AskYesNo_title_isWarning(
-                QStringLiteral("Are you sure want to print %1 labels?").arg(records.size()),
+                QStringLiteral("Are you sure want to print %1 labels?").arg(records.count()),
                 QStringLiteral("Print Confirm"), true) != 1000) {
             return;
         }
         Dispatch::pumpFor(200);
         PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(false, size, printer, records,
-                                                                                         this, records.size());
+                                                                                         this, records.count());
         CloseMe();
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
@@ -173,10 +168,10 @@ void frmLabelsOptions::cmdFNSKU_Clicked() {
 
 void frmLabelsOptions::cmd30Up_Clicked() {
     try {
-        const QList<BarcodeData> records = m_skus;
+        const LabelList records = m_skus;
         if (records.isEmpty()) return;
         if (Utilities::AskYesNo_title_isWarning(
-                QStringLiteral("Are you sure want to print %1 labels using '30up Labels'?").arg(records.size()),
+                QStringLiteral("Are you sure want to print %1 labels using '30up Labels'?").arg(records.count()),
                 QStringLiteral("Print Confirm"), true) != 1000) {
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/BarcodeData.h"
 #include "listingmanager/FeedManagerRow.h"
+#include "printing/LabelList.h"
 
 #include <QDialog>
 #include <QList>
@@ -8,12 +8,13 @@
 class QLabel;
 class QPushButton;
 
-// The item labels of one sent feed or workflow: one record per unit, from
+// The item labels of one sent feed or workflow: one label per unit, from
 // the workflow's active SKU lines with an FNSKU (qty copies each) or else
 // from the feed's sent list file (quantity copies of each product with an
-// FNSKU). Prints them as FNSKU labels in one job (and closes), on 30-up
-// sheets (and stays open), or hands over to the shipping labels
-// (selectedAction 0). Set the feed, run it modally.
+// FNSKU), counted when the dialog opens (a record per line with its count;
+// each label is made as it is drawn). Prints them as FNSKU labels in one
+// job (and closes), on 30-up sheets (and stays open), or hands over to the
+// shipping labels (selectedAction 0). Set the feed, run it modally.
 class frmLabelsOptions : public QDialog {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
 
     void setFeed(const FeedManagerRowPtr& feed);
     qint64 selectedAction() const { return m_selectedAction; }
-    const QList<BarcodeData>& SKUS() const { return m_skus; }
+    const LabelList& SKUS() const { return m_skus; }
 
     // The printed condition of a stored condition: the table's text for the
     // five known ones (compared in lower case), else the text as stored.
@@ -45,7 +46,7 @@ protected:
 
 private:
     FeedManagerRowPtr m_feed;
-    QList<BarcodeData> m_skus;
+    LabelList m_skus;
     qint64 m_selectedAction = -1;
     bool m_loadArmed = false;
 };

@@ -24,18 +24,22 @@ constexpr int kMostTicketDigits = 64;
 // The answer of a question for "YES".
 constexpr long long kTicketYes = 1000;
 
-void logTicketStoreError(const StoreError& error) {
+void logTicketStoreError(const StoreError& error, bool show = false) {
     if (error.isNull() || error.isExiting()) return;
-    Utilities::LogError_showMsg(error.toString(), false);
+    Utilities::LogError_showMsg(error.toString(), show);
 }
 
 // OneSave objects alive (GUI thread only).
 int g_savesHeld = 0;
 
-void saveTicketMainContext(StoreContext* main) {
-    if (g_savesHeld > 0) return;  // the holder saves
+// Answers whether what the main context holds is stored (or left to the
+// holder of a OneSave); a failed save is shown.
+bool saveTicketMainContext(StoreContext* main) {
+    if (g_savesHeld > 0) return true;  // the holder saves
     StoreError error;
-    if (!main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logTicketStoreError(error);
+    if (main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
+    logTicketStoreError(error, true);
+    return false;
 }
 
 // A ticket for printing made from a row.
@@ -94,9 +98,15 @@ QStringList PrintTicketUtils::ticketNumbersOf(const QString& ticketList) {
 
 std::optional<QString> PrintTicketUtils::generateNewTicketNumber_locationId(ShelfLocation* location,
                                                                            const std::optional<QString>& locationId) {
+    return drawTicketNumber(location, locationId, nullptr);
+}
+
+std::optional<QString> PrintTicketUtils::drawTicketNumber(ShelfLocation* location,
+                                                          const std::optional<QString>& locationId, bool* stored) {
+    if (stored) *stored = true;
     if (!Dispatch::isMainThread()) {
         return Dispatch::syncMainValue<std::optional<QString>>(
-            [&] { return generateNewTicketNumber_locationId(location, locationId); }, std::nullopt);
+            [&] { return drawTicketNumber(location, locationId, stored); }, std::nullopt);
     }
     TicketOutboxTurn turn;
     if (!turn.held()) return std::nullopt;  // the program exits
@@ -126,7 +136,9 @@ std::optional<QString> PrintTicketUtils::generateNewTicketNumber_locationId(Shel
         location->setCurrentcounter(next);
         location->setCountingchanged(true);
         if (g_savesHeld == 0 || location->managedObjectContext() != ShelfLocationUtils::mainContext()) {
-            ShelfLocationUtils::Save(location);
+            // A failed save is shown by the shelf store.
+            const bool saved = ShelfLocationUtils::Save(location);
+            if (stored) *stored = saved;
         }
     } else {
         UpdateSimpleTicketCounter(next);
@@ -148,14 +160,35 @@ void PrintTicketUtils::UpdateSimpleTicketCounter(qint64 counter) {
 QList<TicketRef> PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
     ScanListObject* product, qint32 printQty, bool countExistingTicket, ShelfLocation* location,
     const std::optional<QString>& locationId) {
+    QList<TicketRef> result;
+    makeMFTickets_printQty_countExistingTicket_location_locationId(product, printQty, countExistingTicket, location,
+                                                                   locationId, [&result](const TicketRef& ticket) {
+                                                                       result.append(ticket);
+                                                                       return true;
+                                                                   });
+    return result;
+}
+
+qint64 PrintTicketUtils::ticketCount_printQty_countExistingTicket(const ScanListObject* product, qint64 printQty,
+                                                                   bool countExistingTicket) {
+    if (!product) return 0;
+    const qint64 listed =
+        countExistingTicket && !NSString::isNullOrEmpty(product->ticket_number())
+            ? qint64(ticketNumbersOf(product->ticket_number()).size())
+            : 0;
+    return listed + std::max<qint64>(0, printQty - listed);
+}
+
+bool PrintTicketUtils::makeMFTickets_printQty_countExistingTicket_location_locationId(
+    ScanListObject* product, qint32 printQty, bool countExistingTicket, ShelfLocation* location,
+    const std::optional<QString>& locationId, const std::function<bool(const TicketRef&)>& take) {
     if (!Dispatch::isMainThread()) {
-        return Dispatch::syncMainValue<QList<TicketRef>>([&] {
-            return generateNewMFTickets_printQty_countExistingTicket_location_locationId(
-                product, printQty, countExistingTicket, location, locationId);
+        return Dispatch::syncMainValue<bool>([&] {
+            return makeMFTickets_printQty_countExistingTicket_location_locationId(
+                product, printQty, countExistingTicket, location, locationId, take);
         });
     }
-    QList<TicketRef> result;
-    if (!product) return result;
+    if (!product) return true;
     try {
         // 1., 2.
         const QString prefix = location ? location->code() : locationId.value_or(QString());
@@ -163,16 +196,20 @@ QList<TicketRef> PrintTicketUtils::generateNewMFTickets_printQty_countExistingTi
         qint64 quantity = printQty;
         // 3. Every number already on the row is printed again.
         if (countExistingTicket && !NSString::isNullOrEmpty(product->ticket_number())) {
-            TicketOutboxTurn turn;
             list = product->ticket_number();
             for (const QString& number : ticketNumbersOf(list)) {
-                const Tickets* record = getTicketByTicketNumber_moc(number);
-                const QString id = record && !record->id().isEmpty() ? record->id() : Utilities::getNewId();
-                const QDateTime date = record ? record->generated_date() : Clock::instance().now();
-                TicketRef ticket = ticketOfRow(product, number, prefix, id, date);
-                if (!record) saveTicket_LocationId_product(number, prefix, product);
-                result.append(ticket);
+                TicketRef ticket;
+                {
+                    TicketOutboxTurn turn;
+                    const Tickets* record = getTicketByTicketNumber_moc(number);
+                    const QString id = record && !record->id().isEmpty() ? record->id() : Utilities::getNewId();
+                    const QDateTime date = record ? record->generated_date() : Clock::instance().now();
+                    ticket = ticketOfRow(product, number, prefix, id, date);
+                    // A missing outbox record is added again before its label.
+                    if (!record && !saveTicket_LocationId_product(number, prefix, product)) return false;
+                }
                 --quantity;
+                if (!take(ticket)) return false;
             }
         }
         // 4. A shelf's storage limit.
@@ -184,24 +221,32 @@ QList<TicketRef> PrintTicketUtils::generateNewMFTickets_printQty_countExistingTi
                 QStringLiteral("\n\nPrinting this MF ticket will over the limit.") +
                 QStringLiteral("\nDo you want to continue to print the MF Ticket in this location?");
             if (Utilities::AskYesNo_title_isWarning(question, QStringLiteral("Over Limit"), true) != kTicketYes) {
-                return result;
+                return true;
             }
         }
-        // 5. Each new number is committed before the next is drawn.
+        // 5. Each new number is committed (shelf, row, outbox record) before
+        // its ticket is handed on and the next is drawn.
         for (qint64 round = 0; round < quantity; ++round) {
-            TicketOutboxTurn turn;
-            if (!turn.held()) break;
-            const std::optional<QString> number = generateNewTicketNumber_locationId(location, locationId);
-            if (!number || number->isEmpty()) continue;
-            TicketRef ticket = ticketOfRow(product, *number, prefix, Utilities::getNewId(), Clock::instance().now());
-            list = list.isEmpty() ? *number : list + QLatin1Char(',') + *number;
-            result.append(ticket);
-            SaveProductTicket_NewTicketNumber_product_LocationId(list, *number, product, prefix);
+            TicketRef ticket;
+            {
+                TicketOutboxTurn turn;
+                if (!turn.held()) return false;
+                bool stored = true;
+                const std::optional<QString> number = drawTicketNumber(location, locationId, &stored);
+                // The shelf's failed save was shown: the number stays given.
+                if (!stored) return false;
+                if (!number || number->isEmpty()) continue;
+                ticket = ticketOfRow(product, *number, prefix, Utilities::getNewId(), Clock::instance().now());
+                list = list.isEmpty() ? *number : list + QLatin1Char(',') + *number;
+                if (!SaveProductTicket_NewTicketNumber_product_LocationId(list, *number, product, prefix)) return false;
+            }
+            if (!take(ticket)) return false;
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
+        return false;
     }
-    return result;
+    return true;
 }
 
 QList<TicketRef> PrintTicketUtils::parseTickets_LocationId(const ScanListObject* product, const QString& locationId) {
@@ -219,18 +264,19 @@ QList<TicketRef> PrintTicketUtils::parseTickets_LocationId(const ScanListObject*
     return result;
 }
 
-void PrintTicketUtils::SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList,
+bool PrintTicketUtils::SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList,
                                                                             const QString& newTicketNumber,
                                                                             ScanListObject* product,
                                                                             const QString& locationId) {
     if (!Dispatch::isMainThread()) {
-        Dispatch::syncMain(
-            [&] { SaveProductTicket_NewTicketNumber_product_LocationId(ticketList, newTicketNumber, product, locationId); });
-        return;
+        return Dispatch::syncMainValue<bool>([&] {
+            return SaveProductTicket_NewTicketNumber_product_LocationId(ticketList, newTicketNumber, product,
+                                                                        locationId);
+        });
     }
-    if (!product || product->mSKU().isEmpty()) return;
+    if (!product || product->mSKU().isEmpty()) return true;
     StoreContext* main = ShelfLocationUtils::mainContext();
-    if (!main) return;
+    if (!main) return true;
     TicketOutboxTurn turn;
     product->setTicket_number(ticketList);
     StoreError error;
@@ -238,19 +284,19 @@ void PrintTicketUtils::SaveProductTicket_NewTicketNumber_product_LocationId(cons
         ScanListObject::fetchRequest().where(Predicate::equal(QStringLiteral("mSKU"), product->mSKU())).limit(1), &error);
     logTicketStoreError(error);
     if (ScanListObject* row = stored.value(0)) row->setTicket_number(ticketList);
-    saveTicketMainContext(main);
-    saveTicket_LocationId_product(newTicketNumber, locationId, product);
+    if (!saveTicketMainContext(main)) return false;
+    return saveTicket_LocationId_product(newTicketNumber, locationId, product);
 }
 
-void PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
+bool PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
                                                      const ScanListObject* product) {
     if (!Dispatch::isMainThread()) {
-        Dispatch::syncMain([&] { saveTicket_LocationId_product(ticketNumber, locationId, product); });
-        return;
+        return Dispatch::syncMainValue<bool>(
+            [&] { return saveTicket_LocationId_product(ticketNumber, locationId, product); });
     }
-    if (!product || product->mSKU().isEmpty()) return;
+    if (!product || product->mSKU().isEmpty()) return true;
     StoreContext* main = ShelfLocationUtils::mainContext();
-    if (!main) return;
+    if (!main) return true;
     TicketOutboxTurn turn;
     StoreError error;
     const qint64 existing =
@@ -258,7 +304,7 @@ void PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber
                                                   Predicate::equal(QStringLiteral("sku"), product->mSKU())),
                     &error);
     logTicketStoreError(error);  // a failed lookup counts as no record
-    if (existing > 0) return;
+    if (existing > 0) return true;
     auto* record = main->insertNewObject<Tickets>();
     record->setTicket_number(ticketNumber);
     record->setSku(product->mSKU());
@@ -269,7 +315,7 @@ void PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber
     record->setIssynced(false);
     record->setLocationid(locationId);
     record->setId(Utilities::getNewId());
-    saveTicketMainContext(main);
+    return saveTicketMainContext(main);
 }
 
 Tickets* PrintTicketUtils::getTicketByTicketNumber_moc(const QString& ticketNumber, StoreContext* context) {

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,9 +28,10 @@ using TicketRef = std::shared_ptr<Tickets>;
 // issued; readers split at "," and trim each piece, skipping empty ones.
 //
 // Every operation runs on the GUI thread (a synchronous hop from others)
-// and works in the main context; saves are saves with retry (3, 1.0 s).
-// Numbering, deletion and the outbox upload take the outbox in turn
-// (TicketOutboxTurn). Nothing is thrown to the caller.
+// and works in the main context; saves are saves with retry (3, 1.0 s), and
+// a save that still fails is shown with the store's error. Numbering,
+// deletion and the outbox upload take the outbox in turn (TicketOutboxTurn).
+// Nothing is thrown to the caller.
 class PrintTicketUtils {
 public:
     PrintTicketUtils() = delete;
@@ -77,21 +79,39 @@ public:
     // again), then new numbers make up the rest of the quantity; in advanced
     // mode a quantity beyond the shelf's storage limit asks "Over Limit" first
     // ("NO" gives the reused tickets only). Each new number is committed
-    // (shelf, row, outbox record) before the next is drawn.
+    // (shelf, row, outbox record) before the next is drawn; a failed save is
+    // shown and ends the list there.
     static QList<TicketRef> generateNewMFTickets_printQty_countExistingTicket_location_locationId(
         ScanListObject* product, qint32 printQty, bool countExistingTicket, ShelfLocation* location,
         const std::optional<QString>& locationId);
+    // As generateNewMFTickets_..., handing each ticket to `take` as soon as
+    // it is stored (its number, the row's list and its outbox record);
+    // `take` answering false ends the making, and no further number is
+    // drawn. Answers false when the making was ended early by `take`, a
+    // failed save (shown) or the program's exit.
+    static bool makeMFTickets_printQty_countExistingTicket_location_locationId(
+        ScanListObject* product, qint32 printQty, bool countExistingTicket, ShelfLocation* location,
+        const std::optional<QString>& locationId, const std::function<bool(const TicketRef&)>& take);
+    // How many tickets generateNewMFTickets_... makes for `printQty` when
+    // nothing stops it: the row's listed numbers (with `countExistingTicket`),
+    // then new numbers up to `printQty`. Nothing is made or stored.
+    static qint64 ticketCount_printQty_countExistingTicket(const ScanListObject* product, qint64 printQty,
+                                                           bool countExistingTicket);
     // The row's numbers as tickets for a reprint (empty id, now as the date);
     // nothing stored, no counter moved.
     static QList<TicketRef> parseTickets_LocationId(const ScanListObject* product, const QString& locationId);
     // A new number on its row: the row's ticket list becomes `ticketList` (and
     // the first stored row of its SKU the same), the main context is saved and
     // the number's outbox record added. Nothing for a row without a SKU.
-    static void SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList, const QString& newTicketNumber,
+    // Answers whether both are stored; a failed save shows the store's error
+    // (and the outbox record is not added after a failed save of the row).
+    static bool SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList,
+                                                                     const QString& newTicketNumber,
                                                                      ScanListObject* product, const QString& locationId);
     // Adds the outbox record of a number (nothing for a row without a SKU, or
     // when the outbox already holds the number for that SKU) and saves.
-    static void saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
+    // Answers whether it is stored; a failed save shows the store's error.
+    static bool saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
                                               const ScanListObject* product);
     // The first outbox record with the number, in `context` or the main context.
     static Tickets* getTicketByTicketNumber_moc(const QString& ticketNumber, StoreContext* context = nullptr);
@@ -113,11 +133,33 @@ public:
     // (TicketLabelLayouts, matched exactly) shows "MF Label '%@' is
     // invalid..." titled "Invalid". Otherwise the size's layout is filled from
     // the ticket and printed on the named printer with the size's page and
-    // orientation (with `preview`, after the print dialog). Failures are shown
-    // per label, never returned: a caller printing several goes on.
-    static void doPrintTicket_window_preview_labelType_printerName(const Tickets* ticket, QWidget* window,
+    // orientation (with `preview`, after the print dialog), as a job of its
+    // own. Failures are shown, never thrown. Answers whether a run of
+    // tickets may go on: false when the label could not be printed and the
+    // seller was told why (the dialog's Cancel and a ticket without a number
+    // answer true).
+    static bool doPrintTicket_window_preview_labelType_printerName(const Tickets* ticket, QWidget* window,
                                                                    bool preview, const QString& labelType,
                                                                    const QString& printerName);
+    // A run of ticket labels, each a job of its own (the settings' size and
+    // printer): `count` is known first, and above a thousand the seller is
+    // asked "Print %ld labels?" before anything is made ("NO": nothing).
+    // `ticketAt(i)` makes ticket i just before its label prints. The first
+    // label that cannot be printed ends the run, its message shown once.
+    // The windows get their turns between the labels.
+    static void printTickets_count_window_preview(qint64 count, const std::function<TicketRef(qint64)>& ticketAt,
+                                                  QWidget* window, bool preview);
+    // The tickets of a row made and printed one by one: each new number is
+    // stored (shelf, row, outbox record) before its label prints, as
+    // makeMFTickets_... makes them (the row's listed numbers again, then new
+    // ones up to `printQty`). The count is known first and above a thousand
+    // asked as printTickets_... asks, before any number is drawn. The run
+    // ends at the first failed save (its store error shown) or the first
+    // label that cannot be printed (its message shown once); the numbers
+    // already given stay given.
+    static void printNewMFTickets_printQty_location_locationId_window_preview(
+        ScanListObject* product, qint32 printQty, ShelfLocation* location, const std::optional<QString>& locationId,
+        QWidget* window, bool preview);
     // "MF Label '%1' is invalid.\nPlease select a correct lable in Settings ->Printers ->Tickets"
     static QString invalidLabelMessage(const QString& labelType);
     // Makes the ticket test prints of the printer settings available.
@@ -125,4 +167,10 @@ public:
 
     // The pieces of a ticket list: split at ",", trimmed, empty ones skipped.
     static QStringList ticketNumbersOf(const QString& ticketList);
+
+private:
+    // generateNewTicketNumber_locationId; `stored` (when given) tells whether
+    // the shelf's counters were stored (a failed save is shown).
+    static std::optional<QString> drawTicketNumber(ShelfLocation* location, const std::optional<QString>& locationId,
+                                                   bool* stored);
 };

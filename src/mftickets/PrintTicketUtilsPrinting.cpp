@@ -1,5 +1,5 @@
-// Ticket labels: one ticket printed on the label of a size, and the ticket
-// test print of the printer settings.
+// Ticket labels: one ticket printed on the label of a size, runs of ticket
+// labels, and the ticket test print of the printer settings.
 #include "mftickets/PrintTicketUtils.h"
 
 #include "app/NSStringExtras.h"
@@ -9,6 +9,8 @@
 #include "mftickets/TicketLabelLayouts.h"
 #include "platform/Clock.h"
 #include "platform/Commands.h"
+#include "platform/Printing.h"
+#include "printing/LabelCatalogue.h"
 #include "printing/PrinterSettingsForm.h"
 #include "printing/PrintingCommands.h"
 #include "printing/PrintingSettings.h"
@@ -21,11 +23,11 @@ QString PrintTicketUtils::invalidLabelMessage(const QString& labelType) {
         .arg(labelType);
 }
 
-void PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(const Tickets* ticket, QWidget* window,
+bool PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(const Tickets* ticket, QWidget* window,
                                                                           bool preview, const QString& labelType,
                                                                           const QString& printerName) {
     // 1.
-    if (!ticket || NSString::isNullOrEmpty(ticket->ticket_number())) return;
+    if (!ticket || NSString::isNullOrEmpty(ticket->ticket_number())) return true;
     try {
         // 3.
         const QString label = labelType.isEmpty() ? PrintingSettings().tkLabelSize() : labelType;
@@ -33,7 +35,7 @@ void PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(const 
         // 4.
         if (printer.isEmpty() || label.isEmpty()) {
             Utilities::warningPrinterNotReady();
-            return;
+            return false;
         }
         // 5.
         const TicketLabelData data = TicketLabelData::InitWithData_sku_condition_name_asin(
@@ -42,16 +44,46 @@ void PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(const 
         const TicketLabelSize* size = TicketLabelLayouts::sizeNamed(label);
         if (!size) {
             Utilities::ShowMessage_title_isError(invalidLabelMessage(label), QStringLiteral("Invalid"), true);
-            return;
+            return false;
         }
         TicketLabel layout(*size);
         layout.setBarcodedata(data);
         // 8.
-        PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
-            layout.view(), size->page, printer, window, preview, size->orientation, nullptr, QString(), true);
+        return PrintingUtils::
+                   Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
+                       layout.view(), size->page, printer, window, preview, size->orientation, nullptr, QString(),
+                       true) != PrintingUtils::Outcome::NotSent;
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
+        return false;
     }
+}
+
+void PrintTicketUtils::printTickets_count_window_preview(qint64 count, const std::function<TicketRef(qint64)>& ticketAt,
+                                                         QWidget* window, bool preview) {
+    if (count <= 0 || !LabelCatalogue::confirmCount(count)) return;
+    Printing::Turns turns;
+    for (qint64 i = 0; i < count; ++i) {
+        const TicketRef ticket = ticketAt(i);
+        if (!doPrintTicket_window_preview_labelType_printerName(ticket.get(), window, preview, QString(), QString()))
+            return;
+        turns.giveWhenDue();
+    }
+}
+
+void PrintTicketUtils::printNewMFTickets_printQty_location_locationId_window_preview(
+    ScanListObject* product, qint32 printQty, ShelfLocation* location, const std::optional<QString>& locationId,
+    QWidget* window, bool preview) {
+    if (!LabelCatalogue::confirmCount(ticketCount_printQty_countExistingTicket(product, printQty, true))) return;
+    Printing::Turns turns;
+    makeMFTickets_printQty_countExistingTicket_location_locationId(
+        product, printQty, true, location, locationId, [&](const TicketRef& ticket) {
+            if (!doPrintTicket_window_preview_labelType_printerName(ticket.get(), window, preview, QString(),
+                                                                    QString()))
+                return false;
+            turns.giveWhenDue();
+            return true;
+        });
 }
 
 void PrintTicketUtils::registerTestPrint() {

@@ -350,19 +350,23 @@ void MFInventoryMap::cmdPrintClicked() {
     const QList<ServerMFTicket> selected = selectedTickets();
     if (selected.isEmpty()) return;
     try {
-        for (const ServerMFTicket& t : selected) {
-            Tickets ticket;
-            ticket.setAsin(t.asin.value_or(QString()));
-            ticket.setId(t.ticketid.value_or(QString()));
-            ticket.setProductname(t.productname.value_or(QString()));
-            ticket.setSku(t.sku.value_or(QString()));
-            ticket.setTicket_number(t.ticket_number.value_or(QString()));
-            ticket.setLocationid(t.locationid.value_or(QString()));
-            ticket.setCondition(t.condition.value_or(QString()));
-            // No preview; the ticket-label settings choose the size and the printer.
-            PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(&ticket, this, false, QString(),
-                                                                                 QString());
-        }
+        // No preview; the ticket-label settings choose the size and the
+        // printer. Each ticket is made as its label prints.
+        PrintTicketUtils::printTickets_count_window_preview(
+            selected.size(),
+            [&selected](qint64 i) {
+                const ServerMFTicket& t = selected[i];
+                auto ticket = std::make_shared<Tickets>();
+                ticket->setAsin(t.asin.value_or(QString()));
+                ticket->setId(t.ticketid.value_or(QString()));
+                ticket->setProductname(t.productname.value_or(QString()));
+                ticket->setSku(t.sku.value_or(QString()));
+                ticket->setTicket_number(t.ticket_number.value_or(QString()));
+                ticket->setLocationid(t.locationid.value_or(QString()));
+                ticket->setCondition(t.condition.value_or(QString()));
+                return ticket;
+            },
+            this, false);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -10,11 +10,12 @@
 #include "platform/BusyPanel.h"
 #include "mfwarehouse/WarehouseText.h"
 #include "mftickets/MFTicketAPI.h"
+#include "printing/PrintingUtils.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/FileDialogs.h"
 #include "platform/Log.h"
-#include "platform/Modal.h"
+#include "platform/Printing.h"
 #include "platform/SteadyWindows.h"
 #include "scanlist/MFInventoryWindowClosed.h"
 #include "spapi/PageTokenGuard.h"
@@ -27,8 +28,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -408,14 +408,18 @@ void MFPickList::cmdPrintClicked() {
     try {
         QMap<QString, double> widths = printWidths();
         const MFPrintPicklist view(selected, printTitles(), printKeys(), widths);
-        QPrinter printer(QPrinter::HighResolution);
-        MFPrintPicklist::preparePrinter(printer);
-        printer.setDocName(QStringLiteral("Order Pick List"));
-        QPrintDialog panel(&printer, this);
-        panel.setObjectName(QStringLiteral("PickListPrintPanel"));
-        if (Modal::run(panel) == QDialog::Accepted) view.render(printer);
+        // The pages go through the print dialog to the printer it settles
+        // on, as one job handed to the printing system like every label job.
+        const QSizeF letter(MFPrintPicklist::pageWidth, MFPrintPicklist::pageHeight);
+        const std::optional<Printing::Job> job = Printing::printDocument(
+            PrintingUtils::applicationPrinter(), letter, view.totalPages(),
+            Printing::Paper{letter, Printing::Orientation::Portrait}, true, this, QStringLiteral("Order Pick List"),
+            [&view](QPainter& painter, qint64 page) { view.drawPage(painter, int(page) + 1); });
+        // A job the printer did not accept is shown, and nothing is bound.
+        const bool refused = job && !PrintingUtils::reportIfRefused(*job);
 
-        const QList<UpdatePickListModel> commit = PickListRows::commitList(mData);
+        const QList<UpdatePickListModel> commit =
+            refused ? QList<UpdatePickListModel>() : PickListRows::commitList(mData);
         if (!commit.isEmpty()) {
             const long long answer = Utilities::AskYesNo_title_isWarning(
                 QStringLiteral("Was the pick list printed successfully?") +

@@ -3,9 +3,11 @@
 // merchant-fulfilled orders of the last 30 days (once, when it first becomes
 // the active window, and again on Reload), shows one row per order line,
 // matches each line to the warehouse tickets on the ticket server (oldest of
-// the same SKU first), prints the chosen rows and, when the seller confirms
-// that the pick list came out, binds the picked tickets to their order lines
-// on the server. The rows can be exported as a tab-separated text file.
+// the same SKU first), prints the chosen rows (through the print dialog, as
+// one job the printing system is handed; a job it refuses is shown and binds
+// nothing) and, when the seller confirms that the pick list came out, binds
+// the picked tickets to their order lines on the server. The rows can be
+// exported as a tab-separated text file.
 //
 // The order download and the ticket search of the matching run on workers
 // while the window waits, drawn, with input swallowed (Dispatch); a close

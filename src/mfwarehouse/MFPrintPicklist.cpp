@@ -10,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextOption>
 
 #include <cmath>
@@ -150,12 +149,6 @@ void MFPrintPicklist::render(QPagedPaintDevice& device) const {
         drawRect(painter, rectForPage(page));
     }
     m_fontScale = 1.0;
-}
-
-void MFPrintPicklist::preparePrinter(QPrinter& printer) {
-    printer.setResolution(72);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
 
 void MFPrintPicklist::preparePdfWriter(QPdfWriter& writer) {

@@ -5,9 +5,10 @@
 // over its columns: each column key names a field of a row
 // (PickModel::field). The last column is widened to fill the 552-point line.
 //
-// Positions are given in points from a page's top-left corner; render()
-// draws every page onto a paged device set to Letter, no margins, 72 dpi
-// (preparePrinter / preparePdfWriter set a device up so).
+// Positions are given in points from a page's top-left corner; drawPage()
+// draws one page (the pick-list window prints the pages so), render()
+// every page onto a paged device set to Letter, no margins, 72 dpi
+// (preparePdfWriter sets a writer up so).
 #include "mfwarehouse/PickModel.h"
 
 #include <QList>
@@ -20,7 +21,6 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPdfWriter;
-class QPrinter;
 
 class MFPrintPicklist {
 public:
@@ -59,7 +59,6 @@ public:
 
     // Draws every page, page after page, onto `device` (set up as above).
     void render(QPagedPaintDevice& device) const;
-    static void preparePrinter(QPrinter& printer);
     static void preparePdfWriter(QPdfWriter& writer);
 
     int rowsPerPage() const { return m_rowsPerPage; }

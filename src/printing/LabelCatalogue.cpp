@@ -33,6 +33,13 @@ void LabelCatalogue::fillComboBox(QComboBox* comboBox, const QStringList& names)
     comboBox->setCurrentIndex(-1);
 }
 
+bool LabelCatalogue::confirmCount(qint64 count, qint64 confirmed) {
+    // A count typed a few digits too long is a job of many thousand pages.
+    if (count <= kAskAbove || count <= confirmed) return true;
+    return Utilities::AskYesNo_title_isWarning(QStringLiteral("Print %1 labels?").arg(count),
+                                               QStringLiteral("Print Confirm"), true) == kAlertFirstButton;
+}
+
 void LabelCatalogue::print(bool preview, const QString& sizeName, const QString& printerName, qint64 count,
                            const std::function<void(LabelView&, qint64)>& fill, QWidget* window,
                            qint64 confirmed) const {
@@ -50,13 +57,7 @@ void LabelCatalogue::print(bool preview, const QString& sizeName, const QString&
             Log::write(QStringLiteral("No labels to print on %1").arg(printerName));
             return;
         }
-        // A count typed a few digits too long is a job of many thousand pages.
-        // A caller that already asked about this many labels is not asked again.
-        if (!preview && count > kAskAbove && count > confirmed &&
-            Utilities::AskYesNo_title_isWarning(QStringLiteral("Print %1 labels?").arg(count),
-                                                QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
-            return;
-        }
+        if (!preview && !confirmCount(count, confirmed)) return;
         std::unique_ptr<LabelView> view = LabelView::create(row->layout);
         if (!view) {
             Log::write(QStringLiteral("The label layout %1 is missing").arg(row->layout));
@@ -69,10 +70,13 @@ void LabelCatalogue::print(bool preview, const QString& sizeName, const QString&
                     *view, row->page, printerName, window, true, row->orientation, nullptr, QString(), row->paperFlag);
             return;
         }
-        const QByteArray pdf =
-            LabelRenderer::pdf(*view, row->page, count, [&fill, &view](qint64 index) { fill(*view, index); });
-        PrintingUtils::PrintPDF_pagesize_printerName_orientation_handlePaper(pdf, row->page, printerName,
-                                                                            row->orientation, row->paperFlag);
+        PrintingUtils::PrintPages_pagesize_count_printerName_window_preview_orientation_handlePaper(
+            row->page, count,
+            [&fill, &view](QPainter& painter, qint64 index) {
+                fill(*view, index);
+                LabelRenderer::draw(painter, *view);
+            },
+            printerName, window, false, row->orientation, row->paperFlag);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

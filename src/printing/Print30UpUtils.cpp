@@ -4,15 +4,13 @@
 #include "platform/Browser.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/Printing.h"
 #include "printing/LabelRenderer.h"
 #include "printing/LabelView.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -56,8 +54,8 @@ void Print30UpUtils::drawView_intoPDFContext_atFrame(LabelView& view, QPainter& 
 
 void Print30UpUtils::print() {
     if (m_skus.isEmpty()) return;
-    const int n = int(m_skus.size());
-    const int pages = (n + kLabelsPerPage - 1) / kLabelsPerPage;
+    const qint64 n = m_skus.count();
+    const qint64 pages = (n + kLabelsPerPage - 1) / kLabelsPerPage;
     const QString fileName = fileNameFor(Clock::instance().now());
     try {
         const QString folder = Utilities::getOrvantaTemp();
@@ -71,29 +69,19 @@ void Print30UpUtils::print() {
             tellSheetNotWritten(path, file.errorString());
             return;
         }
-        {
-            QPdfWriter writer(&file);
-            writer.setResolution(72);
-            writer.setCreator(QString());
-            writer.setTitle(QString());
-            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                             QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-            QPainter context(&writer);
-            for (int p = 0; p < pages; ++p) {
-                if (p > 0) writer.newPage();
-                const int first = kLabelsPerPage * p;
-                const int last = std::min(first + kLabelsPerPage, n);
-                for (int j = first; j < last; ++j) {
+        const bool written = Printing::writePdf(
+            file, QSizeF(kPageWidth, kPageHeight), pages, [this, n](QPainter& context, qint64 p) {
+                const qint64 first = kLabelsPerPage * p;
+                const qint64 last = std::min(first + kLabelsPerPage, n);
+                for (qint64 j = first; j < last; ++j) {
                     // A fresh cell for every label.
                     std::unique_ptr<LabelView> cell = LabelView::create(QStringLiteral("M30UpLabel"));
-                    cell->setBarcodedata(m_skus[j]);
+                    cell->setBarcodedata(m_skus.at(j));
                     cell->initme();
-                    drawView_intoPDFContext_atFrame(*cell, context, cellFrame(j - first));
+                    drawView_intoPDFContext_atFrame(*cell, context, cellFrame(int(j - first)));
                 }
-            }
-            context.end();
-        }
-        if (!file.commit()) {
+            });
+        if (!written || !file.commit()) {
             tellSheetNotWritten(path, file.errorString());
             return;
         }

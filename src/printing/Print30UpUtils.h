@@ -1,5 +1,6 @@
 #pragma once
 #include "app/BarcodeData.h"
+#include "printing/LabelList.h"
 
 #include <QList>
 #include <QRectF>
@@ -11,7 +12,8 @@ class QPainter;
 // FNSKU labels on US-Letter sheets of 30 (3 columns of 10 labels of
 // 2 ⅝ x 1 in), written as one PDF document into the temporary folder and
 // opened in the default PDF viewer. One object per sheet job: set SKUS, call
-// print() once. GUI thread only.
+// print() once. GUI thread only; the pages are drawn in slices that give the
+// windows their turns, each label made as its cell is drawn.
 //
 // Sheet (points, PDF coordinates from the bottom-left corner): page 612 x 792;
 // cells 189 x 72 at x 13.5, 211.5 and 409.5, the top row spanning y 684 to
@@ -31,8 +33,8 @@ public:
     static constexpr qreal kPageWidth = 612;
     static constexpr qreal kPageHeight = 792;
 
-    const QList<BarcodeData>& SKUS() const { return m_skus; }
-    void setSKUS(const QList<BarcodeData>& skus) { m_skus = skus; }
+    const LabelList& SKUS() const { return m_skus; }
+    void setSKUS(const LabelList& skus) { m_skus = skus; }
 
     // Writes and opens the sheet; an empty list does nothing and says nothing.
     void print();
@@ -51,6 +53,6 @@ public:
     QString lastWritten() const { return m_lastWritten; }
 
 private:
-    QList<BarcodeData> m_skus;
+    LabelList m_skus;
     QString m_lastWritten;
 };

@@ -27,16 +27,6 @@ std::optional<Printing::Paper> labelPaper(QSizeF pagesize, int orientation, bool
                                                       : Printing::Orientation::Portrait};
 }
 
-// A job CUPS did not accept: shown, logged, never crash-reported. Answers
-// whether the job was accepted.
-bool reportIfRefused(const Printing::Job& job) {
-    if (job.accepted()) return true;
-    const QString message = QStringLiteral("The printer did not accept the job: %1").arg(job.error);
-    Log::write(QStringLiteral("%1 (printer %2)").arg(message, job.printer));
-    Utilities::ShowMessage_title_isError(message, QStringLiteral("Error"), true);
-    return false;
-}
-
 }  // namespace
 
 ExceptionInfo PrintingUtils::printerNotFound() {
@@ -77,30 +67,66 @@ void PrintingUtils::PrintPDF_pagesize_printerName_orientation_handlePaper(const 
         lastDirectPrinter() = printerName;
         const Printing::Job job = Printing::printPdf(printerName, pdf, QStringLiteral("Orvanta labels"),
                                                      labelPaper(pagesize, orientation, handlePaper));
-        if (!reportIfRefused(job)) return;
-        Log::write(QStringLiteral("Labels sent to %1 as job %2").arg(printerName).arg(job.id));
+        reportIfRefused(job);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
 }
 
-void PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
-    LabelView& label, QSizeF pagesize, const QString& printerName, QWidget* window, bool preview, int orientation,
-    const QPageLayout*, const QString&, bool handlePaper) {
+bool PrintingUtils::reportIfRefused(const Printing::Job& job) {
+    if (!job.accepted()) {
+        const QString message = QStringLiteral("The printer did not accept the job: %1").arg(job.error);
+        Log::write(QStringLiteral("%1 (printer %2)").arg(message, job.printer));
+        Utilities::ShowMessage_title_isError(message, QStringLiteral("Error"), true);
+        return false;
+    }
+    const Printing::Timings& t = job.timings;
+    const QString steps = QStringLiteral("drawn in %1 ms, written in %2 ms, handed over in %3 ms")
+                              .arg(t.drawingMs)
+                              .arg(t.writingMs)
+                              .arg(t.handingOverMs);
+    Log::write(job.file.isEmpty() ? QStringLiteral("Job %1 sent to %2 (%3)").arg(job.id).arg(job.printer, steps)
+                                  : QStringLiteral("Document written to %1 (%2)").arg(job.file, steps));
+    return true;
+}
+
+namespace {
+
+// `direct`: a job sent without the dialog on the direct path, whose printer
+// the application's print settings then take.
+PrintingUtils::Outcome printPages(QSizeF pagesize, qint64 count, const Printing::PagesPainter& paint,
+                                  const QString& printerName, QWidget* window, bool preview, int orientation,
+                                  bool handlePaper, bool direct) {
     try {
         if (!Printing::hasPrinter(printerName)) {
-            reportPrinterNotFound();
-            return;
+            PrintingUtils::reportPrinterNotFound();
+            return PrintingUtils::Outcome::NotSent;
         }
+        if (direct && !preview) lastDirectPrinter() = printerName;
         const std::optional<Printing::Job> job =
-            Printing::printPage(printerName, pagesize, labelPaper(pagesize, orientation, handlePaper), preview, window,
-                                QStringLiteral("Orvanta label"),
-                                [&label](QPainter& painter) { LabelRenderer::draw(painter, label); });
-        // The print dialog's Cancel sends no job.
-        if (!job || !reportIfRefused(*job)) return;
-        Log::write(job->file.isEmpty() ? QStringLiteral("Label sent to %1 as job %2").arg(job->printer).arg(job->id)
-                                       : QStringLiteral("Label written to %1").arg(job->file));
+            Printing::printDocument(printerName, pagesize, count, labelPaper(pagesize, orientation, handlePaper),
+                                    preview, window, QStringLiteral("Orvanta labels"), paint);
+        if (!job) return PrintingUtils::Outcome::Cancelled;
+        return PrintingUtils::reportIfRefused(*job) ? PrintingUtils::Outcome::Sent : PrintingUtils::Outcome::NotSent;
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
+        return PrintingUtils::Outcome::NotSent;
     }
+}
+
+}  // namespace
+
+PrintingUtils::Outcome PrintingUtils::PrintPages_pagesize_count_printerName_window_preview_orientation_handlePaper(
+    QSizeF pagesize, qint64 count, const Printing::PagesPainter& paint, const QString& printerName, QWidget* window,
+    bool preview, int orientation, bool handlePaper) {
+    return printPages(pagesize, count, paint, printerName, window, preview, orientation, handlePaper, true);
+}
+
+PrintingUtils::Outcome
+PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
+    LabelView& label, QSizeF pagesize, const QString& printerName, QWidget* window, bool preview, int orientation,
+    const QPageLayout*, const QString&, bool handlePaper) {
+    return printPages(
+        pagesize, 1, [&label](QPainter& painter, qint64) { LabelRenderer::draw(painter, label); }, printerName,
+        window, preview, orientation, handlePaper, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/UtilitiesMessages.h"
+#include "platform/Printing.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -11,20 +12,22 @@ class QPageLayout;
 class QWidget;
 
 // The way every label reaches a printer: the printer lists, a finished PDF
-// document sent straight to a named printer, and one label drawn into a PDF
-// document and sent the same way, after the print dialog when asked. GUI
-// thread only.
+// document sent straight to a named printer, and pages (many labels, or one
+// label view) drawn into a PDF document and sent the same way, after the
+// print dialog when asked. GUI thread only.
 //
 // Orientation: 0 portrait, 1 landscape. A page size is the label's width and
 // height in points as the label is read. With the paper flag on, the job
 // carries the label's paper and orientation; with it off, it carries neither
 // and the printer uses its own paper and orientation.
 //
-// Neither print operation fails to its caller: a printer that is not
-// installed is reported as "PrinterNotFound" / "Selected Printer is not
-// found" in an "Error" alert (never sent to the crash reporter), a job CUPS
-// does not accept as "The printer did not accept the job: <CUPS's reason>",
-// and any other failure as an exception; nothing is printed then.
+// No print operation fails to its caller: a printer that is not installed
+// is reported as "PrinterNotFound" / "Selected Printer is not found" in an
+// "Error" alert (never sent to the crash reporter), a job CUPS does not
+// accept as "The printer did not accept the job: <CUPS's reason>", and any
+// other failure as an exception; nothing is printed then. The page printers
+// answer what became of the print, so that a caller printing a run of jobs
+// can end it at the first that failed.
 class PrintingUtils {
 public:
     PrintingUtils() = delete;
@@ -42,16 +45,36 @@ public:
                                                                       const QString& printerName, int orientation,
                                                                       bool handlePaper);
 
-    // Prints one page of the label: drawn into a PDF document and sent to the
-    // printer as one job, as the direct path sends one. With `preview` the
-    // print dialog comes first (its Cancel prints nothing) and the job goes to
-    // the printer it settled on. A job CUPS does not
-    // accept is shown as the direct path shows it. The window is the dialog's
-    // parent; the print settings and expected paper name are accepted and
-    // not used.
-    static void Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
+    // What became of a print: a job sent (accepted by CUPS, or the file the
+    // dialog chose written), the print dialog cancelled, or nothing sent
+    // because of a failure that was shown to the seller.
+    enum class Outcome { Sent, Cancelled, NotSent };
+
+    // Prints `count` pages of `pagesize` points, page i drawn by
+    // `paint(painter, i)`, as one job: straight to the printer, or with
+    // `preview` after the print dialog (its Cancel prints nothing) on the
+    // printer it settled on. The printer is looked up first. The pages are
+    // drawn into a document written as they are finished and handed over in
+    // pieces, with turns for the windows between the slices of both. A job
+    // CUPS does not accept is shown as the direct path shows it. Without
+    // the dialog this is the direct path: the application's print settings
+    // take the printer.
+    static Outcome PrintPages_pagesize_count_printerName_window_preview_orientation_handlePaper(
+        QSizeF pagesize, qint64 count, const Printing::PagesPainter& paint, const QString& printerName,
+        QWidget* window, bool preview, int orientation, bool handlePaper);
+
+    // Prints one page of the label, as PrintPages_... prints one page, on a
+    // copy of the application's print settings (their printer stays). The
+    // window is the dialog's parent; the print settings and expected paper
+    // name are accepted and not used.
+    static Outcome Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
         LabelView& label, QSizeF pagesize, const QString& printerName, QWidget* window, bool preview,
         int orientation, const QPageLayout* printInfo, const QString& expectedPaperName, bool handlePaper);
+
+    // A job CUPS did not accept is shown as "The printer did not accept the
+    // job: <CUPS's reason>" (title "Error"), logged and not crash-reported;
+    // an accepted job is logged. Answers whether the job was accepted.
+    static bool reportIfRefused(const Printing::Job& job);
 
     // The printer of the application's print settings: the system's default
     // printer until a direct job went to another, then that printer.

@@ -25,12 +25,14 @@ public:
     virtual Choice fnskuChoice() const = 0;
     virtual Choice productIdChoice() const = 0;
 
-    // FNSKU labels of the size `labelSize` (a name of the FNSKU label
-    // catalogue) on `printerName`. Without preview every label is a page of
-    // one job. The print path reports its own failures (an unknown size, a
-    // printer that is gone); nothing reaches the caller.
+    // `count` FNSKU labels alike, of the size `labelSize` (a name of the
+    // FNSKU label catalogue) on `printerName`. Without preview every label
+    // is a page of one job; each is made as it is drawn, and a count above
+    // a thousand is put to the seller before any is made. The print path
+    // reports its own failures (an unknown size, a printer that is gone);
+    // nothing reaches the caller.
     virtual void printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
-                                  const QList<BarcodeData>& labels, QWidget* window) = 0;
+                                  const BarcodeData& label, qint64 count, QWidget* window) = 0;
     // Product-id labels, by the same scheme.
     virtual void printProductIdLabels(bool preview, const QString& labelSize, const QString& printerName,
                                       const QList<BarcodeData>& labels, QWidget* window) = 0;

@@ -132,15 +132,13 @@ void OVScanListController::Print_printQty(ScanListObject* row, int count) {
         Utilities::warningPrinterNotReady();
         return;
     }
-    // 2. Count labels, all alike.
-    QList<BarcodeData> labels;
+    // A row without units has no label to print.
+    if (count < 1) return;
+    // 2., 3. Count labels, all alike, made one by one as the job is drawn:
+    // one job, no preview.
     const BarcodeData label = BarcodeData::InitWithData_productname_ProductCondition_warehouse(
         row->fnsku(), row->title(), row->conditionMessage(), QString(QLatin1String("")));
-    for (int i = 0; i < count; ++i) labels.append(label);
-    // A row without units has no label to print.
-    if (labels.isEmpty()) return;
-    // 3. One job, no preview.
-    labelPrinter->printFNSKULabels(false, choice.labelSize, choice.printer, labels, this);
+    labelPrinter->printFNSKULabels(false, choice.labelSize, choice.printer, label, count, this);
 }
 
 ScanListObject* OVScanListController::selectedRowToPrint() const { return rowToPrint(theTable, scanListArrayController); }

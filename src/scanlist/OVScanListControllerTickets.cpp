@@ -113,36 +113,33 @@ void OVScanListController::printTicket_isauto(ScanListObject* row, bool isauto) 
     }
     const QString id = locationId.value_or(QString());
     const bool preview = PrintTicketUtils::isPrintTicketPreview();
-    QList<TicketRef> tickets;
+    // 4. Each ticket prints as soon as it is stored; the settings choose the
+    // label size and the printer.
     if (preview) {
         // 2. One new ticket, or the row's numbers again.
-        if (!id.isEmpty()) {
-            if (NSString::isNullOrEmpty(row->ticket_number())) {
-                tickets = PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
-                    row, 1, true, location, locationId);
-            } else {
-                tickets = PrintTicketUtils::parseTickets_LocationId(row, id);
-            }
+        if (id.isEmpty()) return;
+        if (NSString::isNullOrEmpty(row->ticket_number())) {
+            PrintTicketUtils::printNewMFTickets_printQty_location_locationId_window_preview(row, 1, location,
+                                                                                          locationId, this, true);
+        } else {
+            const QList<TicketRef> tickets = PrintTicketUtils::parseTickets_LocationId(row, id);
+            PrintTicketUtils::printTickets_count_window_preview(
+                tickets.size(), [&tickets](qint64 i) { return tickets[i]; }, this, true);
         }
-    } else {
-        // 3. The quantity, asked unless automatic.
-        qint32 quantity = NSString::intValue(row->quantity());
-        if (!isauto) {
-            AskPrintMF ask(this);
-            ask.setQty(quantity);
-            ask.runModal();
-            quantity = ask.qty();
-            Dispatch::pumpFor(100);
-        }
-        if (quantity > 0) {
-            tickets = PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
-                row, quantity, true, location, locationId);
-        }
+        return;
     }
-    // 4. The settings choose the label size and the printer.
-    for (const TicketRef& ticket : tickets) {
-        PrintTicketUtils::doPrintTicket_window_preview_labelType_printerName(ticket.get(), this, preview, QString(),
-                                                                             QString());
+    // 3. The quantity, asked unless automatic.
+    qint32 quantity = NSString::intValue(row->quantity());
+    if (!isauto) {
+        AskPrintMF ask(this);
+        ask.setQty(quantity);
+        ask.runModal();
+        quantity = ask.qty();
+        Dispatch::pumpFor(100);
+    }
+    if (quantity > 0) {
+        PrintTicketUtils::printNewMFTickets_printQty_location_locationId_window_preview(row, quantity, location,
+                                                                                      locationId, this, false);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/UtilitiesMessages.h"
 #include "printing/LabelCatalogue.h"
+#include "printing/LabelRenderer.h"
 #include "printing/LabelView.h"
 #include "printing/PrintFNSKUUtils.h"
 #include "printing/PrintingSettings.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <exception>
@@ -144,55 +146,49 @@ void ShipmentBoxContentLabels::doPrint2DBarcode(bool preview, const ScanBoxShipS
     const QList<Box> boxes = boxesOf(listedBoxes, shipment->shipmentid);
     const QString choice = m_cboBoxes->currentText();
     if (choice == kAllBoxes) {
-        for (const Box& box : boxes) printBox(size, *shipment, box, printer, preview);
+        printBoxes(size, *shipment, boxes, printer, preview);
         return;
     }
     for (const Box& box : boxes) {
         if (box.templateName.value_or(QString()) == choice && !choice.isEmpty()) {
-            printBox(size, *shipment, box, printer, preview);
+            printBoxes(size, *shipment, {box}, printer, preview);
             return;
         }
     }
 }
 
-void ShipmentBoxContentLabels::printBox(const QString& sizeName, const ScanBoxShipShipment& shipment, const Box& box,
-                                        const QString& printerName, bool preview) {
-    // The size text is compared exactly, inch mark included.
-    if (sizeName == kBoxContentSize850) {
-        PrintBox_850by850_box_printer_preview(shipment, box, printerName, preview);
-    } else if (sizeName == kBoxContentSize400) {
-        PrintBox_400by600_box_printer_preview(shipment, box, printerName, preview);
-    }
-}
-
-namespace {
-
-// One label through the size's layout; any failure is shown and ends this label only.
-void printOneBoxLabel(const QString& sizeName, const BarcodeData& record, const QString& printerName, bool preview,
-                      QWidget* window) {
+void ShipmentBoxContentLabels::printBoxes(const QString& sizeName, const ScanBoxShipShipment& shipment,
+                                          const QList<Box>& boxes, const QString& printerName, bool preview) {
+    // The size text is compared exactly, inch mark included; another text
+    // prints nothing.
+    const LabelSize* size = PrintFNSKUUtils::boxContentCatalogue().match(sizeName);
+    if (!size || boxes.isEmpty()) return;
     try {
-        const LabelSize* size = PrintFNSKUUtils::boxContentCatalogue().match(sizeName);
-        if (!size) return;
-        std::unique_ptr<LabelView> view = LabelView::create(size->layout);
-        if (!view) return;
-        view->setBarcodedata(record);
-        PrintingUtils::Print_pagesize_printerName_window_preview_orientation_printInfo_expectedPaperName_handlePaper(
-            *view, size->page, printerName, window, preview, size->orientation, nullptr, QString(), true);
+        if (!LabelCatalogue::confirmCount(boxes.size())) return;
+        PrintingUtils::PrintPages_pagesize_count_printerName_window_preview_orientation_handlePaper(
+            size->page, boxes.size(),
+            [&](QPainter& painter, qint64 index) {
+                // A box-content view fills itself once, when it loads: a
+                // fresh one for every box.
+                std::unique_ptr<LabelView> view = LabelView::create(size->layout);
+                if (!view) return;
+                view->setBarcodedata(labelRecord(shipment, boxes[index]));
+                LabelRenderer::draw(painter, *view);
+            },
+            printerName, m_window, preview, size->orientation, size->paperFlag);
     } catch (const std::exception& e) {
         UtilitiesMessages::LogException_showMsg(e, true);
     }
 }
 
-}  // namespace
-
 void ShipmentBoxContentLabels::PrintBox_850by850_box_printer_preview(const ScanBoxShipShipment& shipment,
                                                                      const Box& box, const QString& printerName,
                                                                      bool preview) {
-    printOneBoxLabel(kBoxContentSize850, labelRecord(shipment, box), printerName, preview, m_window);
+    printBoxes(kBoxContentSize850, shipment, {box}, printerName, preview);
 }
 
 void ShipmentBoxContentLabels::PrintBox_400by600_box_printer_preview(const ScanBoxShipShipment& shipment,
                                                                      const Box& box, const QString& printerName,
                                                                      bool preview) {
-    printOneBoxLabel(kBoxContentSize400, labelRecord(shipment, box), printerName, preview, m_window);
+    printBoxes(kBoxContentSize400, shipment, {box}, printerName, preview);
 }

@@ -67,9 +67,11 @@ public:
     // The view (preview on) and print (preview off) buttons. Nothing happens
     // without a shipment. An empty size asks "Please select a label type",
     // an empty printer "Please select a printer" ("Invalid", focus on the
-    // combo box). "[ALL]" prints every box of the shipment in list order,
-    // each on its own, so a failing label never stops the others; a box
-    // name prints that box; an unknown box or size prints nothing.
+    // combo box). "[ALL]" prints every box of the shipment in list order as
+    // the pages of one job (with preview, one print dialog for all), asking
+    // "Print %ld labels?" first above a thousand boxes; a label whose symbol
+    // cannot be made prints without it and the others go on. A box name
+    // prints that box; an unknown box or size prints nothing.
     void doPrint2DBarcode(bool preview, const ScanBoxShipShipment* shipment, const QList<Box>& listedBoxes);
 
     // One label of a size: 612 x 396 landscape, or 288 x 432 portrait.
@@ -79,8 +81,10 @@ public:
                                                const QString& printerName, bool preview);
 
 private:
-    void printBox(const QString& sizeName, const ScanBoxShipShipment& shipment, const Box& box,
-                  const QString& printerName, bool preview);
+    // The labels of the boxes of a size as one job; each label is made as
+    // its page is drawn.
+    void printBoxes(const QString& sizeName, const ScanBoxShipShipment& shipment, const QList<Box>& boxes,
+                    const QString& printerName, bool preview);
 
     QPointer<QComboBox> m_cboBoxes;
     QPointer<QComboBox> m_cboBoxLabels;

@@ -127,7 +127,11 @@ void ShipmentPackageLabels::cmdGetLabelClicked(QComboBox* cboPageType, const Sca
             api.getLabels_PageType_totalBox(confirmationId, *pageType, pageSizeFor(listedBoxes.size()));
         if (reply.hasError()) {
             UtilitiesMessages::ShowMessage_title_isError(reply.errorText(), kPackageLabelErrorTitle, true);
-        } else if (reply.payload && !reply.payload->DownloadURL.value_or(QString()).isEmpty()) {
+        } else if (!reply.payload || reply.payload->DownloadURL.value_or(QString()).isEmpty()) {
+            // A reply without an address has nothing to fetch: the seller is told.
+            Log::write(QStringLiteral("The label reply of %1 has no download address").arg(confirmationId));
+            openDownloaded(QString(), false, QStringLiteral("the marketplace sent no address for it"));
+        } else {
             const QString folder = UtilitiesFiles::getOrvantaTemp();
             if (!folder.isEmpty()) {
                 const QString destination =

@@ -58,8 +58,10 @@ public:
     // when the marketplace asks for one. Refusals: an empty page type shows "Please select a label
     // to download" (focus on the combo box), another text "Invalid Label
     // Type" (both "Invalid"); a failed label request shows its error
-    // ("Error"). On success the download starts and this returns; the
-    // file opens when it has arrived.
+    // ("Error"), a reply without a download address "The label file could
+    // not be downloaded: the marketplace sent no address for it" ("Error").
+    // On success the download starts and this returns; the file opens when
+    // it has arrived.
     void cmdGetLabelClicked(QComboBox* cboPageType, const ScanBoxShipShipment* selected, const QList<Box>& listedBoxes);
 
     // Called once on the GUI thread: whether the file is in place and, when

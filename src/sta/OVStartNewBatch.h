@@ -25,6 +25,7 @@
 #include "inbound/OperationStatusDelegate.h"
 #include "inbound/PackingModels.h"
 #include "preferences/ShipFromAddressInput.h"
+#include "printing/LabelList.h"
 #include "sta/ExpiryDateFormat.h"
 #include "sta/WorkflowHost.h"
 #include "sta/WorkflowState.h"
@@ -173,7 +174,7 @@ public:
 
     // ---- labels
     void cmdPrintLabelClicked();
-    QList<BarcodeData> getPendingData() const;
+    LabelList getPendingData() const;
     void doPrintFNSKULabel();
     void generate30UpLabelsPDF();
 

@@ -352,7 +352,7 @@ void OVStartNewBatch::cmdPrintLabelClicked() {
     }
 }
 
-QList<BarcodeData> OVStartNewBatch::getPendingData() const { return WorkflowLabels::getPendingData(filteredData()); }
+LabelList OVStartNewBatch::getPendingData() const { return WorkflowLabels::getPendingData(filteredData()); }
 
 void OVStartNewBatch::doPrintFNSKULabel() { WorkflowLabels(*this).doPrintFNSKULabel(filteredData(), this); }
 

@@ -13,15 +13,13 @@
 
 #include <exception>
 
-QList<BarcodeData> WorkflowLabels::getPendingData(const QList<BatchDetails*>& shown) {
-    QList<BarcodeData> labels;
+LabelList WorkflowLabels::getPendingData(const QList<BatchDetails*>& shown) {
+    LabelList labels;
     for (const BatchDetails* line : shown) {
         if (!line->active() || line->fnsku().isEmpty()) continue;
-        const qint64 units = line->qty();
-        for (qint64 i = 1; i <= units; ++i) {
-            labels.append(BarcodeData::InitWithData_productname_ProductCondition_warehouse(
-                line->fnsku(), line->name(), line->condition(), QStringLiteral("")));
-        }
+        labels.append(BarcodeData::InitWithData_productname_ProductCondition_warehouse(
+                          line->fnsku(), line->name(), line->condition(), QStringLiteral("")),
+                      line->qty());
     }
     return labels;
 }
@@ -36,23 +34,23 @@ void WorkflowLabels::doPrintFNSKULabel(const QList<BatchDetails*>& shown, QWidge
         m_host.runLoopSlice(kAfterDialogMs);
         return;
     }
-    const QList<BarcodeData> labels = getPendingData(shown);
+    const LabelList labels = getPendingData(shown);
     if (labels.isEmpty()) return;
-    if (Utilities::AskYesNo_title_isWarning(QStringLiteral("Are you sure want to print %1 labels?").arg(labels.size()),
+    if (Utilities::AskYesNo_title_isWarning(QStringLiteral("Are you sure want to print %1 labels?").arg(labels.count()),
                                             QStringLiteral("Print Confirm"), true) != kAlertFirstButton) {
         return;
     }
     m_host.runLoopSlice(kBeforePrintMs);
     PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(false, size, printer, labels, window,
-                                                                                     labels.size());
+                                                                                     labels.count());
 }
 
 void WorkflowLabels::generate30UpLabelsPDF(const QList<BatchDetails*>& shown) {
     try {
-        const QList<BarcodeData> labels = getPendingData(shown);
+        const LabelList labels = getPendingData(shown);
         if (!labels.isEmpty() &&
             Utilities::AskYesNo_title_isWarning(
-                QStringLiteral("Are you sure want to print %1 labels using '30up Labels'?").arg(labels.size()),
+                QStringLiteral("Are you sure want to print %1 labels using '30up Labels'?").arg(labels.count()),
                 QStringLiteral("Print Confirm"), true) == kAlertFirstButton) {
             m_host.runLoopSlice(kBeforePrintMs);
             m_host.controlStatus(true);

@@ -1,9 +1,10 @@
 #pragma once
 // The FNSKU item labels of a batch from the Create Workflow window: one label
-// record per unit of every shown line that is part of the plan and has an
-// FNSKU, printed on the label printer of the printer settings or laid out on
-// a 30-up letter sheet. GUI thread.
-#include "app/BarcodeData.h"
+// per unit of every shown line that is part of the plan and has an FNSKU,
+// printed on the label printer of the printer settings or laid out on a
+// 30-up letter sheet. The labels are counted before anything is asked and
+// each is made as it is drawn. GUI thread.
+#include "printing/LabelList.h"
 
 #include <QList>
 
@@ -18,9 +19,9 @@ public:
 
     explicit WorkflowLabels(WorkflowHost& host) : m_host(host) {}
 
-    // One record per unit (qty) of each shown line that is active and has an
-    // FNSKU, in the order shown.
-    static QList<BarcodeData> getPendingData(const QList<BatchDetails*>& shown);
+    // The labels of the units (qty) of each shown line that is active and
+    // has an FNSKU, in the order shown: one record per line with its count.
+    static LabelList getPendingData(const QList<BatchDetails*>& shown);
     // The label printer: "Not ready" and the printer settings when no
     // printer or label size is set; otherwise, after the seller confirms
     // the count, every label in one job.

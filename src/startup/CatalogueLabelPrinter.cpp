@@ -22,7 +22,9 @@ CatalogueLabelPrinter::CatalogueLabelPrinter() {
 }
 
 void CatalogueLabelPrinter::printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
-                                             const QList<BarcodeData>& labels, QWidget* window) {
+                                             const BarcodeData& label, qint64 count, QWidget* window) {
+    LabelList labels;
+    labels.append(label, count);
     PrintFNSKUUtils::Print_displayTemplateName_printerName_barcodeDataObjects_window(preview, labelSize, printerName,
                                                                                       labels, window);
 }

@@ -16,7 +16,7 @@ public:
     Choice fnskuChoice() const override;
     Choice productIdChoice() const override;
     void printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
-                          const QList<BarcodeData>& labels, QWidget* window) override;
+                          const BarcodeData& label, qint64 count, QWidget* window) override;
     void printProductIdLabels(bool preview, const QString& labelSize, const QString& printerName,
                               const QList<BarcodeData>& labels, QWidget* window) override;
     // Makes the window on first use (a window of its own, owned by `window`,

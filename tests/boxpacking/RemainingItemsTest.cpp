@@ -357,7 +357,7 @@ TEST_F(Remaining, ThirtyOneLabelsFillASecondPageAtTheTopOfTheLeftColumn) {
     productOf(kNorth, kTv)->Quantity = 24;  // 3 + 23 + 2 + 3 = 31 units left
     browser.setResult(true);
     withWindow(QString(), [&](OVScanBoxShip_Remaining& r) {
-        ASSERT_EQ(r.getPendingData().size(), 31);
+        ASSERT_EQ(r.getPendingData().count(), 31);
         alerts.answer(kAlertFirstButton);
         r.cmdPrint30UpLabel();
         EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to print 31 labels using '30up Labels'?"));
@@ -400,6 +400,30 @@ TEST_F(Remaining, LabelsNeedAPrinterAndAskForTheCount) {
         EXPECT_TRUE(alerts.last().warning);
         EXPECT_FALSE(r.boxInprogress->isVisible());
     });
+}
+
+TEST_F(Remaining, AProductCodeInAPlannedQuantityIsCountedAndAskedBeforeAnyLabelIsMade) {
+    ORV_REQUIRE_CUPS();
+    storeFixture();
+    open();
+    PrintingSettings().setLablePrinter(CupsSandbox::printer());
+    PrintingSettings().setFNSKULabel(QStringLiteral("2 x 1"));
+    // A UPC read into the plan's quantity of South's birds: 3 units were left.
+    productOf(kSouth, kBirds)->Quantity += 12345678905;
+    const QList<int> before = CupsSandbox::jobIds();
+    withWindow(kSouth, [&](OVScanBoxShip_Remaining& r) {
+        alerts.answer(kAlertSecondButton);
+        r.cmdPrintRenaining();
+        EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to print 12345678908 labels?"));
+        alerts.answer(kAlertSecondButton);
+        r.cmdPrint30UpLabel();
+        EXPECT_EQ(alerts.last().message,
+                  QStringLiteral("Are you sure want to print 12345678908 labels using '30up Labels'?"));
+        EXPECT_EQ(alerts.count(), 2u);
+        EXPECT_TRUE(r.lastSheet().isEmpty());
+        EXPECT_FALSE(r.boxInprogress->isVisible());
+    });
+    EXPECT_EQ(CupsSandbox::jobIds(), before);
 }
 
 TEST_F(Remaining, LabelsPrintOnePagePerUnitWithoutPreview) {

@@ -46,10 +46,10 @@ TEST_F(ListingDialogsTest, LabelsFromWorkflowLinesOrTheListFile) {
     frmLabelsOptions fromBatch;
     fromBatch.setFeed(feedRow([](FeedManagerRow& r) { r.STAID = "B1"; r.shipmentCount = 0; }));
     fromBatch.loadData();
-    ASSERT_EQ(fromBatch.SKUS().size(), 4);
-    EXPECT_EQ(fromBatch.SKUS()[0].barcode, "X001");
-    EXPECT_EQ(fromBatch.SKUS()[2].condition, "USED - Like New");
-    EXPECT_EQ(fromBatch.SKUS()[3].condition, "CollectibleGood");
+    ASSERT_EQ(fromBatch.SKUS().count(), 4);
+    EXPECT_EQ(fromBatch.SKUS().at(0).barcode, "X001");
+    EXPECT_EQ(fromBatch.SKUS().at(2).condition, "USED - Like New");
+    EXPECT_EQ(fromBatch.SKUS().at(3).condition, "CollectibleGood");
     EXPECT_EQ(fromBatch.lblNumberLabels->text(), "Number of labels: 4");
     EXPECT_FALSE(fromBatch.cmdShipping->isEnabled());
 
@@ -59,10 +59,10 @@ TEST_F(ListingDialogsTest, LabelsFromWorkflowLinesOrTheListFile) {
     frmLabelsOptions fromFile;
     fromFile.setFeed(feedRow([&](FeedManagerRow& r) { r.listfile = list; r.shipmentCount = 1; }));
     fromFile.loadData();
-    ASSERT_EQ(fromFile.SKUS().size(), 3);
-    EXPECT_EQ(fromFile.SKUS()[0].condition, "USED - Like New");
-    EXPECT_EQ(fromFile.SKUS()[2].condition, "NEW");
-    EXPECT_EQ(fromFile.SKUS()[2].name, "Warehouse Birds");
+    ASSERT_EQ(fromFile.SKUS().count(), 3);
+    EXPECT_EQ(fromFile.SKUS().at(0).condition, "USED - Like New");
+    EXPECT_EQ(fromFile.SKUS().at(2).condition, "NEW");
+    EXPECT_EQ(fromFile.SKUS().at(2).name, "Warehouse Birds");
     EXPECT_TRUE(fromFile.cmdShipping->isEnabled());
     EXPECT_EQ(alerts.count(), 0u);
 
@@ -110,6 +110,27 @@ TEST_F(ListingDialogsTest, PrintingAsksFirstAndNeedsAPrinter) {
     dialog.cmdShipping->setEnabled(true);
     dialog.cmdShipping->click();
     EXPECT_EQ(dialog.selectedAction(), 0);
+}
+
+TEST_F(ListingDialogsTest, AProductCodeInASentQuantityIsCountedAndAskedBeforeAnyLabelIsMade) {
+    // A UPC read into the quantity of a sent line (read back held at the
+    // largest a quantity can be).
+    const QString list = writeListFile("sent-upc.txt", {{.sku = "A", .qty = "012345678905", .fnsku = "X100"},
+                                                        {.sku = "B", .qty = "2", .fnsku = "X200"}});
+    frmLabelsOptions dialog;
+    dialog.setFeed(feedRow([&](FeedManagerRow& r) { r.listfile = list; }));
+    dialog.loadData();
+    EXPECT_EQ(dialog.lblNumberLabels->text(), "Number of labels: 2147483649");
+    PrintingSettings().setLablePrinter("Nowhere");
+    PrintingSettings().setFNSKULabel("2 x 1");
+    alerts.answer(1001);
+    dialog.cmdFNSKU->click();
+    EXPECT_EQ(alerts.last().message, "Are you sure want to print 2147483649 labels?");
+    alerts.answer(1001);
+    dialog.cmd30Up->click();
+    EXPECT_EQ(alerts.last().message, "Are you sure want to print 2147483649 labels using '30up Labels'?");
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(dialog.result(), 0);
 }
 
 TEST_F(ListingDialogsTest, SkuErrorsTableAndWorkbook) {

@@ -271,6 +271,19 @@ TEST_F(InventoryMap, ReprintSendsEachSelectedTicketToTheTicketPrinter) {
     EXPECT_EQ(alerts.count(), 1u);  // only the list-all question
 }
 
+TEST_F(InventoryMap, AReprintThePrinterRefusesEndsAtTheFirstTicketWithOneMessage) {
+    ORV_REQUIRE_CUPS();
+    Settings::shared().setValue(QStringLiteral("TKLabelSize"), PrintFNSKUUtils::ticketLabelNames().first());
+    Settings::shared().setValue(QStringLiteral("TKPrinter"), CupsSandbox::refusingPrinter());
+    listAll();
+    selectRows({0, 1, 2});
+    child<QPushButton>("cmdPrint")->click();
+    ASSERT_EQ(alerts.count(), 2u);  // the list-all question, then the refusal once
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The printer did not accept the job: ")))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+}
+
 TEST_F(InventoryMap, AMoveOrAnImportSearchesAgainWithoutAsking) {
     addShelf("A1", 2, 9);
     addShelf("B2", 0, 4);

@@ -4,10 +4,13 @@
 #include "mfwarehouse/WarehouseText.h"
 
 #include "WarehouseTestSupport.h"
+#include "support/print/CupsSandbox.h"
+#include "support/print/PrintedDocument.h"
 
 #include <poppler-qt6.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -226,6 +229,43 @@ TEST_F(PickListWindow, PrintThenCommitTheTicketsOfTheSelectedRows) {
             EXPECT_EQ(t.value("orderitemid").toString(), "62019384750003");
         }
     }
+}
+
+TEST_F(PickListWindow, ThePickListIsOneJobOfLetterPagesOnThePrinterTheDialogSettledOn) {
+    ORV_REQUIRE_CUPS();
+    window->performSearch();
+    modals.then([](QDialog& dialog) { dialog.accept(); });  // the system's printer: the PDF queue
+    alerts.answer(1001);
+    const QList<int> before = CupsSandbox::jobIds();
+    child<QPushButton>("cmdPrint")->click();
+    QList<int> jobs = CupsSandbox::jobIds();
+    for (int id : before) jobs.removeAll(id);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(CupsSandbox::jobAttribute(jobs[0], "media"), "Custom.612x792");
+    const PrintedDocument sent = PrintedDocument::fromBytes(CupsSandbox::submittedDocument(jobs[0]));
+    ASSERT_EQ(sent.pageCount(), 1);
+    EXPECT_EQ(sent.pageSize(0), QSizeF(612, 792));
+    EXPECT_TRUE(sent.text(0).contains("113-4420187-1000001"));
+    // Then the seller is asked whether it came out.
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.startsWith("Was the pick list printed successfully?"));
+}
+
+TEST_F(PickListWindow, APickListThePrinterRefusesIsShownAndBindsNoTicket) {
+    ORV_REQUIRE_CUPS();
+    window->performSearch();
+    modals.then([](QDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->findText(CupsSandbox::refusingPrinter()));
+        dialog.accept();
+    });
+    child<QPushButton>("cmdPrint")->click();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The printer did not accept the job: ")))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_FALSE(fx.sandbox.lastRequest(kTicketPath + "updatePickList/"));
 }
 
 TEST_F(PickListWindow, NothingSelectedNothingPrinted) {

@@ -1,12 +1,15 @@
 // The tickets of a grid row printed from the main screen: Print Ticket with
 // and without preview, the automatic print after a row is added or merged,
-// and the messages that stop a print. Labels go to the private CUPS
-// daemon's PDF printer and are read back.
+// the messages that stop a print, and what ends a run of tickets (the count
+// put to the seller, a refused job, a failed save). Labels go to the private
+// CUPS daemon's PDF printer and are read back.
 #include "RowsTestSupport.h"
 
+#include "app/store/PersistentStore.h"
 #include "mftickets/AskPrintMF.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "mftickets/TicketLabelHistory.h"
+#include "platform/Alerts.h"
 #include "scanlist/ScanListTable.h"
 #include "support/print/CupsSandbox.h"
 #include "support/print/PrintedDocument.h"
@@ -55,6 +58,20 @@ protected:
         for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) numbers << t->ticket_number();
         numbers.sort();
         return numbers;
+    }
+
+    // The screen over one row of `sku`, selected, with the quantity dialog
+    // of Print Ticket to be answered with `quantity`.
+    OVScanListController& openToPrint(const char* sku, const char* quantity) {
+        addRow(1, {{"mSKU", sku}, {"productID", kLamp}, {"quantity", "1"}});
+        saveStore();
+        OVScanListController& w = openWithPrinter();
+        selectRow(w, 0);
+        modal.then([quantity](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtQty"))->setText(QString::fromLatin1(quantity));
+            dialog.findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        });
+        return w;
     }
 
     QString cupsReason;
@@ -139,6 +156,54 @@ TEST_F(MainScreenTickets, AutomaticPrintingMakesTheRowsQuantityWithoutADialogAft
     EXPECT_EQ(column("ticket_number"), QStringList{"AAA005,AAA006,AAA007,AAA008"});
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_EQ(alerts.count(), 0u);
+}
+
+TEST_F(MainScreenTickets, MoreThanAThousandTicketsAreAskedForBeforeAnyNumberIsDrawn) {
+    REQUIRE_CUPS_HERE();
+    // The printer refuses every job: past the question nothing could come
+    // out of it; what counts is that nothing was made before it.
+    store({{"TKPrinter", "Orvanta_Refusing"}});
+    OVScanListController& w = openToPrint("MANY", "1001");
+    alerts.answer(kAlertSecondButton);  // NO
+    w.cmdPrintTicketClick();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Print 1001 labels?");
+    EXPECT_EQ(alerts.last().buttons, (QStringList{"YES", "NO"}));
+    EXPECT_EQ(setting("TKStartAt"), "4");
+    EXPECT_TRUE(outboxNumbers().isEmpty());
+    EXPECT_EQ(column("ticket_number"), QStringList{""});
+}
+
+TEST_F(MainScreenTickets, ARefusedTicketEndsTheRunWithOneMessageAndItsNumberStaysGiven) {
+    REQUIRE_CUPS_HERE();
+    store({{"TKPrinter", "Orvanta_Refusing"}});
+    OVScanListController& w = openToPrint("REFUSED", "3");
+    const QList<int> before = CupsSandbox::jobIds();
+    w.cmdPrintTicketClick();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The printer did not accept the job: ")))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(printedSince(before).isEmpty());
+    // The first number was stored before its label was sent; no other was drawn.
+    EXPECT_EQ(setting("TKStartAt"), "5");
+    EXPECT_EQ(column("ticket_number"), QStringList{"AAA005"});
+    EXPECT_EQ(outboxNumbers(), QStringList{"AAA005"});
+    EXPECT_FALSE(context()->hasChanges());
+}
+
+TEST_F(MainScreenTickets, AFailedSaveIsShownAndNoLabelPrintsBeforeItsNumberIsStored) {
+    REQUIRE_CUPS_HERE();
+    OVScanListController& w = openToPrint("UNSAVED", "2");
+    app.persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
+    const QList<int> before = CupsSandbox::jobIds();
+    w.cmdPrintTicketClick();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(printedSince(before).isEmpty());
+    // The number drawn stays given; the run ended with it.
+    EXPECT_EQ(setting("TKStartAt"), "5");
+    EXPECT_TRUE(outboxNumbers().isEmpty());
 }
 
 TEST_F(MainScreenTickets, PrintTicketWithoutARowOrShelfSaysSoAndPrintsNothing) {

@@ -377,11 +377,12 @@ TEST_F(RowsTest, ReplenishmentRowsPrintTheirFNSKULabelsInFBAModeWhenSoConfigured
     EXPECT_EQ(printer->jobs[0].printer, "Zebra");
     const BarcodeData expected =
         BarcodeData::InitWithData_productname_ProductCondition_warehouse("X00FNSKU01", "Title of B0SBX00001", "New", "");
-    EXPECT_EQ(printer->jobs[0].labels, (QList<BarcodeData>{expected, expected, expected}));
+    EXPECT_EQ(printer->jobs[0].label, expected);
+    EXPECT_EQ(printer->jobs[0].count, 3);
     // A merge prints the units just added.
     w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 2), &fba, "Bulk");
     ASSERT_EQ(printer->jobs.size(), 2u);
-    EXPECT_EQ(printer->jobs[1].labels.size(), 2);
+    EXPECT_EQ(printer->jobs[1].count, 2);
 
     // A row without an FNSKU, or a scanned row, prints nothing.
     ReplishmentProduct mf = listing("SBX-TV-32-MF", "New", "Merchant");

@@ -30,17 +30,21 @@ public:
         bool preview = false;
         QString labelSize;
         QString printer;
-        QList<BarcodeData> labels;
+        QList<BarcodeData> labels;  // the product-id labels
+        BarcodeData label;          // the FNSKU label, `count` times
+        qint64 count = 0;
     };
-    void printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName,
-                          const QList<BarcodeData>& labels, QWidget*) override {
-        jobs.push_back({QStringLiteral("FNSKU"), preview, labelSize, printerName, labels});
+    void printFNSKULabels(bool preview, const QString& labelSize, const QString& printerName, const BarcodeData& label,
+                          qint64 count, QWidget*) override {
+        jobs.push_back({QStringLiteral("FNSKU"), preview, labelSize, printerName, {}, label, count});
     }
     void printProductIdLabels(bool preview, const QString& labelSize, const QString& printerName,
                               const QList<BarcodeData>& labels, QWidget*) override {
-        jobs.push_back({QStringLiteral("ProductId"), preview, labelSize, printerName, labels});
+        jobs.push_back({QStringLiteral("ProductId"), preview, labelSize, printerName, labels, {}, 0});
     }
-    void showPrintLabelsWindow(QWidget*) override { jobs.push_back({QStringLiteral("PrintLabels"), false, {}, {}, {}}); }
+    void showPrintLabelsWindow(QWidget*) override {
+        jobs.push_back({QStringLiteral("PrintLabels"), false, {}, {}, {}, {}, 0});
+    }
 
     std::vector<Job> jobs;
 };

@@ -229,7 +229,8 @@ TEST_F(PrintButtons, AReplenishmentRowPrintsOneFNSKULabelPerUnitInOneJob) {
     EXPECT_EQ(job.labelSize, "Avery 5160");
     EXPECT_EQ(job.printer, "Label Writer");
     const BarcodeData label = BarcodeData::InitWithData_productname_ProductCondition_warehouse("X00SBXT001", "TV", "New", "");
-    EXPECT_EQ(job.labels, (QList<BarcodeData>{label, label, label}));
+    EXPECT_EQ(job.label, label);
+    EXPECT_EQ(job.count, 3);
 
     // Several rows selected: the one selected last.
     select(w, {1, 2});

@@ -1,7 +1,7 @@
 // Box-content labels printed to the private CUPS daemon and read back: the
 // PDF417 symbol of every box decodes to its exact text, "[ALL]" prints the
-// selected shipment's boxes one job each, and a failing label never stops
-// the others.
+// selected shipment's boxes as the pages of one job (asked first above a
+// thousand), and a label whose symbol fails never stops the others.
 #include "LabelTestSupport.h"
 
 #include "app/Settings.h"
@@ -103,14 +103,14 @@ TEST_F(BoxContentPrint, AllPrintsEachBoxOfTheShipmentAsOneJobAtBothSizes) {
         labels->doPrint2DBarcode(false, &shipment, listed);
         EXPECT_EQ(alerts.count(), 0u);
         const QList<int> jobs = jobsAfter(before);
-        ASSERT_EQ(jobs.size(), 3);
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(CupsSandbox::jobAttribute(jobs[0], "media"), QString::fromUtf8(c.media));
+        const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[0]));
+        ASSERT_EQ(printed.pageCount(), 3);
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(CupsSandbox::jobAttribute(jobs[i], "media"), QString::fromUtf8(c.media));
-            const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[i]));
-            ASSERT_EQ(printed.pageCount(), 1);
-            EXPECT_EQ(printed.pageSize(0), c.page);
-            const QList<FoundSymbol> symbols = findSymbols(printed.render(0, 300));
+            EXPECT_EQ(printed.pageSize(i), c.page);
+            const QList<FoundSymbol> symbols = findSymbols(printed.render(i, 300));
             ASSERT_EQ(symbols.size(), 1);
             EXPECT_EQ(symbols[0].text, texts[i]);
             EXPECT_EQ(symbols[0].turn % 180, c.turn) << symbols[0].turn;
@@ -227,41 +227,50 @@ TEST_F(BoxContentPrint, AllGoesOnPastAFailingBox) {
     const QList<int> before = CupsSandbox::jobIds();
     labels->doPrint2DBarcode(false, &shipment, listed);
     const QList<int> jobs = jobsAfter(before);
-    ASSERT_EQ(jobs.size(), 3);
+    ASSERT_EQ(jobs.size(), 1);
     EXPECT_GE(alerts.count(), 1u);
-    EXPECT_EQ(PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[0])).symbols(0).size(), 1);
-    const PrintedDocument middle = PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[1]));
-    EXPECT_EQ(middle.symbols(0), QStringList());
-    EXPECT_EQ(middle.pageCount(), 1);
-    EXPECT_EQ(PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[2])).symbols(0),
-              QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXL001,QTY:1,EXP:270601"});
+    const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[0]));
+    ASSERT_EQ(printed.pageCount(), 3);
+    EXPECT_EQ(printed.symbols(0).size(), 1);
+    EXPECT_EQ(printed.symbols(1), QStringList());
+    EXPECT_EQ(printed.symbols(2), QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXL001,QTY:1,EXP:270601"});
 }
 
-TEST_F(BoxContentPrint, APrinterRemovedAfterItWasChosenGivesOneErrorPerLabel) {
+TEST_F(BoxContentPrint, APrinterRemovedAfterItWasChosenIsShownOnce) {
     load(kBoxLabel400, CupsSandbox::printer());
     cboBoxPrinter->setEditable(true);
     cboBoxPrinter->setEditText(QStringLiteral("Gone"));
     const QList<int> before = CupsSandbox::jobIds();
     labels->doPrint2DBarcode(false, &shipment, listed);
     EXPECT_TRUE(jobsAfter(before).isEmpty());
-    ASSERT_EQ(alerts.count(), 3u);
-    for (const auto& shown : alerts.shown()) {
-        EXPECT_EQ(shown.request.message,
-                  QStringLiteral("Exception: PrinterNotFound\nReason: Selected Printer is not found"));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("Exception: PrinterNotFound\nReason: Selected Printer is not found"));
+}
+
+TEST_F(BoxContentPrint, MoreThanAThousandBoxesAreAskedForBeforeAnyLabelIsMade) {
+    // The printer refuses every job: past the question nothing could come
+    // out of it; what counts is that nothing was made before it.
+    load(kBoxLabel400, CupsSandbox::refusingPrinter());
+    for (int i = 4; i <= 1001; ++i) {
+        const QString name = QStringLiteral("FBA15ABCU%1").arg(i, 6, 10, QLatin1Char('0'));
+        listed.append(boxOf("sh-1", name, {{"X00SBXT001", 1}}));
     }
+    alerts.answer(1001);  // NO
+    labels->doPrint2DBarcode(false, &shipment, listed);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Print 1001 labels?");
+    EXPECT_EQ(alerts.last().buttons, (QStringList{"YES", "NO"}));
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(BoxContentPrint, ViewShowsOnePrintDialogPerLabel) {
+TEST_F(BoxContentPrint, ViewShowsOnePrintDialogForAllTheBoxes) {
     load(kBoxLabel850, CupsSandbox::printer());
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("third.pdf"));
-    // The first two dialogs are cancelled; the third prints to a file.
-    modal.then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
-    modal.then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
+    const QString pdf = dir.filePath(QStringLiteral("all.pdf"));
     modal.then([&](QDialog& dialog) {
         auto* panel = qobject_cast<QPrintDialog*>(&dialog);
         ASSERT_TRUE(panel);
@@ -271,12 +280,19 @@ TEST_F(BoxContentPrint, ViewShowsOnePrintDialogPerLabel) {
     });
     const QList<int> before = CupsSandbox::jobIds();
     labels->doPrint2DBarcode(true, &shipment, listed);
-    EXPECT_EQ(modal.opened(), (std::vector<QString>{"printDialog", "printDialog", "printDialog"}));
+    EXPECT_EQ(modal.opened(), (std::vector<QString>{"printDialog"}));
     EXPECT_TRUE(jobsAfter(before).isEmpty());
     EXPECT_EQ(alerts.count(), 0u);
     const PrintedDocument printed = PrintedDocument::fromFile(pdf);
-    ASSERT_EQ(printed.pageCount(), 1);
-    EXPECT_EQ(printed.symbols(0), QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXL001,QTY:1,EXP:270601"});
+    ASSERT_EQ(printed.pageCount(), 3);
+    EXPECT_EQ(printed.symbols(2), QStringList{"AMZN,PO:FBA15ABC,FNSKU:X00SBXL001,QTY:1,EXP:270601"});
+
+    // Cancelled: nothing.
+    modal.then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
+    labels->doPrint2DBarcode(true, &shipment, listed);
+    EXPECT_EQ(modal.opened().size(), 2u);
+    EXPECT_TRUE(jobsAfter(before).isEmpty());
+    EXPECT_EQ(alerts.count(), 0u);
 }
 
 }  // namespace

@@ -170,11 +170,12 @@ TEST_F(PackageLabels, PageTypesAreMatchedWithoutLetterCase) {
         const size_t before = alerts.count();
         window.setFocus();
         cboPageType->setEditText(QString::fromUtf8(c.typed));
-        // An answer without an address: nothing is downloaded and nothing shown.
+        // An answer without an address: nothing is downloaded, and the seller is told.
         if (*c.sent) sb.answerNext(1, 200, R"({"payload":{}})", kPackageLabelsPath);
         click(&shipment, {boxOf("sh-1", "B1", {})});
         if (*c.sent) {
-            EXPECT_EQ(alerts.count(), before);
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().windowTitle, "Error");
             EXPECT_EQ(labelQueries(), QStringList{QStringLiteral("PageType=%1&LabelType=UNIQUE").arg(c.sent)});
             ASSERT_EQ(busy.calls.size(), 2);
             EXPECT_EQ(busy.calls[0].second, QStringLiteral("Download label %1....").arg(c.typed));
@@ -274,14 +275,31 @@ TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
     ASSERT_FALSE(busy.calls.isEmpty());
     EXPECT_FALSE(busy.calls.last().first);
 
-    // An answer with an empty address ends silently, not busy.
+    // An answer without an address says so, not busy; nothing is fetched.
+    struct Empty {
+        const char* what;
+        const char* body;
+    };
+    const Empty empties[] = {
+        {"an empty address", R"({"payload":{"DownloadURL":""}})"},
+        {"no address", R"({"payload":{}})"},
+        {"no payload", R"({})"},
+    };
     sb.clearFaults();
-    busy.calls.clear();
-    sb.answerNext(1, 200, R"({"payload":{"DownloadURL":""}})", kPackageLabelsPath);
-    click(&shipment, {});
-    EXPECT_EQ(alerts.count(), 1u);
-    ASSERT_EQ(busy.calls.size(), 2);
-    EXPECT_FALSE(busy.calls.last().first);
+    for (const Empty& e : empties) {
+        SCOPED_TRACE(e.what);
+        busy.calls.clear();
+        const size_t shown = alerts.count();
+        sb.answerNext(1, 200, e.body, kPackageLabelsPath);
+        click(&shipment, {});
+        ASSERT_EQ(alerts.count(), shown + 1);
+        EXPECT_EQ(alerts.last().message,
+                  "The label file could not be downloaded: the marketplace sent no address for it");
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+        ASSERT_EQ(busy.calls.size(), 2);
+        EXPECT_FALSE(busy.calls.last().first);
+    }
+    const size_t shown = alerts.count();
 
     // Without a selected confirmed shipment nothing is asked.
     sb.clearRequests();
@@ -292,7 +310,7 @@ TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
     click(&unconfirmed, {});
     EXPECT_EQ(sb.requestCount(kPackageLabelsPath), 0);
     EXPECT_TRUE(busy.calls.isEmpty());
-    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.count(), shown);
     EXPECT_TRUE(browser.opened().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty());
 }

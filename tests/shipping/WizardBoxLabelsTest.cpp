@@ -44,13 +44,14 @@ TEST_F(WizardTest, TheFinalTabPrintsEveryBoxOfTheSelectedShipmentOnce) {
     for (int id : CupsSandbox::jobIds()) {
         if (!before.contains(id)) jobs << id;
     }
-    ASSERT_EQ(jobs.size(), expected.size());
-    for (int i = 0; i < int(jobs.size()); ++i) {
+    // One job, a page per box.
+    ASSERT_EQ(jobs.size(), 1);
+    const PrintedDocument all = PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[0]));
+    ASSERT_EQ(all.pageCount(), expected.size());
+    for (int i = 0; i < int(expected.size()); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(expected[i].startsWith(QStringLiteral("AMZN,PO:") + *selected->shipmentConfirmationId + ","));
-        const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(jobs[i]));
-        ASSERT_EQ(printed.pageCount(), 1);
-        EXPECT_EQ(printed.symbols(0), QStringList{expected[i]});
+        EXPECT_EQ(all.symbols(i), QStringList{expected[i]});
     }
     EXPECT_EQ(alerts.count(), shownBefore);
 

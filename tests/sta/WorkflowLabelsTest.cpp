@@ -4,6 +4,7 @@
 
 #include "app/Utilities.h"
 #include "platform/Browser.h"
+#include "printing/LabelList.h"
 #include "sta/OVStartNewBatch_PrintLabel.h"
 #include "sta/WorkflowLabels.h"
 
@@ -43,16 +44,17 @@ protected:
 
 TEST_F(Labels, OneRecordPerUnitOfEveryShownActiveLineWithAnFnsku) {
     QStringList barcodes;
-    for (const BarcodeData& d : window->getPendingData()) barcodes << d.barcode;
+    const LabelList labels = window->getPendingData();
+    for (qint64 i = 0; i < labels.count(); ++i) barcodes << labels.at(i).barcode;
     EXPECT_EQ(barcodes, (QStringList{"X00L1", "X00L1", "X00L1", "X00M5"}));
-    const BarcodeData first = window->getPendingData().first();
+    const BarcodeData first = labels.at(0);
     EXPECT_EQ(first.name, "Lantern");
     EXPECT_EQ(first.condition, "New");
     EXPECT_EQ(first.warehouse, "");
     // The filter decides which lines are labelled.
     child<QLineEdit>("txtSearch")->setText(QStringLiteral("mug"));
-    ASSERT_EQ(window->getPendingData().size(), 1);
-    EXPECT_EQ(window->getPendingData().first().barcode, "X00M5");
+    ASSERT_EQ(window->getPendingData().count(), 1);
+    EXPECT_EQ(window->getPendingData().at(0).barcode, "X00M5");
 }
 
 TEST_F(Labels, WithoutAPrinterOrSizeTheLabelPrinterSaysNotReadyAndOpensThePrinterSettings) {
@@ -73,6 +75,33 @@ TEST_F(Labels, WithoutAPrinterOrSizeTheLabelPrinterSaysNotReadyAndOpensThePrinte
     EXPECT_EQ(alerts.last().message, "Are you sure want to print 4 labels?");
     EXPECT_TRUE(alerts.last().warning);
     EXPECT_EQ(alerts.count(), 2u);
+}
+
+TEST_F(Labels, AQuantityTypedManyDigitsTooLongIsCountedAndAskedBeforeAnyLabelIsMade) {
+    Settings::shared().setValue(QStringLiteral("LablePrinter"), QStringLiteral("Label_Printer"));
+    Settings::shared().setValue(QStringLiteral("FNSKULabel"), QStringLiteral("2 ¼ x 1 ¼"));
+    // Two thousand million typed into the lantern's quantity, and the mug's
+    // one unit.
+    edit(0, BatchLineTable::Qty, QStringLiteral("2000000000"));
+    struct Case {
+        const char* button;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"cmdLabelPrinter", "Are you sure want to print 2000000001 labels?"},
+        {"cmd30Up", "Are you sure want to print 2000000001 labels using '30up Labels'?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const size_t shown = alerts.count();
+        choose(c.button);
+        alerts.answer(kAlertSecondButton);
+        child<QPushButton>("cmdPrint")->click();
+        ASSERT_EQ(alerts.count(), shown + 1);
+        EXPECT_EQ(alerts.last().message, QString::fromUtf8(c.question));
+    }
+    EXPECT_TRUE(sheets().isEmpty());
+    EXPECT_FALSE(window->isBusy());
 }
 
 TEST_F(Labels, TheThirtyUpSheetIsWrittenAfterTheCountIsConfirmedAndTheWindowIsIdleAgain) {

@@ -6,6 +6,7 @@
 #include "app/Utilities.h"
 #include "catalog/OVProductDetails.h"
 #include "feeds/ReplishmentProduct.h"
+#include "platform/Alerts.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "scanlist/ScanListTable.h"
@@ -94,6 +95,25 @@ TEST_F(MainScreenLabels, AReplenishmentRowOfThreeUnitsPrintsOneJobOfThreeLabels)
     EXPECT_EQ(CupsSandbox::jobAttribute(jobs[0], "media"), "Custom.72x144");
     EXPECT_EQ(printedPages(jobs[0]), (QList<QStringList>(3, QStringList{"X00SBXT001"})));
     EXPECT_EQ(alerts.count(), 0u);
+}
+
+TEST_F(MainScreenLabels, AProductCodeScannedIntoTheQuantityIsAskedAboutBeforeAnyLabelIsMade) {
+    // A UPC read into the quantity cell: the count is that number, held at
+    // the largest a quantity can be.
+    ScanListObject* row = addRow(1, {{"mSKU", "SBX-TV-32-FBA"}, {"productID", "B0SBX00001"}, {"title", "TV"},
+                                     {"conditionMessage", "New"}, {"quantity", "012345678905"},
+                                     {"fnsku", "X00SBXT001"}});
+    row->setIsreplist(true);
+    saveStore();
+    OVScanListController& w = openAsAtStartUp();
+    selectRow(w, 0);
+    const QList<int> before = CupsSandbox::jobIds();
+    alerts.answer(kAlertSecondButton);  // NO
+    w.findChild<QPushButton*>("cmdPrintFNSKU")->click();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, "Print 2147483647 labels?");
+    EXPECT_EQ(alerts.last().buttons, (QStringList{"YES", "NO"}));
+    EXPECT_TRUE(jobsAfter(before).isEmpty());
 }
 
 TEST_F(MainScreenLabels, TheProductIdButtonPrintsOneLabelOfTheRow) {
