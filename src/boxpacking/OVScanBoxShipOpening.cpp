@@ -22,6 +22,7 @@
 #include "sta/STAUtilities.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QUrl>
 
 #include <chrono>
