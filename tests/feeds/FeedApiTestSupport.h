@@ -8,6 +8,7 @@
 #include "platform/Dispatch.h"
 #include "spapi/SPAPITestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>

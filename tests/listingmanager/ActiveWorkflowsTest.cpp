@@ -9,6 +9,7 @@
 #include "support/InsideWaits.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>

@@ -21,8 +21,10 @@
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QFile>
 #include <QTimeZone>
