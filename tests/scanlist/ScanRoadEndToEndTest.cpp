@@ -214,3 +214,24 @@ TEST_F(ScanRoadEndToEnd, InFbaModeAProductWithDimensionsEndsItsWaitingMissingDim
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows().first()->productID(), "0306406152");
 }
+
+// The waiting row's removal SQLite refuses is shown; the row keeps waiting,
+// and the scan's own row is stored as ever.
+TEST_F(ScanRoadEndToEnd, AWaitingRowWhoseRemovalTheStoreRefusesIsShownAndTheScanGoesOn) {
+    store({{"UseFBAMode", "1"}});
+    auto* row = context()->insertNewObject<MissingDimension>();
+    row->setAsin(QStringLiteral("0306406152"));
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    open();
+    {
+        const StoreWritesRefused refused(QStringLiteral("MissingDimension"));
+        scan(QStringLiteral("0306406152"));
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_EQ(waiting(QStringLiteral("0306406152")).size(), 1);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(context()->deletedObjects().isEmpty());
+    EXPECT_EQ(sounds.played().count(QStringLiteral("beep")), 1);
+}

@@ -148,6 +148,7 @@ TEST_F(PlanDetailsWindowTest, ExportWritesTheHeaderAndACleanLinePerItem) {
                                                                                 {"status", "ACTIVE"},
                                                                                 {"marketplaceIds", QJsonArray{kUS}},
                                                                                 {"items", QJsonArray{c.odd}}});
+        QFile::remove(path);  // a new file each time: the panel asks nothing
         files.answer(path);
         const size_t before = alerts.count();
         const int pagesBefore = planItemPages();
