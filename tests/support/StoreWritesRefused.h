@@ -3,6 +3,8 @@
 // raise, added from a second connection) for the life of the object, so a
 // save that touches the table fails inside SQLite as on a full or damaged
 // disk; the table can still be read. Taken away on destruction.
+#include "app/AppDelegate.h"
+#include "app/store/PersistentStore.h"
 #include "platform/Paths.h"
 
 #include <QString>
@@ -30,9 +32,17 @@ public:
 
 private:
     QString trigger(const char* what) const { return m_table + QStringLiteral("Refused") + QLatin1String(what); }
+    // The running program's store, opened (made) first when it was not yet.
+    static QString storePath() {
+        AppDelegate* app = AppDelegate::shared();
+        if (!app) return Paths::dataFolder() + QLatin1Char('/') + PersistentStore::kStoreFileName;
+        PersistentStore* store = app->persistentStoreCoordinator();
+        EXPECT_TRUE(store->open());
+        return store->storePath();
+    }
     static void run(const QString& statements) {
         sqlite3* db = nullptr;
-        const QByteArray path = (Paths::dataFolder() + QStringLiteral("/OSXCoreDataObjC.storedata")).toUtf8();
+        const QByteArray path = storePath().toUtf8();
         ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         sqlite3_busy_timeout(db, 2000);
         EXPECT_EQ(sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
