@@ -110,15 +110,19 @@ bool OVScanBoxShip::createBatchFromFeed() {
                 QStringLiteral("Invalid"), true);
             return false;
         }
+        // The batch and the feed's link to it are stored in one save: a batch
+        // stored without its link would be made again at the next opening.
+        Feed* feed = feeds.first();
         OVCreateSTAFromFeed creator;
         creator.set_feedId(_feedid);
-        if (!creator.create(path) || !creator.batch()) {
+        const bool made = creator.create(path, [feed](Batch* batch) { feed->setStaid(batch->batchid()); });
+        if (!made || !creator.batch()) {
+            context->rollbackObjects({feed});
             Utilities::ShowMessage_title_isError(QStringLiteral("There is an error when create a new STA from this feed."),
                                                  QStringLiteral("Invalid"), true);
             return false;
         }
-        const QString batchId = creator.batch()->batchid();
-        if (FeedUtils::linkFeedWithSTA_staid(_feedid, batchId)) _staid = batchId;
+        _staid = creator.batch()->batchid();
         return true;
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

@@ -416,10 +416,9 @@ void OVScanBoxShip_Remaining::generate30UpLabelsPDF() {
 }
 
 void OVScanBoxShip_Remaining::cmdExportClick() {
-    QString path = FileDialogs::saveFile(this, QStringLiteral("Export Remaining Items"), QString(), QString(),
-                                         QStringLiteral("Text files (*.txt)"));
+    const QString path = FileDialogs::saveFile(this, QStringLiteral("Export Remaining Items"), QString(), QString(),
+                                               QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".txt");
     QString error;
     const bool written = RemainingItemsExport::write(path, filteredProducts, AppSettings().marketplaceIndex(), &error);
     Log::write(QStringLiteral("fileSaveError = %1").arg(error));

@@ -189,7 +189,7 @@ bool PackingLookups::performLookupProductInfo(const QStringList& asins) {
                 tokensSeen.append(token);
             }
         } while (!token.isEmpty());
-        saveLookups(context, false);
+        saveLookups(context, true);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

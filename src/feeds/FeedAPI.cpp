@@ -1,6 +1,7 @@
 #include "feeds/FeedAPI.h"
 
 #include "app/ExceptionDelegate.h"
+#include "app/Utilities.h"
 #include "feeds/FeedUtils.h"
 #include "platform/CrashReporter.h"
 #include "platform/Dispatch.h"
@@ -272,7 +273,14 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
 
     const QString status = pollFeed(feedId, waitForListed);
     result.feedId = feedId;
-    saveFeed_feedtype_status_skucount_items(feedId, feedType, status, skucount, items);
+    if (!saveFeed_feedtype_status_skucount_items(feedId, feedType, status, skucount, items)) {
+        // Without its record the sent list must stay where it is (the file
+        // too), or nothing would be left of it here.
+        result.notRecorded = true;
+        result.error = QStringLiteral("The feed %1 was sent but could not be recorded").arg(feedId);
+        Log::write(QStringLiteral("%1; the file %2 is kept").arg(result.error, path));
+        return result;
+    }
 
     // A feed the marketplace refused is recorded, but the file stays for a
     // resend and the caller hears of it.
@@ -296,20 +304,23 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
     return result;
 }
 
-void FeedAPI::saveFeed_feedtype_status_skucount_items(const QString& feedId, const QString& feedtype,
+bool FeedAPI::saveFeed_feedtype_status_skucount_items(const QString& feedId, const QString& feedtype,
                                                       const QString& status, std::int32_t skucount,
                                                       std::int32_t items) {
+    ExceptionInfo info;
     try {
-        FeedUtils::Add_feedtype_status_skucount_items(feedId, feedtype, status, skucount, items);
+        return FeedUtils::Add_feedtype_status_skucount_items(feedId, feedtype, status, skucount, items);
     } catch (const std::exception& e) {
-        const ExceptionInfo info = ExceptionDelegate::describe(e);
-        Log::write(QStringLiteral("%1 %2").arg(info.name, info.reason));
-        CrashReporter::notifyException(info.name, info.reason);
+        info = ExceptionDelegate::describe(e);
     } catch (...) {
-        const ExceptionInfo info = ExceptionDelegate::describeCurrent();
-        Log::write(QStringLiteral("%1 %2").arg(info.name, info.reason));
-        CrashReporter::notifyException(info.name, info.reason);
+        info = ExceptionDelegate::describeCurrent();
     }
+    Log::write(QStringLiteral("%1 %2").arg(info.name, info.reason));
+    CrashReporter::notifyException(info.name, info.reason);
+    // Not recorded: said, as a failed save of the record is.
+    Utilities::ShowMessage_title_isError(QStringLiteral("Exception: %1\nReason: %2").arg(info.name, info.reason),
+                                         QStringLiteral("Error"), true);
+    return false;
 }
 
 void FeedAPI::waitForFeedDONE(const QString& feedId) { pollFeed(feedId, true); }

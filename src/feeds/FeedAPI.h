@@ -90,7 +90,9 @@ public:
     // polls until the feed is accepted (IN_QUEUE, IN_PROGRESS or DONE) or,
     // with waitForListed, DONE; CANCELLED and FATAL end the poll too. A feed
     // the marketplace created is recorded (feedType, the last status seen,
-    // skucount and items). The file is removed after a success and kept
+    // skucount and items); a record that cannot be stored is shown and ends
+    // the run as a failure (notRecorded), since the caller must not go on as
+    // if the sent list were kept. The file is removed after a success and kept
     // after every failure, so that it can be sent again. Failures: "File not
     // found: <path>", a step's error, "Cannot upload file to Amazon" (no
     // document or feed id, or a step without reply), and notAcceptedText()
@@ -99,9 +101,10 @@ public:
         const QString& path, const QString& TEMPLETE_TYPE, const QString& CONTENT_TYPE, bool waitForListed,
         const QString& feedType, std::int32_t skucount, const QString& mytype, std::int32_t items);
 
-    // Records a sent feed (FeedUtils::Add_feedtype_status_skucount_items);
-    // an exception while storing is reported and not passed on.
-    static void saveFeed_feedtype_status_skucount_items(const QString& feedId, const QString& feedtype,
+    // Records a sent feed (FeedUtils::Add_feedtype_status_skucount_items,
+    // which shows a failed save); an exception while storing is reported and
+    // not passed on. False when the record was not stored.
+    static bool saveFeed_feedtype_status_skucount_items(const QString& feedId, const QString& feedtype,
                                                         const QString& status, std::int32_t skucount,
                                                         std::int32_t items);
 

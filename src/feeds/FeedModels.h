@@ -98,6 +98,9 @@ struct getFeedDocumentResponse : SPAPIResponse, JsonModel<getFeedDocumentRespons
 struct SyncResponse {
     QString error;
     QString feedId;
+    // The marketplace created the feed but its record was not stored (the
+    // store error was shown; `error` holds it too): the file is kept.
+    bool notRecorded = false;
 
     bool hasError() const { return !error.isEmpty(); }
 };

@@ -83,7 +83,7 @@ bool FeedUtils::writeSKUReport(const QString& feedId, const QList<FeedSKU*>& sku
 
 void FeedUtils::exportSKUReport(QWidget* parent, const QString& feedId, const QList<FeedSKU*>& skus) {
     const QString path = FileDialogs::saveFile(parent, kExportTitle, QString(), skuReportFileName(feedId),
-                                               QStringLiteral("Excel workbook (*.xlsx)"));
+                                               QStringLiteral("Excel workbook (*.xlsx)"), QStringLiteral("xlsx"));
     if (path.isEmpty()) return;
     if (!writeSKUReport(feedId, skus, path)) return;
     if (Utilities::AskYesNo_title_isWarning(

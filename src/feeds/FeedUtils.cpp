@@ -41,11 +41,12 @@ void logUnavailable() {
     Log::write(QStringLiteral("Save error, %1").arg(QStringLiteral("the store is not available")));
 }
 
-// Saves the main context with its retries; a failure is logged (no alert).
-bool save(StoreContext* context) {
+// Saves the main context with its retries; a failure is logged, and shown
+// when `show`.
+bool save(StoreContext* context, bool show = true) {
     StoreError error;
     if (context->saveWithRetry_maxRetries_delay(&error, kSaveRetries, kSaveDelaySeconds)) return true;
-    Utilities::LogError_showMsg(error.toString(), false);
+    Utilities::LogError_showMsg(error.toString(), show);
     return false;
 }
 
@@ -59,9 +60,9 @@ Feed* firstFeed(StoreContext* context, const QString& feedId, StoreError* error)
     return rows.isEmpty() ? nullptr : rows.first();
 }
 
-// A change to the first feed with the id, then a save. `missing` is the
-// answer when no feed has the id.
-bool changeFeed(const QString& feedId, bool missing, const std::function<void(Feed*)>& change) {
+// A change to the first feed with the id, then a save (its failure shown
+// when `show`). `missing` is the answer when no feed has the id.
+bool changeFeed(const QString& feedId, bool missing, const std::function<void(Feed*)>& change, bool show = true) {
     bool result = false;
     if (!onMainContext([&](StoreContext* context) {
             StoreError error;
@@ -75,7 +76,7 @@ bool changeFeed(const QString& feedId, bool missing, const std::function<void(Fe
                 return;
             }
             change(feed);
-            result = save(context);
+            result = save(context, show);
         })) {
         logUnavailable();
     }
@@ -198,6 +199,8 @@ bool FeedUtils::Add_feedtype_status_skucount_items(const QString& feedId, const 
             feed->setListfile(QStringLiteral(""));
             feed->setMarketplaceid(marketplaceId);
             saved = save(context);
+            // Not recorded: no later save stores it (a second record after a resend).
+            if (!saved) context->rollbackObjects({feed});
         })) {
         logUnavailable();
     }
@@ -205,22 +208,28 @@ bool FeedUtils::Add_feedtype_status_skucount_items(const QString& feedId, const 
 }
 
 bool FeedUtils::Update_status_resultFeedDocumentId(const QString& feedId, const QString& status,
-                                                   const QString& resultFeedDocumentId) {
-    return changeFeed(feedId, true, [&](Feed* feed) {
-        feed->setStatus(status);
-        feed->setResultFeedDocumentId(resultFeedDocumentId);
-        feed->setLastupdate(Clock::instance().now());
-    });
+                                                   const QString& resultFeedDocumentId, bool show) {
+    return changeFeed(
+        feedId, true,
+        [&](Feed* feed) {
+            feed->setStatus(status);
+            feed->setResultFeedDocumentId(resultFeedDocumentId);
+            feed->setLastupdate(Clock::instance().now());
+        },
+        show);
 }
 
 bool FeedUtils::updateProcessing_haserror_processed_successful(const QString& feedId, bool haserror,
                                                                qint64 processed, qint64 successful) {
-    return changeFeed(feedId, true, [&](Feed* feed) {
-        feed->setHaserror(haserror);
-        feed->setProcessed(double(processed));
-        feed->setSuccessful(successful);
-        feed->setLastupdate(Clock::instance().now());
-    });
+    return changeFeed(
+        feedId, true,
+        [&](Feed* feed) {
+            feed->setHaserror(haserror);
+            feed->setProcessed(double(processed));
+            feed->setSuccessful(successful);
+            feed->setLastupdate(Clock::instance().now());
+        },
+        false);
 }
 
 bool FeedUtils::saveFBAFeedSKUs(const QString& feedId) {
@@ -286,7 +295,7 @@ bool FeedUtils::deleteByID(const QString& feedId) {
     return deleted;
 }
 
-Feed* FeedUtils::cloneFeed_newName(Feed* source, const QString& newName) {
+Feed* FeedUtils::cloneFeed_newName(Feed* source, const QString& newName, bool saveNow) {
     if (!source) return nullptr;
     Feed* clone = nullptr;
     onMainContext([&](StoreContext* context) {
@@ -299,7 +308,9 @@ Feed* FeedUtils::cloneFeed_newName(Feed* source, const QString& newName) {
         const std::optional<QList<FeedSKU*>> skus = getFeedSKUs(base);
 
         const QDateTime now = Clock::instance().now();
+        QList<StoreObject*> inserted;
         Feed* feed = context->insertNewObject<Feed>();
+        inserted << feed;
         feed->setFeedname(newName);
         feed->setBatchid(newId);
         feed->setUploaddate(now);
@@ -310,12 +321,18 @@ Feed* FeedUtils::cloneFeed_newName(Feed* source, const QString& newName) {
         }
         for (FeedSKU* sku : skus.value_or(QList<FeedSKU*>())) {
             FeedSKU* copy = context->insertNewObject<FeedSKU>();
+            inserted << copy;
             copy->setFeedid(newId);
             for (const char* key : {"sku", "lastupdate", "isdone", "asin", "yourid"}) {
                 copy->setValue(QLatin1String(key), sku->value(QLatin1String(key)));
             }
         }
-        if (save(context)) clone = feed;
+        if (!saveNow || save(context)) {
+            clone = feed;
+        } else {
+            // No copy waits for a later save: the seller was told it was not made.
+            context->rollbackObjects(inserted);
+        }
     });
     return clone;
 }

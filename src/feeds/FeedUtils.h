@@ -51,15 +51,21 @@ public:
     // again. Only a 4xx other than 429 is final.
     static bool isPassingFailure(const std::optional<GetFeedResponse>& reply);
 
-    // ---- changes; each ends with one save (3 retries, 1.0 s apart)
+    // ---- changes; each ends with one save (3 retries, 1.0 s apart). A
+    // failed save is shown (the seller's actions store through these), except
+    // where said.
 
     // Records a feed the marketplace created: name "Orvanta (MM/dd/yyyy
     // HH:mm:ss)", upload and update time now, the selected marketplace.
     static bool Add_feedtype_status_skucount_items(const QString& feedId, const QString& feedtype,
                                                   const QString& status, std::int32_t skucount, std::int32_t items);
-    // True also when no feed has the id (nothing changes then).
+    // True also when no feed has the id (nothing changes then). A failed
+    // save is only logged unless `show`: the status polls ask again at their
+    // next cycle and store it then.
     static bool Update_status_resultFeedDocumentId(const QString& feedId, const QString& status,
-                                                   const QString& resultFeedDocumentId);
+                                                   const QString& resultFeedDocumentId, bool show = false);
+    // A failed save is only logged: the counts are read again from the
+    // report file at every refresh.
     static bool updateProcessing_haserror_processed_successful(const QString& feedId, bool haserror, qint64 processed,
                                                                qint64 successful);
     // One FeedSKU per row of the scan list, whatever its state.
@@ -76,8 +82,10 @@ public:
     static bool deleteByID(const QString& feedId);
     // A copy of the feed with its SKUs under the first free id
     // "<batchid>-1", "-2", ...; no link, report document, counts or SKU
-    // errors. Nothing when the save failed.
-    static Feed* cloneFeed_newName(Feed* source, const QString& newName);
+    // errors. Saved at once unless `save` is false (the caller's own save
+    // then stores it); nothing, and nothing of the copy left in the
+    // context, when that save failed.
+    static Feed* cloneFeed_newName(Feed* source, const QString& newName, bool save = true);
 
     // ---- the SKU-error workbook
 

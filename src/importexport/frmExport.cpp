@@ -159,9 +159,8 @@ void frmExport::cmdExportSend2Amazon() {
 
 void frmExport::exportThrough(const QString& title, const QString& suggestedName, Writer writer) {
     try {
-        // The only file type is "txt": a name without it gets it.
-        const QString path = FileDialogs::saveFileOfType(this, title, QDir::homePath(), suggestedName,
-                                                         QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+        const QString path = FileDialogs::saveFile(this, title, QDir::homePath(), suggestedName,
+                                                   QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
         if (path.isEmpty()) return;
         if (!(this->*writer)(path)) return;
         Utilities::ShowMessage_title_isError(QStringLiteral("DONE"), QStringLiteral("OK"), false);

@@ -95,7 +95,8 @@ void FeedRefresher::apply(const FeedManagerRowPtr& row, const std::optional<GetF
         deferred->append({feedId, status, documentId});
         return;
     }
-    FeedUtils::Update_status_resultFeedDocumentId(feedId, status, documentId);
+    // Only the seller's refresh of the row stores at once: its failure is shown.
+    FeedUtils::Update_status_resultFeedDocumentId(feedId, status, documentId, true);
 }
 
 bool FeedRefresher::storeStatuses(const QList<StatusChange>& changes) {

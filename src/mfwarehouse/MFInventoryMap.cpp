@@ -398,8 +398,8 @@ void MFInventoryMap::cmdImportClicked() {
 
 void MFInventoryMap::cmdExportclicked() {
     if (filteredData.isEmpty()) return;
-    const QString path = FileDialogs::saveFileOfType(this, tr("Export"), QString(), QString(),
-                                                     QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+    const QString path = FileDialogs::saveFile(this, tr("Export"), QString(), QString(), QStringLiteral("Text files (*.txt)"),
+                                               QStringLiteral("txt"));
     if (path.isEmpty()) return;
     QSaveFile file(path);
     QString failure;

@@ -355,8 +355,8 @@ void MFPickList::mnuDeselectRowsClicked() { setSelectedOfHighlighted(false); }
 
 void MFPickList::cmdExportclicked() {
     if (filteredData.isEmpty()) return;
-    const QString path = FileDialogs::saveFileOfType(this, tr("Export"), QString(), QString(),
-                                                     QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+    const QString path = FileDialogs::saveFile(this, tr("Export"), QString(), QString(), QStringLiteral("Text files (*.txt)"),
+                                               QStringLiteral("txt"));
     if (path.isEmpty()) return;
     QSaveFile file(path);
     QString failure;

@@ -40,12 +40,7 @@ QString FileDialogs::openFile(QWidget* parent, const QString& title, const QStri
 }
 
 QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QString& directory,
-                              const QString& fileName, const QString& filter) {
-    return saveFileOfType(parent, title, directory, fileName, filter, QString());
-}
-
-QString FileDialogs::saveFileOfType(QWidget* parent, const QString& title, const QString& directory,
-                                    const QString& fileName, const QString& filter, const QString& suffix) {
+                              const QString& fileName, const QString& filter, const QString& suffix) {
     FileDialogRequest r;
     r.kind = FileDialogRequest::Kind::SaveFile;
     r.parent = parent;
@@ -54,10 +49,16 @@ QString FileDialogs::saveFileOfType(QWidget* parent, const QString& title, const
     r.fileName = fileName;
     r.filter = filter;
     r.suffix = suffix;
-    QString path = ask(r);
-    if (path.isEmpty() || suffix.isEmpty()) return path;
-    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0) return path;  // the panel asked
-    path += QLatin1Char('.') + suffix;
+    return ask(r);
+}
+
+QString FileDialogs::acceptSaveName(const FileDialogRequest& request, const QString& typed) {
+    if (typed.isEmpty()) return {};
+    QString path = typed;
+    // The panel's only type: a name with another one (or none) gets it.
+    if (!request.suffix.isEmpty() && QFileInfo(path).suffix().compare(request.suffix, Qt::CaseInsensitive) != 0) {
+        path += QLatin1Char('.') + request.suffix;
+    }
     const QFileInfo chosen(path);
     if (!chosen.exists()) return path;
     AlertRequest question;
@@ -65,7 +66,7 @@ QString FileDialogs::saveFileOfType(QWidget* parent, const QString& title, const
     question.informative = QStringLiteral("A file with the same name already exists in \u201C%1\u201D. Replacing it will "
                                           "overwrite its current contents.")
                                .arg(chosen.absoluteDir().dirName());
-    question.windowTitle = title;
+    question.windowTitle = request.title;
     question.warning = true;
     question.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
     return Alerts::run(question) == kAlertFirstButton ? path : QString();
@@ -85,6 +86,36 @@ void FileDialogs::install(FileDialogPresenter* p) {
     g_fileDialogPresenter = p;
 }
 
+namespace {
+// Qt's own panel: a native one answers the name as typed and gets the type
+// added only after it closed, past its replace question.
+class SavePanel : public QFileDialog {
+public:
+    SavePanel(const FileDialogRequest& request, const QString& start)
+        : QFileDialog(request.parent, request.title, start, request.filter), m_request(request) {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::DontConfirmOverwrite);  // asked below, of the name with its type
+        setDefaultSuffix(request.suffix);
+    }
+    QString chosen() const { return m_chosen; }
+
+    void accept() override {
+        const QString typed = selectedFiles().value(0);
+        if (typed.isEmpty() || QFileInfo(typed).isDir()) {
+            QFileDialog::accept();  // opens the folder
+            return;
+        }
+        m_chosen = FileDialogs::acceptSaveName(m_request, typed);
+        if (!m_chosen.isEmpty()) QDialog::accept();
+    }
+
+private:
+    FileDialogRequest m_request;
+    QString m_chosen;
+};
+}  // namespace
+
 QString GuiFileDialogPresenter::ask(const FileDialogRequest& r) {
     switch (r.kind) {
     case FileDialogRequest::Kind::OpenFile:
@@ -92,13 +123,9 @@ QString GuiFileDialogPresenter::ask(const FileDialogRequest& r) {
     case FileDialogRequest::Kind::SaveFile: {
         QString start = r.directory;
         if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : QDir(start).filePath(r.fileName);
-        if (r.suffix.isEmpty()) return QFileDialog::getSaveFileName(r.parent, r.title, start, r.filter);
-        // The dialog adds the type itself and asks before replacing that file.
-        QFileDialog dialog(r.parent, r.title, start, r.filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(r.suffix);
-        if (dialog.exec() != QDialog::Accepted) return {};
-        return dialog.selectedFiles().value(0);
+        SavePanel panel(r, start);
+        if (panel.exec() != QDialog::Accepted) return {};
+        return panel.chosen();
     }
     case FileDialogRequest::Kind::ChooseFolder:
         return QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);
@@ -115,12 +142,22 @@ void ScriptedFileDialogs::answer(const QString& path) {
 }
 
 QString ScriptedFileDialogs::ask(const FileDialogRequest& request) {
-    std::lock_guard lock(m_mutex);
-    m_requests.push_back(request);
-    if (m_answers.empty()) return {};
-    QString a = m_answers.front();
-    m_answers.pop_front();
-    return a;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
+    }
+    for (;;) {
+        QString typed;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_answers.empty()) return {};
+            typed = m_answers.front();
+            m_answers.pop_front();
+        }
+        if (request.kind != FileDialogRequest::Kind::SaveFile || typed.isEmpty()) return typed;
+        const QString accepted = FileDialogs::acceptSaveName(request, typed);
+        if (!accepted.isEmpty()) return accepted;
+    }
 }
 
 std::vector<FileDialogRequest> ScriptedFileDialogs::requests() const {

@@ -16,7 +16,7 @@ struct FileDialogRequest {
     QString directory;  // where the dialog starts
     QString fileName;   // the suggested name (save)
     QString filter;     // Qt's form: "Text files (*.txt);;All files (*)"
-    QString suffix;     // save: the only file type ("txt"), added to a name without it
+    QString suffix;     // save: the only file type ("txt")
 };
 
 // Asks for a file or folder; answers the chosen path, or an empty text when
@@ -39,15 +39,19 @@ class FileDialogs {
 public:
     static QString openFile(QWidget* parent, const QString& title, const QString& directory = {},
                             const QString& filter = {});
-    static QString saveFile(QWidget* parent, const QString& title, const QString& directory = {},
-                            const QString& fileName = {}, const QString& filter = {});
+    // The save panel. Its only file type is `suffix` ("txt"): a name typed
+    // without it gets it before the panel takes the name, and when that is a
+    // file that exists the seller is asked whether to replace it ("Cancel"
+    // keeps the panel open for another name). Answers the full name.
+    static QString saveFile(QWidget* parent, const QString& title, const QString& directory,
+                            const QString& fileName, const QString& filter, const QString& suffix);
     static QString chooseFolder(QWidget* parent, const QString& title, const QString& directory = {});
-    // A save panel whose only file type is `suffix` ("txt"): a chosen name
-    // without it gets it, and when that makes the name of a file that exists,
-    // the seller is asked whether to replace it, as the panel asks for a name
-    // typed whole ("Cancel": an empty answer, as if the panel was cancelled).
-    static QString saveFileOfType(QWidget* parent, const QString& title, const QString& directory,
-                                  const QString& fileName, const QString& filter, const QString& suffix);
+
+    // The name a save panel takes for what the seller typed (and confirmed),
+    // or an empty text when the panel must stay open: the seller did not
+    // want to replace the file of that name. Every presenter's save panel
+    // answers through it.
+    static QString acceptSaveName(const FileDialogRequest& request, const QString& typed);
 
     // nullptr restores the QFileDialog presenter. The caller keeps ownership.
     static void install(FileDialogPresenter* presenter);
@@ -57,7 +61,10 @@ private:
 };
 
 // Test double: records every request and answers from a queue (cancel when
-// the queue is empty). Installed for its lifetime.
+// the queue is empty). Installed for its lifetime. A save panel's answer is
+// what the seller types into it: the panel adds the type and asks before it
+// replaces a file, as the real one does; a declined replace leaves the panel
+// open for the next answer.
 class ScriptedFileDialogs : public FileDialogPresenter {
 public:
     ScriptedFileDialogs();

@@ -45,11 +45,9 @@ void BackupPane::cboBackupDestinationChanged() {
 }
 
 void BackupPane::SelectBackupFile() {
-    QString path = FileDialogs::saveFile(txtBackupFileName->window(), tr("Back Up Orvanta Data"), QString(),
-                                         QString(), kArchiveFilter);
+    const QString path = FileDialogs::saveFile(txtBackupFileName->window(), tr("Back Up Orvanta Data"), QString(),
+                                               QString(), kArchiveFilter, QStringLiteral("orvanta"));
     if (path.isEmpty()) return;
-    // The panel allows the archive's type only: a name without it gets it.
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".orvanta");
     txtBackupFileName->setText(path);
 }
 

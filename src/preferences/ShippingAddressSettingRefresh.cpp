@@ -118,7 +118,7 @@ bool ShippingAddressSetting::loadAddressFromSTA() {
     if (StoreContext* context = getContext()) {
         StoreError error;
         if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
-            Utilities::LogError_showMsg(error.toString(), false);
+            Utilities::LogError_showMsg(error.toString(), true);
         }
     }
     controlStatus(false);

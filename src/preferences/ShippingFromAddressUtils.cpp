@@ -14,9 +14,10 @@ StoreContext* addressBookContext() {
     return app ? app->managedObjectContext() : nullptr;
 }
 
-void logAddressStoreError(const StoreError& error) {
+// Logged; shown when `show` (a failed save, which the seller's action is told of).
+void logAddressStoreError(const StoreError& error, bool show = false) {
     const QString description = error.toString();
-    Utilities::LogError_showMsg(&description, false);
+    Utilities::LogError_showMsg(&description, show);
 }
 
 // Every entry matching `predicate`, in the order they were added; nothing
@@ -145,7 +146,7 @@ void ShippingFromAddressUtils::addDefaultAddress() {
     StoreContext* context = addressBookContext();
     if (!context) return;
     StoreError error;
-    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logAddressStoreError(error);
+    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logAddressStoreError(error, true);
 }
 
 void ShippingFromAddressUtils::resetAddress() {
@@ -155,7 +156,7 @@ void ShippingFromAddressUtils::resetAddress() {
     if (!entries) return;
     for (ShipFromAddress* entry : *entries) context->deleteObject(entry);
     StoreError error;
-    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logAddressStoreError(error);
+    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logAddressStoreError(error, true);
 }
 
 QString ShippingFromAddressUtils::buildAddressName(const ShipFromAddress* entry) {

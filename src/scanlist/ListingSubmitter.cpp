@@ -97,6 +97,12 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
         path, QStringLiteral("JSON_LISTINGS_FEED"), QStringLiteral("application/json"), false, displayName,
         feed.skucount, mytype, feed.items);
 
+    // Sent, but its record was not stored (that was shown): the list stays,
+    // or nothing would be left here of what was sent.
+    if (response.notRecorded) {
+        endBusy();
+        return QString();
+    }
     // 7. Not accepted: the list stays as it was.
     if (response.hasError()) {
         endBusy();

@@ -121,9 +121,8 @@ void OVExportController::cmdOK() {
     // The owners as shown now, enabled or not.
     const QString prepOwner = cboDefaultPrep->currentText();
     const QString labelingOwner = cboDefaultLabelingOwner->currentText();
-    // The only file type is "txt": a name without it gets it.
-    const QString path = FileDialogs::saveFileOfType(this, tr("Export"), QDir::homePath(), QString(),
-                                                     QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+    const QString path = FileDialogs::saveFile(this, tr("Export"), QDir::homePath(), QString(),
+                                               QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;  // the dialog stays open with its choices
     if (mMainScreen) {
         OVScanListController& screen = *mMainScreen;

@@ -241,6 +241,8 @@ bool OVMissingDimension::updateAmazon() {
             QStringLiteral("Update Dimension"), 1, QStringLiteral("dimension"), 1);
     });
 
+    // Sent, but not recorded: that was shown; the window stays open.
+    if (response.notRecorded) return false;
     // 5. A failure is told once the OK action has returned.
     if (!response.error.isEmpty()) {
         const QString error = response.error;

@@ -126,5 +126,9 @@ void OVScanListController::AssignNote(const QString& note) {
     if (!row) return;
     row->setNote(note);
     StoreError error;
-    if (!mainContext->save(&error)) Log::write(QStringLiteral("AssignNote: %1").arg(error.description));
+    if (!mainContext->save(&error)) {
+        Log::write(QStringLiteral("AssignNote: %1").arg(error.description));
+        // The note stays on the row, pending for the next save.
+        Utilities::LogError_showMsg(error.toString(), true);
+    }
 }

@@ -156,6 +156,8 @@ void OVScanListController::editingDidEnd(QObject* sender) {
             StoreError error;
             if (!mainContext->save(&error)) {
                 Log::write(QStringLiteral("Save error after editing: %1").arg(error.toString()));
+                // The edit stays in the grid, pending for the next save.
+                Utilities::LogError_showMsg(error.toString(), true);
             }
         }
     } catch (const std::exception& e) {

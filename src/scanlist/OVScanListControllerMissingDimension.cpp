@@ -36,7 +36,11 @@ void OVScanListController::deleteMissingDimension(const QString& asin) {
     for (MissingDimension* row : rows) context->deleteObject(row);
     StoreError saveError;
     if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {
-        Utilities::LogError_showMsg(saveError.toString(), false);
+        // The rows stay waiting, as stored (the loop looks at them again),
+        // and no later save of the scan trips over their deletion.
+        QList<StoreObject*> kept(rows.begin(), rows.end());
+        context->rollbackObjects(kept);
+        Utilities::LogError_showMsg(saveError.toString(), true);
     }
 }
 

@@ -34,10 +34,11 @@ constexpr int kSKUMaxLength = 40;
 
 QString moneyText(float value) { return Numbers::fixed(double(value), 2); }
 
-bool saveLogged(StoreContext* context) {
+// Saves what the scan left; a failure is shown.
+bool saveShown(StoreContext* context) {
     StoreError error;
     if (context->save(&error)) return true;
-    Utilities::LogError_showMsg(error.description, false);
+    Utilities::LogError_showMsg(error.description, true);
     return false;
 }
 
@@ -71,22 +72,32 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
     }
 
     bool added = true;
+    bool saveFailed = false;  // shown once: the closing save does not try again
     if (target) {
         // 3. Merge: only the quantity changes.
         const qint64 sum = qint64(NSString::intValue(target->quantity())) + qint64(product->qty);
         const int clamped = int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         target->setQuantity(QString::number(clamped));
         if (fromConditionSearch) barCodeTextField->clear();
-        if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(target, true);
-        check2PrintFNSKU_printQty(target, product->qty);
+        if (saveShown(context)) {
+            if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(target, true);
+            check2PrintFNSKU_printQty(target, product->qty);
+        } else {
+            // The units are not in the store: the row shows its stored
+            // quantity again, so that no later save stores them behind the
+            // seller's back (twice, after a rescan). Nothing is printed for
+            // them and no beep says they were added.
+            context->rollbackObjects({target});
+            added = false;
+            saveFailed = true;
+        }
     } else {
         // 4. A new row.
         ProcessOffers::isPriceOK(*product);
         product->profit = product->price + product->markup - product->cpu - product->fee;
         auto* row = context->insertNewObject<ScanListObject>();
         if (FillRowData_amazonDetails_replishProduct_listMode(row, *product, replishProduct, listMode)) {
-            StoreError error;
-            if (context->save(&error)) {
+            if (saveShown(context)) {
                 // The row's ticket goes into the outbox once the row is stored.
                 if (!replishProduct) ScanRowTickets::recordNewRow(row, getSelectedLocation());
                 selectLastRow();
@@ -95,10 +106,13 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
                 // quantity chosen for it, which may differ from the scanned one.
                 check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));
             } else {
-                // The row is not in the store: the seller is told, and no
+                // The row is not in the store: the seller is told, the row
+                // leaves the list (a later save would store it behind the
+                // seller's back, or next to the row of a rescan), and no
                 // beep says that it was added.
-                Utilities::LogError_showMsg(error.description, true);
+                context->rollbackObjects({row});
                 added = false;
+                saveFailed = true;
             }
         } else {
             // A row whose fill failed leaves the list again; it is never saved half-filled.
@@ -108,7 +122,7 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
     }
 
     // 5.
-    if (context->hasChanges()) saveLogged(context);
+    if (!saveFailed && context->hasChanges()) saveShown(context);
     // 6.
     checkShowSummary();
     if (added) Utilities::playSoundOK();

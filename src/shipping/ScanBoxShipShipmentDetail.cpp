@@ -138,13 +138,9 @@ void ScanBoxShipShipmentDetail::windowDidLoad() {
 
 void ScanBoxShipShipmentDetail::cmdExportClick() {
     const QString suggested = FTWCache::fileNameForKey(windowTitle()) + QStringLiteral(".txt");
-    QString path = FileDialogs::saveFile(this, QStringLiteral("Export"), QString(), suggested,
-                                         QStringLiteral("Text files (*.txt)"));
+    const QString path = FileDialogs::saveFile(this, QStringLiteral("Export"), QString(), suggested,
+                                               QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    // The panel allows text files only.
-    if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0) {
-        path += QStringLiteral(".txt");
-    }
     QString error;
     const bool written = ShipmentDetailExport::write(m_products, AppSettings().marketplaceIndex(), path, &error);
     Log::write(QStringLiteral("fileSaveError = %1").arg(written ? QStringLiteral("(null)") : error));

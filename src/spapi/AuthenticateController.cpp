@@ -215,7 +215,13 @@ void AuthenticateController::processAuthCode(const QString& code) {
         account->refresh_token = reply->refresh_token;
         account->totenExpireDateUTC = Clock::instance().now().addSecs(reply->expires_in);
         QString keyringError;
-        SPAPIUpgrade::Save(account, &keyringError);
+        QString storeError;
+        if (!SPAPIUpgrade::Save(account, &keyringError, &storeError)) {
+            // Not stored, the account would be gone at the next start: the
+            // seller is told, and the window stays for another try.
+            Utilities::LogError_showMsg(storeError, true);
+            return;
+        }
         if (keyringError.isEmpty()) {
             Utilities::ShowMessage_title_isError(
                 QStringLiteral("Orvanta is connected to your Amazon account successfully!"), QStringLiteral("Connect"),

@@ -174,8 +174,9 @@ CredentialRef SPAPIUpgrade::getAccount(Amazon* row) {
 
 bool SPAPIUpgrade::Save(const CredentialRef& credential) { return Save(credential, nullptr); }
 
-bool SPAPIUpgrade::Save(const CredentialRef& credential, QString* keyringError) {
+bool SPAPIUpgrade::Save(const CredentialRef& credential, QString* keyringError, QString* storeError) {
     if (keyringError) keyringError->clear();
+    if (storeError) storeError->clear();
     if (!credential) return false;
     const QString id = credential->marketplaceid;
 
@@ -210,6 +211,7 @@ bool SPAPIUpgrade::Save(const CredentialRef& credential, QString* keyringError) 
             Amazon::fetchRequest().where(Predicate::equal(QStringLiteral("marketplaceid"), id)), &error);
         if (!error.isNull()) {
             Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+            if (storeError) *storeError = error.toString();
             return;
         }
         Amazon* row = rows.isEmpty() ? context->insertNewObject<Amazon>() : rows.first();
@@ -220,8 +222,15 @@ bool SPAPIUpgrade::Save(const CredentialRef& credential, QString* keyringError) 
         row->setToken_expire_utc(expiry.value_or(QDateTime()));
 
         saved = context->saveWithRetry_maxRetries_delay(&error, 3, 1.0);
-        if (!saved) Utilities::LogError_showMsg(error.toString(), false);
+        if (!saved) {
+            Utilities::LogError_showMsg(error.toString(), false);
+            if (storeError) *storeError = error.toString();
+        }
     });
-    if (!ran) Log::write(QStringLiteral("Save error, %1").arg(QStringLiteral("the store is not available")));
+    if (!ran) {
+        const QString unavailable = QStringLiteral("the store is not available");
+        Log::write(QStringLiteral("Save error, %1").arg(unavailable));
+        if (storeError) *storeError = unavailable;
+    }
     return saved;
 }

@@ -35,8 +35,10 @@ public:
     // store was saved. The tokens go to the vault before the row is touched,
     // never inside the store operation; when the vault cannot keep them,
     // `keyringError` (when given) says why, and they last for this run only.
+    // When the row is not stored, `storeError` (when given) gets the store's
+    // error; it is logged either way.
     static bool Save(const CredentialRef& credential);
-    static bool Save(const CredentialRef& credential, QString* keyringError);
+    static bool Save(const CredentialRef& credential, QString* keyringError, QString* storeError = nullptr);
 
     // The vault names of an account's tokens.
     static QString accessTokenName(const QString& marketplaceId);

@@ -15,12 +15,6 @@
 
 #include <exception>
 
-void NewWorkflowFromFeed::linkAndOpen(const QString& newFeedId, const QString& batchId) {
-    if (!FeedUtils::linkFeedWithSTA_staid(newFeedId, batchId)) return;
-    if (Feed* copy = FeedUtils::getFeed(newFeedId)) copy->setStaid(batchId);
-    if (m_openPacking) m_openPacking(QString(newFeedId));
-}
-
 void NewWorkflowFromFeed::run(const QString& feedId) {
     try {
         Feed* feed = FeedUtils::getFeed(feedId);
@@ -51,32 +45,40 @@ void NewWorkflowFromFeed::run(const QString& feedId) {
         // The feed may have gone while the dialog was open.
         feed = FeedUtils::getFeed(feedId);
         if (!feed) return;
-        const QString oldBatchId = feed->staid();
-        Feed* copy = FeedUtils::cloneFeed_newName(feed, name);
-        if (!copy) return;
-        copy->setFeedname(name);
-        const QString newFeedId = copy->batchid();
-
         StoreContext* context = AppDelegate::shared() ? AppDelegate::shared()->managedObjectContext() : nullptr;
         if (!context) return;
+        const QString oldBatchId = feed->staid();
+
+        // The copy of the feed, the new batch and the link between them go
+        // into the store in one save. What this inserted is taken out again
+        // when that save does not happen, so no later save stores half of it
+        // and the seller's next try leaves no second copy behind.
+        const QList<StoreObject*> before = context->insertedObjects();
+        auto takeBack = [&] {
+            QList<StoreObject*> made;
+            for (StoreObject* object : context->insertedObjects()) {
+                if (!before.contains(object)) made.append(object);
+            }
+            context->rollbackObjects(made);
+        };
+        Feed* copy = FeedUtils::cloneFeed_newName(feed, name, false);
+        if (!copy) return;
+        const QString newFeedId = copy->batchid();
+        const auto nameAndLink = [&](Batch* batch) {
+            batch->setName(name);
+            copy->setStaid(batch->batchid());
+        };
+
         if (!oldBatchId.isEmpty() && STAUtilities::getBatch(oldBatchId)) {
-            // What the copy inserts is taken out again when it is not saved,
-            // so no later save stores a batch that no feed links to.
-            const QList<StoreObject*> before = context->insertedObjects();
-            QList<StoreObject*> copied;
-            auto takeBack = [&] {
-                for (StoreObject* object : context->insertedObjects()) {
-                    if (!before.contains(object)) copied.append(object);
-                }
-                context->rollbackObjects(copied);
-            };
-            Batch* batch = nullptr;
             StoreError error;
             bool saved = false;
             try {
-                batch = STAUtilities::cloneBatch_moc(oldBatchId, context);
-                if (!batch) return;
-                batch->setName(name);
+                Batch* batch = STAUtilities::cloneBatch_moc(oldBatchId, context);
+                if (!batch) {
+                    takeBack();
+                    return;
+                }
+                nameAndLink(batch);
                 saved = context->saveWithRetry_maxRetries_delay(&error, 3, 1.0);
             } catch (...) {
                 takeBack();
@@ -87,18 +89,24 @@ void NewWorkflowFromFeed::run(const QString& feedId) {
                 Utilities::LogError_showMsg(error.toString(), true);
                 return;
             }
-            linkAndOpen(newFeedId, batch->batchid());
-            return;
+        } else {
+            OVCreateSTAFromFeed creator;
+            creator.set_feedId(newFeedId);
+            bool made = false;
+            try {
+                made = creator.create(path, nameAndLink) && creator.batch();
+            } catch (...) {
+                takeBack();
+                throw;
+            }
+            if (!made) {
+                takeBack();
+                Utilities::ShowMessage_title_isError(QStringLiteral("There is an error when create a new STA from this feed."),
+                                                     QStringLiteral("Invalid"), true);
+                return;
+            }
         }
-        OVCreateSTAFromFeed creator;
-        creator.set_feedId(newFeedId);
-        if (!creator.create(path) || !creator.batch()) {
-            Utilities::ShowMessage_title_isError(QStringLiteral("There is an error when create a new STA from this feed."),
-                                                 QStringLiteral("Invalid"), true);
-            return;
-        }
-        creator.batch()->setName(name);
-        linkAndOpen(newFeedId, creator.batch()->batchid());
+        if (m_openPacking) m_openPacking(QString(newFeedId));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -2,8 +2,8 @@
 // The main screen's "new workflow from a feed": the seller names the copy,
 // the feed is cloned with its SKUs, the feed's batch is cloned (or, for a
 // feed without a batch, a batch is built from its sent list file), the copy
-// of the feed is linked to the new batch, and box packing is asked for the
-// copied feed. GUI thread.
+// of the feed is linked to the new batch, all in one save, and box packing
+// is asked for the copied feed. GUI thread.
 #include <QString>
 
 #include <functional>
@@ -19,9 +19,6 @@ public:
     void run(const QString& feedId);
 
 private:
-    // Links the copied feed to the new batch and asks for packing.
-    void linkAndOpen(const QString& newFeedId, const QString& batchId);
-
     QWidget* m_parent = nullptr;
     std::function<void(const QString&)> m_openPacking;
 };

@@ -27,7 +27,7 @@ StoreContext* createFromFeedContext() {
 
 }  // namespace
 
-bool OVCreateSTAFromFeed::create(const QString& path) {
+bool OVCreateSTAFromFeed::create(const QString& path, const std::function<void(Batch*)>& finish) {
     // What this call inserts is taken back when it cannot be stored.
     m_pending.clear();
     Batch* batchBefore = m_batch;
@@ -60,6 +60,7 @@ bool OVCreateSTAFromFeed::create(const QString& path) {
         m_batch->setQty(units);
         m_batch->setValue(QStringLiteral("scanned"), QVariant());
         m_batch->setValue(QStringLiteral("isready"), QVariant());
+        if (finish) finish(m_batch);
 
         StoreError error;
         if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Batch;
 class StoreContext;
 class StoreObject;
@@ -24,8 +26,11 @@ public:
     // header-only file gives no without a message of its own (the reader has
     // told the user about missing columns). A failed save or an exception is
     // shown, and the rows this call inserted leave the main context again, so
-    // a later save elsewhere never stores a half-made batch.
-    bool create(const QString& path);
+    // a later save elsewhere never stores a half-made batch. `finish` works
+    // on the batch just before the save (names it, links a feed to it), so
+    // that all of it is stored in one save or not at all; what it changes
+    // outside the batch the caller takes back after a failure.
+    bool create(const QString& path, const std::function<void(Batch*)>& finish = {});
     // Inserts the Batch row into the main context (unsaved) and keeps it.
     bool createBatch();
     // Inserts one SKU line of the record for `batch` into `moc` (unsaved).

@@ -220,13 +220,12 @@ void OVExportSTA::exportExcel() {
     try {
         const QString title = m_shipment ? m_shipment->ShipmentName : QString();
         path = FileDialogs::saveFile(this, title, QDir::homePath(), sanitizeFileName(windowTitle()) + QStringLiteral(".txt"),
-                                     QStringLiteral("Text files (*.txt)"));
+                                     QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
         return;
     }
     if (path.isEmpty()) return;  // the dialog stays open
-    if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) path += QStringLiteral(".txt");
     doExport(path);
     done(QDialog::Accepted);
 }

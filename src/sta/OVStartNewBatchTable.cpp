@@ -218,6 +218,8 @@ void OVStartNewBatch::updateRow_moc(BatchDetails* line, StoreContext* moc) {
             BatchDetails::fetchRequest().where(Predicate::equal(QStringLiteral("id"), line->id())), &error);
         if (!error.isNull()) {
             Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+            // The seller's edit is not written: said, not only logged.
+            if (!moc) Utilities::LogError_showMsg(error.toString(), true);
             return;
         }
     }
@@ -228,8 +230,10 @@ void OVStartNewBatch::updateRow_moc(BatchDetails* line, StoreContext* moc) {
         }
     }
     if (moc) return;
+    // A failed save is shown; the edit stays pending for the next save, as
+    // after a select-all whose save failed.
     StoreError saveError;
-    if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) Utilities::LogError_showMsg(saveError.toString(), false);
+    if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) Utilities::LogError_showMsg(saveError.toString(), true);
 }
 
 void OVStartNewBatch::scrollTop() {

@@ -159,7 +159,8 @@ bool PrepDetailsStep::listPrepDetails(QStringList group) {
     if (!context->hasChanges()) return true;
     StoreError error;
     if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
-    Utilities::LogError_showMsg(error.toString(), false);
+    // The workflow stops here: the seller is told why.
+    Utilities::LogError_showMsg(error.toString(), true);
     return false;
 }
 

@@ -131,6 +131,6 @@ void ProductDetailsStep::fixWrongReadyCount() {
     feeds.first()->setReadycount(ready);
     StoreError saveError;
     if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {
-        Utilities::LogError_showMsg(saveError.toString(), false);
+        Utilities::LogError_showMsg(saveError.toString(), true);
     }
 }

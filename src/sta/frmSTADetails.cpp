@@ -240,13 +240,13 @@ void frmSTADetails::reloadTable() {
 void frmSTADetails::cmdExportClicked() {
     QString path;
     try {
-        path = FileDialogs::saveFile(this, tr("Export"), QDir::homePath(), QString(), QStringLiteral("Text files (*.txt)"));
+        path = FileDialogs::saveFile(this, tr("Export"), QDir::homePath(), QString(), QStringLiteral("Text files (*.txt)"),
+                                     QStringLiteral("txt"));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
         return;
     }
     if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) path += QStringLiteral(".txt");
     if (doExport(path)) Utilities::ShowMessage_title_isError(QStringLiteral("DONE"), QStringLiteral("OK"), false);
 }
 

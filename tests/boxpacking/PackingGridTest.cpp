@@ -9,6 +9,7 @@
 #include "boxpacking/ScannedItemsModel.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QItemSelectionModel>

@@ -4,6 +4,7 @@
 
 #include "boxpacking/KeepaProductLookup.h"
 #include "boxpacking/PackingLookups.h"
+#include "support/StoreWritesRefused.h"
 
 using namespace packingtest;
 
@@ -99,6 +100,20 @@ TEST_F(PackingLookupsTest, CatalogFillsLinesOfEveryPackGroupWithTheAsin) {
         EXPECT_FALSE(row->Items.first()->URL.isEmpty());
         EXPECT_FALSE(itemsOf(row->ShipmentID).first()->url().isEmpty());
     }
+    EXPECT_EQ(alerts.count(), 0u);
+
+    // Details SQLite refuses to store: the opening of packing says so.
+    for (const ShipmentRowDataPtr& row : groups) {
+        row->Items.first()->URL.clear();
+        itemsOf(row->ShipmentID).first()->setUrl(QString());
+    }
+    save();
+    {
+        const StoreWritesRefused refused(QStringLiteral("PackingGroupDetails"));
+        PackingLookups(lookupHost, kBatch, groups).LookupProductDetails_catalog();
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
 }
 
 TEST_F(PackingLookupsTest, KeepaGivesTheFirstProductsAsinOrNothing) {

@@ -11,6 +11,7 @@
 #include "boxpacking/RemainingItemsExport.h"
 #include "boxpacking/RemainingItemsModel.h"
 #include "platform/FileDialogs.h"
+#include "support/SavePanelDriver.h"
 #include "platform/Sound.h"
 #include "printing/Print30UpUtils.h"
 #include "printing/PrintingSettings.h"
@@ -535,6 +536,36 @@ TEST_F(Remaining, ATitleLatinOneCannotHoldIsAnErrorAndNothingIsWritten) {
     // Cancelled save panel: nothing at all.
     withWindow(QString(), [&](OVScanBoxShip_Remaining& r) { r.cmdExportClick(); });
     EXPECT_EQ(alerts.count(), 1u);
+}
+
+// The panel itself, typed into: an earlier "x.txt" and the seller typing "x"
+// is a question; declined, the earlier file keeps its bytes.
+TEST_F(Remaining, TypingTheNameOfAnEarlierExportAsksBeforeReplacingIt) {
+    storeFixture();
+    open();
+    QTemporaryDir folder;
+    const QString earlier = folder.filePath(QStringLiteral("x.txt"));
+    QFile old(earlier);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+    SavePanelDriver panel(folder.path(), QStringLiteral("x"));
+    alerts.answer(kAlertSecondButton);  // Cancel
+    withWindow(kNorth, [&](OVScanBoxShip_Remaining& r) { r.cmdExport->click(); });
+    EXPECT_EQ(panel.panelsOpened(), 1);
+    EXPECT_TRUE(panel.stayedOpenAfterSave());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("\u201Cx.txt\u201D already exists. Do you want to replace it?"));
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Export Remaining Items"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("earlier"));
+    old.close();
+
+    alerts.answer(kAlertFirstButton);  // Replace
+    withWindow(kNorth, [&](OVScanBoxShip_Remaining& r) { r.cmdExport->click(); });
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old.readAll().startsWith("PackGroup\tSKU\t"));
+    EXPECT_EQ(alerts.count(), 2u);
 }
 
 TEST_F(Remaining, ARowsRemainingButtonOpensItsPackGroupOnly) {

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedAlerts.h"
+#include "support/StoreWritesRefused.h"
 #include "support/XlsxReadBack.h"
 
 #include <QLocale>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -307,6 +309,55 @@ TEST_F(FeedStore, ACloneTakesTheFirstFreeIdAndLeavesTheLinksAndCountsBehind) {
     }
     // A clone of a clone continues the name.
     EXPECT_EQ(FeedUtils::cloneFeed_newName(clone, "Third")->batchid(), "B-3-1");
+}
+
+// SQLite refuses the write: the writers the seller's actions store through
+// show the failure; the status and counts of the polls are only logged (the
+// next poll stores them). A record or a copy that is not stored leaves
+// nothing behind for a later save.
+TEST_F(FeedStore, AFailedSaveIsShownByTheWritersOfTheSellersActions) {
+    addFeed("F-1")->setStaid("B-0");
+    addScanRow("S1");
+    ASSERT_TRUE(context()->save());
+    ScriptedAlerts alerts;
+    struct Case {
+        const char* what;
+        const char* table;
+        std::function<bool()> write;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"a sent feed's record", "Feed",
+         [] { return FeedUtils::Add_feedtype_status_skucount_items("F-2", "FBA", "IN_QUEUE", 1, 1); }, true},
+        {"a link", "Feed", [] { return FeedUtils::linkFeedWithSTA_staid("F-1", "B-1"); }, true},
+        {"an unlink", "Feed", [] { return FeedUtils::unlinkFeedsWithSTA("B-0"); }, true},
+        {"the sent list file", "Feed", [] { return FeedUtils::AttatchFile_filename("F-1", "/x/list.txt"); }, true},
+        {"the fed SKUs", "FeedSKU", [] { return FeedUtils::saveFBAFeedSKUs("F-1"); }, true},
+        {"a copy", "FeedSKU", [] { return FeedUtils::cloneFeed_newName(FeedUtils::getFeed("F-1"), "Copy") != nullptr; },
+         true},
+        {"the seller's refresh of a status", "Feed",
+         [] { return FeedUtils::Update_status_resultFeedDocumentId("F-1", "DONE", "D-1", true); }, true},
+        {"a poll's status", "Feed", [] { return FeedUtils::Update_status_resultFeedDocumentId("F-1", "DONE", "D-1"); },
+         false},
+        {"a report's counts", "Feed",
+         [] { return FeedUtils::updateProcessing_haserror_processed_successful("F-1", true, 3, 2); }, false},
+    };
+    addFeedSKU("F-1", "S1");
+    ASSERT_TRUE(context()->save());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = alerts.count();
+        {
+            const StoreWritesRefused refused(QLatin1String(c.table));
+            EXPECT_FALSE(c.write());
+        }
+        ASSERT_EQ(alerts.count(), before + (c.shown ? 1 : 0));
+        if (c.shown) EXPECT_EQ(alerts.last().windowTitle, "Error");
+        EXPECT_TRUE(Log::captured().join('\n').contains("database or disk is full"));
+        // No feed record or copy waits for a later save.
+        for (StoreObject* object : context()->insertedObjects()) EXPECT_FALSE(object->as<Feed>());
+        context()->rollback();
+    }
 }
 
 TEST_F(FeedStore, TwoFeedsWithOneIdActOnTheFirst) {

@@ -6,6 +6,7 @@
 
 #include "platform/Commands.h"
 #include "platform/FileDialogs.h"
+#include "support/SavePanelDriver.h"
 #include "preferences/BackupService.h"
 #include "preferences/OVConditionsNotesController.h"
 #include "preferences/PreferencesCommands.h"
@@ -108,6 +109,30 @@ TEST_F(BackupPaneTest, ALocalBackupGoesWhereTheSavePanelSaysAndIsReported) {
     nameField()->setText(archive("missing-folder/x.orvanta"));
     press("cmdBackup");
     EXPECT_TRUE(shown(QStringLiteral("Cannot backup data"), QStringLiteral("Backup"), true));
+}
+
+// The panel itself: an earlier "x.orvanta" and the seller typing "x" is a
+// question, and declining it keeps the earlier archive as it was.
+TEST_F(BackupPaneTest, TypingTheNameOfAnEarlierBackupAsksBeforeReplacingIt) {
+    writeFile(archive("x.orvanta"), "earlier backup");
+    SavePanelDriver panel(scratch.path(), QStringLiteral("x"));
+    alerts.answer(kAlertSecondButton);  // Cancel
+    press("cmdSelectBackupFile");
+    ASSERT_EQ(panel.panelsOpened(), 1);
+    EXPECT_EQ(panel.lastTitle(), QStringLiteral("Back Up Orvanta Data"));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("\u201Cx.orvanta\u201D already exists. Do you want to replace it?"));
+    EXPECT_TRUE(panel.stayedOpenAfterSave());
+    EXPECT_EQ(nameField()->text(), QString());
+    press("cmdBackup");
+    EXPECT_TRUE(shown(QStringLiteral("Please select backup file name"), QStringLiteral("Backup"), true));
+    EXPECT_EQ(readFile(archive("x.orvanta")), QByteArray("earlier backup"));
+
+    alerts.answer(kAlertFirstButton);  // Replace
+    press("cmdSelectBackupFile");
+    EXPECT_EQ(nameField()->text(), archive("x.orvanta"));
+    press("cmdBackup");
+    EXPECT_TRUE(archiveNames(archive("x.orvanta")).contains(QStringLiteral("OSXCoreDataObjC.storedata")));
 }
 
 TEST_F(BackupPaneTest, ADriveBackupNeedsANameAndAnUnknownDestinationDoesNothing) {

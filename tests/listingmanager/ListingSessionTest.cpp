@@ -8,6 +8,7 @@
 #include "listingmanager/ListingSession.h"
 #include "platform/Modal.h"
 #include "support/InsideWaits.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -128,6 +129,21 @@ TEST_F(ListingSessionTest, SearchAndFilterAreDebouncedAndExact) {
     t.cboFilter->setCurrentText("Failed");
     t.filterTableData();
     EXPECT_EQ(shownIds(), (QStringList{"P1", "P2"}));
+}
+
+// The seller's Refresh of a row stores what the marketplace answered at
+// once; a status SQLite refuses to store is shown.
+TEST_F(ListingSessionTest, ARowRefreshedOnRequestWhoseStatusTheStoreRefusesIsShown) {
+    addFeed({.id = "GONE", .skus = 3, .ready = 0});
+    save();
+    ListingSession& t = open();
+    {
+        const StoreWritesRefused refused(QStringLiteral("Feed"));
+        t.handleFunction_feed("Refresh", row("GONE"));
+    }
+    EXPECT_EQ(row("GONE")->status, "ERROR: Feed GONE was not found.");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
 }
 
 TEST_F(ListingSessionTest, RefreshAsksOnlyIncompleteFeedsThatAreNotFinal) {

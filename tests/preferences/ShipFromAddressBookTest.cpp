@@ -9,6 +9,7 @@
 #include "preferences/ShippingAddress.h"
 #include "preferences/ShippingFromAddressUtils.h"
 #include "support/ScriptedAlerts.h"
+#include "support/StoreWritesRefused.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,19 @@ TEST_F(AddressBook, TheDefaultEntryIsAddedOnceAndOnlyForASettingsAddress) {
     storeShipFrom({{"line1", "1 New Street"}});
     ShippingFromAddressUtils::addDefaultAddress();
     EXPECT_EQ(displayNames(), (QStringList{"Depot - 12 Oak Road, Leeds LS1 4AP, GB"}));
+}
+
+// The default entry SQLite refuses to store is shown (the windows that add
+// it are opened by the seller), not only logged.
+TEST_F(AddressBook, ADefaultEntryTheStoreRefusesIsShown) {
+    storeShipFrom({{"name", "Depot"}, {"line1", "12 Oak Road"}});
+    {
+        const StoreWritesRefused refused(QStringLiteral("ShipFromAddress"));
+        ShippingFromAddressUtils::addDefaultAddress();
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(context()->hasChanges());  // the entry waits for the next save
 }
 
 TEST_F(AddressBook, AnUnmarkedEntryWithTheSettingsNameAndLineBlocksTheDefaultEntry) {

@@ -8,6 +8,7 @@
 #include "app/store/StoreEntities.h"
 #include "preferences/ShippingAddressSetting.h"
 #include "preferences/ShippingFromAddressUtils.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -255,6 +256,22 @@ TEST_F(ShipFromRefresh, AFailedFirstPageShowsItsErrorAndLeavesTheBookAsItWas) {
                                        QStringLiteral("*") + nevadaName(QStringLiteral("Home"), QStringLiteral("1 Home St"),
                                                                         QStringLiteral("Reno"))}));
     }
+}
+
+// The refreshed book SQLite refuses to store: the seller who asked for the
+// refresh is told, after the question.
+TEST_F(ShipFromRefresh, ABookTheStoreRefusesIsShown) {
+    connectAccount(kUS);
+    keepInBook(QStringLiteral("North"), QStringLiteral("1 Pole Rd"));
+    ASSERT_TRUE(fx.mainContext()->save());
+    sb.addFixtureInboundPlans();
+    {
+        const StoreWritesRefused refused(QStringLiteral("ShipFromAddress"));
+        refresh();
+    }
+    ASSERT_GE(alerts.count(), 2u);
+    EXPECT_EQ(alerts.shown()[0].request.message, kPopulateQuestion + kRemovalLine);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
 }
 
 TEST_F(ShipFromRefresh, ALaterPageThatFailsOrRepeatsItsTokenEndsTheReadingWithWhatWasRead) {

@@ -3,6 +3,7 @@
 #include "MainScreenTestSupport.h"
 
 #include "scanlist/ScanListTable.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +125,19 @@ TEST_F(MainScreenTest, AFinishedNoteGoesToTheSelectedRowAndIsSaved) {
     EXPECT_EQ(w.productsToList().at(1)->note(), "Like new, no marks");
     EXPECT_EQ(w.productsToList().at(0)->note(), "old");
     EXPECT_FALSE(context()->hasChanges());
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // A note SQLite refuses to store is shown, and stays on the row for the next save.
+    {
+        const StoreWritesRefused refused(QStringLiteral("ScanListObject"));
+        w.AssignNote("Refused note");
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_EQ(w.productsToList().at(1)->note(), "Refused note");
+    EXPECT_TRUE(context()->hasChanges());
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();
 
     // Without the note builder its button stays disabled; with it, the
     // screen's command opens it for the screen.

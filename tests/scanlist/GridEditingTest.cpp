@@ -16,6 +16,7 @@
 #include "scanlist/ScanListColumns.h"
 #include "scanlist/ScanListTable.h"
 #include "scanlist/ScanRoad.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -291,18 +292,23 @@ TEST_F(GridEditingTest, TheEndOfAnEditRecalculatesByColumn) {
     EXPECT_TRUE(alerts.shown().empty());
 }
 
-TEST_F(GridEditingTest, AFailedSaveAfterAnEditIsLoggedAndTheValueStays) {
+// SQLite refuses the edit's saves: the failure is shown once (not only
+// logged), and the value stays in the grid for the next save.
+TEST_F(GridEditingTest, AFailedSaveAfterAnEditIsShownAndTheValueStays) {
     addRow(1, {{"mSKU", "A"}, {"priceTotal", "20.00"}});
     saveStore();
     OVScanListController& w = openShown();
-    // The recalculation's own save and the closing save both fail.
-    app.persistentStoreCoordinator()->failNextSaves(2, StoreError::kSaveFailed);
-    ASSERT_TRUE(typeIntoCell(w, 0, "colPrice", "25.00"));
+    {
+        // The recalculation's own save and the closing save both fail.
+        const StoreWritesRefused refused(QStringLiteral("ScanListObject"));
+        ASSERT_TRUE(typeIntoCell(w, 0, "colPrice", "25.00"));
+    }
     EXPECT_EQ(w.productsToList().at(0)->priceTotal(), "25.00");
     EXPECT_TRUE(context()->hasChanges());
     EXPECT_FALSE(editing());
     EXPECT_EQ(Log::captured().filter("Save error after editing: ").size(), 1);
-    EXPECT_TRUE(alerts.shown().empty());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
 
     // The next edit's save takes the earlier change with it.
     ASSERT_TRUE(typeIntoCell(w, 0, "colNote", "n"));

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/TerminationSignal.h"
 #include "scanlist/MainScreenServices.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -546,6 +547,41 @@ TEST_F(ListingSubmission, ARefusedFeedKeepsEveryRowShowsTwoAlertsAndTheListCanBe
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(feedSkus().size(), 2);
     EXPECT_EQ(sentFiles().size(), 1);
+}
+
+// The marketplace takes the feed but SQLite refuses its record: the store's
+// error is shown, and the list and the feed file stay (nothing would be left
+// of them here otherwise); once the store takes writes the list goes out.
+TEST_F(ListingSubmission, AFeedWhoseRecordTheStoreRefusesKeepsTheListAndItsFile) {
+    store({{"ShowFulfilledByAmazon", "1"}});
+    OVScanListController& w = openQuiet();
+    for (const char* code : {"0306406152", "9781843560289"}) scan(QString::fromLatin1(code));
+    ASSERT_EQ(rows().size(), 2);
+    {
+        const StoreWritesRefused refused(QStringLiteral("Feed"));
+        listWith(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA));
+        ASSERT_TRUE(listingEnded());
+    }
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.shown()[0].request.message, kAskFBA);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_FALSE(alertTexts().contains("Data was not sent to Amazon"));
+    EXPECT_FALSE(alertTexts().contains(kComplete));
+    EXPECT_EQ(feedsCreated(), 1);
+    EXPECT_TRUE(feeds().isEmpty());
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(w.scanListArrayController->rowCount(), 2);
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(feedSkus().isEmpty());
+    EXPECT_TRUE(sentFiles().isEmpty());
+    EXPECT_EQ(QDir(Paths::dataFolder()).entryList({QStringLiteral("20*.txt")}, QDir::Files).size(), 1);
+
+    listWith(w.findChild<QAction*>(MainScreenCommands::ListingMenuFBA));
+    ASSERT_TRUE(listingEnded());
+    EXPECT_EQ(alerts.last().message, kComplete);
+    EXPECT_EQ(feeds().size(), 1);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(feedSkus().size(), 2);
 }
 
 TEST_F(ListingSubmission, AMerchantListingRecordsNoFeedSkusAndSendsOnTheMerchantChannel) {

@@ -316,14 +316,16 @@ TEST_F(RowsTest, AReplenishmentRowCarriesTheExistingListing) {
 
 TEST_F(RowsTest, ANewRowWhoseSaveFailsIsReportedWithoutTheBeep) {
     OVScanListController& w = open();
-    // The row's own save and the closing save both fail.
-    app.persistentStoreCoordinator()->failNextSaves(2, StoreError::kSaveFailed);
+    app.persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
     const size_t before = alerts.count();
     w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
     ASSERT_EQ(alerts.count(), before + 1);
     EXPECT_EQ(alerts.last().message, "An error occurred while saving.");
     EXPECT_EQ(alerts.last().windowTitle, "Error");
     EXPECT_EQ(beeps(), 0);
+    // The row left the list: no later save stores it.
+    EXPECT_TRUE(w.productsToList().isEmpty());
+    EXPECT_FALSE(context()->hasChanges());
 
     // Once saving works again, a new row beeps as ever.
     w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 1), nullptr, "Bulk");

@@ -2,8 +2,11 @@
 // scan, a merge, and the Detailed Listing mode through its window.
 #include "ScanRoadTestSupport.h"
 
+#include "app/store/PersistentStore.h"
+#include "platform/Paths.h"
 #include "scanlist/OVDetailedListing.h"
 #include "scanlist/OVMissingDimension.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QPushButton>
 
@@ -72,6 +75,56 @@ TEST_F(ScanRoadEndToEnd, TheSameCodeScannedAgainMergesIntoItsRowWhenSoSet) {
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows().first()->quantity(), "3");
     EXPECT_EQ(field()->text(), "");
+}
+
+// A scan whose save SQLite refuses is shown, beeps not, and leaves the list
+// as it was: no later save stores its units, so a rescan counts them once.
+TEST_F(ScanRoadEndToEnd, AScanWhoseSaveFailsIsShownWithoutTheBeepAndCountsOnceWhenRescanned) {
+    store({{"addexistingsku", "1"}});
+    open();
+    const auto beeps = [&] { return sounds.played().count(QStringLiteral("beep")); };
+    // The quantities as a fresh read of the store file gives them.
+    const auto stored = [] {
+        PersistentStore file(Paths::dataFolder());
+        QStringList quantities;
+        for (ScanListObject* row : file.mainContext()->fetchObjects<ScanListObject>(
+                 FetchRequest(QStringLiteral("ScanListObject")).sortedBy(QStringLiteral("rowno")))) {
+            quantities << row->quantity();
+        }
+        return quantities;
+    };
+    struct Step {
+        const char* what;
+        QStringList after;  // the list and the store after the scan
+    };
+    for (const Step& step : {Step{"a new row", {}}, Step{"a merge into the row", {QStringLiteral("1")}}}) {
+        SCOPED_TRACE(step.what);
+        const int beepsBefore = beeps();
+        const size_t alertsBefore = alerts.count();
+        {
+            const StoreWritesRefused refused(QStringLiteral("ScanListObject"));
+            scan(QStringLiteral("0306406152"));
+        }
+        ASSERT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_EQ(beeps(), beepsBefore);
+        // Nothing of the scan waits for a later save.
+        for (const QList<StoreObject*>& pending : {context()->insertedObjects(), context()->updatedObjects()}) {
+            for (StoreObject* o : pending) EXPECT_EQ(o->as<ScanListObject>(), nullptr);
+        }
+        QStringList shown;
+        for (ScanListObject* row : rows()) shown << row->quantity();
+        EXPECT_EQ(shown, step.after);
+        EXPECT_EQ(stored(), step.after);
+
+        // Rescanned once the store takes writes again: the unit counts once.
+        scan(QStringLiteral("0306406152"));
+        EXPECT_EQ(beeps(), beepsBefore + 1);
+        EXPECT_EQ(alerts.count(), alertsBefore + 1);
+    }
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("2")});
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->quantity(), QStringLiteral("2"));
 }
 
 TEST_F(ScanRoadEndToEnd, DetailedListingModeOpensTheWindowAndListAddsTheRow) {
@@ -160,4 +213,25 @@ TEST_F(ScanRoadEndToEnd, InFbaModeAProductWithDimensionsEndsItsWaitingMissingDim
     EXPECT_TRUE(waiting(QStringLiteral("0306406152")).isEmpty());
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows().first()->productID(), "0306406152");
+}
+
+// The waiting row's removal SQLite refuses is shown; the row keeps waiting,
+// and the scan's own row is stored as ever.
+TEST_F(ScanRoadEndToEnd, AWaitingRowWhoseRemovalTheStoreRefusesIsShownAndTheScanGoesOn) {
+    store({{"UseFBAMode", "1"}});
+    auto* row = context()->insertNewObject<MissingDimension>();
+    row->setAsin(QStringLiteral("0306406152"));
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    open();
+    {
+        const StoreWritesRefused refused(QStringLiteral("MissingDimension"));
+        scan(QStringLiteral("0306406152"));
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_EQ(waiting(QStringLiteral("0306406152")).size(), 1);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(context()->deletedObjects().isEmpty());
+    EXPECT_EQ(sounds.played().count(QStringLiteral("beep")), 1);
 }

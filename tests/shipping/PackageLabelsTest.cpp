@@ -15,7 +15,9 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QWidget>

@@ -7,6 +7,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "platform/FileDialogs.h"
+#include "support/SavePanelDriver.h"
 #include "platform/Log.h"
 #include "shipping/ScanBoxShipShipmentDetail.h"
 #include "shipping/ShipmentDetailExport.h"
@@ -146,6 +147,35 @@ TEST_F(ShipmentDetail, TheWindowShowsTheRowsAndItsExportIsTheTabSeparatedText) {
     EXPECT_EQ(bytesOf(path + QStringLiteral(".txt")), expected);
     EXPECT_TRUE(Log::capturedContains(QStringLiteral("fileSaveError = (null)")));
     EXPECT_EQ(alerts.count(), 0u);
+}
+
+// The panel itself, typed into: the suggested name's file from an earlier
+// export and the seller typing that name without its type is a question;
+// declined, the earlier file keeps its bytes.
+TEST_F(ShipmentDetail, TypingTheNameOfAnEarlierExportAsksBeforeReplacingIt) {
+    const QString earlier = dir.filePath(QStringLiteral("x.txt"));
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier export");
+    }
+    SavePanelDriver panel(dir.path(), QStringLiteral("x"));
+    alerts.answer(kAlertSecondButton);  // Cancel
+    ScanBoxShipShipmentDetail window;
+    window.setProducts(ScanBoxShipDetailRow::rowsFor(listed, QStringLiteral("sh-1"), kDetailBatch));
+    auto* exportButton = window.findChild<QPushButton*>(QStringLiteral("cmdExport"));
+    ASSERT_TRUE(exportButton);
+    exportButton->click();
+    EXPECT_EQ(panel.panelsOpened(), 1);
+    EXPECT_TRUE(panel.stayedOpenAfterSave());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("\u201Cx.txt\u201D already exists. Do you want to replace it?"));
+    EXPECT_EQ(bytesOf(earlier), "earlier export");
+
+    alerts.answer(kAlertFirstButton);  // Replace
+    exportButton->click();
+    EXPECT_TRUE(bytesOf(earlier).startsWith("Shipment\tBox\t"));
+    EXPECT_EQ(alerts.count(), 2u);
 }
 
 TEST_F(ShipmentDetail, Latin1OnTheFiveEuropeanMarketplacesUtf8Elsewhere) {

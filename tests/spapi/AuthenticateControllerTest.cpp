@@ -12,6 +12,7 @@
 #include "spapi/AuthenticateController.h"
 #include "spapi/ConsentNavigation.h"
 #include "spapi/SPAPIUpgrade.h"
+#include "support/StoreWritesRefused.h"
 #include "support/QtPrinters.h"
 #include "support/SandboxFixture.h"
 #include "support/ScriptedAlerts.h"
@@ -281,6 +282,32 @@ TEST_F(ConnectionWindow, AFailedExchangeKeepsTheWindowOpenAndSavesNothingUntilAS
     const CredentialRef stored = SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->refresh_token, credential->refresh_token);
+}
+
+// SQLite refuses the account's row: the store's error is shown instead of
+// "connected successfully" (the account would be gone at the next start),
+// and the window stays for another try, which connects.
+TEST_F(ConnectionWindow, AnAccountTheStoreRefusesIsShownAndTheWindowStaysForAnotherTry) {
+    CredentialRef credential = credentialFor(kUSId);
+    modal.then([&](QDialog& dialog) {
+        AuthenticateController& w = window(dialog);
+        w.cmdSafari->click();
+        {
+            const StoreWritesRefused refused(QStringLiteral("Amazon"));
+            w.txtURLSafari->setText(grantInBrowser(browser.opened().first()));
+            w.btnConnectViaURL->click();
+        }
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_FALSE(alertShown(kConnected, QStringLiteral("Connect"), false));
+        EXPECT_TRUE(dialog.isVisible());
+
+        w.txtURLSafari->setText(grantInBrowser(browser.opened().first()));
+        w.btnConnectViaURL->click();
+    });
+    const ConnectionWindowResult result = AuthenticateController::showFor(credential);
+    EXPECT_EQ(result.outcome, ConnectionWindowResult::Outcome::Connected);
+    EXPECT_TRUE(alertShown(kConnected, QStringLiteral("Connect"), false));
+    EXPECT_TRUE(SPAPIUpgrade::getAccountByMarketplaceId(QLatin1String(kUSId)));
 }
 
 // The system keyring refuses the tokens: the account is connected for this

@@ -10,6 +10,8 @@
 #include "sta/STAUtilities.h"
 #include "sta/OVCreateSTAFromFeed.h"
 #include "sta/frmChangeSTAName.h"
+#include "platform/Paths.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,28 +23,8 @@ using namespace statest;
 
 namespace {
 
-const QString kListHeader = QStringLiteral(
-    "#\tMSKU\tTitle\tCost Per Unit\tRank\tProduct ID\tProduct Type\tPrice\tQuantity\tTax Code\tCondition\tMin\tMax"
-    "\tNote\tSupplier\tDate Purchased\tID\tFNSKU\tMarkup\tFee\tProfit\tListing Mode\tTicket Number\tList Price"
-    "\tCountry of Origin\tWeight\tExp. Date");
-
-QString listLine(const QString& sku, const QString& qty, const QString& note = QString()) {
-    return QStringList{"1",  sku,  sku + " title", "1.00", "100", "B0" + sku.right(8).rightJustified(8, '0'), "1", "9.99",
-                       qty,  "",   "11",           "5.00", "19.99", note, "", "", "", "", "0.0", "0.0", "0.0",
-                       "Bulk", "", "", "US", "0.5", "12/31/27"}
-        .join('\t');
-}
-
 class CreateFromFeed : public WorkflowTest {
 protected:
-    QString writeList(const QString& name, const QStringList& lines) {
-        const QString path = Utilities::BuildSentFile(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write((QStringList{kListHeader} + lines).join('\n').toUtf8());
-        return path;
-    }
     qint64 batchCount() { return ctx()->count(Batch::fetchRequest()); }
 };
 
@@ -141,38 +123,69 @@ TEST_F(CreateFromFeed, NewWorkflowFromAFeedWithoutBatchBuildsOneFromItsListFile)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(CreateFromFeed, ANewWorkflowWhoseBatchCopyIsNotSavedLeavesNoCopyBehind) {
+// The copy of the feed, the new batch and the link between them are stored
+// in one save. When SQLite refuses any part of it, the error is shown,
+// nothing opens, and nothing of the copy stays, stored or waiting for a
+// later save: the seller's next try makes the one copy.
+TEST_F(CreateFromFeed, ANewWorkflowTheStoreRefusesIsShownAndLeavesNoCopyBehind) {
     writeList(QStringLiteral("sent.txt"), {listLine("SKU-A", "2")});
     addBatch(QStringLiteral("OLD-BATCH"), {Line{QStringLiteral("SKU-A"), 2}, Line{QStringLiteral("SKU-B"), 1}});
-    auto* feed = ctx()->insertNewObject<Feed>();
-    feed->setBatchid(QStringLiteral("FEED-7"));
-    feed->setFeedname(QStringLiteral("Orvanta (03/05/2026 12:00:00)"));
-    feed->setListfile(QStringLiteral("sent.txt"));
-    feed->setStaid(QStringLiteral("OLD-BATCH"));
-    save();
-    modal.then([](QDialog& dialog) {
-        auto* name = qobject_cast<frmChangeSTAName*>(&dialog);
-        ASSERT_NE(name, nullptr);
-        name->findChild<QLineEdit*>()->setText(QStringLiteral("Copy for June"));
-        name->OKClicked();
-    });
-    // The copied feed is saved; the save of the batch copy after it fails.
-    bool armed = false;
-    const QMetaObject::Connection failing = QObject::connect(ctx(), &StoreContext::didSave, [&armed] {
-        if (armed) return;
-        armed = true;
-        AppDelegate::shared()->persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
-    });
-    QStringList opened;
-    NewWorkflowFromFeed(nullptr, [&](const QString& id) { opened << id; }).run(QStringLiteral("FEED-7"));
-    QObject::disconnect(failing);
-    ASSERT_TRUE(armed);
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(alerts.count(), 1u);
-    for (StoreObject* object : ctx()->insertedObjects()) {
-        EXPECT_FALSE(object->as<Batch>() || object->as<BatchDetails>()) << "a half-made copy waits for a later save";
+    for (const char* id : {"FEED-7", "FEED-8"}) {
+        auto* feed = ctx()->insertNewObject<Feed>();
+        feed->setBatchid(QLatin1String(id));
+        feed->setFeedname(QStringLiteral("Orvanta (03/05/2026 12:00:00)"));
+        feed->setListfile(QStringLiteral("sent.txt"));
     }
+    FeedUtils::getFeed(QStringLiteral("FEED-7"))->setStaid(QStringLiteral("OLD-BATCH"));
     save();
-    EXPECT_EQ(batchCount(), 1);
-    EXPECT_EQ(ctx()->count(BatchDetails::fetchRequest()), 2);
+    const auto named = [](const char* name) {
+        return [name](QDialog& dialog) {
+            auto* field = dialog.findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            field->setText(QLatin1String(name));
+            static_cast<frmChangeSTAName&>(dialog).OKClicked();
+        };
+    };
+    const auto counts = [] {
+        PersistentStore file(Paths::dataFolder());
+        StoreContext* read = file.mainContext();
+        return QList<qint64>{read->count(Feed::fetchRequest()), read->count(Batch::fetchRequest()),
+                             read->count(BatchDetails::fetchRequest())};
+    };
+    const QList<qint64> before = counts();
+    struct Case {
+        const char* feed;  // FEED-7 has a batch to copy; FEED-8 builds one from its list file
+        const char* refused;
+    };
+    for (const Case& c : {Case{"FEED-7", "Batch"}, Case{"FEED-7", "Feed"}, Case{"FEED-8", "BatchDetails"},
+                          Case{"FEED-8", "Feed"}}) {
+        SCOPED_TRACE(std::string(c.feed) + " " + c.refused);
+        const size_t alertsBefore = alerts.count();
+        modal.then(named("Copy for June"));
+        QStringList opened;
+        {
+            const StoreWritesRefused refused(QLatin1String(c.refused));
+            NewWorkflowFromFeed(nullptr, [&](const QString& id) { opened << id; }).run(QLatin1String(c.feed));
+        }
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_GT(alerts.count(), alertsBefore);
+        EXPECT_EQ(alerts.shown()[alertsBefore].request.windowTitle, QStringLiteral("Error"));
+        EXPECT_TRUE(ctx()->insertedObjects().isEmpty()) << "a half-made copy waits for a later save";
+        EXPECT_EQ(counts(), before);
+    }
+
+    // With the store taking writes again: one copy, linked, and packing opens it.
+    for (const char* id : {"FEED-7", "FEED-8"}) {
+        SCOPED_TRACE(id);
+        modal.then(named("Copy for July"));
+        QStringList opened;
+        NewWorkflowFromFeed(nullptr, [&](const QString& id) { opened << id; }).run(QLatin1String(id));
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.first(), QLatin1String(id) + QStringLiteral("-1"));
+        EXPECT_FALSE(ctx()->hasChanges());
+        Batch* batch = STAUtilities::getBatch(FeedUtils::getFeed(opened.first())->staid());
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch->name(), QStringLiteral("Copy for July"));
+    }
+    EXPECT_EQ(counts(), (QList<qint64>{before[0] + 2, before[1] + 2, before[2] + 3}));
 }

@@ -3,8 +3,11 @@
 // ship-from address, and a batch that is not there.
 #include "WindowTestSupport.h"
 
+#include "app/store/PersistentStore.h"
+#include "platform/Paths.h"
 #include "preferences/ShippingFromAddressUtils.h"
 #include "sta/ExpiryDateFormat.h"
+#include "support/StoreWritesRefused.h"
 
 using namespace statest;
 
@@ -249,6 +252,32 @@ TEST_F(Review, QuantityOwnersAndTheSelectBoxAreWrittenAsEdited) {
     EXPECT_EQ(stored->labelowner(), "AMAZON");
     EXPECT_EQ(stored->prepowner(), "SELLER");
     EXPECT_FALSE(stored->active());
+}
+
+// A quantity edit that SQLite refuses to store is shown; the edit stays in
+// the window and goes in with the next save that works.
+TEST_F(Review, ALineEditTheStoreRefusesIsShown) {
+    addBatch("REFUSED", {Line{"R-1", 3, true, "Refused", "SELLER", "NONE"}});
+    openLoaded("REFUSED");
+    const auto storedQuantity = [&] {
+        PersistentStore file(Paths::dataFolder());
+        const QList<BatchDetails*> lines = file.mainContext()->fetchObjects<BatchDetails>(
+            BatchDetails::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), QStringLiteral("REFUSED"))));
+        return lines.isEmpty() ? qint64(-1) : lines.first()->qty();
+    };
+    {
+        const StoreWritesRefused refused(QStringLiteral("BatchDetails"));
+        edit(0, BatchLineTable::Qty, QStringLiteral("7"));
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_EQ(summary(), "SKU #: 1, Selected #: 1, Total Qty: 7");
+    EXPECT_EQ(storedQuantity(), 3);
+
+    edit(0, BatchLineTable::Qty, QStringLiteral("8"));
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_FALSE(ctx()->hasChanges());
+    EXPECT_EQ(storedQuantity(), 8);
 }
 
 TEST_F(Review, TheSettingsAddressIsPreselectedAndShownAsTheLabelSays) {

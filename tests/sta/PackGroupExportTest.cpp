@@ -4,6 +4,7 @@
 #include "PackedBatchSupport.h"
 
 #include "platform/FileDialogs.h"
+#include "support/SavePanelDriver.h"
 #include "scanlist/ListFileWriter.h"
 #include "sta/OVExportSTA.h"
 #include "sta/PackGroupList.h"
@@ -180,6 +181,33 @@ TEST_F(PackGroupExportTest, ACancelledSavePanelKeepsTheDialogOpen) {
     EXPECT_EQ(optionWhileOpen, 0);
     EXPECT_EQ(dialog->selectedOption(), -1);
     EXPECT_EQ(alerts.count(), 0u);
+}
+
+// The panel itself, typed into: an earlier "x.txt" and the seller typing "x"
+// is a question; declined, the earlier list stays as it was and the dialog
+// stays open.
+TEST_F(PackGroupExportTest, TypingTheNameOfAnEarlierListAsksBeforeReplacingIt) {
+    const QString earlier = dir.filePath(QStringLiteral("x.txt"));
+    ASSERT_TRUE(ListFileWriter::writeAtomically(earlier, "earlier list", nullptr));
+    SavePanelDriver panel(dir.path(), QStringLiteral("x"));
+    alerts.answer(kAlertSecondButton);  // Cancel
+    bool openAfterDeclining = false;
+    run(group(), {}, [&](OVExportSTA& d) {
+        click(d, "cmdOK");
+        openAfterDeclining = d.isVisible();
+        click(d, "cmdCancel");
+    });
+    EXPECT_EQ(panel.panelsOpened(), 1);
+    EXPECT_TRUE(panel.stayedOpenAfterSave());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("\u201Cx.txt\u201D already exists. Do you want to replace it?"));
+    EXPECT_TRUE(openAfterDeclining);
+    EXPECT_EQ(readBytes(earlier), QByteArray("earlier list"));
+
+    alerts.answer(kAlertFirstButton);  // Replace
+    run(group(), {}, [](OVExportSTA& d) { click(d, "cmdOK"); });
+    EXPECT_EQ(readBytes(earlier), golden("packlist-no-scans.txt"));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Export successfully!"));
 }
 
 TEST_F(PackGroupExportTest, LayoutsFollowTheOptionAndThePendingUnits) {

@@ -4,6 +4,7 @@
 #include "STATestSupport.h"
 
 #include "platform/FileDialogs.h"
+#include "support/SavePanelDriver.h"
 #include "sta/frmSTADetails.h"
 
 #include <QDir>
@@ -147,6 +148,7 @@ TEST_F(PlanDetailsWindowTest, ExportWritesTheHeaderAndACleanLinePerItem) {
                                                                                 {"status", "ACTIVE"},
                                                                                 {"marketplaceIds", QJsonArray{kUS}},
                                                                                 {"items", QJsonArray{c.odd}}});
+        QFile::remove(path);  // a new file each time: the panel asks nothing
         files.answer(path);
         const size_t before = alerts.count();
         const int pagesBefore = planItemPages();
@@ -165,6 +167,42 @@ TEST_F(PlanDetailsWindowTest, ExportWritesTheHeaderAndACleanLinePerItem) {
         EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("OK"));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("items.txt")});
+}
+
+// The panel itself, typed into: an earlier "x.txt" and the seller typing "x"
+// is a question; declined, nothing is written and "DONE" does not follow.
+TEST_F(PlanDetailsWindowTest, TypingTheNameOfAnEarlierExportAsksBeforeReplacingIt) {
+    ASSERT_TRUE(dir.isValid());
+    const QString earlier = dir.filePath(QStringLiteral("x.txt"));
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier export");
+    }
+    const auto bytes = [&] {
+        QFile f(earlier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    SavePanelDriver panel(dir.path(), QStringLiteral("x"));
+    alerts.answer(kAlertSecondButton);  // Cancel
+    alerts.answer(kAlertFirstButton);   // Replace, the second time
+    const QString planId = addPlan(1);
+    open(planId, [&](frmSTADetails& w) {
+        load(w);
+        w.findChild<QPushButton*>("cmdExport")->click();
+        EXPECT_TRUE(panel.stayedOpenAfterSave());
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().message, QStringLiteral("\u201Cx.txt\u201D already exists. Do you want to replace it?"));
+        EXPECT_EQ(bytes(), QByteArray("earlier export"));
+
+        w.findChild<QPushButton*>("cmdExport")->click();
+        EXPECT_FALSE(panel.stayedOpenAfterSave());
+        ASSERT_EQ(alerts.count(), 3u);
+        EXPECT_EQ(alerts.last().message, QStringLiteral("DONE"));
+        EXPECT_TRUE(bytes().startsWith("MSKU\tASIN\tFNSKU\tQTY\tLabelOwner\tTitle\nSKU-1\t"));
+        w.findChild<QPushButton*>("cmdClose")->click();
+    });
+    EXPECT_EQ(panel.panelsOpened(), 2);
 }
 
 TEST_F(PlanDetailsWindowTest, TitlesWithTabsAndBreaksAreCleanedAndAFailedWriteIsShownWithoutDone) {

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/OVMessage.h"
 #include "app/Settings.h"
+#include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "inbound/FulfillmentInbound2024.h"
@@ -21,7 +22,10 @@
 #include "support/ScriptedModal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +70,29 @@ struct Line {
     QString exp;
     QString fnsku;
 };
+
+// A sent list file of the program's own layout, written where the program
+// looks for it (Utilities::BuildSentFile); one line per SKU.
+inline const QString kListHeader = QStringLiteral(
+    "#\tMSKU\tTitle\tCost Per Unit\tRank\tProduct ID\tProduct Type\tPrice\tQuantity\tTax Code\tCondition\tMin\tMax"
+    "\tNote\tSupplier\tDate Purchased\tID\tFNSKU\tMarkup\tFee\tProfit\tListing Mode\tTicket Number\tList Price"
+    "\tCountry of Origin\tWeight\tExp. Date");
+
+inline QString listLine(const QString& sku, const QString& qty, const QString& note = QString()) {
+    return QStringList{"1",  sku,  sku + " title", "1.00", "100", "B0" + sku.right(8).rightJustified(8, '0'), "1", "9.99",
+                       qty,  "",   "11",           "5.00", "19.99", note, "", "", "", "", "0.0", "0.0", "0.0",
+                       "Bulk", "", "", "US", "0.5", "12/31/27"}
+        .join('\t');
+}
+
+inline QString writeList(const QString& name, const QStringList& lines) {
+    const QString path = Utilities::BuildSentFile(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write((QStringList{kListHeader} + lines).join('\n').toUtf8());
+    return path;
+}
 
 // The window's steps without the window: a host that records what it is told.
 class FakeHost : public WorkflowHost, public OperationStatusDelegate {

@@ -6,6 +6,7 @@
 #include "sta/PrepDetailsStep.h"
 #include "sta/ProductDetailsStep.h"
 #include "sta/UnknownCreates.h"
+#include "support/StoreWritesRefused.h"
 
 using namespace statest;
 
@@ -135,6 +136,18 @@ TEST_F(Steps, TheReadyCountIsTheNumberOfLinesWithAnFnskuIncludedOrNot) {
     state.staid = QStringLiteral("ALONE");
     ProductDetailsStep(host, state).fixWrongReadyCount();
     EXPECT_EQ(feed->readycount(), 7);
+    EXPECT_EQ(alerts.count(), 0u);
+
+    // A count SQLite refuses to store is shown.
+    feed->setReadycount(1);
+    save();
+    state.staid = QStringLiteral("RC");
+    {
+        const StoreWritesRefused refused(QStringLiteral("Feed"));
+        ProductDetailsStep(host, state).fixWrongReadyCount();
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
 }
 
 // ---------------------------------------------------------------- prep details
@@ -160,6 +173,20 @@ TEST_F(Steps, PrepDetailsAreAskedAHundredAtATimeAndNotAgainOnceReceived) {
     // A second run asks nothing.
     EXPECT_TRUE(PrepDetailsStep(host, state).listPrepDetails());
     EXPECT_EQ(prepQueries().size(), 3);
+}
+
+// Details SQLite refuses to store stop the workflow, and the seller is told
+// why (not only the log).
+TEST_F(Steps, PrepDetailsTheStoreRefusesStopTheRunWithTheError) {
+    addBatch("PREP-REFUSED", listedLines(QStringLiteral("PREPR"), 3));
+    loadState("PREP-REFUSED");
+    {
+        const StoreWritesRefused refused(QStringLiteral("BatchDetails"));
+        EXPECT_FALSE(PrepDetailsStep(host, state).listPrepDetails());
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_FALSE(host.busy);
 }
 
 TEST_F(Steps, ASkuWithABlankAndASlashIsSentEncodedAndItsDetailsReachEveryLine) {
