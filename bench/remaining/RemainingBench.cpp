@@ -154,14 +154,14 @@ void BM_ThirtyUpSheetOfThousandLabels(benchmark::State& state) {
     }
     OVScanBoxShip_Remaining remaining;
     remaining.InitMe(rows);
-    const QList<BarcodeData> records = remaining.getPendingData();
+    const LabelList records = remaining.getPendingData();
     for (auto _ : state) {
         Print30UpUtils sheet;
         sheet.setSKUS(records);
         sheet.print();
         benchmark::DoNotOptimize(sheet.lastWritten());
     }
-    state.counters["labels"] = double(records.size());
+    state.counters["labels"] = double(records.count());
 }
 BENCHMARK(BM_ThirtyUpSheetOfThousandLabels)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
