@@ -528,14 +528,16 @@ TEST_F(Remaining, ATitleLatinOneCannotHoldIsAnErrorAndNothingIsWritten) {
     old.close();
     dialogs.answer(path);
     withWindow(QString(), [&](OVScanBoxShip_Remaining& r) { r.cmdExportClick(); });
-    ASSERT_EQ(alerts.count(), 1u);
+    // The panel asked before the seller replaced the file; then the error.
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.shown()[0].request.message.endsWith(QStringLiteral("Do you want to replace it?")));
     EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
     EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("ISO Latin-1")));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("earlier"));
     // Cancelled save panel: nothing at all.
     withWindow(QString(), [&](OVScanBoxShip_Remaining& r) { r.cmdExportClick(); });
-    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.count(), 2u);
 }
 
 // The panel itself, typed into: an earlier "x.txt" and the seller typing "x"
@@ -544,10 +546,8 @@ TEST_F(Remaining, TypingTheNameOfAnEarlierExportAsksBeforeReplacingIt) {
     storeFixture();
     open();
     QTemporaryDir folder;
-    const QString earlier = folder.filePath(QStringLiteral("x.txt"));
-    QFile old(earlier);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("earlier");
+    QFile old(folder.filePath(QStringLiteral("x.txt")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("earlier") == 7);
     old.close();
     SavePanelDriver panel(folder.path(), QStringLiteral("x"));
     alerts.answer(kAlertSecondButton);  // Cancel

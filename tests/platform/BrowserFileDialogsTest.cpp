@@ -128,11 +128,9 @@ QByteArray bytesOf(const QString& path) {
 TEST(FileDialogs, ASavePanelAddsItsTypeBeforeItAsksToReplace) {
     QTemporaryDir dir;
     const QString existing = QDir(dir.path()).filePath(QStringLiteral("x.txt"));
-    {
-        QFile f(existing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    QFile earlier(existing);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write("old") == 3);
+    earlier.close();
     const auto inDir = [&](const char* name) { return QDir(dir.path()).filePath(QLatin1String(name)); };
     struct Case {
         const char* typed;

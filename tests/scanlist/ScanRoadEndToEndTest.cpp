@@ -22,6 +22,14 @@ protected:
         QTest::keyClick(f, Qt::Key_Delete);
         QTest::keyClicks(f, text);
     }
+    // FBA mode, with the book waiting for its dimensions in the store.
+    void openWithTheBookWaitingInFbaMode() {
+        store({{"UseFBAMode", "1"}});
+        context()->insertNewObject<MissingDimension>()->setAsin(QStringLiteral("0306406152"));
+        StoreError error;
+        ASSERT_TRUE(context()->save(&error));
+        open();
+    }
     QList<MissingDimension*> waiting(const QString& asin) {
         return context()->fetchObjects<MissingDimension>(
             MissingDimension::fetchRequest().where(Predicate::equal(QStringLiteral("asin"), asin)));
@@ -202,12 +210,7 @@ TEST_F(ScanRoadEndToEnd, ADimensionlessProductInFbaModeGoesToTheDimensionsDialog
 }
 
 TEST_F(ScanRoadEndToEnd, InFbaModeAProductWithDimensionsEndsItsWaitingMissingDimensionRow) {
-    store({{"UseFBAMode", "1"}});
-    auto* row = context()->insertNewObject<MissingDimension>();
-    row->setAsin(QStringLiteral("0306406152"));
-    StoreError error;
-    ASSERT_TRUE(context()->save(&error));
-    open();
+    openWithTheBookWaitingInFbaMode();
     scan(QStringLiteral("0306406152"));
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_TRUE(waiting(QStringLiteral("0306406152")).isEmpty());
@@ -218,12 +221,7 @@ TEST_F(ScanRoadEndToEnd, InFbaModeAProductWithDimensionsEndsItsWaitingMissingDim
 // The waiting row's removal SQLite refuses is shown; the row keeps waiting,
 // and the scan's own row is stored as ever.
 TEST_F(ScanRoadEndToEnd, AWaitingRowWhoseRemovalTheStoreRefusesIsShownAndTheScanGoesOn) {
-    store({{"UseFBAMode", "1"}});
-    auto* row = context()->insertNewObject<MissingDimension>();
-    row->setAsin(QStringLiteral("0306406152"));
-    StoreError error;
-    ASSERT_TRUE(context()->save(&error));
-    open();
+    openWithTheBookWaitingInFbaMode();
     {
         const StoreWritesRefused refused(QStringLiteral("MissingDimension"));
         scan(QStringLiteral("0306406152"));

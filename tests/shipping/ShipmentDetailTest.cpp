@@ -233,7 +233,9 @@ TEST_F(ShipmentDetail, AFailedWriteIsShownAndLeavesTheFileThere) {
     AppSettings().setMarketplaceIndex(QStringLiteral("AMAZON.FR"));
     dialogs.answer(path);
     window.cmdExportClick();
-    ASSERT_EQ(alerts.count(), 1u);
+    // The panel asked before the seller replaced the file; then the error.
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.shown()[0].request.message.endsWith(QStringLiteral("Do you want to replace it?")));
     EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Latin-1"))) << alerts.last().message.toStdString();
     EXPECT_EQ(bytesOf(path), "earlier export");
     EXPECT_TRUE(Log::capturedContains(QStringLiteral("fileSaveError = The file")));
@@ -242,14 +244,14 @@ TEST_F(ShipmentDetail, AFailedWriteIsShownAndLeavesTheFileThere) {
     AppSettings().setMarketplaceIndex(QStringLiteral("AMAZON.COM"));
     dialogs.answer(dir.filePath(QStringLiteral("kept.txt/details.txt")));
     window.cmdExportClick();
-    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.count(), 3u);
     EXPECT_EQ(bytesOf(path), "earlier export");
 
     // Cancelling the panel writes and logs nothing.
     Log::clearCapture();
     dialogs.answer(QString());
     window.cmdExportClick();
-    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.count(), 3u);
     EXPECT_FALSE(Log::capturedContains(QStringLiteral("fileSaveError")));
 }
 
