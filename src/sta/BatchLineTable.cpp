@@ -118,7 +118,7 @@ BatchLineTable::Summary BatchLineTable::summary() const {
         ++s.skus;
         if (!line->active()) continue;
         ++s.selected;
-        s.units += qint32(line->qty());
+        s.units += qint64(qint32(line->qty()));
     }
     return s;
 }

@@ -33,7 +33,7 @@ public:
     struct Summary {
         qint32 skus = 0;      // lines
         qint32 selected = 0;  // lines that are part of the plan
-        qint32 units = 0;     // their quantities
+        qint64 units = 0;     // their quantities (each up to a 32-bit count, so the sum is wider)
     };
 
     explicit BatchLineTable(QObject* parent = nullptr);

@@ -164,6 +164,12 @@ TEST_F(Review, TheFilterShowsMatchingLinesInStoreOrderAndSelectAllChangesOnlyTho
     EXPECT_EQ(shownSkus(), (QStringList{"QQ-3", "XAB-1", "ZZ-2", "MM-4"}));
 }
 
+TEST_F(Review, TheSummaryAddsTheLargestQuantitiesWithoutOverflowing) {
+    addBatch("BIG", {Line{"BIG-1", 2147483647, true}, Line{"BIG-2", 2000000000, true}, Line{"BIG-3", 5, false}});
+    openLoaded("BIG");
+    EXPECT_EQ(summary(), "SKU #: 3, Selected #: 2, Total Qty: 4147483647");
+}
+
 TEST_F(Review, SelectAllWritesEveryShownLineInOneSaveAndShowsASaveThatFails) {
     addBatch("ALL", manyLines(6));
     openLoaded("ALL");
