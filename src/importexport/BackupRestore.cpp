@@ -231,7 +231,10 @@ bool BackupRestore::doRestore(const QUrl& archive) {
     // The new store and settings are proved before anything is replaced.
     const bool hasStore = members.contains(BackupMembers::kStore);
     const bool hasSettings = members.contains(BackupMembers::kSettings);
-    if (hasStore && !PersistentStore::isUsableStoreFile(unpacked.filePath(BackupMembers::kStore), &why)) {
+    bool newer = false;
+    if (hasStore && !PersistentStore::isUsableStoreFile(unpacked.filePath(BackupMembers::kStore), &why, &newer)) {
+        // A backup of a newer version is the seller's own data: say why it is not taken.
+        if (newer) Utilities::ShowMessage_title_isError(why, QStringLiteral("Restore"), true);
         return refused(QStringLiteral("the store: %1").arg(why));
     }
     if (hasSettings && !BackupSettingsFile::isReadable(unpacked.filePath(BackupMembers::kSettings), &why)) {

@@ -3,6 +3,7 @@
 // around a restore (set, cleared on every way out but success, which ends
 // the application with the flag still set).
 #include "BackupTestSupport.h"
+#include "CraftedZip.h"
 
 #include "platform/Commands.h"
 #include "platform/FileDialogs.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 
 #include <stdexcept>
+
+#include <sqlite3.h>
 
 using namespace backuptest;
 
@@ -58,6 +61,45 @@ protected:
             if (s.request.message == message && s.request.windowTitle == title && s.request.warning == warning) return true;
         }
         return false;
+    }
+
+    // The archive `from` with its store changed by `sql` (run on the store
+    // member as it stands in the archive), every other member as it was.
+    QByteArray withStoreChanged(const QString& from, const QString& sql) {
+        const QString store = QStringLiteral("OSXCoreDataObjC.storedata");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(store);
+        writeFile(path, archiveMember(from, store));
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        QList<crafted::Entry> entries;
+        for (const QString& name : archiveNames(from)) {
+            entries.append(crafted::deflated(name.toUtf8(), name == store ? readFile(path) : archiveMember(from, name)));
+        }
+        return crafted::archiveOf(entries);
+    }
+
+    // Restores `path` through the pane: refused, the program running on with
+    // every file of it as it was.
+    void expectRestoreRefusedUnchanged(const QString& path) {
+        Settings::shared().sync();
+        const auto before = programFiles();
+        restoreField()->setText(path);
+        press("cmdRestore");
+        EXPECT_TRUE(shown(QStringLiteral("Cannot restore data"), QStringLiteral("Restore"), true));
+        EXPECT_EQ(terminations, 0);
+        EXPECT_FALSE(AppState::shared().isInRestoreMode());
+        Settings::shared().sync();
+        const auto after = programFiles();
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [file, bytes] : before) {
+            const auto it = after.find(file);
+            ASSERT_NE(it, after.end()) << "gone: " << file.toStdString();
+            EXPECT_TRUE(it->second == bytes) << "changed: " << file.toStdString();
+        }
+        EXPECT_TRUE(fx.app->persistentStoreCoordinator()->isOpen());
     }
 
     std::unique_ptr<OVConditionsNotesController> prefs;
@@ -191,4 +233,68 @@ TEST_F(BackupPaneTest, AnExceptionDuringARestoreClearsTheFlagAndGoesOn) {
     EXPECT_THROW(prefs->cmdRestoreFileClick(), std::runtime_error);
     EXPECT_FALSE(AppState::shared().isInRestoreMode());
     EXPECT_EQ(terminations, 0);
+}
+
+// A backup whose store carries SQL of its own (a trigger that deletes the
+// rows at the next save, a view, an index the program does not make) is
+// refused with every file as it was; the program's store goes on without
+// any of it.
+TEST_F(BackupPaneTest, ABackupWhoseStoreCarriesSQLOfItsOwnIsRefusedWithNothingChanged) {
+    for (quint32 i = 1; i <= 5; ++i) addRow(i, QStringLiteral("SKU-%1").arg(i), QStringLiteral("Row %1").arg(i));
+    save();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("good.orvanta")), false));
+    addRow(6, QStringLiteral("SKU-6"), QStringLiteral("After the backup"));
+    save();
+
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"a trigger that deletes rows at the next save",
+         "CREATE TRIGGER wipe AFTER INSERT ON ScanListObject BEGIN DELETE FROM ScanListObject WHERE Z_PK <> NEW.Z_PK; END;"},
+        {"a trigger on an update", "CREATE TRIGGER t2 BEFORE UPDATE ON Tickets BEGIN SELECT 1; END;"},
+        {"a view", "CREATE VIEW everything AS SELECT * FROM ScanListObject;"},
+        {"an index the program does not make", "CREATE INDEX extra_title ON ScanListObject (title);"},
+        {"the program's index name over other SQL",
+         "DROP INDEX BatchDetails_batchid; CREATE INDEX BatchDetails_batchid ON BatchDetails (batchid) WHERE batchid <> '';"},
+        {"another table", "CREATE TABLE Foreign_table (x TEXT);"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = archive(QStringLiteral("crafted-%1.orvanta").arg(++n));
+        writeFile(path, withStoreChanged(archive("good.orvanta"), QLatin1String(c.sql)));
+        expectRestoreRefusedUnchanged(path);
+    }
+    // The refusals were for the SQL: the archive as it was made restores.
+    EXPECT_TRUE(PersistentStore::isUsableStoreFile(
+        [&] {
+            const QString path = scratch.filePath(QStringLiteral("plain.storedata"));
+            writeFile(path, archiveMember(archive("good.orvanta"), QStringLiteral("OSXCoreDataObjC.storedata")));
+            return path;
+        }(),
+        nullptr));
+
+    // The next save keeps every row.
+    addRow(7, QStringLiteral("SKU-7"), QStringLiteral("Next save"));
+    save();
+    EXPECT_EQ(storedRows().size(), 7);
+}
+
+// A backup written by a newer version is refused with a message naming both
+// versions, and nothing changes; a backup of the program's own version restores.
+TEST_F(BackupPaneTest, ABackupOfANewerVersionIsRefusedNamingBothVersions) {
+    addRow(1, QStringLiteral("SKU-1"), QStringLiteral("Kept"));
+    save();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("good.orvanta")), false));
+    writeFile(archive("newer.orvanta"), withStoreChanged(archive("good.orvanta"), QStringLiteral("PRAGMA user_version = 7;")));
+    expectRestoreRefusedUnchanged(archive("newer.orvanta"));
+    EXPECT_TRUE(shown(QStringLiteral("The data was saved by a newer version of Orvanta (store version 7); this version "
+                                     "reads store versions up to 1. Install the newer version of Orvanta to use this data."),
+                      QStringLiteral("Restore"), true));
+
+    restoreField()->setText(archive("good.orvanta"));
+    press("cmdRestore");
+    EXPECT_EQ(terminations, 1);
 }

@@ -3,6 +3,7 @@
 #include "app/store/StoreContext.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -63,6 +64,92 @@ void matchesFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_set_auxdata(ctx, 1, new QRegularExpression(re), [](void* p) { delete static_cast<QRegularExpression*>(p); });
     }
     sqlite3_result_int(ctx, re.isValid() && re.match(textOf(argv[0])).hasMatch() ? 1 : 0);
+}
+
+// Every connection to a store file runs guarded: SQL from the file's own
+// schema cannot reach functions or virtual tables that are not harmless, and
+// the schema cannot be edited behind SQLite's back.
+bool guardConnection(sqlite3* db, QString* why) {
+    int defensive = 0, trusted = 1;
+    if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1 ||
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) != SQLITE_OK || trusted != 0) {
+        if (why) *why = QStringLiteral("The store's connection could not be guarded: %1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        return false;
+    }
+    return true;
+}
+
+const EntityDescription* entityNamed(const QString& name) {
+    for (const EntityDescription* entity : EntityDescription::all()) {
+        if (entity->name().compare(name, Qt::CaseInsensitive) == 0) return entity;
+    }
+    return nullptr;
+}
+
+// Whether an index is one this program makes: one column of an entity's
+// table, named after both, exactly as the store creates it.
+bool isOwnIndex(const QString& name, const QString& table, const QString& sql) {
+    const EntityDescription* entity = entityNamed(table);
+    if (!entity) return false;
+    for (const auto& a : entity->attributes()) {
+        const QString own = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                .arg(StoreSql::quoted(entity->name() + QLatin1Char('_') + a.name),
+                                     StoreSql::quoted(entity->name()), StoreSql::quoted(a.name));
+        if (name == entity->name() + QLatin1Char('_') + a.name && sql == own) return true;
+    }
+    return false;
+}
+
+// The schema objects of the file that are not this program's tables and
+// indexes (a trigger, a view, another table or index), as "trigger x", ...
+// False when the schema cannot be read (the reason in *why).
+bool foreignSchemaObjects(sqlite3* db, QStringList* foreign, QString* why) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
+        if (why) *why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return false;
+    }
+    auto text = [st](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)), sqlite3_column_bytes(st, column));
+    };
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString type = text(0), name = text(1), table = text(2), sql = text(3);
+        bool own = false;
+        if (type == QLatin1String("table")) {
+            const EntityDescription* entity = entityNamed(name);
+            own = entity && sql.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive);
+        } else if (type == QLatin1String("index")) {
+            own = isOwnIndex(name, table, sql);
+        }
+        if (!own) foreign->append(QStringLiteral("%1 \"%2\"").arg(type, name));
+    }
+    if (rc != SQLITE_DONE && why) *why = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+QString foreignSchemaText(const QStringList& foreign) {
+    return QStringLiteral("The store holds SQL objects that are not this application's: %1.").arg(foreign.join(QLatin1String(", ")));
+}
+
+// The version mark of the file (PRAGMA user_version); -1 when unreadable.
+int storeVersion(sqlite3* db, QString* why) {
+    sqlite3_stmt* st = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int(st, 0);
+    } else if (why) {
+        *why = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    return version;
+}
+
+bool isCorruptCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 const char* columnType(AttrKind kind) {
@@ -183,6 +270,14 @@ struct StatementUse {
 
 PersistentStore::PersistentStore(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {}
 
+int PersistentStore::schemaVersion() { return kSchemaVersion; }
+
+QString PersistentStore::newerVersionText(int storeVersion) {
+    return QStringLiteral("The data was saved by a newer version of Orvanta (store version %1); this version reads "
+                          "store versions up to %2. Install the newer version of Orvanta to use this data.")
+        .arg(QString::number(storeVersion), QString::number(kSchemaVersion));
+}
+
 PersistentStore::~PersistentStore() {
     m_main.reset();
     closeDatabase();
@@ -275,6 +370,7 @@ bool PersistentStore::openDatabase(const QString& path, QString* underlying) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    if (!guardConnection(m_db, underlying)) return false;
     if (sqlite3_db_readonly(m_db, "main") == 1) return fail(QStringLiteral("The store file is read-only (%1)").arg(path));
 
     // Read before writing anything: a file that is not a database, or not
@@ -300,6 +396,18 @@ bool PersistentStore::openDatabase(const QString& path, QString* underlying) {
     }
     if (applicationId != kApplicationId && !(applicationId == 0 && schemaObjects == 0)) {
         return fail(QStringLiteral("The file %1 is not a store of this application.").arg(path));
+    }
+    // A store of a newer version is not read (nor its mark lowered), and a
+    // store carrying SQL of its own (a trigger, a view, another table or
+    // index) is not opened: it is left exactly as it is.
+    {
+        QString why;
+        const int version = storeVersion(m_db, &why);
+        if (version < 0) return fail(QStringLiteral("%1 (%2)").arg(why, path));
+        if (version > kSchemaVersion) return fail(newerVersionText(version));
+        QStringList foreign;
+        if (!foreignSchemaObjects(m_db, &foreign, &why)) return fail(QStringLiteral("%1 (%2)").arg(why, path));
+        if (!foreign.isEmpty()) return fail(foreignSchemaText(foreign));
     }
 
     sqlite3_create_function_v2(m_db, "orv_contains_cd", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -381,7 +489,18 @@ bool PersistentStore::upgradeSchema(QString* underlying) {
             }
         }
     }
-    if (!exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), underlying)) return rollback();
+    // The mark only ever rises (a newer store was refused before).
+    {
+        QString why;
+        const int version = storeVersion(m_db, &why);
+        if (version < 0) {
+            *underlying = why;
+            return rollback();
+        }
+        if (version < kSchemaVersion && !exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), underlying)) {
+            return rollback();
+        }
+    }
     if (!exec(QStringLiteral("COMMIT"), underlying)) return rollback();
     return true;
 }
@@ -420,9 +539,12 @@ sqlite3_stmt* PersistentStore::prepare(const QString& sql, QString* underlying) 
     }
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-        if (underlying) *underlying = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (underlying) *underlying = text;
         sqlite3_finalize(st);
+        if (isCorruptCode(rc) && m_open) noteCorrupt(text);
         return nullptr;
     }
     m_statements.insert(sql, st);
@@ -440,12 +562,36 @@ bool PersistentStore::exec(const QString& sql, QString* underlying) {
     return true;
 }
 
-StoreError PersistentStore::sqliteError(int rc, qint64 fallbackCode, const QString& what) const {
+StoreError PersistentStore::sqliteError(int rc, qint64 fallbackCode, const QString& what) {
     const int primary = rc & 0xff;
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!what.isEmpty()) text = QStringLiteral("%1 (%2)").arg(text, what);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return errorForCode(StoreError::kStoreTimeout, text);
+    if (isCorruptCode(rc)) {
+        noteCorrupt(text);
+        return corruptError(fallbackCode);
+    }
     return errorForCode(fallbackCode, text);
+}
+
+void PersistentStore::noteCorrupt(const QString& sqliteText) {
+    if (m_corrupt.exchange(true)) return;
+    m_corruptText = sqliteText;
+    Log::write(QStringLiteral("The store %1 is damaged (%2): nothing more is saved into it").arg(storePath(), sqliteText));
+    // No checkpoint moves the write-ahead log into the damaged file, not even at the close.
+    if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Told once the current action has returned, so no alert's event loop
+    // runs in the middle of a store operation.
+    AlertRequest request;
+    request.message = kDamagedText;
+    request.informative = kDamagedAdvice + QStringLiteral("\n") + sqliteText;
+    request.windowTitle = QStringLiteral("Error");
+    request.warning = true;
+    Dispatch::asyncMain([request] { Alerts::run(request); });
+}
+
+StoreError PersistentStore::corruptError(qint64 code) const {
+    return StoreError::cocoa(code, kDamagedText, kDamagedAdvice, m_corruptText);
 }
 
 StoreError PersistentStore::errorForCode(qint64 code, const QString& underlying) {
@@ -541,6 +687,12 @@ bool PersistentStore::loadRow(const EntityDescription& entity, qint64 pk, StoreR
 }
 
 bool PersistentStore::write(const std::vector<WriteOp>& ops, QVector<qint64>* insertedKeys, StoreError* error) {
+    if (m_corrupt) {
+        // A damaged store takes no more saves: each one could spread the damage.
+        if (error) *error = corruptError(StoreError::kSaveFailed);
+        insertedKeys->clear();
+        return false;
+    }
     if (m_failSaves > 0) {
         --m_failSaves;
         if (error) *error = errorForCode(m_failCode);
@@ -632,6 +784,10 @@ bool PersistentStore::checkpoint(StoreError* error) {
         if (error) *error = m_openError;
         return false;
     }
+    if (m_corrupt) {
+        if (error) *error = corruptError(StoreError::kStoreFailed);
+        return false;
+    }
     int logFrames = 0, checkpointed = 0;
     const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed);
     if (rc != SQLITE_OK) {
@@ -688,6 +844,12 @@ bool PersistentStore::snapshotTo(const QString& path, const QList<Column>& empti
         if (error) *error = !m_openError.isNull() ? m_openError : errorForCode(StoreError::kStoreFailed, QStringLiteral("The store is not open"));
         return false;
     }
+    if (m_corrupt) {
+        // A copy of damaged pages would only pass the damage on (and could
+        // take the place of a sound backup).
+        if (error) *error = corruptError(StoreError::kStoreFailed);
+        return false;
+    }
     QString why;
     auto fail = [&](sqlite3* copy) {
         if (copy) sqlite3_close_v2(copy);
@@ -705,6 +867,7 @@ bool PersistentStore::snapshotTo(const QString& path, const QList<Column>& empti
         why = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("cannot create the file");
         return fail(copy);
     }
+    if (!guardConnection(copy, &why)) return fail(copy);
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", m_db, "main");
     if (!backup) {
         why = QString::fromUtf8(sqlite3_errmsg(copy));
@@ -741,7 +904,8 @@ bool PersistentStore::snapshotTo(const QString& path, const QList<Column>& empti
     return true;
 }
 
-bool PersistentStore::isUsableStoreFile(const QString& path, QString* why) {
+bool PersistentStore::isUsableStoreFile(const QString& path, QString* why, bool* newer) {
+    if (newer) *newer = false;
     auto fail = [&](sqlite3* db, const QString& reason) {
         if (db) sqlite3_close_v2(db);
         if (why) *why = reason;
@@ -753,11 +917,21 @@ bool PersistentStore::isUsableStoreFile(const QString& path, QString* why) {
         return fail(db, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open the file"));
     }
     QString reason;
+    if (!guardConnection(db, &reason)) return fail(db, reason);
     if (!firstValueOn(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), QString(), &reason)) {
         return fail(db, reason.isEmpty() ? QStringLiteral("not a database") : reason);
     }
     const auto mark = firstValueOn(db, QStringLiteral("PRAGMA application_id"), QString(), &reason);
     if (!mark || mark->toInt() != kApplicationId) return fail(db, QStringLiteral("not a store of this application"));
+    const int version = storeVersion(db, &reason);
+    if (version < 0) return fail(db, reason);
+    if (version > kSchemaVersion) {
+        if (newer) *newer = true;
+        return fail(db, newerVersionText(version));
+    }
+    QStringList foreign;
+    if (!foreignSchemaObjects(db, &foreign, &reason)) return fail(db, reason);
+    if (!foreign.isEmpty()) return fail(db, foreignSchemaText(foreign));
     for (const EntityDescription* entity : EntityDescription::all()) {
         const auto table = firstValueOn(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1"), entity->name(),

@@ -75,7 +75,24 @@ public:
     // integrity_check". The file may be changed by the check (a pending
     // write-ahead log is moved into it); pass a copy. False with the reason
     // in *why.
-    static bool isUsableStoreFile(const QString& path, QString* why);
+    // A store whose version mark is above the program's, or whose schema holds
+    // anything but the program's own tables and indexes, is not usable.
+    // *newer (when given) tells the first case.
+    static bool isUsableStoreFile(const QString& path, QString* why, bool* newer = nullptr);
+
+    // The version mark this program writes (PRAGMA user_version).
+    static int schemaVersion();
+    // Why a store of version `storeVersion` (above schemaVersion()) is not read.
+    static QString newerVersionText(int storeVersion);
+
+    // Once SQLite has reported the store damaged, no save, checkpoint or
+    // snapshot writes into it again (they fail with the damage error) and the
+    // seller is told, once, to restore a backup. Thread-safe.
+    bool isDamaged() const { return m_corrupt.load(); }
+    static inline const QString kDamagedText = QStringLiteral("The application's saved data is damaged");
+    static inline const QString kDamagedAdvice = QStringLiteral(
+        "Nothing more is saved into it, so that the damage does not spread. Restore a backup (Preferences, Backup "
+        "tab) to go on.");
 
     // How long a write waits for a database locked by someone else before it
     // fails with the store time-out (134090). Default 5000 ms.
@@ -117,7 +134,10 @@ private:
 
     sqlite3_stmt* prepare(const QString& sql, QString* underlying);
     bool exec(const QString& sql, QString* underlying);
-    StoreError sqliteError(int rc, qint64 fallbackCode, const QString& what) const;
+    // A failed step as a store error; a damaged store is noted (see isDamaged()).
+    StoreError sqliteError(int rc, qint64 fallbackCode, const QString& what);
+    void noteCorrupt(const QString& sqliteText);
+    StoreError corruptError(qint64 code) const;
 
     QString m_folder;
     sqlite3* m_db = nullptr;
@@ -126,6 +146,8 @@ private:
     std::unique_ptr<StoreContext> m_main;
     QHash<QString, sqlite3_stmt*> m_statements;
     int m_busyTimeoutMs = 5000;
+    std::atomic<bool> m_corrupt{false};
+    QString m_corruptText;
     int m_failSaves = 0;
     qint64 m_failCode = 0;
 };
