@@ -29,7 +29,8 @@ Predicate boxLinePredicate(const QString& shipmentId, const QString& fnsku, qint
 }
 
 // Deletes the BoxContent rows matching; saved only when one matched. A
-// failed fetch counts as no rows.
+// failed fetch is shown and deletes nothing (false): unread rows are not
+// "no rows".
 bool deleteBoxContentWhere(const Predicate& predicate) {
     bool saved = false;
     Dispatch::syncMain([&] {
@@ -37,12 +38,18 @@ bool deleteBoxContentWhere(const Predicate& predicate) {
         if (!context) return;
         StoreError error;
         const QList<BoxContent*> rows = context->fetchObjects<BoxContent>(BoxContent::fetchRequest().where(predicate), &error);
+        if (!error.isNull()) {
+            Utilities::LogError_showMsg(error.toString(), true);
+            return;
+        }
         if (rows.isEmpty()) {
             saved = true;
             return;
         }
         for (BoxContent* row : rows) context->deleteObject(row);
         saved = savePackingContext(context, true);
+        // Refused deletions do not wait in the context for a later save.
+        if (!saved) context->rollbackObjects(QList<StoreObject*>(rows.cbegin(), rows.cend()));
     });
     return saved;
 }
@@ -86,8 +93,11 @@ bool BoxContentStore::saveRow(const ShipmentItem& line) {
     Dispatch::syncMain([&] {
         StoreContext* context = packingStoreContext();
         if (!context) return;
-        if (!writeLine(context, line)) return;
+        BoxContent* row = writeLine(context, line);
+        if (!row) return;
         stored = savePackingContext(context, true);
+        // Nothing of a refused line waits in the context for a later save.
+        if (!stored) context->rollbackObjects({row});
     });
     return stored;
 }
@@ -133,17 +143,22 @@ BoxContentStore::MoveResult BoxContentStore::changeBoxNumber(const ShipmentItem&
             result = MoveResult::NotRead;
             return;
         }
+        QList<StoreObject*> touched;
         if (!from.isEmpty()) {
             BoxContent* moved = from.first();
+            touched.append(moved);
             if (!into.isEmpty()) {
                 // One row per pack group, FNSKU and box: the units join the row there.
                 into.first()->setQty(into.first()->qty() + moved->qty());
+                touched.append(into.first());
                 context->deleteObject(moved);
             } else {
                 moved->setBox(line.BoxNumber);
             }
         }
         result = savePackingContext(context, true) ? MoveResult::Saved : MoveResult::NotSaved;
+        // A refused move does not wait in the context for a later save.
+        if (result == MoveResult::NotSaved) context->rollbackObjects(touched);
     });
     return result;
 }
@@ -164,6 +179,42 @@ bool BoxContentStore::deleteBoxTable_box(const QString& shipmentId, qint64 box) 
         }
         for (Boxes* row : rows) context->deleteObject(row);
         saved = savePackingContext(context, true);
+        if (!saved) context->rollbackObjects(QList<StoreObject*>(rows.cbegin(), rows.cend()));
+    });
+    return saved;
+}
+
+bool BoxContentStore::deleteBox(const QString& shipmentId, qint64 box) {
+    bool saved = false;
+    Dispatch::syncMain([&] {
+        StoreContext* context = packingStoreContext();
+        if (!context) return;
+        StoreError error;
+        const QList<Boxes*> boxes = context->fetchObjects<Boxes>(
+            Boxes::fetchRequest().where(Predicate::equal(QStringLiteral("packinggroupid"), shipmentId) &&
+                                        Predicate::equal(QStringLiteral("box"), box)),
+            &error);
+        QList<BoxContent*> lines;
+        if (error.isNull()) {
+            lines = context->fetchObjects<BoxContent>(
+                BoxContent::fetchRequest().where(Predicate::equal(QStringLiteral("shipmentid"), shipmentId) &&
+                                                 Predicate::equal(QStringLiteral("box"), box)),
+                &error);
+        }
+        if (!error.isNull()) {
+            Utilities::LogError_showMsg(error.toString(), true);
+            return;
+        }
+        QList<StoreObject*> touched;
+        for (Boxes* row : boxes) touched.append(row);
+        for (BoxContent* row : lines) touched.append(row);
+        if (touched.isEmpty()) {
+            saved = true;
+            return;
+        }
+        for (StoreObject* row : touched) context->deleteObject(row);
+        saved = savePackingContext(context, true);
+        if (!saved) context->rollbackObjects(touched);
     });
     return saved;
 }

@@ -97,7 +97,9 @@ public:
     std::optional<QString> findUPC(const QString& code) const;
     ShipmentRowDataPtr getShipmentByID(const QString& shipmentId) const;
     QString getExpDate(const QString& sku) const;
-    void saveRow(const ShipmentItem& line);
+    // Stores the line at once; a failure is shown and leaves nothing of the
+    // line pending in the store. Answers whether it is stored.
+    bool saveRow(const ShipmentItem& line);
     void check50Rule(qint64 box, const QString& shipmentId);
     qint64 getTotaSKUInBox(qint64 box, const QString& shipmentId) const;
     void updateBoxWeight_shipmentId(const BoxItemDataPtr& tile, const QString& shipmentId);

@@ -49,9 +49,10 @@ void OVScanBoxShip::printBoxId_boxes(bool preview, const QStringList& labels) {
 }
 
 void OVScanBoxShip::deleteBoxInShipment_box(const ShipmentRowDataPtr& row, qint64 box) {
+    // The box's stored row and lines go in one save; a box whose rows stay
+    // (the failure was shown) keeps its tile and lines.
+    if (!BoxContentStore::deleteBox(row->ShipmentID, box)) return;
     row->deleteBox(box);
-    deleteBoxTable_box(row->ShipmentID, box);
-    deleteAllItemInshipmentByBox_box(row->ShipmentID, box);
     QList<ShipmentItemPtr> collected;
     for (const ShipmentItemPtr& line : ScannedProducts) {
         if (line->ShipmentId == row->ShipmentID && line->BoxNumber == box) collected.append(line);

@@ -161,9 +161,16 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
                 QStringLiteral("Invalid"), true);
             return;
         }
+        const qint64 productBefore = product->Scanned;
+        const qint64 lineBefore = line->Scanned;
         product->Scanned = elsewhere + count;
         line->Scanned = count;
-        saveRow(*line);
+        if (!saveRow(*line)) {
+            // The store keeps the count it had (the failure was shown): so does the line.
+            product->Scanned = productBefore;
+            line->Scanned = lineBefore;
+            return;
+        }
         BoxItemDataPtr tile = group->getBox(line->BoxNumber);
         // Units always lie in a box that has its tile (and so is completed
         // and sent with the packing information).
@@ -176,8 +183,10 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
         return;
     }
     if (column == QLatin1String("colexpdate")) {
+        const QString before = line->expdate;
         line->expdate = text;
-        saveRow(*line);
+        // A date the store refuses (shown) is not kept in the line.
+        if (!saveRow(*line)) line->expdate = before;
         return;
     }
     if (column != QLatin1String("colbox")) return;
@@ -208,7 +217,8 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
     }
     line->BoxNumber = newBox;
     if (!changeBoxNumber(*line, previous)) {
-        // The stored row could not be read: the line stays where the store has it.
+        // The stored row could not be read or moved (shown): the line stays
+        // where the store has it.
         line->BoxNumber = previous;
         return;
     }
@@ -231,7 +241,7 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
 }
 
 bool OVScanBoxShip::changeBoxNumber(const ShipmentItem& line, qint64 previousBox) {
-    return BoxContentStore::changeBoxNumber(line, previousBox) != BoxContentStore::MoveResult::NotRead;
+    return BoxContentStore::changeBoxNumber(line, previousBox) == BoxContentStore::MoveResult::Saved;
 }
 
 qint64 OVScanBoxShip::getTotalScannedByBox(qint64 box, const QString& shipmentId) const {
@@ -269,10 +279,11 @@ void OVScanBoxShip::cmdDeleteSelectedRows() {
             const ShipmentRowDataPtr group = getShipmentByID(line->ShipmentId);
             const ShipmentItemPtr product = productLineOf(group, line->FNSKU);
             if (!group || !product) continue;
+            // A line whose stored row stays (the failure was shown) stays too.
+            if (!deleteBoxContentInShipmentByBox(*line)) break;
             product->Scanned = std::max<qint64>(0, product->Scanned - line->Scanned);
             const BoxItemDataPtr tile = group->getBox(line->BoxNumber);
             if (tile) tile->setProductCount(std::max<qint64>(0, tile->productCount() - line->Scanned));
-            deleteBoxContentInShipmentByBox(*line);
             ScannedProducts.removeOne(line);
             // A box stays while any line of the pack group is in it, also one of 0 units.
             if (!isBoxExistsInShipment_shipmentId(line->BoxNumber, group->ShipmentID)) {

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -117,6 +118,7 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
     const ShipmentRowDataPtr group = getShipmentByID(chosen->ShipmentId);
     if (!group) return;
     BoxItemDataPtr box = group->getSelectedBox();
+    bool boxAdded = false;
     if (!box) {
         // The next box, within what a pack group can have.
         if (!ShipmentRowData::isValidBoxNumber(group->maxBox() + 1)) {
@@ -125,8 +127,27 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         }
         box = group->addBox();
         group->selectBox(box->BoxNumber());
+        boxAdded = true;
     }
     box->setProductCount(box->productCount() + 1);
+    // A unit the store refuses (shown by the save) leaves no trace: the
+    // counts, the line and a box made for it go back, and it neither beeps
+    // nor prints, so a rescan counts it once.
+    auto takeBack = [&](const ShipmentItemPtr& line, bool newLine, qsizetype formerIndex) {
+        chosen->Scanned -= 1;
+        box->setProductCount(box->productCount() - 1);
+        if (newLine) {
+            ScannedProducts.removeOne(line);
+        } else {
+            line->Scanned -= 1;
+            ScannedProducts.removeOne(line);
+            ScannedProducts.insert(std::clamp<qsizetype>(formerIndex, 0, ScannedProducts.size()), line);
+        }
+        if (boxAdded) group->deleteBox(box->BoxNumber());
+        reloadShipmentRow(group);
+        reloadProductTable();
+        focusTheFNSKU();
+    };
 
     ShipmentItemPtr line;
     for (const ShipmentItemPtr& candidate : ScannedProducts) {
@@ -141,9 +162,13 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         line->colors = group->colors;
         chosen->Scanned += 1;
         line->Scanned += 1;
+        const qsizetype formerIndex = ScannedProducts.indexOf(line);
         ScannedProducts.removeOne(line);
         ScannedProducts.prepend(line);
-        saveRow(*line);
+        if (!saveRow(*line)) {
+            takeBack(line, false, formerIndex);
+            return;
+        }
         focusTheFNSKU();
         Utilities::playSoundOK();
         check50Rule(line->BoxNumber, line->ShipmentId);
@@ -165,7 +190,10 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         line->expdate = getExpDate(chosen->SKU);
         line->Scanned = 1;
         ScannedProducts.prepend(line);
-        saveRow(*line);
+        if (!saveRow(*line)) {
+            takeBack(line, true, 0);
+            return;
+        }
         focusTheFNSKU();
         check50Rule(line->BoxNumber, line->ShipmentId);
         Utilities::playSoundOK();
@@ -248,7 +276,7 @@ QString OVScanBoxShip::getExpDate(const QString& sku) const {
     return lines.isEmpty() ? QString() : lines.first()->exp();
 }
 
-void OVScanBoxShip::saveRow(const ShipmentItem& line) { BoxContentStore::saveRow(line); }
+bool OVScanBoxShip::saveRow(const ShipmentItem& line) { return BoxContentStore::saveRow(line); }
 
 void OVScanBoxShip::check50Rule(qint64 box, const QString& shipmentId) {
     const QPair<QString, qint64> key(shipmentId, box);

@@ -7,6 +7,7 @@
 #include "boxpacking/ScanBoxShip_BoxItem.h"
 #include "app/Utilities.h"
 #include "boxpacking/ScannedItemsModel.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
+
+#include <functional>
 
 using namespace packingtest;
 
@@ -564,4 +567,108 @@ TEST_F(PackingGrid, StoreFailuresAreShownAndLeaveTheLineTheBoxAndTheStoreAsTheyW
     EXPECT_FALSE(w.getSetPackingRequest());
     mendTable(QStringLiteral("BatchDetails"));
     EXPECT_TRUE(w.getSetPackingRequest());
+}
+
+// A units or expiry edit whose save the store refuses is shown, and the line
+// keeps what the store has: nothing of the edit waits for a later save.
+TEST_F(PackingGrid, UnitsAndExpiryEditsTheStoreRefusesAreShownAndTakenBack) {
+    storeFixture();
+    open();
+    const auto lineOf = [&](const QString& fnsku, qint64 box) -> ShipmentItemPtr {
+        for (const ShipmentItemPtr& line : window->scannedProducts()) {
+            if (line->ShipmentId == kNorth && line->FNSKU == fnsku && line->BoxNumber == box) return line;
+        }
+        return nullptr;
+    };
+    const auto storedExp = [&](const QString& fnsku, qint64 box) {
+        for (BoxContent* row : storedLines(kNorth)) {
+            if (row->fnsku() == fnsku && row->box() == box) return row->exp();
+        }
+        return QStringLiteral("(none)");
+    };
+    struct Case {
+        const char* what;
+        QString fnsku;
+        qint64 box;
+        const char* column;
+        QString text;
+    };
+    const Case cases[] = {
+        {"units", kBirds, 1, "colqty", QStringLiteral("4")},
+        {"expiry", kTv, 2, "colexpdate", QStringLiteral("01/01/30")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShipmentItemPtr line = lineOf(c.fnsku, c.box);
+        ASSERT_NE(line, nullptr);
+        const qint64 unitsBefore = line->Scanned;
+        const qint64 productBefore = productOf(kNorth, c.fnsku)->Scanned;
+        const QString expBefore = line->expdate;
+        const QString storedExpBefore = storedExp(c.fnsku, c.box);
+        const size_t alertsBefore = alerts.count();
+        {
+            const StoreWritesRefused refused(QStringLiteral("BoxContent"));
+            type(kNorth, c.fnsku, c.box, c.column, c.text);
+        }
+        ASSERT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_EQ(line->Scanned, unitsBefore);
+        EXPECT_EQ(productOf(kNorth, c.fnsku)->Scanned, productBefore);
+        EXPECT_EQ(line->expdate, expBefore);
+        for (const QList<StoreObject*>& pending : {ctx()->insertedObjects(), ctx()->updatedObjects()}) {
+            for (StoreObject* o : pending) EXPECT_EQ(o->as<BoxContent>(), nullptr);
+        }
+        EXPECT_EQ(storedExp(c.fnsku, c.box), storedExpBefore);
+        expectInvariants();
+    }
+    // The next save (a scan) writes none of the refused edits.
+    scan(kTv);
+    EXPECT_EQ(storedUnits(kNorth, kBirds, 1), 2);
+    EXPECT_EQ(storedExp(kTv, 2), lineOf(kTv, 2)->expdate);
+    expectInvariants();
+}
+
+// The grid's other stored changes, refused by the store: a box move,
+// deleting selected lines and deleting a box are shown and leave the lines,
+// the tiles and the store as they were, with nothing pending for a later save.
+TEST_F(PackingGrid, MovesAndDeletionsTheStoreRefusesAreShownAndChangeNothing) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    struct Case {
+        const char* what;
+        const char* table;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"a box move", "BoxContent", [&] { type(kNorth, kTv, 2, "colbox", QStringLiteral("3")); }},
+        {"deleting a selected line", "BoxContent",
+         [&] {
+             selectLines({rowOf(w, kNorth, kTv, 2)});
+             alerts.answer(kAlertFirstButton);
+             w.cmdDeleteSelectedRows();
+         }},
+        {"deleting a box whose Boxes row is refused", "Boxes",
+         [&] { w.doShipmentAction_boxnumber_shipmentid(QStringLiteral("delete_box"), 2, kNorth); }},
+        {"deleting a box whose lines are refused", "BoxContent",
+         [&] { w.doShipmentAction_boxnumber_shipmentid(QStringLiteral("delete_box"), 2, kNorth); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t alertsBefore = alerts.count();
+        const qsizetype linesBefore = w.scannedProducts().size();
+        {
+            const StoreWritesRefused refused(QLatin1String(c.table));
+            c.act();
+        }
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_GT(alerts.count(), alertsBefore);
+        EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 2, 5, 0}));
+        EXPECT_EQ(w.scannedProducts().size(), linesBefore);
+        EXPECT_GE(rowOf(w, kNorth, kTv, 2), 0);
+        EXPECT_EQ(productOf(kNorth, kTv)->Scanned, 1);
+        EXPECT_EQ(storedUnits(kNorth, kTv, 2), 1);
+        EXPECT_EQ(storedBoxes(kNorth).size(), 1);
+        EXPECT_FALSE(ctx()->hasChanges());
+        expectInvariants();
+    }
 }

@@ -7,10 +7,12 @@
 #include "printing/PrintingSettings.h"
 #include "support/print/CupsSandbox.h"
 #include "support/print/PrintedDocument.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace packingtest;
 
@@ -219,4 +221,75 @@ TEST_F(PackingScan, AutomaticLabelNamesThePackGroupAndBox) {
     w.findChild<QCheckBox*>(QStringLiteral("chkPreview"))->setChecked(false);
     scan(kTv);
     EXPECT_EQ(OVScanBoxShip::fnskuLabels({w.scannedProducts().first()}, false).size(), 2);
+}
+
+// A unit whose stored line the store refuses is shown and taken back: no
+// beep, no count, no box made for it, no label, and nothing of it waits for
+// a later save, so the rescan once the store takes writes counts it once.
+TEST_F(PackingScan, AUnitTheStoreRefusesIsShownAndTakenBackWithoutBeepCountOrLabel) {
+    ORV_REQUIRE_CUPS();
+    storeFixture();
+    PrintingSettings().setLablePrinter(CupsSandbox::printer());
+    PrintingSettings().setFNSKULabel(QStringLiteral("2 x 1"));
+    OVScanBoxShip& w = open();
+    w.findChild<QCheckBox*>(QStringLiteral("chkAutoPrintFNSKU"))->setChecked(true);
+    auto* field = w.findChild<QLineEdit*>(QStringLiteral("txtID"));
+    const auto scanByKeys = [&](const QString& code) {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    const auto beeps = [&] { return sounds.played().count(QStringLiteral("beep")); };
+    const auto pendingLines = [&] {
+        int n = 0;
+        for (const QList<StoreObject*>& pending : {ctx()->insertedObjects(), ctx()->updatedObjects()}) {
+            for (StoreObject* o : pending) n += o->as<BoxContent>() ? 1 : 0;
+        }
+        return n;
+    };
+    struct Step {
+        const char* what;
+        bool deleteSelectedBox;  // first: no box selected, so the unit makes the next one
+        qint64 box;
+        qint64 unitsAfter;  // the TV line's units in the box after the rescan
+    };
+    // Box 5 is selected when the window opens; once it is deleted, box 3 is the next.
+    for (const Step& step : {Step{"a new line in the selected box", false, 5, 1},
+                             Step{"one more unit on the line", false, 5, 2},
+                             Step{"a new line in a box made for it", true, 3, 1}}) {
+        SCOPED_TRACE(step.what);
+        if (step.deleteSelectedBox) w.doShipmentAction_boxnumber_shipmentid(QStringLiteral("delete_box"), 5, kNorth);
+        const int beepsBefore = beeps();
+        const size_t alertsBefore = alerts.count();
+        const QList<int> jobsBefore = CupsSandbox::jobIds();
+        const QList<qint64> tilesBefore = tilesOf(kNorth);
+        const qint64 scannedBefore = productOf(kNorth, kTv)->Scanned;
+        const qsizetype linesBefore = w.scannedProducts().size();
+        {
+            const StoreWritesRefused refused(QStringLiteral("BoxContent"));
+            scanByKeys(kTv);
+        }
+        ASSERT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_EQ(beeps(), beepsBefore);
+        EXPECT_EQ(CupsSandbox::jobIds(), jobsBefore);
+        EXPECT_EQ(tilesOf(kNorth), tilesBefore);
+        EXPECT_EQ(productOf(kNorth, kTv)->Scanned, scannedBefore);
+        EXPECT_EQ(w.scannedProducts().size(), linesBefore);
+        EXPECT_EQ(pendingLines(), 0);
+        expectInvariants();
+
+        // The rescan, with the store taking writes again, counts the unit once.
+        scanByKeys(kTv);
+        EXPECT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(beeps(), beepsBefore + 1);
+        EXPECT_EQ(storedUnits(kNorth, kTv, step.box), step.unitsAfter);
+        EXPECT_EQ(w.scannedProducts().first()->BoxNumber, step.box);
+        EXPECT_EQ(productOf(kNorth, kTv)->Scanned, scannedBefore + 1);
+        QList<int> jobs = CupsSandbox::jobIds();
+        for (int id : jobsBefore) jobs.removeAll(id);
+        EXPECT_EQ(jobs.size(), 1);
+        expectInvariants();
+    }
 }
