@@ -315,7 +315,11 @@ bool PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber
     record->setIssynced(false);
     record->setLocationid(locationId);
     record->setId(Utilities::getNewId());
-    return saveTicketMainContext(main);
+    if (saveTicketMainContext(main)) return true;
+    // A record the store refused (shown) is no record: left pending, a
+    // lookup would find it as stored and its ticket would print.
+    if (g_savesHeld == 0) main->rollbackObjects({record});
+    return false;
 }
 
 Tickets* PrintTicketUtils::getTicketByTicketNumber_moc(const QString& ticketNumber, StoreContext* context) {

@@ -98,10 +98,11 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
         auto* row = context->insertNewObject<ScanListObject>();
         if (FillRowData_amazonDetails_replishProduct_listMode(row, *product, replishProduct, listMode)) {
             if (saveShown(context)) {
-                // The row's ticket goes into the outbox once the row is stored.
-                if (!replishProduct) ScanRowTickets::recordNewRow(row, getSelectedLocation());
+                // The row's ticket goes into the outbox once the row is stored;
+                // a ticket whose record the store refused (shown) does not print.
+                const bool ticketRecorded = replishProduct || ScanRowTickets::recordNewRow(row, getSelectedLocation());
                 selectLastRow();
-                if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(row, true);
+                if (ticketRecorded && PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(row, true);
                 // One label per unit of the new row: a relisted listing's row holds the
                 // quantity chosen for it, which may differ from the scanned one.
                 check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));

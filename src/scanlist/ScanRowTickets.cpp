@@ -31,7 +31,7 @@ QString ScanRowTickets::numberNewRow(ScanListObject* row, ShelfLocation* selecte
     return number.value_or(QString());
 }
 
-void ScanRowTickets::recordNewRow(const ScanListObject* row, const ShelfLocation* selected) {
-    if (!row || NSString::isNullOrEmpty(row->ticket_number())) return;
-    PrintTicketUtils::saveTicket_LocationId_product(row->ticket_number(), locationOf(selected), row);
+bool ScanRowTickets::recordNewRow(const ScanListObject* row, const ShelfLocation* selected) {
+    if (!row || NSString::isNullOrEmpty(row->ticket_number())) return true;
+    return PrintTicketUtils::saveTicket_LocationId_product(row->ticket_number(), locationOf(selected), row);
 }

@@ -27,6 +27,8 @@ public:
     // moves even when no number results. Answers the row's ticket number
     // (empty when none).
     static QString numberNewRow(ScanListObject* row, ShelfLocation* selected);
-    // After the new row was saved: its ticket's outbox record.
-    static void recordNewRow(const ScanListObject* row, const ShelfLocation* selected);
+    // After the new row was saved: its ticket's outbox record. False when
+    // the store refused it (shown, and nothing of it left pending): the
+    // ticket must not print.
+    static bool recordNewRow(const ScanListObject* row, const ShelfLocation* selected);
 };

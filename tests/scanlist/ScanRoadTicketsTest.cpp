@@ -7,6 +7,8 @@
 #include "mftickets/ShelfCounterUploader.h"
 #include "mftickets/TicketUploader.h"
 #include "scanlist/ScanListTable.h"
+#include "support/StoreWritesRefused.h"
+#include "support/print/CupsSandbox.h"
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -181,3 +183,39 @@ TEST_F(ScanRoadTickets, AdvancedModeWithoutAShelfGivesTheRowNoNumber) {
 }
 
 }  // namespace
+
+// A scan whose ticket outbox record the store refuses: the refusal is shown,
+// the record is taken back (no lookup finds it as stored) and no ticket
+// label prints; the next scan, with the store taking writes, prints its own.
+TEST_F(ScanRoadTickets, ATicketRecordTheStoreRefusesIsShownTakenBackAndNotPrinted) {
+    const QString cups = CupsSandbox::attach();
+    if (!cups.isEmpty()) GTEST_SKIP() << cups.toStdString();
+    store({{"TKLabelSize", "2 1/4\" x 1 1/4\""}, {"TKPrinter", "Orvanta_PDF"}, {"TKIsPrintPreview", "0"},
+           {"TKIsAutoPrint", "1"}});
+    openIn(kSimple);
+    const auto newJobs = [](const QList<int>& before) {
+        QList<int> jobs = CupsSandbox::jobIds();
+        for (int id : before) jobs.removeAll(id);
+        return jobs.size();
+    };
+    QList<int> before = CupsSandbox::jobIds();
+    const size_t alertsBefore = alerts.count();
+    {
+        const StoreWritesRefused refused(QStringLiteral("Tickets"));
+        scan(QStringLiteral("B0TICKET01"));
+    }
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_FALSE(rows().first()->ticket_number().isEmpty());
+    ASSERT_EQ(alerts.count(), alertsBefore + 1);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(outbox().isEmpty());
+    for (StoreObject* o : context()->insertedObjects()) EXPECT_EQ(o->as<Tickets>(), nullptr);
+    EXPECT_EQ(newJobs(before), 0);
+
+    before = CupsSandbox::jobIds();
+    scan(QStringLiteral("B0TICKET01"));
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(outbox().size(), 1);
+    EXPECT_EQ(alerts.count(), alertsBefore + 1);
+    EXPECT_EQ(newJobs(before), 1);
+}
