@@ -7,11 +7,17 @@
 #include "platform/FileDialogs.h"
 #include "platform/Log.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -48,8 +54,15 @@ QString FeedUtils::skuReportCellText(const QString& errors) {
 
 bool FeedUtils::writeSKUReport(const QString& feedId, const QList<FeedSKU*>& skus, const QString& path) {
     QString failure;
-    const QByteArray nativePath = QFile::encodeName(path);
-    lxw_workbook* workbook = workbook_new(nativePath.constData());
+    // The workbook is written next to its place and moved there once whole:
+    // a write that fails leaves an earlier file of the name as it was.
+    QString aside;
+    {
+        QTemporaryFile reserved(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".skureport-XXXXXX.part")));
+        if (reserved.open()) aside = reserved.fileName();
+    }
+    const QByteArray nativePath = QFile::encodeName(aside);
+    lxw_workbook* workbook = aside.isEmpty() ? nullptr : workbook_new(nativePath.constData());
     if (!workbook) {
         failure = QStringLiteral("the file cannot be created");
     } else {
@@ -73,8 +86,12 @@ bool FeedUtils::writeSKUReport(const QString& feedId, const QList<FeedSKU*>& sku
         const lxw_error closed = workbook_close(workbook);
         if (failure.isEmpty() && closed != LXW_NO_ERROR) failure = QString::fromUtf8(lxw_strerror(closed));
     }
-    if (failure.isEmpty() && QFile::exists(path)) return true;
-    if (failure.isEmpty()) failure = QStringLiteral("the file was not written");
+    if (failure.isEmpty() && !QFileInfo(aside).isFile()) failure = QStringLiteral("the file was not written");
+    if (failure.isEmpty() && ::rename(nativePath.constData(), QFile::encodeName(path).constData()) != 0) {
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!aside.isEmpty() && !failure.isEmpty()) QFile::remove(aside);
+    if (failure.isEmpty()) return true;
     const QString message = QStringLiteral("The SKU errors could not be written to %1: %2").arg(path, failure);
     Log::write(message);
     Utilities::ShowMessage_title_isError(message, QStringLiteral("Error"), true);

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTableView>
@@ -401,17 +402,22 @@ void MFInventoryMap::cmdExportclicked() {
     const QString path = FileDialogs::saveFile(this, tr("Export"), QString(), QString(), QStringLiteral("Text files (*.txt)"),
                                                QStringLiteral("txt"));
     if (path.isEmpty()) return;
+    // Written aside and moved into place: a failed write leaves an earlier file as it was.
+    const QByteArray bytes = TicketFilterIndex::exportText(filteredData, mDestDateFormat);
     QSaveFile file(path);
     QString failure;
-    if (!file.open(QIODevice::WriteOnly) || file.write(TicketFilterIndex::exportText(filteredData, mDestDateFormat)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         failure = file.errorString();
+        file.cancelWriting();
     }
     Log::write(QStringLiteral("fileSaveError = %1").arg(failure.isEmpty() ? QStringLiteral("(null)") : failure));
-    if (failure.isEmpty()) {
-        Utilities::ShowMessage_title_isError(QStringLiteral("Rows are exported successfully!"), QStringLiteral("Export"),
-                                             false);
+    if (!failure.isEmpty()) {
+        Utilities::LogError_showMsg(
+            QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved: %2").arg(QFileInfo(path).fileName(), failure),
+            true);
+        return;
     }
+    Utilities::ShowMessage_title_isError(QStringLiteral("Rows are exported successfully!"), QStringLiteral("Export"), false);
 }
 
 void MFInventoryMap::cmdPurgeClicked() {

@@ -15,12 +15,16 @@
 #include "support/StoreWritesRefused.h"
 #include "support/XlsxReadBack.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -259,6 +263,58 @@ TEST_F(FeedStore, TheSKUReportWritesTheErrorSKUsIntoAWorkbookAndOffersToOpenIt) 
     FeedUtils::showSKUReport("F:1");
     ASSERT_EQ(alerts.count(), before + 1);
     EXPECT_TRUE(alerts.last().message.startsWith("The SKU errors could not be written to ")) << alerts.last().message.toStdString();
+}
+
+// A workbook whose write fails part-way (the file size limit stands in for a
+// full disk) is shown and leaves the earlier file of the name as it was, with
+// nothing written beside it.
+TEST_F(FeedStore, ASKUReportThatCannotBeWrittenWholeLeavesTheEarlierFileAsItWas) {
+    ScriptedAlerts alerts;
+    ScriptedFileDialogs panels;
+    RecordingBrowser browser;
+    for (int i = 0; i < 200; ++i) {
+        addFeedSKU("F:9", QStringLiteral("SKU-%1").arg(i), QStringLiteral("An error of some length for line %1 of the feed").arg(i));
+    }
+    ASSERT_TRUE(context()->save());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.xlsx");
+    const QByteArray earlier = "the earlier report, whole";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    panels.answer(path);
+    {
+        // Writes beyond 3,000 bytes fail with EFBIG (the signal ignored) for the
+        // length of the export.
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        limit.rlim_cur = 3000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        FeedUtils::showSKUReport("F:9");
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    // The panel asked before replacing the earlier file; then the failure.
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.shown().front().request.message.contains("already exists"));
+    EXPECT_TRUE(alerts.last().message.startsWith("The SKU errors could not be written to ")) << alerts.last().message.toStdString();
+    EXPECT_TRUE(browser.opened().isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+
+    // Written whole, it takes the earlier file's place.
+    panels.answer(path);
+    alerts.answer(1000);  // replace it
+    alerts.answer(1001);  // and do not open it
+    FeedUtils::showSKUReport("F:9");
+    EXPECT_EQ(xlsxtest::cells(path).value("A201"), "SKU-199");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
 }
 
 TEST_F(FeedStore, ACloneTakesTheFirstFreeIdAndLeavesTheLinksAndCountsBehind) {

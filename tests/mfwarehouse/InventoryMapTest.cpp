@@ -179,6 +179,15 @@ TEST_F(InventoryMap, ExportWritesTheShownRows) {
                                   .toUtf8());
     EXPECT_EQ(alerts.last().message, "Rows are exported successfully!");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("map.txt.tmp")));
+
+    // A file that cannot be written is shown, and no success is said.
+    const size_t before = alerts.count();
+    files.answer(dir.filePath("missing/folder/map.txt"));
+    child<QPushButton>("cmdExport")->click();
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The file \u201Cmap.txt\u201D couldn\u2019t be saved: ")))
+        << alerts.last().message.toStdString();
 }
 
 TEST_F(InventoryMap, DeletingThreeWhenTheSecondFails) {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -183,6 +184,15 @@ TEST_F(PickListWindow, ExportWritesTheShownRowsInTheShownOrder) {
     const size_t before = alerts.count();
     child<QPushButton>("cmdExport")->click();
     EXPECT_EQ(alerts.count(), before);
+
+    // A file that cannot be written is shown, and no success is said.
+    files.answer(dir.filePath("missing/folder/picks.txt"));
+    child<QPushButton>("cmdExport")->click();
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The file \u201Cpicks.txt\u201D couldn\u2019t be saved: ")))
+        << alerts.last().message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
 }
 
 TEST_F(PickListWindow, PrintThenCommitTheTicketsOfTheSelectedRows) {
