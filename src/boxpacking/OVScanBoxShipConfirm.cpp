@@ -65,6 +65,9 @@ void OVScanBoxShip::confirmPacking() {
         const std::optional<QString> placementId =
             planId ? STAUtilities::readPlacementOptionId(_staid) : std::optional<QString>();
         bool ready = planId && placementId;
+        // The packing information must be readable before anything is asked
+        // of the marketplace (an unreadable expiry date is shown).
+        if (ready && placementId->isEmpty()) ready = getSetPackingRequest().has_value();
         if (ready && placementId->isEmpty()) {
             // The marketplace may hold a placement the store missed: once one
             // is accepted, the packing information can no longer change.

@@ -154,11 +154,9 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
 }
 
 bool PlanCreationStep::cancelEarlierPlan() {
-    // Unread, the batch may hold a plan: nothing new is created (the error is shown).
-    const std::optional<Batch*> batch = STAUtilities::readBatch(m_state.staid);
-    if (!batch) return false;
-    if (!*batch) return true;
-    const QString earlier = (*batch)->inboundplanid();
+    const Batch* batch = STAUtilities::getBatch(m_state.staid);
+    if (!batch) return true;
+    const QString earlier = batch->inboundplanid();
     if (earlier.isEmpty() || STAUtilities::isBatchReady(m_state.staid)) return true;
     m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
     m_host.controlStatus(true);

@@ -254,14 +254,16 @@ TEST_F(PackingConfirm, AnUnreadableExpiryOrARefusedRequestSendsNothingFurtherAnd
     EXPECT_EQ(sb.requestCount(statest::kPlansPath), 0);
     EXPECT_TRUE(modal.opened().empty());
 
-    // The plan is unknown to the marketplace: its error, and still no wizard.
+    // The plan is unknown to the marketplace: reading its placement options
+    // fails, the error is shown, nothing is sent and no wizard opens.
     for (BoxContent* line : storedLines(packingtest::kNorth)) line->setExp(QString());
     save();
     for (const ShipmentItemPtr& line : w.scannedProducts()) line->expdate.clear();
     w.confirmPacking();
     EXPECT_EQ(alerts.last().windowTitle, "Error");
-    EXPECT_GE(sb.requestCount(statest::kPlansPath + "/wf-pack-1/packingInformation"), 1);
-    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/wf-pack-1/placementOptions"), 0);
+    EXPECT_GE(sb.requestCount(statest::kPlansPath + "/wf-pack-1/placementOptions"), 1);
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/wf-pack-1/packingInformation"), 0);
+    for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) EXPECT_EQ(r.method, "GET") << r.path.toStdString();
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_FALSE(w.isBusy());
 }
