@@ -353,6 +353,58 @@ TEST_F(PackingConfirm, APackedBatchIsAcceptedPlacedAndHandedToTheWizard) {
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedIsOfferedAgainWithoutSendingThePackingAgain) {
+    const QString plan = packedBatchAtTheMarketplace();
+    ASSERT_FALSE(plan.isEmpty());
+    OVScanBoxShip& w = open();
+    // The seller takes the second line; the marketplace refuses its confirmation.
+    QString chosen;
+    modal.then([&](QDialog& dialog) {
+        auto& wizard = static_cast<OVScanBoxShipDone&>(dialog);
+        wizard.windowDidBecomeMain();
+        ASSERT_EQ(wizard.cboPlaceementOptions->count(), 2);
+        QTest::keyClick(wizard.cboPlaceementOptions, Qt::Key_Down);
+        chosen = wizard.selectedPlacementOption()->placementOptionId.value_or(QString());
+        QTest::mouseClick(wizard.cmdNext, Qt::LeftButton);
+        sb.scriptInboundOperation("confirmPlacementOption",
+                                  Sandbox::InboundOperationScript::after(
+                                      0, "FAILED",
+                                      QJsonArray{QJsonObject{{"code", "FBA_INB_0997"}, {"message", "Try again later"},
+                                                             {"details", ""}, {"severity", "ERROR"}}}));
+        QTest::mouseClick(wizard.cmdConfirm, Qt::LeftButton);
+        EXPECT_EQ(wizard.selectedTab(), "tab1");
+        QTest::mouseClick(wizard.cmdCancel, Qt::LeftButton);
+    });
+    w.confirmPacking();
+    ASSERT_FALSE(chosen.isEmpty());
+    ASSERT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+
+    // Confirmed again: nothing accepted, the packing and the placement
+    // options stand, so nothing is sent before the wizard, which offers the
+    // option whose confirmation was sent.
+    QString preselected;
+    int lines = 0;
+    modal.then([&](QDialog& dialog) {
+        auto* wizard = qobject_cast<OVScanBoxShipDone*>(&dialog);
+        ASSERT_TRUE(wizard);
+        wizard->windowDidBecomeMain();
+        lines = wizard->cboPlaceementOptions->count();
+        if (const std::optional<PlacementOption> option = wizard->selectedPlacementOption()) {
+            preselected = option->placementOptionId.value_or(QString());
+        }
+        QTest::mouseClick(wizard->cmdCancel, Qt::LeftButton);
+    });
+    w.confirmPacking();
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+    int generates = 0;
+    for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) generates += r.method == "POST" && r.path.endsWith("/placementOptions");
+    EXPECT_EQ(generates, 1);
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/" + chosen + "/confirmation"), 1);
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(preselected, chosen);
+    EXPECT_TRUE(w.isVisible());
+}
+
 // ---------------------------------------------------------------- the program killed after its placement confirmation
 
 // The two halves a child program runs over one profile (ORV_TEST_HOME) and
