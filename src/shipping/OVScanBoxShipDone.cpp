@@ -370,8 +370,14 @@ void OVScanBoxShipDone::adoptAcceptedPlacement() {
 
 void OVScanBoxShipDone::rewriteBoughtTransportation() {
     if (m_state.PlacementOptionId.isEmpty()) return;
+    // Only from a whole picture: a shipment whose record could not be read
+    // keeps its row as it is.
+    qsizetype expected = 0;
+    for (const PlacementOption& option : m_state.openPlacementOptions()) expected += option.shipments();
+    const QList<Shipment> open = m_state.openShipments();
+    if (open.size() != expected) return;
     QMap<QString, QString> bought;
-    for (const Shipment& shipment : m_state.openShipments()) {
+    for (const Shipment& shipment : open) {
         const QString option = shipment.selectedTransportationOptionId.value_or(QString());
         if (!option.isEmpty()) bought.insert(shipment.shipmentId.value_or(QString()), option);
     }
