@@ -198,7 +198,7 @@ void Sandbox::State::installInboundService() {
           [](InboundWorld& w, const Call& c) {
               return w.generatePlacementOptions(c.context, c.path.value("inboundPlanId"), c.body);
           });
-    route("GET", kInbound + "/inboundPlans/([^/]+)/placementOptions", "listPlacementOptions", {kPlan}, false,
+    route("GET", kInbound + "/inboundPlans/([^/]+)/placementOptions", "listPlacementOptions", {kPlan}, true,
           [](InboundWorld& w, const Call& c) {
               return w.listPlacementOptions(c.context, c.path.value("inboundPlanId"), c.number("pageSize"),
                                             c.value("paginationToken"));
@@ -212,7 +212,7 @@ void Sandbox::State::installInboundService() {
           true, [](InboundWorld& w, const Call& c) {
               return w.generateTransportationOptions(c.context, c.path.value("inboundPlanId"), c.body);
           });
-    route("GET", kInbound + "/inboundPlans/([^/]+)/transportationOptions", "listTransportationOptions", {kPlan}, false,
+    route("GET", kInbound + "/inboundPlans/([^/]+)/transportationOptions", "listTransportationOptions", {kPlan}, true,
           [](InboundWorld& w, const Call& c) {
               return w.listTransportationOptions(c.context, c.path.value("inboundPlanId"), c.value("placementOptionId"),
                                                  c.value("shipmentId"), c.number("pageSize"), c.value("paginationToken"));
@@ -222,7 +222,7 @@ void Sandbox::State::installInboundService() {
               return w.confirmTransportationOptions(c.context, c.path.value("inboundPlanId"), c.body);
           });
 
-    route("GET", kInbound + "/inboundPlans/([^/]+)/shipments/([^/]+)", "getShipment", {kPlan, kShipment}, false,
+    route("GET", kInbound + "/inboundPlans/([^/]+)/shipments/([^/]+)", "getShipment", {kPlan, kShipment}, true,
           [](InboundWorld& w, const Call& c) {
               return w.getShipment(c.context, c.path.value("inboundPlanId"), c.path.value("shipmentId"));
           });

@@ -181,6 +181,8 @@ std::optional<InboundWorld::Answer> InboundWorld::refuseChange(const Context& c,
         return error(400, QStringLiteral("BadRequest"),
                      QStringLiteral("Inbound plan %1 is %2 and can no longer be changed").arg(planId, plan->status));
     }
+    // A change meets the plan as the service left it.
+    landUnpolled(c, planId);
     return std::nullopt;
 }
 
@@ -303,6 +305,7 @@ InboundWorld::Answer InboundWorld::startOperation(const Context& c, const QStrin
     op.planId = planId;
     op.sellerId = c.sellerId;
     op.payload = payload;
+    op.order = ++m_operationSerial;
     Sandbox::InboundOperationScript script;
     if (auto queued = m_scripts.find(name); queued != m_scripts.end() && !queued->second.empty()) {
         script = queued->second.front();
@@ -352,6 +355,23 @@ InboundWorld::Answer InboundWorld::getInboundOperationStatus(const Context& c, c
                         {"operationStatus", status},
                         {"operationProblems", index == last ? op.problems : QJsonArray{}}},
             false};
+}
+
+void InboundWorld::landUnpolled(const Context& c, const QString& planId) {
+    std::vector<Operation*> due;
+    for (auto& [id, op] : m_operations) {
+        if (op.planId != planId || op.sellerId != c.sellerId || op.landed || op.failed) continue;
+        // A plan's making and cancelling follow the plan list's own rule.
+        if (op.name == QLatin1String("createInboundPlan") || op.name == QLatin1String("cancelInboundPlan")) continue;
+        if (op.runsAt.isValid() && c.now < op.runsAt) continue;
+        if (!sameWord(op.statuses.last(), "SUCCESS")) continue;
+        due.push_back(&op);
+    }
+    std::sort(due.begin(), due.end(), [](const Operation* a, const Operation* b) { return a->order < b->order; });
+    for (Operation* op : due) {
+        op->landed = true;
+        land(c, *op);
+    }
 }
 
 void InboundWorld::land(const Context& c, Operation& op) {
@@ -917,6 +937,7 @@ void InboundWorld::landPlacement(const Context& c, Plan& plan) {
 
 InboundWorld::Answer InboundWorld::listPlacementOptions(const Context& c, const QString& planId, int pageSize,
                                                         const QString& token) {
+    landUnpolled(c, planId);
     Plan* plan = planOf(c, planId);
     if (!plan || plan->status.isEmpty()) return notFound(QStringLiteral("Inbound plan %1").arg(planId));
     const QString currency = currencyOf(*plan);
@@ -1026,6 +1047,7 @@ InboundWorld::Answer InboundWorld::listTransportationOptions(const Context& c, c
                                                              const QString& placementOptionId,
                                                              const QString& shipmentId, int pageSize,
                                                              const QString& token) {
+    landUnpolled(c, planId);
     Plan* plan = planOf(c, planId);
     if (!plan || plan->status.isEmpty()) return notFound(QStringLiteral("Inbound plan %1").arg(planId));
     if (placementOptionId.isEmpty() && shipmentId.isEmpty()) {
@@ -1221,6 +1243,7 @@ InboundWorld::Answer InboundWorld::confirmDeliveryWindowOptions(const Context& c
 // ------------------------------------------------------------------ shipments
 
 InboundWorld::Answer InboundWorld::getShipment(const Context& c, const QString& planId, const QString& shipmentId) {
+    landUnpolled(c, planId);
     Plan* plan = planOf(c, planId);
     if (!plan || plan->status.isEmpty()) return notFound(QStringLiteral("Inbound plan %1").arg(planId));
     const Shipment* shipment = shipmentOf(*plan, shipmentId);

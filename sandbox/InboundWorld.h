@@ -12,7 +12,10 @@
 // id; each operation follows a script of statuses, one per poll of
 // getInboundOperationStatus (by default IN_PROGRESS once, then SUCCESS), and
 // its effect lands when SUCCESS is first reported, so a listing before that
-// sees nothing new. A request that the world's rules refuse (packing
+// sees nothing new; an operation nobody polls any more (its caller stopped)
+// has its effect by the time the plan's placement options, transportation
+// options or shipments are read again or the plan is changed, as the
+// service has run it by then. A request that the world's rules refuse (packing
 // information that does not cover the confirmed option, a transportation
 // confirmation without a selection per shipment, ...) still starts an
 // operation, which ends FAILED with one problem per fault.
@@ -211,6 +214,7 @@ private:
         bool landed = false;
         bool failed = false;  // the world refused it: it ends FAILED, no effect
         QDateTime runsAt;     // when set: IN_PROGRESS, and no effect, before this moment
+        qint64 order = 0;     // order of starting
     };
 
     // Helpers.
@@ -225,6 +229,12 @@ private:
     Answer startOperation(const Context& c, const QString& name, const QString& planId, const QJsonObject& payload,
                           const QJsonArray& problems);
     void land(const Context& c, Operation& op);
+    // The service runs an accepted operation whether or not anyone polls it:
+    // before the plan's placement options, transportation options or
+    // shipments are read, and before a change to the plan, every operation of
+    // the plan (its making and cancelling aside) whose time has come and that
+    // ends in success has its effect, in the order they were started.
+    void landUnpolled(const Context& c, const QString& planId);
     static QJsonObject problem(const QString& code, const QString& message, const QString& details = {},
                                const QString& severity = QStringLiteral("ERROR"));
     const Listing* listingOf(const Context& c, const QString& sku) const;
@@ -256,6 +266,7 @@ private:
     Sandbox::DeliveryDateForm m_dateForm = Sandbox::DeliveryDateForm::DateTime;
     int m_asyncAnswers = 0;
     int m_serial = 0;
+    qint64 m_operationSerial = 0;
     int m_nextCreationDelay = 0;
     CreateReply m_nextCreateReply = CreateReply::Whole;
     qint64 m_clockOffsetMs = 0;

@@ -98,7 +98,7 @@ QJsonObject InboundWorld::save() const {
         operations.append(QJsonObject{{"id", o.id}, {"name", o.name}, {"planId", o.planId}, {"sellerId", o.sellerId},
                                       {"statuses", QJsonArray::fromStringList(o.statuses)}, {"problems", o.problems},
                                       {"payload", o.payload}, {"polls", o.polls}, {"landed", o.landed},
-                                      {"failed", o.failed}});
+                                      {"failed", o.failed}, {"order", o.order}});
     }
     QJsonObject prep;
     for (const auto& [sku, details] : m_prep) prep.insert(sku, details);
@@ -219,6 +219,8 @@ void InboundWorld::load(const QJsonObject& saved) {
         op.polls = g.value("polls").toInt();
         op.landed = g.value("landed").toBool();
         op.failed = g.value("failed").toBool();
+        op.order = qint64(g.value("order").toDouble());
+        m_operationSerial = std::max(m_operationSerial, op.order);
         if (!op.id.isEmpty()) m_operations[op.id] = op;
     }
     const QJsonObject prep = saved.value("prep").toObject();

@@ -60,17 +60,35 @@ void OVScanBoxShip::confirmPacking() {
     try {
         controlStatus(true);
         runLoopSlice(kBeforeWizardMs);
-        const QString planId = STAUtilities::getSTAInboundPlanId(_staid);
-        const QString placementId = STAUtilities::getPlacementOptionId(_staid);
-        bool ready = true;
-        if (placementId.isEmpty()) {
-            ready = setPackingInformation(planId) && generatePlacementOptions(planId);
-            if (ready) runLoopSlice(kBeforeWizardMs);
+        // A batch whose row cannot be read sends nothing (the error is shown).
+        const std::optional<QString> planId = STAUtilities::readSTAInboundPlanId(_staid);
+        const std::optional<QString> placementId =
+            planId ? STAUtilities::readPlacementOptionId(_staid) : std::optional<QString>();
+        bool ready = planId && placementId;
+        // The packing information must be readable before anything is asked
+        // of the marketplace (an unreadable expiry date is shown).
+        if (ready && placementId->isEmpty()) ready = getSetPackingRequest().has_value();
+        if (ready && placementId->isEmpty()) {
+            // The marketplace may hold a placement the store missed: once one
+            // is accepted, the packing information can no longer change.
+            PackingConfirmation confirmation(*this, this, _staid, Shipments, ScannedProducts);
+            switch (confirmation.settlePlacement(*planId)) {
+            case PackingConfirmation::Placement::Unsettled:
+                ready = false;
+                break;
+            case PackingConfirmation::Placement::Accepted:
+            case PackingConfirmation::Placement::Pending:
+                break;
+            case PackingConfirmation::Placement::Open:
+                ready = setPackingInformation(*planId) && generatePlacementOptions(*planId);
+                if (ready) runLoopSlice(kBeforeWizardMs);
+                break;
+            }
         }
         if (ready) {
             controlStatus(false);
             opened = true;
-            action = runShipmentWizard(planId);
+            action = runShipmentWizard(*planId);
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

@@ -7,6 +7,10 @@
 #include "inbound/FulfillmentInbound2024.h"
 #include "inbound/OperationStatus.h"
 #include "inbound/PlacementModels.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "shipping/PendingPlacements.h"
+#include "shipping/PlacementOptionsStep.h"
 #include "sta/ExpiryDateFormat.h"
 #include "sta/STAUtilities.h"
 
@@ -209,4 +213,26 @@ bool PackingConfirmation::generatePlacementOptions(const QString& planId) {
         return waitFor(*reply.operationId, QStringLiteral("Generate Placement Options"));
     }
     return false;
+}
+
+PackingConfirmation::Placement PackingConfirmation::settlePlacement(const QString& planId) {
+    m_host.setProcessStatus(QStringLiteral("List Placement Options ...."));
+    m_host.runLoopSlice(kStatusSliceMs);
+    const std::optional<QList<PlacementOption>> options = PlacementOptionsStep::listAll(planId, [](int ms) {
+        Dispatch::runWaiting([ms] { Clock::instance().sleepFor(std::chrono::milliseconds(ms)); });
+    });
+    if (!options) return Placement::Unsettled;
+    if (const std::optional<PlacementOption> accepted = PendingPlacements::accepted(*options)) {
+        if (!PlacementOptionsStep::storePlacementOptionId(m_staid, accepted->placementOptionId.value_or(QString()))) {
+            return Placement::Unsettled;
+        }
+        PendingPlacements::remove(m_staid);
+        return Placement::Accepted;
+    }
+    if (const std::optional<PendingPlacement> pending = PendingPlacements::of(m_staid, planId)) {
+        for (const PlacementOption& option : *options) {
+            if (option.placementOptionId.value_or(QString()) == pending->placementOptionId) return Placement::Pending;
+        }
+    }
+    return Placement::Open;
 }

@@ -36,6 +36,15 @@ public:
     bool setPackingInformation(const QString& planId);
     bool generatePlacementOptions(const QString& planId);
 
+    // Where the plan's placement stands at the marketplace when the batch
+    // holds none: a placement listed as accepted (now stored on the batch),
+    // a confirmation written down as sent whose option is still listed (the
+    // wizard offers it again), or neither (the packing information goes out).
+    // Unsettled: the options could not be read or the accepted one not
+    // stored (shown); nothing may be sent.
+    enum class Placement { Unsettled, Accepted, Pending, Open };
+    Placement settlePlacement(const QString& planId);
+
     // An expiry as the marketplace takes it ("yyyy-MM-dd"): the batch's
     // pattern or "MM-dd-yyyy"; empty for an empty text, none when it does not read.
     static std::optional<QString> expirationText(const QString& expdate, bool european);

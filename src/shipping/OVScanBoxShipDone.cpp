@@ -11,6 +11,7 @@
 #include "platform/ProgressSpinner.h"
 #include "shipping/ShipmentBoxContentLabels.h"
 #include "shipping/ShipmentCollectionView.h"
+#include "shipping/PendingPlacements.h"
 #include "shipping/ShipmentPackageLabels.h"
 #include "sta/STAUtilities.h"
 
@@ -294,10 +295,19 @@ void OVScanBoxShipDone::onShown() {
     loadPageType();
     loadBox2dLabels();
     DisableShipment();
-    m_state.PlacementOptionId = STAUtilities::getPlacementOptionId(m_state._staid);
+    // A batch whose stored placement cannot be read is not offered any
+    // option: the error is shown and only Cancel is left.
+    const std::optional<QString> stored = STAUtilities::readPlacementOptionId(m_state._staid);
+    if (!stored) {
+        stopOpening();
+        return;
+    }
+    m_state.PlacementOptionId = *stored;
     listPlacementOptions();
+    adoptAcceptedPlacement();
     showPlacementOptions();
     if (!m_state._placementOptions.isEmpty()) getShipments();
+    rewriteBoughtTransportation();
     // Once a placement is confirmed, the shipments of the other options are
     // never given a carrier: only the confirmed option's shipments count.
     const QList<Shipment> open = m_state.openShipments();
@@ -323,10 +333,64 @@ void OVScanBoxShipDone::onShown() {
     } else {
         Utilities::ShowMessage_title_isError(QStringLiteral("Somethine is wrong. There is no shipment created in this STA"),
                                              QStringLiteral("Invalid"), true);
-        cmdConfirm->setEnabled(false);
-        cmdNext->setEnabled(false);
-        cmdPrevious->setEnabled(false);
-        cmdCancel->setEnabled(true);
+        stopOpening();
+    }
+}
+
+void OVScanBoxShipDone::stopOpening() {
+    cmdConfirm->setEnabled(false);
+    cmdNext->setEnabled(false);
+    cmdPrevious->setEnabled(false);
+    cboPlaceementOptions->setEnabled(false);
+    cmdCancel->setEnabled(true);
+}
+
+void OVScanBoxShipDone::adoptAcceptedPlacement() {
+    m_pendingChoiceId.clear();
+    if (!m_state.PlacementOptionId.isEmpty()) {
+        PendingPlacements::remove(m_state._staid);
+        return;
+    }
+    // A confirmation whose id never reached the store (the program stopped
+    // in between): the marketplace's accepted option is the batch's.
+    if (const std::optional<PlacementOption> accepted = PendingPlacements::accepted(m_state._placementOptions)) {
+        const QString id = accepted->placementOptionId.value_or(QString());
+        m_state.PlacementOptionId = id;
+        // A failed save is shown; the option is fixed all the same, and the
+        // confirmation stores it before it buys anything.
+        if (savePlacementOptionId(id)) PendingPlacements::remove(m_state._staid);
+        return;
+    }
+    // Sent, and not accepted (refused, or not yet run): the seller's choice
+    // is offered again.
+    if (const std::optional<PendingPlacement> pending = PendingPlacements::of(m_state._staid, m_state.inboundPlanId)) {
+        m_pendingChoiceId = pending->placementOptionId;
+    }
+}
+
+void OVScanBoxShipDone::rewriteBoughtTransportation() {
+    if (m_state.PlacementOptionId.isEmpty()) return;
+    // Only from a whole picture: a shipment whose record could not be read
+    // keeps its row as it is.
+    qsizetype expected = 0;
+    for (const PlacementOption& option : m_state.openPlacementOptions()) expected += option.shipments();
+    const QList<Shipment> open = m_state.openShipments();
+    if (open.size() != expected) return;
+    QMap<QString, QString> bought;
+    for (const Shipment& shipment : open) {
+        const QString option = shipment.selectedTransportationOptionId.value_or(QString());
+        if (!option.isEmpty()) bought.insert(shipment.shipmentId.value_or(QString()), option);
+    }
+    if (bought.isEmpty()) return;
+    // The marketplace's record wins over a stored row that missed the
+    // purchase (the program stopped before the rows were written).
+    const std::optional<QMap<QString, QString>> stored = STAUtilities::readTransportationOptionIds(m_state._staid);
+    if (!stored) return;
+    for (auto it = bought.cbegin(); it != bought.cend(); ++it) {
+        if (stored->value(it.key()) != it.value()) {
+            saveShipments();
+            return;
+        }
     }
 }
 
@@ -334,6 +398,9 @@ void OVScanBoxShipDone::onShown() {
 
 void OVScanBoxShipDone::cmdNextClicked() {
     if (selectedTab() != QLatin1String("tab0")) return;
+    // Whether a carrier is bought decides what is generated: unread, nothing is.
+    const std::optional<bool> bought = STAUtilities::readHasAnyConfirmTransportation(m_state._staid);
+    if (!bought) return;
     runLoopSlice(kSliceMs);
     m_state.shipDate = getShipDate();
     // For a confirmed placement, options generated before stay listed: a
@@ -348,7 +415,7 @@ void OVScanBoxShipDone::cmdNextClicked() {
         cmdNext->setEnabled(false);
         cmdConfirm->setEnabled(true);
     }
-    if (STAUtilities::hasAnyConfirmTransportation(m_state._staid)) cmdConfirm->setEnabled(true);
+    if (*bought) cmdConfirm->setEnabled(true);
 }
 
 void OVScanBoxShipDone::cmdPreviousClicked() {

@@ -208,6 +208,18 @@ private:
     void reloadViews();
     // The confirmation's steps 5 to 13; false where it stopped.
     void runConfirmation();
+    // The placement the confirmation confirms or uses: the stored (or
+    // accepted) one when there is one, else the seller's choice; none, with
+    // the reason shown, when it cannot be decided.
+    std::optional<PlacementOption> placementToConfirm(QString& placementId);
+    // Opening went no further: only Cancel is left.
+    void stopOpening();
+    // With no placement stored, an option the marketplace lists as accepted
+    // is stored and fixed; a pending choice not accepted is preselected.
+    void adoptAcceptedPlacement();
+    // Stored shipment rows rewritten where the marketplace shows a bought
+    // carrier that they lack.
+    void rewriteBoughtTransportation();
 
     ShipmentWizardState m_state;
     PlacementOptionsStep m_placement;
@@ -222,6 +234,8 @@ private:
     // the confirmation succeeded Cancel stays off.
     bool m_transportationConfirmed = false;
     bool m_confirmed = false;
+    // A placement confirmation sent earlier and not accepted: preselected once.
+    QString m_pendingChoiceId;
     std::unique_ptr<ShipmentPackageLabels> m_packageLabels;
     std::unique_ptr<ShipmentBoxContentLabels> m_boxLabels;
     int m_sliceOverrideMs = -1;

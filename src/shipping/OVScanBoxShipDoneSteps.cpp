@@ -3,7 +3,9 @@
 #include "shipping/OVScanBoxShipDone.h"
 
 #include "app/Utilities.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
+#include "shipping/PendingPlacements.h"
 #include "shipping/ScanBoxShipShipmentDetail.h"
 #include "shipping/ShipmentBoxContentLabels.h"
 #include "shipping/ShipmentCollectionView.h"
@@ -24,9 +26,10 @@ void OVScanBoxShipDone::listPlacementOptions() { m_placement.listPlacementOption
 
 void OVScanBoxShipDone::showPlacementOptions() {
     // The option chosen on the placement tab stays chosen while it is listed.
+    // A choice whose confirmation was sent and not accepted comes first when the wizard opens.
     const std::optional<PlacementOption> chosen = selectedPlacementOption();
     const std::optional<QString> preselected =
-        m_placement.showPlacementOptions(chosen ? chosen->placementOptionId.value_or(QString()) : QString());
+        m_placement.showPlacementOptions(chosen ? chosen->placementOptionId.value_or(QString()) : m_pendingChoiceId);
     cboPlaceementOptions->clear();
     for (const ScanBoxShipPlacementPtr& line : m_state._dtPlacement) cboPlaceementOptions->addItem(line->name);
     if (preselected) {
@@ -171,23 +174,72 @@ void OVScanBoxShipDone::cmdConfirmClicked() {
     controlStatus(false);
 }
 
-void OVScanBoxShipDone::runConfirmation() {
-    try {
-        // The carrier shown now is the carrier sent: its option per shipment
-        // is taken once, for the windows, the request and the stored rows.
-        const std::optional<TransportationOption> carrier = selectedShippingCarrier();
-        const QMap<QString, QString> transportation = getShipmentTransportation();
-        const std::optional<PlacementOption> placement = selectedPlacementOption();
-        if (!placement) return;
-        QString placementId = STAUtilities::getPlacementOptionId(m_state._staid);
-        if (placementId.isEmpty()) {
-            if (!confirmPlacementOption(*placement)) return;
-            placementId = placement->placementOptionId.value_or(QString());
-        }
-        savePlacementOptionId(placementId);
-        // From here on the wizard shows this option and no other.
+std::optional<PlacementOption> OVScanBoxShipDone::placementToConfirm(QString& placementId) {
+    // The stored placement decides; unread, nothing is confirmed or bought.
+    const std::optional<QString> stored = STAUtilities::readPlacementOptionId(m_state._staid);
+    if (!stored) return std::nullopt;
+    // A placement the marketplace accepted while the store missed it counts as stored.
+    placementId = !stored->isEmpty() ? *stored : m_state.PlacementOptionId;
+    const std::optional<PlacementOption> shown = selectedPlacementOption();
+    if (placementId.isEmpty()) return shown;
+    std::optional<PlacementOption> fixed;
+    for (const PlacementOption& option : m_state._placementOptions) {
+        if (option.placementOptionId.value_or(QString()).compare(placementId, Qt::CaseInsensitive) == 0) fixed = option;
+    }
+    if (!fixed) {
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("The placement option %1 confirmed for this workflow is no longer listed by Amazon.")
+                .arg(placementId),
+            QStringLiteral("Invalid"), true);
+        return std::nullopt;
+    }
+    placementId = fixed->placementOptionId.value_or(QString());
+    if (!shown || shown->placementOptionId != fixed->placementOptionId) {
+        // Another option is on the screen: nothing is bought for it. The
+        // wizard turns to the confirmed option for the seller to check.
         m_state.PlacementOptionId = placementId;
         showPlacementOptions();
+        rebind_reloadShipment(true, true);
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("A placement option is already confirmed for this workflow: %1.")
+                    .arg(m_placement.lineOf(*fixed)) +
+                QStringLiteral("\n\nIts shipments are shown now. Please check the carrier and confirm again."),
+            QStringLiteral("Invalid"), true);
+        return std::nullopt;
+    }
+    return fixed;
+}
+
+void OVScanBoxShipDone::runConfirmation() {
+    try {
+        QString placementId;
+        const std::optional<PlacementOption> placement = placementToConfirm(placementId);
+        if (!placement) return;
+        // The carrier shown now is the carrier sent: its option per shipment
+        // of the placement is taken once, for the windows, the request and
+        // the stored rows, before anything is sent.
+        const std::optional<TransportationOption> carrier = selectedShippingCarrier();
+        const QMap<QString, QString> transportation = m_transportation.getShipmentTransportation(placement);
+        if (placementId.isEmpty()) {
+            placementId = placement->placementOptionId.value_or(QString());
+            // Written down before it leaves: a stop before its id is stored
+            // is settled from the marketplace on the next opening.
+            PendingPlacement pending{m_state._staid, m_state.inboundPlanId, placementId, Clock::instance().now()};
+            if (!PendingPlacements::add(pending)) {
+                Utilities::ShowMessage_title_isError(
+                    QStringLiteral("The placement option cannot be confirmed: the settings file cannot be written."),
+                    QStringLiteral("Error"), true);
+                return;
+            }
+            if (!confirmPlacementOption(*placement)) return;
+        }
+        // Confirmed at the marketplace: fixed from here on, also when it
+        // cannot be stored now (the next Confirm stores it, sending nothing).
+        m_state.PlacementOptionId = placementId;
+        showPlacementOptions();
+        // No carrier is bought for a placement the batch does not hold.
+        if (!savePlacementOptionId(placementId)) return;
+        PendingPlacements::remove(m_state._staid);
         // No carrier is bought without its local record; the record names a
         // carrier only once it is bought, so a refused one can be replaced.
         if (!saveShipments()) return;
@@ -200,9 +252,10 @@ void OVScanBoxShipDone::runConfirmation() {
             if (transportation.contains(id)) record.selectedTransportationOptionId = transportation.value(id);
         }
         // The carrier is bought: a failed save is shown and the shipments
-        // are still read back from the marketplace.
+        // are still read back from the marketplace (the next opening
+        // rewrites the rows from there).
         saveShipments();
-        if (!getConfirmedShipments()) return;
+        if (!m_confirmation.getConfirmedShipments(*placement)) return;
         reloadViews();
         selectTab(QStringLiteral("final"));
         runLoopSlice(kShortSliceMs);

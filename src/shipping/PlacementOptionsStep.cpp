@@ -30,29 +30,37 @@ QString PlacementOptionsStep::lineName(int number, const PlacementOption& option
         .arg(QString::asprintf("%.2f", double(option.total_fee())));
 }
 
+std::optional<QList<PlacementOption>> PlacementOptionsStep::listAll(const QString& inboundPlanId,
+                                                                    const std::function<void(int)>& pause) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    const ListPlacementOptionsResponse first = client.listPlacementOptions_nextToken(inboundPlanId, QString());
+    if (first.hasError()) {
+        Utilities::ShowMessage_title_isError(first.errorText(), kPlacementErrorTitle, true);
+        return std::nullopt;
+    }
+    QList<PlacementOption> options = first.placementOptions;
+    PageTokenGuard guard;
+    QString next = nextTokenOf(first);
+    bool firstFollow = true;
+    while (guard.follow(next)) {
+        // No pause before the second page; 1.0 s before each later one.
+        if (!firstFollow) pause(kPagePauseMs);
+        firstFollow = false;
+        const ListPlacementOptionsResponse page = client.listPlacementOptions_nextToken(inboundPlanId, guard.current());
+        if (page.hasError()) break;
+        options.append(page.placementOptions);
+        next = nextTokenOf(page);
+    }
+    return options;
+}
+
 void PlacementOptionsStep::listPlacementOptions() {
     m_state._placementOptions.clear();
     m_host.runStep(QStringLiteral("List Placement Options ...."), [this] {
-        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-        const ListPlacementOptionsResponse first = client.listPlacementOptions_nextToken(m_state.inboundPlanId, QString());
-        if (first.hasError()) {
-            Utilities::ShowMessage_title_isError(first.errorText(), kPlacementErrorTitle, true);
-            return false;
-        }
-        m_state._placementOptions.append(first.placementOptions);
-        PageTokenGuard guard;
-        QString next = nextTokenOf(first);
-        bool firstFollow = true;
-        while (guard.follow(next)) {
-            // No pause before the second page; 1.0 s before each later one.
-            if (!firstFollow) m_host.pausePage(kPagePauseMs);
-            firstFollow = false;
-            const ListPlacementOptionsResponse page =
-                client.listPlacementOptions_nextToken(m_state.inboundPlanId, guard.current());
-            if (page.hasError()) break;
-            m_state._placementOptions.append(page.placementOptions);
-            next = nextTokenOf(page);
-        }
+        const std::optional<QList<PlacementOption>> options =
+            listAll(m_state.inboundPlanId, [this](int ms) { m_host.pausePage(ms); });
+        if (!options) return false;
+        m_state._placementOptions = *options;
         return true;
     });
 }
@@ -127,6 +135,10 @@ bool PlacementOptionsStep::confirmPlacementOption(const PlacementOption& option)
 }
 
 bool PlacementOptionsStep::savePlacementOptionId(const QString& placementOptionId) {
+    return storePlacementOptionId(m_state._staid, placementOptionId);
+}
+
+bool PlacementOptionsStep::storePlacementOptionId(const QString& batchid, const QString& placementOptionId) {
     bool result = false;
     Dispatch::syncMain([&] {
         AppDelegate* app = AppDelegate::shared();
@@ -134,17 +146,26 @@ bool PlacementOptionsStep::savePlacementOptionId(const QString& placementOptionI
         if (!context) return;
         StoreError error;
         const QList<Batch*> rows = context->fetchObjects<Batch>(
-            Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state._staid)), &error);
+            Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), batchid)), &error);
         if (!error.isNull()) {
             Utilities::ShowMessage_title_isError(error.description, kPlacementErrorTitle, true);
             return;
         }
-        if (rows.isEmpty()) return;
-        rows.first()->setPlacementoptionid(placementOptionId);
+        if (rows.isEmpty()) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("The workflow cannot be found in the store: its placement option %1 is not stored.")
+                    .arg(placementOptionId),
+                kPlacementErrorTitle, true);
+            return;
+        }
+        Batch* batch = rows.first();
+        batch->setPlacementoptionid(placementOptionId);
         StoreError saveError;
         if (context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {
             result = true;
         } else {
+            // Nothing half-written stays behind: the row reads as the store holds it.
+            context->rollbackObjects({batch});
             Utilities::LogError_showMsg(saveError.toString(), true);
         }
     });

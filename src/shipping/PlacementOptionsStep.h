@@ -6,6 +6,7 @@
 #include "shipping/ShipmentWizardHost.h"
 #include "shipping/ShipmentWizardState.h"
 
+#include <functional>
 #include <optional>
 
 class PlacementOptionsStep {
@@ -29,6 +30,15 @@ public:
     QString lineOf(const PlacementOption& option) const;
     bool confirmPlacementOption(const PlacementOption& option);
     bool savePlacementOptionId(const QString& placementOptionId);
+
+    // Every placement option of the plan, all pages (`pause` runs before the
+    // third and each later page); none when the first page fails (its error
+    // shown). A failing later page ends the listing with what was read.
+    static std::optional<QList<PlacementOption>> listAll(const QString& inboundPlanId,
+                                                         const std::function<void(int)>& pause);
+    // Stores the id on the batch's row, with retry. A fetch error, a missing
+    // row or a failed save is shown and answers false; nothing stays pending.
+    static bool storePlacementOptionId(const QString& batchid, const QString& placementOptionId);
 
     // "Option %d (%d shipment%@, %.02f discount, %.02f fees)".
     static QString lineName(int number, const PlacementOption& option);

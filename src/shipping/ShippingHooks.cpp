@@ -17,8 +17,12 @@ void ShippingHooks::uninstall() { MainScreenServices::shared().openShipmentWizar
 
 void ShippingHooks::openShipmentWizard(OVScanListController& screen, const QString& feedId) {
     const QString staid = FeedUtils::getFeedSTA(feedId);
+    if (staid.isEmpty()) return;
+    // A workflow whose row cannot be read opens no wizard (the error is shown).
+    const std::optional<QString> planId = STAUtilities::readSTAInboundPlanId(staid);
+    if (!planId) return;
     OVScanBoxShipDone wizard(&screen);
     wizard.set_staid(staid);
-    wizard.setInboundPlanId(STAUtilities::getSTAInboundPlanId(staid));
+    wizard.setInboundPlanId(*planId);
     Modal::run(wizard);
 }

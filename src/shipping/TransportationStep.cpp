@@ -41,8 +41,12 @@ bool TransportationStep::generateTransportations() {
     // Once a placement is confirmed, the others are gone: options are made for it alone.
     const QList<PlacementOption> open = m_state.openPlacementOptions();
     if (open.isEmpty()) return false;
-    // Options generated before are listed as they are.
-    if (STAUtilities::hasAnyConfirmTransportation(m_state._staid)) return true;
+    // Options generated before are listed as they are; unread, nothing is
+    // generated (a new generate would replace the options a bought carrier
+    // was chosen from).
+    const std::optional<bool> bought = STAUtilities::readHasAnyConfirmTransportation(m_state._staid);
+    if (!bought) return false;
+    if (*bought) return true;
     return m_host.runStep(QStringLiteral("Generate Transportation Options ...."), [this, &open] {
         for (const PlacementOption& option : open) {
             if (!generateTransportationOption(option)) return false;

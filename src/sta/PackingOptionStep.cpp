@@ -83,8 +83,10 @@ bool PackingOptionStep::storeOption(const PackingOption& option) {
     const QString optionId = option.packingOptionId.value_or(QString());
     // An option the batch already holds was confirmed by an earlier run
     // whose pack groups were not all stored: only the storing is done again.
-    const Batch* batch = STAUtilities::getBatch(m_state.staid);
-    const bool confirmedBefore = batch && !optionId.isEmpty() && batch->packingoptionid() == optionId;
+    // Unread, nothing is sent: the error is shown and the step stops.
+    const std::optional<Batch*> batch = STAUtilities::readBatch(m_state.staid);
+    if (!batch) return false;
+    const bool confirmedBefore = *batch && !optionId.isEmpty() && (*batch)->packingoptionid() == optionId;
     if (!confirmedBefore) {
         const std::optional<GeneralResponse> confirmed = confirmPackingOption_packingOptionId(m_state.inboundPlanId, optionId);
         if (!confirmed) return false;

@@ -263,6 +263,59 @@ std::optional<QList<BoxContent*>> STAUtilities::getBoxContentByShipmentId(const 
     return lines;
 }
 
+std::optional<Batch*> STAUtilities::readBatch(const QString& batchid) {
+    std::optional<Batch*> found;
+    const bool ran = onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Batch*> rows = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &error);
+        if (!error.isNull()) {
+            reportStoreError(error, true);
+            return;
+        }
+        found = rows.isEmpty() ? nullptr : rows.first();
+    });
+    if (!ran) Log::write(QStringLiteral("The workflow %1 cannot be read: no store").arg(batchid));
+    return found;
+}
+
+std::optional<QString> STAUtilities::readSTAInboundPlanId(const QString& batchid) {
+    const std::optional<Batch*> batch = readBatch(batchid);
+    if (!batch) return std::nullopt;
+    return textOrEmpty(*batch ? (*batch)->inboundplanid() : QString());
+}
+
+std::optional<QString> STAUtilities::readPlacementOptionId(const QString& batchid) {
+    const std::optional<Batch*> batch = readBatch(batchid);
+    if (!batch) return std::nullopt;
+    return textOrEmpty(*batch ? (*batch)->placementoptionid() : QString());
+}
+
+std::optional<QMap<QString, QString>> STAUtilities::readTransportationOptionIds(const QString& batchid) {
+    std::optional<QMap<QString, QString>> ids;
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Shipments*> rows =
+            context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
+        if (!error.isNull()) {
+            reportStoreError(error, true);
+            return;
+        }
+        QMap<QString, QString> stored;
+        for (const Shipments* row : rows) {
+            const QString option = row->transportationoptionid();
+            if (!option.isEmpty() && !stored.contains(row->shipmentid())) stored.insert(row->shipmentid(), option);
+        }
+        ids = stored;
+    });
+    return ids;
+}
+
+std::optional<bool> STAUtilities::readHasAnyConfirmTransportation(const QString& batchid) {
+    const std::optional<QMap<QString, QString>> ids = readTransportationOptionIds(batchid);
+    if (!ids) return std::nullopt;
+    return !ids->isEmpty();
+}
+
 // ============================================================================ computing, changing, copying
 
 qint64 STAUtilities::countScanned(const QString& batchid) {

@@ -81,6 +81,19 @@ public:
     // The scanned lines of a pack group, store order; nothing after a failed fetch (log "%@").
     static std::optional<QList<BoxContent*>> getBoxContentByShipmentId(const QString& packinggroupid);
 
+    // ---- readers for a seller's action: a store that cannot be read is
+    // never read as "nothing stored". Each answers none after a failed fetch
+    // (the error logged and shown in an "Error" alert, so the action stops
+    // there); otherwise what its reader above answers.
+
+    // The first Batch with the id, nullptr when there is none.
+    static std::optional<Batch*> readBatch(const QString& batchid);
+    static std::optional<QString> readSTAInboundPlanId(const QString& batchid);
+    static std::optional<QString> readPlacementOptionId(const QString& batchid);
+    static std::optional<bool> readHasAnyConfirmTransportation(const QString& batchid);
+    // The stored transportation option of each of the batch's shipments (empty texts left out).
+    static std::optional<QMap<QString, QString>> readTransportationOptionIds(const QString& batchid);
+
     // ---- computing, changing, copying
 
     // Units scanned into the boxes of every pack group of the batch.

@@ -446,7 +446,16 @@ void UpdateSTAContent::doUpdate() {
         doControlStatus_title(false, QString());
         return;  // nothing was stored: the window stays open
     }
-    const QString oldPlanId = STAUtilities::getSTAInboundPlanId(m_staid);
+    // The plan the update replaces: unread, the copy is given up and nothing
+    // is sent (the error is shown), so the old plan is never left open beside
+    // a new one.
+    const std::optional<QString> oldPlanId = STAUtilities::readSTAInboundPlanId(m_staid);
+    if (!oldPlanId) {
+        // The copy holds no plan yet.
+        BatchContentUpdate(*this, m_staid).discardCopy(newBatchId);
+        doControlStatus_title(false, QString());
+        return;
+    }
 
     bool allowContinue = false;
     {
@@ -454,7 +463,7 @@ void UpdateSTAContent::doUpdate() {
         if (m_slice) workflow.setRunLoopSlice(m_slice);
         workflow.set_staid(newBatchId);
         workflow.setIsUpdateSTA(true);
-        workflow.setOldShippingPlanId(oldPlanId);
+        workflow.setOldShippingPlanId(*oldPlanId);
         // Every copy looks for the plans that the lost replies of earlier copies may have made.
         workflow.setWorkflowId(m_staid);
         Modal::run(workflow);
@@ -472,7 +481,11 @@ void UpdateSTAContent::doUpdate() {
 }
 
 void UpdateSTAContent::abandonCopy(const QString& newBatchId) {
-    const QString planId = STAUtilities::getSTAInboundPlanId(newBatchId);
+    // Unread, the copy may hold a plan: it is kept, so its plan is not lost
+    // (the error is shown).
+    const std::optional<QString> copyPlanId = STAUtilities::readSTAInboundPlanId(newBatchId);
+    if (!copyPlanId) return;
+    const QString planId = *copyPlanId;
     if (!planId.isEmpty()) {
         QString error;
         const std::optional<bool> active = PlanCancellation::isListedActive(planId, &error);

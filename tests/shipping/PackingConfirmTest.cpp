@@ -6,9 +6,21 @@
 #include "inbound/OperationStatus.h"
 #include "shipping/OVScanBoxShipDone.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -78,6 +90,78 @@ protected:
         storedBox(packingtest::kNorth, 3, 4.25, 12, 10, 8);
         storedBox(packingtest::kSouth, 1, 4.25, 12, 10, 8);
         save();
+    }
+    // A plan at the marketplace with its packing option confirmed, and the
+    // batch as the Create Workflow window stores it, every unit scanned into
+    // box 1 of its pack group, every box measured. Answers the plan id.
+    QString packedBatchAtTheMarketplace() {
+        // A plan at the marketplace with its packing option confirmed.
+        FulfillmentInbound2024 api = FulfillmentInbound2024::InitUsingDefaultAccount();
+        auto wait = [this](const std::optional<QString>& operationId) {
+            OperationStatus status;
+            status.pump = [this](int ms) { clock->advance(std::chrono::milliseconds(ms)); };
+            return status.getOperationStatus_stepTitle(operationId.value_or(QString()), QStringLiteral("Setup"));
+        };
+        CreateInboundPlanRequest create;
+        create.destinationMarketplaces = QStringList{QStringLiteral("ATVPDKIKX0DER")};
+        create.name = QStringLiteral("Spring restock");
+        for (const auto& [sku, qty] : std::vector<std::pair<QString, int>>{{statest::kBook, 3}, {statest::kTv, 2}}) {
+            ItemInput item;
+            item.msku = sku;
+            item.quantity = qty;
+            item.labelOwner = QStringLiteral("SELLER");
+            item.prepOwner = QStringLiteral("SELLER");
+            create.items.append(item);
+        }
+        AddressInput from;
+        from.name = QStringLiteral("Pat Seller");
+        from.addressLine1 = QStringLiteral("1 Main St");
+        from.city = QStringLiteral("Springfield");
+        from.stateOrProvinceCode = QStringLiteral("IL");
+        from.postalCode = QStringLiteral("62701");
+        from.countryCode = QStringLiteral("US");
+        from.phoneNumber = QStringLiteral("5550100");
+        create.sourceAddress = from;
+        const CreateInboundPlanResponse created = api.createInboundPlan(create);
+        EXPECT_TRUE(wait(created.operationId));
+        const QString plan = created.inboundPlanId.value_or(QString());
+        EXPECT_TRUE(wait(api.generatePackingOptions(plan).operationId));
+        PackingOption option;
+        for (const PackingOption& each : api.listPackingOptions_nextToken(plan, QString()).packingOptions) {
+            if (each.packingGroups && each.packingGroups->size() == 2) option = each;
+        }
+        EXPECT_TRUE(option.packingOptionId);
+        if (!option.packingOptionId || !option.packingGroups) return QString();
+        EXPECT_TRUE(wait(api.confirmPackingOption_packingOptionId(plan, *option.packingOptionId).operationId));
+
+        // The batch as the Create Workflow window stores it, every unit scanned
+        // into box 1 of its pack group, every box measured.
+        auto* feed = ctx()->insertNewObject<Feed>();
+        feed->setBatchid(packingtest::kFeed);
+        feed->setStaid(packingtest::kBatch);
+        auto* batch = ctx()->insertNewObject<Batch>();
+        batch->setBatchid(packingtest::kBatch);
+        batch->setIsready(true);
+        batch->setInboundplanid(plan);
+        for (BatchDetails* line : {addLine(statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 0.5),
+                                   addLine(statest::kTv, packingtest::kTv, QStringLiteral("B0SBX00001"), 1.25)}) {
+            line->setPrepowner(QStringLiteral("SELLER"));
+            line->setLabelowner(QStringLiteral("SELLER"));
+        }
+        qint64 ord = 0;
+        for (const QString& group : *option.packingGroups) {
+            ++ord;
+            addGroup(group, QStringLiteral("P-%1").arg(ord), ord);
+            for (const InventoryItem& item : api.listPackingGroupItems_packingGroupId_nextToken(plan, group, QString()).items) {
+                const QString sku = item.msku.value_or(QString());
+                const QString fnsku = item.fnsku.value_or(QString());
+                addItem(group, sku, fnsku, item.asin.value_or(QString()), item.quantity, 1.0);
+                storedLine(group, 1, sku, fnsku, item.quantity, QString());
+            }
+            storedBox(group, 1, 7.5, 14, 10, 8);
+        }
+        save();
+        return plan;
     }
 };
 
@@ -170,14 +254,16 @@ TEST_F(PackingConfirm, AnUnreadableExpiryOrARefusedRequestSendsNothingFurtherAnd
     EXPECT_EQ(sb.requestCount(statest::kPlansPath), 0);
     EXPECT_TRUE(modal.opened().empty());
 
-    // The plan is unknown to the marketplace: its error, and still no wizard.
+    // The plan is unknown to the marketplace: reading its placement options
+    // fails, the error is shown, nothing is sent and no wizard opens.
     for (BoxContent* line : storedLines(packingtest::kNorth)) line->setExp(QString());
     save();
     for (const ShipmentItemPtr& line : w.scannedProducts()) line->expdate.clear();
     w.confirmPacking();
     EXPECT_EQ(alerts.last().windowTitle, "Error");
-    EXPECT_GE(sb.requestCount(statest::kPlansPath + "/wf-pack-1/packingInformation"), 1);
-    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/wf-pack-1/placementOptions"), 0);
+    EXPECT_GE(sb.requestCount(statest::kPlansPath + "/wf-pack-1/placementOptions"), 1);
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/wf-pack-1/packingInformation"), 0);
+    for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) EXPECT_EQ(r.method, "GET") << r.path.toStdString();
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_FALSE(w.isBusy());
 }
@@ -245,72 +331,7 @@ TEST_F(PackingConfirm, ABoxWhoseLastLineWasDeletedIsNotSent) {
 }
 
 TEST_F(PackingConfirm, APackedBatchIsAcceptedPlacedAndHandedToTheWizard) {
-    // A plan at the marketplace with its packing option confirmed.
-    FulfillmentInbound2024 api = FulfillmentInbound2024::InitUsingDefaultAccount();
-    auto wait = [this](const std::optional<QString>& operationId) {
-        OperationStatus status;
-        status.pump = [this](int ms) { clock->advance(std::chrono::milliseconds(ms)); };
-        return status.getOperationStatus_stepTitle(operationId.value_or(QString()), QStringLiteral("Setup"));
-    };
-    CreateInboundPlanRequest create;
-    create.destinationMarketplaces = QStringList{QStringLiteral("ATVPDKIKX0DER")};
-    create.name = QStringLiteral("Spring restock");
-    for (const auto& [sku, qty] : std::vector<std::pair<QString, int>>{{statest::kBook, 3}, {statest::kTv, 2}}) {
-        ItemInput item;
-        item.msku = sku;
-        item.quantity = qty;
-        item.labelOwner = QStringLiteral("SELLER");
-        item.prepOwner = QStringLiteral("SELLER");
-        create.items.append(item);
-    }
-    AddressInput from;
-    from.name = QStringLiteral("Pat Seller");
-    from.addressLine1 = QStringLiteral("1 Main St");
-    from.city = QStringLiteral("Springfield");
-    from.stateOrProvinceCode = QStringLiteral("IL");
-    from.postalCode = QStringLiteral("62701");
-    from.countryCode = QStringLiteral("US");
-    from.phoneNumber = QStringLiteral("5550100");
-    create.sourceAddress = from;
-    const CreateInboundPlanResponse created = api.createInboundPlan(create);
-    ASSERT_TRUE(wait(created.operationId));
-    const QString plan = created.inboundPlanId.value_or(QString());
-    ASSERT_TRUE(wait(api.generatePackingOptions(plan).operationId));
-    PackingOption option;
-    for (const PackingOption& each : api.listPackingOptions_nextToken(plan, QString()).packingOptions) {
-        if (each.packingGroups && each.packingGroups->size() == 2) option = each;
-    }
-    ASSERT_TRUE(option.packingOptionId);
-    ASSERT_TRUE(wait(api.confirmPackingOption_packingOptionId(plan, *option.packingOptionId).operationId));
-
-    // The batch as the Create Workflow window stores it, every unit scanned
-    // into box 1 of its pack group, every box measured.
-    auto* feed = ctx()->insertNewObject<Feed>();
-    feed->setBatchid(packingtest::kFeed);
-    feed->setStaid(packingtest::kBatch);
-    auto* batch = ctx()->insertNewObject<Batch>();
-    batch->setBatchid(packingtest::kBatch);
-    batch->setIsready(true);
-    batch->setInboundplanid(plan);
-    for (BatchDetails* line : {addLine(statest::kBook, packingtest::kBirds, QStringLiteral("0306406152"), 0.5),
-                               addLine(statest::kTv, packingtest::kTv, QStringLiteral("B0SBX00001"), 1.25)}) {
-        line->setPrepowner(QStringLiteral("SELLER"));
-        line->setLabelowner(QStringLiteral("SELLER"));
-    }
-    qint64 ord = 0;
-    for (const QString& group : *option.packingGroups) {
-        ++ord;
-        addGroup(group, QStringLiteral("P-%1").arg(ord), ord);
-        for (const InventoryItem& item : api.listPackingGroupItems_packingGroupId_nextToken(plan, group, QString()).items) {
-            const QString sku = item.msku.value_or(QString());
-            const QString fnsku = item.fnsku.value_or(QString());
-            addItem(group, sku, fnsku, item.asin.value_or(QString()), item.quantity, 1.0);
-            storedLine(group, 1, sku, fnsku, item.quantity, QString());
-        }
-        storedBox(group, 1, 7.5, 14, 10, 8);
-    }
-    save();
-
+    const QString plan = packedBatchAtTheMarketplace();
     OVScanBoxShip& w = open();
     int placementLines = -1;
     modal.then([&](QDialog& dialog) {
@@ -330,4 +351,216 @@ TEST_F(PackingConfirm, APackedBatchIsAcceptedPlacedAndHandedToTheWizard) {
     EXPECT_EQ(placementLines, 2);
     // Cancelled: the packing window stays.
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedIsOfferedAgainWithoutSendingThePackingAgain) {
+    const QString plan = packedBatchAtTheMarketplace();
+    ASSERT_FALSE(plan.isEmpty());
+    OVScanBoxShip& w = open();
+    // The seller takes the second line; the marketplace refuses its confirmation.
+    QString chosen;
+    modal.then([&](QDialog& dialog) {
+        auto& wizard = static_cast<OVScanBoxShipDone&>(dialog);
+        wizard.windowDidBecomeMain();
+        ASSERT_EQ(wizard.cboPlaceementOptions->count(), 2);
+        QTest::keyClick(wizard.cboPlaceementOptions, Qt::Key_Down);
+        chosen = wizard.selectedPlacementOption()->placementOptionId.value_or(QString());
+        QTest::mouseClick(wizard.cmdNext, Qt::LeftButton);
+        sb.scriptInboundOperation("confirmPlacementOption",
+                                  Sandbox::InboundOperationScript::after(
+                                      0, "FAILED",
+                                      QJsonArray{QJsonObject{{"code", "FBA_INB_0997"}, {"message", "Try again later"},
+                                                             {"details", ""}, {"severity", "ERROR"}}}));
+        QTest::mouseClick(wizard.cmdConfirm, Qt::LeftButton);
+        EXPECT_EQ(wizard.selectedTab(), "tab1");
+        QTest::mouseClick(wizard.cmdCancel, Qt::LeftButton);
+    });
+    w.confirmPacking();
+    ASSERT_FALSE(chosen.isEmpty());
+    ASSERT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+
+    // Confirmed again: nothing accepted, the packing and the placement
+    // options stand, so nothing is sent before the wizard, which offers the
+    // option whose confirmation was sent.
+    QString preselected;
+    int lines = 0;
+    modal.then([&](QDialog& dialog) {
+        auto* wizard = qobject_cast<OVScanBoxShipDone*>(&dialog);
+        ASSERT_TRUE(wizard);
+        wizard->windowDidBecomeMain();
+        lines = wizard->cboPlaceementOptions->count();
+        if (const std::optional<PlacementOption> option = wizard->selectedPlacementOption()) {
+            preselected = option->placementOptionId.value_or(QString());
+        }
+        QTest::mouseClick(wizard->cmdCancel, Qt::LeftButton);
+    });
+    w.confirmPacking();
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+    int generates = 0;
+    for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) generates += r.method == "POST" && r.path.endsWith("/placementOptions");
+    EXPECT_EQ(generates, 1);
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/" + chosen + "/confirmation"), 1);
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(preselected, chosen);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// ---------------------------------------------------------------- the program killed after its placement confirmation
+
+// The two halves a child program runs over one profile (ORV_TEST_HOME) and
+// one sandbox state file: the wizard confirming a placement, killed (SIGKILL)
+// once the confirmation has gone out; and the next start, whose packing
+// window confirms again. Each writes what it saw to "child-result.txt".
+namespace {
+
+const QString kOperations = QStringLiteral("/inbound/fba/2024-03-20/operations");
+
+QString sandboxStateFile() { return QDir::home().filePath(QStringLiteral("sandbox-state.json")); }
+
+void writeChildResult(const QString& text) {
+    QFile file(QDir::home().filePath(QStringLiteral("child-result.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+class PlacementKill : public PackingConfirm {
+protected:
+    int posts(const QString& pathEnd) const {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) n += r.method == "POST" && r.path.endsWith(pathEnd);
+        return n;
+    }
+    int placementConfirmations() const {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) {
+            n += r.method == "POST" && r.path.contains("/placementOptions/") && r.path.endsWith("/confirmation");
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlacementKill, ChildConfirmsAPlacementUntilKilled) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("confirm")) GTEST_SKIP() << "a child of KilledAfterThePlacementConfirmation";
+    sb.setStateFile(sandboxStateFile());
+    ASSERT_FALSE(packedBatchAtTheMarketplace().isEmpty());
+    OVScanBoxShip& w = open();
+    modal.then([&](QDialog& dialog) {
+        auto& wizard = static_cast<OVScanBoxShipDone&>(dialog);
+        wizard.windowDidBecomeMain();
+        QTest::mouseClick(wizard.cmdNext, Qt::LeftButton);
+        ASSERT_EQ(wizard.selectedTab(), "tab1");
+        const QString chosen = wizard.selectedPlacementOption()->placementOptionId.value_or(QString());
+        // The wait for the confirmation's operation does not end before the kill.
+        sb.injectFault({SandboxFault::Kind::Delay, 1, kOperations, 200, 600000});
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (placementConfirmations() == 0) return;
+            watch.stop();
+            std::printf("PLACEMENT SENT %s\n", qPrintable(chosen));
+            std::fflush(stdout);
+        });
+        watch.start(20);
+        QTest::mouseClick(wizard.cmdConfirm, Qt::LeftButton);
+        ADD_FAILURE() << "the confirmation ended before the kill";
+    });
+    w.confirmPacking();
+}
+
+TEST_F(PlacementKill, ChildStartsAgain) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("restart")) GTEST_SKIP() << "a child of KilledAfterThePlacementConfirmation";
+    sb.setStateFile(sandboxStateFile());
+    OVScanBoxShip& w = open();
+    QStringList lines;
+    QString shown;
+    bool fixed = false;
+    QString carriersFor;
+    modal.then([&](QDialog& dialog) {
+        // Anything but the wizard (a refusal's message window) is closed.
+        auto* opened = qobject_cast<OVScanBoxShipDone*>(&dialog);
+        if (!opened) {
+            dialog.reject();
+            return;
+        }
+        OVScanBoxShipDone& wizard = *opened;
+        wizard.windowDidBecomeMain();
+        for (int i = 0; i < wizard.cboPlaceementOptions->count(); ++i) lines << wizard.cboPlaceementOptions->itemText(i);
+        if (const std::optional<PlacementOption> option = wizard.selectedPlacementOption()) {
+            shown = option->placementOptionId.value_or(QString());
+        }
+        fixed = !wizard.cboPlaceementOptions->isEnabled();
+        // Next makes carriers for that placement alone.
+        QTest::mouseClick(wizard.cmdNext, Qt::LeftButton);
+        for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) {
+            if (r.method == "POST" && r.path.endsWith("/transportationOptions")) {
+                carriersFor += QJsonDocument::fromJson(r.body).object()["placementOptionId"].toString() + ";";
+            }
+        }
+        QTest::mouseClick(wizard.cmdCancel, Qt::LeftButton);
+    });
+    w.confirmPacking();
+    const std::vector<QString> windows = modal.opened();
+    const QList<Batch*> rows =
+        ctx()->fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), packingtest::kBatch)));
+    writeChildResult(QStringLiteral("wizards=%1 packing=%2 generate=%3 confirmations=%4 lines=%5 shown=%6 fixed=%7 "
+                                    "stored=%8 carriers=%9")
+                         .arg(std::count(windows.begin(), windows.end(), QStringLiteral("OVScanBoxShipDone")))
+                         .arg(posts("/packingInformation"))
+                         .arg(posts("/placementOptions"))
+                         .arg(placementConfirmations())
+                         .arg(lines.size())
+                         .arg(shown)
+                         .arg(fixed ? 1 : 0)
+                         .arg(rows.isEmpty() ? QString() : rows.first()->placementoptionid())
+                         .arg(carriersFor));
+}
+
+TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpensTheWizardOnTheAcceptedPlacement) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    auto runChild = [&](const char* step, const char* filter, bool kill) -> QString {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
+        env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QString::fromLatin1(step));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        QByteArray output;
+        if (kill) {
+            QElapsedTimer timer;
+            timer.start();
+            while (!output.contains("PLACEMENT SENT") && timer.elapsed() < 180000 && child.state() == QProcess::Running) {
+                child.waitForReadyRead(100);
+                output += child.readAll();
+            }
+            EXPECT_TRUE(output.contains("PLACEMENT SENT")) << output.toStdString();
+            ::kill(pid_t(child.processId()), SIGKILL);
+            EXPECT_TRUE(child.waitForFinished(30000));
+            output += child.readAll();
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+            const qsizetype at = output.indexOf("PLACEMENT SENT ");
+            return at < 0 ? QString() : QString::fromUtf8(output.mid(at + 15).split('\n').value(0)).trimmed();
+        }
+        EXPECT_TRUE(child.waitForFinished(180000));
+        output += child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        QFile result(root.filePath(QStringLiteral("child-result.txt")));
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
+    };
+
+    const QString chosen = runChild("confirm", "PlacementKill.ChildConfirmsAPlacementUntilKilled", true);
+    ASSERT_FALSE(chosen.isEmpty());
+    // Started again over the same profile and marketplace: the packing
+    // window sends no packing information and no placement generate, and the
+    // wizard opens on the placement the marketplace accepted, stored and
+    // fixed; its carriers are made for it alone.
+    const QString second = runChild("restart", "PlacementKill.ChildStartsAgain", false);
+    EXPECT_EQ(second, QStringLiteral("wizards=1 packing=0 generate=0 confirmations=0 lines=1 shown=%1 fixed=1 stored=%1 "
+                                     "carriers=%1;")
+                          .arg(chosen));
 }

@@ -307,6 +307,38 @@ TEST_F(Flow, AFailingGroupPageLeavesTheBatchNotReadyAndConfirmingAgainStoresItWi
     EXPECT_TRUE(w.AllowContinue());
 }
 
+TEST_F(Flow, ABatchRowThatCannotBeReadWhenThePackingOptionIsConfirmedAgainSendsNothing) {
+    addBatch("REREAD", {Line{kBook, 1}, Line{kTv, 1}});
+    OVStartNewBatch& w = open("REREAD");
+    confirmReview();
+    const QString plan = w.inboundPlanId();
+    choose(1);
+    // The option is confirmed and stored; a group page fails, so the batch is not ready.
+    handleDialogs(2);
+    sb.failNext(2, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/packingGroups/").arg(plan));
+    clickOK();
+    ASSERT_EQ(requestsOf("POST", "/confirmation"), 1);
+    ASSERT_FALSE(STAUtilities::isBatchReady("REREAD"));
+
+    // Confirming again while the batch row cannot be read: shown, and the
+    // option is not confirmed a second time.
+    const size_t shownBefore = alerts.count();
+    {
+        const StoreTableAway away(QStringLiteral("Batch"));
+        clickOK();
+    }
+    EXPECT_GT(alerts.count(), shownBefore);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Batch"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
+    EXPECT_EQ(currentTab(), "tab1");
+
+    // Readable again: the stored option's groups are stored without a second confirmation.
+    clickOK();
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
+    EXPECT_TRUE(STAUtilities::isBatchReady("REREAD"));
+}
+
 TEST_F(Flow, ConfirmingAgainCancelsTheBatchsOpenPlanBeforeANewOne) {
     addBatch("AGAIN", {Line{kBook, 1}});
     open("AGAIN");
