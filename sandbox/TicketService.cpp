@@ -10,7 +10,8 @@
 //                     -> {"status":"","errorids":[...]}: one ticket per number and seller; a
 //                     number already stored is replaced with overwrite, else its id is listed
 //                     in errorids; a new ticket raises its shelf's balance
-//   UpdateCounting/   {"countings":[{"code","CurrentCounter","balance"}]} -> {"status":""}
+//   UpdateCounting/   {"countings":[{"code","CurrentCounter","balance"}]} -> {"status":""}: each
+//                     shelf takes the current counter; the balance sent is not taken (below)
 //   DeleteTicket/     {"sku","ticket_number"} -> {"status":"","locationid":code}; its shelf's
 //                     balance drops; an unknown number -> {"status":"Ticket not found","locationid":""}
 //   searchTickets/    {"searchField","searchValue"} -> {"status":"","tickets":[...]}, oldest first:
@@ -22,6 +23,13 @@
 //   Purge/            {} -> {"status":""}: every ticket goes, every shelf's counters go to 0
 //   moveTickets/      {"tickets":[{"id","tolocationid"}]} -> {"status":"","tickets":[{"ticketid","tolocationid"}]};
 //                     a destination the seller has no shelf for -> 404, nothing moved
+//
+// A shelf's balance has one writer, the service itself, as it counts the tickets it holds: a
+// new ticket raises its shelf's balance, a deletion lowers it, a move or a replacement on another
+// shelf moves it, a purge sets it to 0. The program's counter upload counts its tickets too (those
+// still on their way included); taking its balance as well would count a ticket twice when the
+// upload arrives before the ticket, so UpdateCounting leaves the balance alone. Only the shelf
+// editor's save (UpdateLocations) sets a balance, as the seller typed it.
 //   updatePickList/   {"tickets":[{"id","sku","orderitemid","orderid","ticket_number"}]} -> {"status":""}:
 //                     binds each ticket to its order item
 //
@@ -356,7 +364,6 @@ void Sandbox::State::installTicketService() {
                  const QJsonObject o = v.toObject();
                  if (TicketDesk::Shelf* shelf = TicketDesk::shelfByCode(store, o.value("code").toString())) {
                      shelf->currentcounter = qint64(o.value("CurrentCounter").toDouble());
-                     shelf->balance = qint64(o.value("balance").toDouble());
                  }
              }
              answerJson(res, 200, {{"status", ""}});

@@ -26,9 +26,10 @@ void UtilitiesMessages::ShowMessage_title_isError(const QString& message, const 
     }
 }
 
-long long UtilitiesMessages::AskYesNo_title_isWarning(const QString& message, const QString&, bool isWarning) {
+long long UtilitiesMessages::AskYesNo_title_isWarning(const QString& message, const QString& title, bool isWarning) {
     AlertRequest alert;
     alert.message = message;
+    alert.windowTitle = title;
     alert.warning = isWarning;
     alert.buttons = {QStringLiteral("YES"), QStringLiteral("NO")};
     return Alerts::run(alert);

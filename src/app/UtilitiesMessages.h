@@ -14,7 +14,7 @@ struct ExceptionInfo {
 class UtilitiesMessages {
 public:
     static void ShowMessage_title_isError(const QString& message, const QString& title, bool isError);
-    // 1000 for "YES", 1001 for "NO".
+    // A question titled `title`: 1000 for "YES", 1001 for "NO".
     static long long AskYesNo_title_isWarning(const QString& message, const QString& title, bool isWarning);
 
     // Error objects: the description is what is logged, reported and shown.

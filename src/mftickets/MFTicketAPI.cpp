@@ -3,6 +3,7 @@
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "app/store/StoreEntities.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Log.h"
 #include "spapi/MakerServer.h"
 #include "spapi/SPAPIUpgrade.h"
@@ -228,6 +229,7 @@ DeleteTicketResult MFTicketAPI::DeleteTicket_sku(const QString& ticketNumber, co
     if (!result.status.isEmpty()) return result;
     result.status = replyText(reply.object.value(QLatin1String("status")));
     result.locationid = replyText(reply.object.value(QLatin1String("locationid")));
+    if (result.status.isEmpty()) TicketNumbersHeld::forgetServerNumber(ticketNumber);
     return result;
 }
 
@@ -248,6 +250,8 @@ std::optional<SearchTicketsResult> MFTicketAPI::searchTickets_searchValue(const 
         return std::nullopt;
     }
     mapped->status = QStringLiteral("");
+    // What the server holds, as last read: the numbering passes these numbers over.
+    TicketNumbersHeld::noteServerTickets(mapped->tickets);
     return mapped;
 }
 
@@ -277,7 +281,9 @@ Result mappedResult(const QString& failure, const QJsonObject& object, const cha
 
 DeleteRowsResult MFTicketAPI::purgeTicket() {
     const Reply reply = post("/MFTicket/Purge/", {});
-    return mappedResult<DeleteRowsResult>(failureOf(reply), reply.object, "purgeTicket");
+    DeleteRowsResult result = mappedResult<DeleteRowsResult>(failureOf(reply), reply.object, "purgeTicket");
+    if (result.status.isEmpty()) TicketNumbersHeld::forgetServerNumbers();
+    return result;
 }
 
 CountTicketsResult MFTicketAPI::countMFTicket() {

@@ -59,14 +59,19 @@ public:
     // "/MFTicket/UpdateCounting/": each shelf's code, CurrentCounter and
     // balance; sent even for an empty list.
     UpdateCountingResult updateCountings(const QList<ShelfLocation*>& shelves);
-    // "/MFTicket/DeleteTicket/": the ticket number first, then the SKU.
+    // "/MFTicket/DeleteTicket/": the ticket number first, then the SKU. A
+    // deleted number is no longer counted among the server's
+    // (TicketNumbersHeld).
     DeleteTicketResult DeleteTicket_sku(const QString& ticketNumber, const QString& sku);
     // "/MFTicket/searchTickets/": no result when a 200 reply does not fit
     // the model (callers show "nothing found"); `status` is "" on a 200 reply.
+    // The numbers found are noted as the server's (TicketNumbersHeld), so the
+    // numbering passes them over.
     std::optional<SearchTicketsResult> searchTickets_searchValue(const QString& searchField, const QString& searchValue);
     // "/MFTicket/Purge/", "/MFTicket/countMF/", "/MFTicket/moveTickets/": a 200
     // reply that does not fit the model is the unreadable-reply failure, so a
-    // caller never acts on what the server did not say.
+    // caller never acts on what the server did not say. After a purge no
+    // number is counted among the server's any more.
     DeleteRowsResult purgeTicket();
     CountTicketsResult countMFTicket();
     MoveTicketResults moveTickets(const QList<MoveTicketModel>& tickets);

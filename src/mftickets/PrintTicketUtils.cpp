@@ -7,12 +7,14 @@
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "mftickets/TicketOutboxTurn.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -124,11 +126,19 @@ std::optional<QString> PrintTicketUtils::drawTicketNumber(ShelfLocation* locatio
     } else {
         current = start = qint32(MFTicketSettings().startAt());
     }
-    const qint64 next = current >= start ? qint64(current) + 1 : qint64(start);
-    // 5.
+    qint64 next = current >= start ? qint64(current) + 1 : qint64(start);
+    // 5. A number that a row, the outbox or the server already holds is
+    // passed over: the counter moves on to the first free one.
     std::optional<QString> number;
     if (location || (prefix && !prefix->isEmpty())) {
-        number = prefix.value_or(QString()) + QString::asprintf("%0*lld", width, static_cast<long long>(next));
+        auto numberOf = [&](qint64 counter) {
+            return prefix.value_or(QString()) + QString::asprintf("%0*lld", width, static_cast<long long>(counter));
+        };
+        number = numberOf(next);
+        while (next < std::numeric_limits<qint32>::max() && TicketNumbersHeld::isHeld(*number)) {
+            Log::write(QStringLiteral("Ticket number %1 is in use; the counter moves past it").arg(*number));
+            number = numberOf(++next);
+        }
     }
     // 6. The counter moves whether or not a number resulted.
     if (location) {
@@ -194,7 +204,11 @@ bool PrintTicketUtils::makeMFTickets_printQty_countExistingTicket_location_locat
         const QString prefix = location ? location->code() : locationId.value_or(QString());
         QString list;
         qint64 quantity = printQty;
-        // 3. Every number already on the row is printed again.
+        // 3. Every number already on the row is printed again as it is. Its
+        // outbox record, while it has one, takes it to the server with the
+        // shelf it was drawn for; a number without one went there already
+        // (or was given back), and a reprint never changes what the server
+        // holds: a ticket sold, deleted or moved there stays so.
         if (countExistingTicket && !NSString::isNullOrEmpty(product->ticket_number())) {
             list = product->ticket_number();
             for (const QString& number : ticketNumbersOf(list)) {
@@ -204,9 +218,8 @@ bool PrintTicketUtils::makeMFTickets_printQty_countExistingTicket_location_locat
                     const Tickets* record = getTicketByTicketNumber_moc(number);
                     const QString id = record && !record->id().isEmpty() ? record->id() : Utilities::getNewId();
                     const QDateTime date = record ? record->generated_date() : Clock::instance().now();
-                    ticket = ticketOfRow(product, number, prefix, id, date);
-                    // A missing outbox record is added again before its label.
-                    if (!record && !saveTicket_LocationId_product(number, prefix, product)) return false;
+                    const QString shelf = record && !record->locationid().isEmpty() ? record->locationid() : prefix;
+                    ticket = ticketOfRow(product, number, shelf, id, date);
                 }
                 --quantity;
                 if (!take(ticket)) return false;

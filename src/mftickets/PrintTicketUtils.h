@@ -55,9 +55,11 @@ public:
     static int ticketNumberWidth();
     // The next number of the shelf (its counters: balance + 1, the new
     // counter, marked unsent; stored at once) or, without a shelf, of the
-    // simple counter TKStartAt (stored and written at once). The counter moves
-    // even when no number results: without a shelf and without a prefix text
-    // there is none.
+    // simple counter TKStartAt (stored and written at once). A number that a
+    // row of the scan list, the outbox or the server already holds
+    // (TicketNumbersHeld) is passed over and the counter moves past it. The
+    // counter moves even when no number results: without a shelf and without
+    // a prefix text there is none.
     static std::optional<QString> generateNewTicketNumber_locationId(ShelfLocation* location,
                                                                      const std::optional<QString>& locationId);
     // While one lives (GUI thread), new numbers and outbox records change the
@@ -75,8 +77,10 @@ public:
     static void UpdateSimpleTicketCounter(qint64 counter);
 
     // The tickets of a row for printing `printQty` labels. With `countExistingTicket`
-    // every number the row lists is reused (a missing outbox record is added
-    // again), then new numbers make up the rest of the quantity; in advanced
+    // every number the row lists is printed again as it is (nothing stored:
+    // its outbox record, while it has one, uploads it with the shelf it was
+    // drawn for, and a number without one is never queued again), then new
+    // numbers make up the rest of the quantity; in advanced
     // mode a quantity beyond the shelf's storage limit asks "Over Limit" first
     // ("NO" gives the reused tickets only). Each new number is committed
     // (shelf, row, outbox record) before the next is drawn; a failed save is

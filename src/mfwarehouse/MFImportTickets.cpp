@@ -5,6 +5,9 @@
 #include "mfwarehouse/TicketImportFile.h"
 #include "platform/BusyPanel.h"
 #include "mftickets/MFTicketAPI.h"
+#include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketNumbersHeld.h"
+#include "app/store/StoreContext.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/FileDialogs.h"
@@ -16,9 +19,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -89,8 +95,51 @@ void MFImportTickets::reject() { cmdCloseClicked(); }
 QString MFImportTickets::successText() {
     return QStringLiteral("Tickets has been imported into the server successfully.") + QStringLiteral("\n\nNotes:\n") +
            QStringLiteral("- The 'Current Shelf Count #' in locations were updated\n") +
-           QStringLiteral("- You should update 'Current Ticket #' manually for generating next ticket number.\n"
-                          "Click Settings -> Tickets");
+           QStringLiteral("- The 'Current Ticket #' of each location was raised to the highest ticket number imported "
+                          "for it, so new tickets never repeat an imported number\n") +
+           QStringLiteral("- The updated counters are sent to the server");
+}
+
+qint64 MFImportTickets::counterOf(const QString& ticketNumber, const QString& shelfCode) {
+    if (shelfCode.isEmpty() || !ticketNumber.startsWith(shelfCode)) return -1;
+    const QString digits = ticketNumber.mid(shelfCode.size());
+    if (digits.isEmpty() || digits.size() > 18) return -1;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+    }
+    return digits.toLongLong();
+}
+
+void MFImportTickets::raiseShelfCounters(const QMap<QString, qint64>& highest, const QMap<QString, qint64>& added) {
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    if (!main) return;
+    QSet<QString> codes;
+    for (auto it = highest.cbegin(); it != highest.cend(); ++it) codes.insert(it.key());
+    for (auto it = added.cbegin(); it != added.cend(); ++it) codes.insert(it.key());
+    bool changed = false;
+    for (const QString& code : codes) {
+        ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(code, main);
+        if (!shelf) continue;  // a shelf this program does not know
+        bool raised = false;
+        const qint64 top = highest.value(code, -1);
+        if (top > shelf->currentcounter()) {
+            shelf->setCurrentcounter(top);
+            raised = true;
+        }
+        const qint64 by = added.value(code, 0);
+        if (by != 0) {
+            shelf->setBalance(std::max<qint64>(0, shelf->balance() + by));
+            raised = true;
+        }
+        if (raised) {
+            // The shelf-counter upload sends them.
+            shelf->setCountingchanged(true);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    StoreError error;
+    if (!main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) Utilities::LogError_showMsg(error.toString(), true);
 }
 
 void MFImportTickets::cmdImportLicked() {
@@ -124,9 +173,25 @@ void MFImportTickets::cmdImportLicked() {
         MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
         const bool overwrite = chkOverwrite->isChecked();
         const QDateTime importTime = Clock::instance().now();
+        // Where the server holds the numbers it has already: a ticket that
+        // replaces one of them moves it rather than adding one to a shelf.
+        QHash<QString, QString> heldAt;
+        if (overwrite) {
+            const std::optional<SearchTicketsResult> all =
+                api.searchTickets_searchValue(QStringLiteral("Ticket"), QString());
+            if (all && all->status.isEmpty()) {
+                for (const ServerMFTicket& t : all->tickets) {
+                    heldAt.insert(t.ticket_number.value_or(QString()), t.locationid.value_or(QString()));
+                }
+            }
+        }
         int imported = 0;
         int refusedIds = 0;
         QString refusal;  // the server's text for a group it refused
+        // Per shelf code: the highest counter among the numbers the server
+        // holds now, and how many tickets it holds more than before.
+        QMap<QString, qint64> highest;
+        QMap<QString, qint64> added;
         std::vector<std::unique_ptr<Tickets>> pending;
         auto send = [&]() -> bool {
             QList<Tickets*> group;
@@ -136,14 +201,27 @@ void MFImportTickets::cmdImportLicked() {
                 refusal = result.status;
                 return false;
             }
-            // The ids the server lists were not stored.
+            // The ids the server lists were not stored: it holds their numbers already.
             const QSet<QString> notTaken(result.errorids.begin(), result.errorids.end());
             for (const auto& t : pending) {
+                const QString number = t->ticket_number();
+                const QString code = t->locationid();
+                TicketNumbersHeld::noteServerNumber(number);
                 if (notTaken.contains(t->id())) {
                     ++refusedIds;
                 } else {
                     ++imported;
+                    const auto before = heldAt.constFind(number);
+                    if (before == heldAt.cend()) {
+                        added[code] += 1;
+                    } else if (*before != code) {
+                        added[*before] -= 1;
+                        added[code] += 1;
+                    }
+                    heldAt.insert(number, code);
                 }
+                const qint64 counter = counterOf(number, code);
+                if (counter >= 0 && counter > highest.value(code, -1)) highest.insert(code, counter);
             }
             pending.clear();
             return true;
@@ -162,6 +240,9 @@ void MFImportTickets::cmdImportLicked() {
             if (int(pending.size()) >= kGroupSize && !send()) break;
         }
         if (refusal.isEmpty() && !pending.empty()) send();
+        // The shelves' counters move past the imported numbers, so no new
+        // ticket repeats one of them.
+        raiseShelfCounters(highest, added);
 
         controlStatus(false);
         QString message;

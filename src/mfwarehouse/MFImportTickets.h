@@ -2,9 +2,12 @@
 // The ticket import dialog: loads the tickets of a tab-separated text file
 // (TicketImportFile) straight into the ticket server, in groups of 50, with
 // or without leave to overwrite the tickets the server holds already. The
-// local store is not changed. Modal; `action` is 1 once an import ran to
+// local shelves' counters then move past the imported numbers (and their
+// balances by the tickets added), for the shelf-counter upload to send. Modal; `action` is 1 once an import ran to
 // its end, 0 when the dialog was closed.
 #include <QDialog>
+#include <QMap>
+#include <QString>
 
 class QCheckBox;
 class QLineEdit;
@@ -31,8 +34,16 @@ public:
 
     // The closing note of an import where every ticket was taken.
     static QString successText();
+    // The counter of a ticket number made for the shelf `shelfCode` (its code
+    // followed by digits only), or -1 for a number of another form.
+    static qint64 counterOf(const QString& ticketNumber, const QString& shelfCode);
 
 private:
+    // The local shelves of the codes given: the current counter raised to the
+    // highest imported counter, the balance moved by the tickets the server
+    // holds more (or fewer), marked for the shelf-counter upload; saved.
+    static void raiseShelfCounters(const QMap<QString, qint64>& highest, const QMap<QString, qint64>& added);
+
     int m_action = 0;
     QLineEdit* txtFile = nullptr;
     QPushButton* cmdSelectFile = nullptr;

@@ -421,8 +421,9 @@ void MFPickList::cmdPrintClicked() {
             PrintingUtils::applicationPrinter(), letter, view.totalPages(),
             Printing::Paper{letter, Printing::Orientation::Portrait}, true, this, QStringLiteral("Order Pick List"),
             [&view](QPainter& painter, qint64 page) { view.drawPage(painter, int(page) + 1); });
-        // A job the printer did not accept is shown, and nothing is bound.
-        const bool refused = job && !PrintingUtils::reportIfRefused(*job);
+        // A cancelled print dialog ends the action quietly; a job the
+        // printer did not accept is shown. Either way nothing is bound.
+        const bool refused = !job || !PrintingUtils::reportIfRefused(*job);
 
         const QList<UpdatePickListModel> commit =
             refused ? QList<UpdatePickListModel>() : PickListRows::commitList(mData);

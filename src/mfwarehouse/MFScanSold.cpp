@@ -129,10 +129,12 @@ QString MFScanSold::convertDateString(const QString& text) const {
 void MFScanSold::performSearch() {
     const QString number = Utilities::TrimString(txtTicketNumber->text());
     if (number.isEmpty()) return;
-    // A number already listed: its row, and no call.
+    // A number already listed: its row, and no call. The code stays in the
+    // field, selected, so the scanner's next code replaces it.
     for (const ServerMFTicket& t : mTickets) {
         if (t.ticket_number.value_or(QString()) == number) {
             focusRow(t);
+            keepScannedCodeSelected();
             return;
         }
     }
@@ -164,7 +166,14 @@ void MFScanSold::performSearch() {
         Utilities::LogException_showMsg(e, true);
     }
     controlStatus(false);
+    // A code the look-up left in the field (it failed) is selected, so the
+    // next scan replaces it rather than joining it.
+    keepScannedCodeSelected();
+}
+
+void MFScanSold::keepScannedCodeSelected() {
     txtTicketNumber->setFocus();
+    if (!txtTicketNumber->text().isEmpty()) txtTicketNumber->selectAll();
 }
 
 void MFScanSold::focusRow(const ServerMFTicket& ticket) {

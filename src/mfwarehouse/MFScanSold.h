@@ -44,6 +44,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The ticket field takes the focus; a code it keeps is selected.
+    void keepScannedCodeSelected();
+
     QList<ServerMFTicket> mTickets;
     QString mDestDateFormat;
     MFInventoryWindowClosed* m_delegate = nullptr;

@@ -152,6 +152,7 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
+    checkShowSummary();
 }
 
 void OVScanListController::ToListScreen(const QString& listfile) {
@@ -174,6 +175,8 @@ void OVScanListController::ToListScreen(const QString& listfile) {
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
+    // The status line counts the rows now in the list.
+    checkShowSummary();
 }
 
 void OVScanListController::ToNewWorkFlow(const QString& feedId) {

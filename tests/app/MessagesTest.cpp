@@ -50,7 +50,7 @@ TEST_F(Messages, QuestionAnswersOneThousandForYesAndOneThousandOneForNo) {
     EXPECT_EQ(shown[0].request.buttons, (QStringList{"YES", "NO"}));
     EXPECT_TRUE(shown[0].request.warning);
     EXPECT_FALSE(shown[1].request.warning);
-    EXPECT_EQ(shown[0].request.windowTitle, QString());  // the title is not shown anywhere
+    EXPECT_EQ(shown[0].request.windowTitle, "Delete");  // the question's window is titled
     EXPECT_EQ(shown[0].request.informative, QString());
 }
 

@@ -162,7 +162,7 @@ TEST_F(SideActions, ResettingThePacking) {
     alerts.answer(kAlertSecondButton);
     w.cmdResetClick();
     EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure want to clear content in all boxes?\n\nData cannot be undo"));
-    EXPECT_EQ(alerts.last().windowTitle, QString());
+    EXPECT_EQ(alerts.last().windowTitle, "Reset");
     EXPECT_FALSE(alerts.last().warning);
     EXPECT_EQ(storedLineCount(), 4);
 

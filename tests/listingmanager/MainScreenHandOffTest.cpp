@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 
 #include <chrono>
@@ -174,4 +175,29 @@ TEST_F(ListingHandOff, TheCommandIsAvailableOnceTheListingManagerIsThere) {
     resetMainScreenProcessState();
     OVScanListController& without = open();
     EXPECT_FALSE(without.cmdListingManager->isEnabled());
+}
+
+TEST_F(ListingHandOff, TheStatusLineCountsTheRowsSentBackAtOnce) {
+    Utilities::setMWSReadyTest([] { return true; });
+    addRow(4, {{"mSKU", "OLD"}, {"quantity", "1"}}, 1.5f);
+    saveStore();
+    writeList("sent-all.txt", {line("A", "B00000000A", "11", "2"), line("B", "B00000000B", "11", "3")});
+    OVScanListController& w = open();
+    const QLabel* status = w.findChild<QLabel*>("lblCount_Weight");
+    ASSERT_NE(status, nullptr);
+    const QString before = status->text();
+    ASSERT_TRUE(before.startsWith("Count: 1 ")) << before.toStdString();
+
+    // Relist, "Send all items to the scan list".
+    MainScreenServices::shared().showListingManager = [](OVScanListController&) {
+        return MainScreenServices::ListingManagerChoice{"ToListScreen", "F1", "sent-all.txt"};
+    };
+    w.cmdShowListingManagerClick();
+    ASSERT_EQ(rows().size(), 3);
+    const QString after = status->text();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.startsWith("Count: 3 ")) << after.toStdString();
+    w.checkShowSummary();
+    EXPECT_EQ(status->text(), after);  // nothing left for a later refresh
+    Utilities::setMWSReadyTest(nullptr);
 }

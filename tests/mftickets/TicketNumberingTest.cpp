@@ -138,9 +138,12 @@ TEST_F(Numbering, ARowsListedNumbersAreReusedAndTheRestIsMadeUp) {
         EXPECT_EQ(t->condition(), "UsedGood");
         EXPECT_EQ(t->managedObjectContext(), nullptr);
     }
-    // The stored list is extended unchanged; the missing record came back.
+    // The stored list is extended unchanged. A1002, which has left the outbox
+    // (uploaded or given back), is printed again but never queued again.
     EXPECT_EQ(row->ticket_number(), "A1001, ,A1002,A1003");
-    EXPECT_EQ(outbox().size(), 3);
+    QStringList queued = outbox();
+    queued.sort();
+    EXPECT_EQ(queued, (QStringList{"A1001", "A1003"}));
     EXPECT_EQ(a1->currentcounter(), 3);
     EXPECT_EQ(a1->balance(), 3);
     EXPECT_FALSE(context()->hasChanges());
@@ -270,6 +273,37 @@ TEST_F(Numbering, ADeletedRowGivesBackOnlyTheTicketsStillInTheOutbox) {
     PrintTicketUtils::deleteTicket_sku("  ", "SKU-1");
     PrintTicketUtils::deleteTicket_sku("A1001", "SKU-1");
     EXPECT_EQ(fx.sandbox.requestCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A number held by a row of the scan list, the outbox or the server (as last
+// read) is never issued again: the counter moves past it, in both modes.
+TEST_F(Numbering, ANumberSomethingHoldsIsPassedOver) {
+    store({{"MF_SequenceLenght", "3"}, {"TKPrefix", "AAA"}, {"TKStartAt", "1"}});
+    ShelfLocation* a1 = addShelf("A1", 1);  // counter 0: its start, A1001, comes next
+    addRow("SKU-1", "A1001, A1003");
+    addOutbox("A1002", "SKU-2", "A1");
+    addRow("SKU-9", "A10050");  // holds A10050, not A1005
+    addRow("SKU-3", "AAA002");
+    save();
+    TicketNumbersHeld::noteServerNumber("A1004");
+
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(a1, {}), "A1005");
+    EXPECT_EQ(a1->currentcounter(), 5);
+    EXPECT_EQ(a1->balance(), 1);  // one ticket issued
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(a1, {}), "A1006");
+
+    // Simple mode: the prefix's counter passes AAA002.
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("AAA")), "AAA003");
+    EXPECT_EQ(setting("TKStartAt"), "3");
+
+    // A ticket the program deleted on the server no longer holds its number.
+    TicketNumbersHeld::forgetServerNumber("A1004");
+    EXPECT_FALSE(TicketNumbersHeld::isHeld("A1004"));
+    EXPECT_TRUE(TicketNumbersHeld::isHeld("A1003"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -29,6 +30,7 @@ class TicketTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppState::shared().resetForTests();
+        TicketNumbersHeld::forgetServerNumbers();
         Log::clearCapture();
         fx.selectMarketplace(QStringLiteral("AMAZON.COM"), fx.sandbox.sellerId());
     }

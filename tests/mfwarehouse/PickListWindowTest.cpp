@@ -288,11 +288,30 @@ TEST_F(PickListWindow, NothingSelectedNothingPrinted) {
     EXPECT_TRUE(modals.opened().empty());
 }
 
-TEST_F(PickListWindow, AnsweringNoCommitsNothing) {
+TEST_F(PickListWindow, ACancelledPrintEndsQuietlyAndAnsweringNoCommitsNothing) {
     window->performSearch();
+    // Cancel in the print dialog: no question, nothing bound.
     modals.then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
+    child<QPushButton>("cmdPrint")->click();
+    EXPECT_EQ(modals.opened().size(), 1u);
+    EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_FALSE(fx.sandbox.lastRequest(kTicketPath + "updatePickList/"));
+
+    // Printed, and the seller answers NO: nothing bound either.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("picklist.pdf");
+    modals.then([&](QDialog& dialog) {
+        auto* panel = qobject_cast<QPrintDialog*>(&dialog);
+        ASSERT_TRUE(panel);
+        panel->printer()->setOutputFormat(QPrinter::PdfFormat);
+        panel->printer()->setOutputFileName(pdf);
+        dialog.done(QDialog::Accepted);
+    });
     alerts.answer(1001);
     child<QPushButton>("cmdPrint")->click();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.startsWith("Was the pick list printed successfully?"));
+    EXPECT_EQ(alerts.last().windowTitle, "Print Pick List");
     EXPECT_FALSE(fx.sandbox.lastRequest(kTicketPath + "updatePickList/"));
 }
 

@@ -171,3 +171,46 @@ TEST_F(ScanSold, NoCommitWithoutYes) {
     EXPECT_EQ(listed(), QStringList{"A1001"});
     EXPECT_EQ(serverNumbers().size(), 3);
 }
+
+// A code the window keeps in its field after a scan is selected, so the
+// scanner's next code, typed key by key, replaces it rather than joining it.
+TEST_F(ScanSold, ACodeKeptInTheFieldIsReplacedByTheNextScan) {
+    const struct {
+        const char* name;
+        bool failedLookUp;  // else: the ticket is scanned a second time
+    } cases[] = {{"a repeated ticket", false}, {"a failed look-up", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window.data();
+        window = new MFScanSold;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        const size_t alertsBefore = alerts.count();
+        auto typeAndReturn = [&](const char* code) {
+            QTest::keyClicks(field(), QString::fromLatin1(code));
+            QTest::keyClick(field(), Qt::Key_Return);
+        };
+        typeAndReturn("A1001");
+        ASSERT_EQ(listed(), QStringList{"A1001"});
+        if (c.failedLookUp) {
+            fx.sandbox.answerNext(1, 503, R"({"errors":[{"code":"Busy","message":"Ticket server busy"}]})",
+                                  kTicketPath + "searchTickets/");
+            typeAndReturn("A1002");
+            ASSERT_EQ(alerts.count(), alertsBefore + 1);
+            EXPECT_EQ(alerts.last().windowTitle, "Error");
+            EXPECT_EQ(field()->text(), "A1002");
+        } else {
+            typeAndReturn("A1001");
+            EXPECT_EQ(field()->text(), "A1001");
+        }
+        EXPECT_EQ(field()->selectedText(), field()->text());
+        EXPECT_EQ(window->focusWidget(), field());
+
+        const size_t shown = alerts.count();
+        typeAndReturn("B2003");
+        EXPECT_EQ(alerts.count(), shown);  // not "Ticket #A1001B2003 Not Found!"
+        EXPECT_EQ(listed(), (QStringList{"A1001", "B2003"}));
+        EXPECT_TRUE(field()->text().isEmpty());
+    }
+}

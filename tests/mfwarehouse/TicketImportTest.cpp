@@ -1,15 +1,20 @@
 // The ticket import file and dialog over the sandbox's ticket service.
 #include "mfwarehouse/MFImportTickets.h"
 #include "mfwarehouse/TicketImportFile.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/ShelfCounterUploader.h"
 
 #include "WarehouseTestSupport.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace warehousetest;
 
@@ -165,4 +170,60 @@ TEST_F(TicketImport, TheFileComesFromTheOpenPanel) {
     EXPECT_EQ(dialog.findChild<QLineEdit*>("txtFile")->text(), path);
     ASSERT_EQ(files.requests().size(), 1u);
     EXPECT_EQ(files.requests()[0].title, "Select a Text File");
+}
+
+TEST_F(TicketImport, TheShelfCountersMovePastTheImportedNumbersAndGoToTheServer) {
+    Settings::shared().setValue(QStringLiteral("MF_SequenceLenght"), QStringLiteral("3"));
+    for (const char* code : {"A1", "B2"}) {
+        fx.sandbox.addServerShelf({{"id", QStringLiteral("SHELF-") + QLatin1String(code)}, {"code", code}, {"name", code},
+                                   {"startat", 1}, {"maxcounter", 1000}});
+    }
+    addShelf("A1", 1, 3);  // A1012 is on it
+    addShelf("B2", 0, 0)->setStartat(100);
+    save();
+    // The server holds A1012 already (the import replaces it: it adds no ticket to A1).
+    serverTicket("A1012", "OLD", "A1", 5);
+    const QByteArray file = "Location\tTicket\tSKU\n"
+                            "A1\tA1007\tSKU-1\n"
+                            "A1\tA1012\tSKU-2\n"
+                            "B2\tB2105\tSKU-3\n"
+                            "A1\tA1-SPARE\tSKU-4\n"   // not of the shelf's number form: counted, no counter
+                            "C9\tC9001\tSKU-5\n";     // a shelf this program does not have
+    EXPECT_EQ(importFile(writeFile(file), true), 1);
+    ASSERT_EQ(alerts.count(), 1u);
+    const QString closing = alerts.last().message;
+    EXPECT_EQ(closing, MFImportTickets::successText());
+    EXPECT_FALSE(closing.contains("Settings -> Tickets")) << closing.toStdString();
+    EXPECT_TRUE(closing.contains("'Current Ticket #' of each location was raised")) << closing.toStdString();
+
+    ShelfLocation* a1 = storedShelf("A1");
+    ShelfLocation* b2 = storedShelf("B2");
+    EXPECT_EQ(a1->currentcounter(), 12);
+    EXPECT_EQ(a1->balance(), 3);  // A1012, A1007 and A1-SPARE
+    EXPECT_TRUE(a1->countingchanged());
+    EXPECT_EQ(b2->currentcounter(), 105);
+    EXPECT_EQ(b2->balance(), 1);
+    EXPECT_FALSE(context()->hasChanges());
+
+    // The shelf-counter upload takes the counters to the server (which counts
+    // the tickets it holds itself).
+    std::atomic<bool> exiting{false};
+    ShelfCounterUploader counters(context(), [&exiting] { return exiting.load(); });
+    counters.sendTicketCounting();
+    QElapsedTimer waited;
+    waited.start();
+    Dispatch::waitUntil([&] { return counters.completedCycles() > 0 || waited.elapsed() > 60000; });
+    ASSERT_GT(counters.completedCycles(), 0);
+    exiting = true;
+    QMap<QString, QPair<int, int>> onServer;
+    for (const QJsonObject& shelf : fx.sandbox.serverShelves()) {
+        onServer[shelf["code"].toString()] = {shelf["currentcounter"].toInt(), shelf["balance"].toInt()};
+    }
+    EXPECT_EQ(onServer["A1"], qMakePair(12, 3));
+    EXPECT_EQ(onServer["B2"], qMakePair(105, 1));
+    EXPECT_FALSE(storedShelf("A1")->countingchanged());
+
+    // The next tickets follow the imported ones.
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("A1"), QStringLiteral("A1")), "A1013");
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("B2"), QStringLiteral("B2")), "B2106");
 }

@@ -4,6 +4,7 @@
 // sandbox's seller (orders and tickets both come from there), a test clock,
 // scripted alerts, modals and file dialogs, and shelves stored by hand in
 // the real store.
+#include "mftickets/TicketNumbersHeld.h"
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
@@ -50,6 +51,7 @@ class WarehouseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppState::shared().resetForTests();
+        TicketNumbersHeld::forgetServerNumbers();
         Log::clearCapture();
         clock = &fx.useTestClock();
         fx.selectMarketplace(QStringLiteral("AMAZON.COM"), fx.sandbox.sellerId());

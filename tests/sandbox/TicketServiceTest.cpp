@@ -126,4 +126,46 @@ TEST_F(TicketService, AStandaloneRunListsItsTicketsAndKeepsThemInItsStateFile) {
     EXPECT_EQ(again.serverShelves("S1").size(), 2u);
 }
 
+// A shelf's balance has one writer, the service, counting the tickets it
+// holds; the balance of a counter upload is not taken, so an upload that
+// arrives before the ticket it counts does not count that ticket twice.
+TEST_F(TicketService, TheServiceAloneWritesAShelfsBalance) {
+    sb.seedTicketShelves("S1");
+    auto balances = [&] {
+        QStringList out;
+        for (const QJsonObject& shelf : sb.serverShelves("S1")) {
+            out << shelf["code"].toString() + '=' + QString::number(shelf["balance"].toInt()) + '/' +
+                       QString::number(shelf["currentcounter"].toInt());
+        }
+        return out;
+    };
+    auto counting = [&](int a1Counter, int a1Balance) {
+        return call("UpdateCounting",
+                    {{"countings", QJsonArray{QJsonObject{{"code", "A1"}, {"CurrentCounter", a1Counter}, {"balance", a1Balance}}}}})
+            .status;
+    };
+    // The counters of A1001 arrive first (balance 1, counting it), then the ticket.
+    ASSERT_EQ(counting(1, 1), 200);
+    EXPECT_EQ(balances(), (QStringList{"A1=0/1", "B2=0/0"}));
+    ASSERT_EQ(call("SaveTickets", {{"tickets", QJsonArray{ticket("A1001", "2025-05-17T14:03:09+0000")}}, {"overwrite", true}})
+                  .status,
+              200);
+    EXPECT_EQ(balances(), (QStringList{"A1=1/1", "B2=0/0"}));
+    // The same counters again after the ticket: still one.
+    ASSERT_EQ(counting(1, 1), 200);
+    EXPECT_EQ(balances(), (QStringList{"A1=1/1", "B2=0/0"}));
+    // Replaced on another shelf, moved back, deleted: the service keeps count.
+    QJsonObject elsewhere = ticket("A1001", "2025-05-17T14:03:09+0000");
+    elsewhere["locationid"] = "B2";
+    ASSERT_EQ(call("SaveTickets", {{"tickets", QJsonArray{elsewhere}}, {"overwrite", true}}).status, 200);
+    EXPECT_EQ(balances(), (QStringList{"A1=0/1", "B2=1/0"}));
+    ASSERT_EQ(call("moveTickets", {{"tickets", QJsonArray{QJsonObject{{"id", "ID-A1001"}, {"tolocationid", "A1"}}}}}).status,
+              200);
+    EXPECT_EQ(balances(), (QStringList{"A1=1/1", "B2=0/0"}));
+    ASSERT_EQ(call("DeleteTicket", {{"sku", "SKU"}, {"ticket_number", "A1001"}}).status, 200);
+    EXPECT_EQ(balances(), (QStringList{"A1=0/1", "B2=0/0"}));
+    ASSERT_EQ(counting(2, 5), 200);
+    EXPECT_EQ(balances(), (QStringList{"A1=0/2", "B2=0/0"}));
+}
+
 }  // namespace

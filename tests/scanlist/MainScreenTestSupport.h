@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Commands.h"
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVScanListController.h"
@@ -28,6 +29,7 @@ inline void resetMainScreenProcessState() {
     OVScanListController::resetStartupForTests();
     Commands::clearForTests();
     MainScreenServices::shared() = MainScreenServices();
+    TicketNumbersHeld::forgetServerNumbers();
 }
 
 class MainScreenTest : public ::testing::Test {
