@@ -11,6 +11,7 @@
 #include "sta/PackingOptionStep.h"
 #include "sta/PlanCreationStep.h"
 #include "sta/STAUtilities.h"
+#include "sta/UnknownCreates.h"
 #include "support/InsideWaits.h"
 #include "support/StoreTableAway.h"
 
@@ -1020,4 +1021,42 @@ TEST_F(Flow, ALatePlanTheWatchFindsForABatchWithoutAPlanIsKeptOnItAndTheSellerTo
     clickOK();
     EXPECT_TRUE(STAUtilities::isBatchReady("KEPT"));
     EXPECT_EQ(activePlansNamed(QStringLiteral("Kept plan")), QStringList{batchOf("KEPT")->inboundplanid()});
+}
+
+TEST_F(Flow, TheSearchMatchesEveryStandingCreateSoThatNoWorkflowTakesAnothersPlanOfTheSameName) {
+    // Two creates of one name stand, as an earlier run left them: X's, then
+    // Y's five seconds later. Only Y's plan is listed so far.
+    addBatch("SAMEX", {Line{kBook, 1}}, QStringLiteral("Same twin"));
+    addBatch("SAMEY", {Line{kBook, 2}}, QStringLiteral("Same twin"));
+    const QDateTime sent = clock->now().addSecs(-60);
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEX"), QStringLiteral("Same twin"), sent, QString()}));
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEY"), QStringLiteral("Same twin"), sent.addSecs(5), QString()}));
+    const QString made = sent.addSecs(6).toString(Qt::ISODate);
+    const QString yPlan = sb.addInboundPlan(QJsonObject{{"name", "Same twin"},
+                                                        {"status", "ACTIVE"},
+                                                        {"marketplaceIds", QJsonArray{kUS}},
+                                                        {"createdAt", made},
+                                                        {"lastUpdatedAt", made}});
+
+    // X is confirmed: its search leaves Y's plan to Y's create, and X makes its own.
+    open("SAMEX");
+    handleDialogs(0);
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("SAMEX")) << alertTexts().join(" | ").toStdString();
+    const QString xOwn = batchOf("SAMEX")->inboundplanid();
+    EXPECT_NE(xOwn, yPlan);
+    EXPECT_EQ(planStatus(yPlan), "ACTIVE");
+    EXPECT_TRUE(batchOf("SAMEY")->inboundplanid().isEmpty());
+    EXPECT_TRUE(markedOnDisk("SAMEY"));
+    // Its own create still stands, so the new one went under a name of its own.
+    EXPECT_EQ(createBodies().last()["name"].toString(), "Same twin (2)");
+
+    // Y is confirmed: it finds its plan.
+    open("SAMEY");
+    handleDialogs(0);
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("SAMEY")) << alertTexts().join(" | ").toStdString();
+    EXPECT_FALSE(markedOnDisk("SAMEY"));
+    EXPECT_EQ(planStatus(xOwn), "ACTIVE");
+    EXPECT_EQ(batchOf("SAMEX")->inboundplanid(), xOwn);
 }
