@@ -1060,3 +1060,18 @@ TEST_F(Flow, TheSearchMatchesEveryStandingCreateSoThatNoWorkflowTakesAnothersPla
     EXPECT_EQ(planStatus(xOwn), "ACTIVE");
     EXPECT_EQ(batchOf("SAMEX")->inboundplanid(), xOwn);
 }
+
+TEST_F(Flow, ANoteTheWatchCannotReadIsShownOnceAndDropped) {
+    Settings::shared().setValue(QStringLiteral("UnknownPlanCreate.GHOST"), QStringLiteral("not a list of creates"));
+    Settings::shared().sync();
+    // The program starts with it written down.
+    LostPlanWatch::startAtLaunch();
+    letTheWatchLook([&] { return !markedOnDisk("GHOST"); }, 2);
+    EXPECT_TRUE(waitFor([&] { return alerts.anyMessageContains(QStringLiteral("not a list of creates")); }));
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The note of an earlier creation")));
+    EXPECT_FALSE(markedOnDisk("GHOST"));
+    const size_t shown = alerts.count();
+    letTheWatchLook([] { return false; }, 2);
+    EXPECT_EQ(alerts.count(), shown);
+}
