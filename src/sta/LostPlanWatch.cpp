@@ -97,15 +97,16 @@ struct Found {
 // whose batch holds none is stored on it; any other is cancelled. The seller
 // is told either way.
 void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<bool>>& firstLook) {
-    auto unreadable = [](const QString& workflow) { return LostPlanWatch::isHeld(workflow); };
+    // Notes that cannot be read are told once (an open window tells its own).
     if (UnknownCreates::anyUnreadable()) {
-        cycle.toOwner([&] {
-            const QStringList told = UnknownCreates::takeUnreadable(QString(), unreadable);
-            if (!told.isEmpty()) {
+        const QStringList told = UnknownCreates::takeUnreadable(
+            QString(), [](const QString& workflow) { return LostPlanWatch::isHeld(workflow); });
+        if (!told.isEmpty()) {
+            cycle.postToOwner([told] {
                 Utilities::ShowMessage_title_isError(PlanCreationStep::unreadableText(told), QStringLiteral("Error"),
                                                      true);
-            }
-        });
+            });
+        }
     }
     const QList<UnknownCreate> all = UnknownCreates::standing();
     if (unheld(all).isEmpty()) {
@@ -151,12 +152,14 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
             UnknownCreates::remove(m.create);
             found << f;
         }
-        for (const Found& f : std::as_const(found)) {
-            if (!f.stored) continue;
-            Utilities::ShowMessage_title_isError(LostPlanWatch::storedText(f.match.planId, f.match.create.name),
-                                                 QStringLiteral("Create Workflow"), false);
-        }
     });
+    for (const Found& f : std::as_const(found)) {
+        if (!f.stored) continue;
+        cycle.postToOwner([m = f.match] {
+            Utilities::ShowMessage_title_isError(LostPlanWatch::storedText(m.planId, m.create.name),
+                                                 QStringLiteral("Create Workflow"), false);
+        });
+    }
     // The marks of a run that ended have been looked for once.
     if (firstLook->exchange(false)) UnknownCreates::expiredLooked();
     for (const Found& f : std::as_const(found)) {
