@@ -977,6 +977,10 @@ TEST_F(Flow, TwoWorkflowsOfOneNameWhoseCreatesAreLostEachKeepTheirOwnPlan) {
     x->findChild<QPushButton*>("cmdOK")->click();
     const QString xOwn = batchOf("TWINX")->inboundplanid();
     EXPECT_TRUE(STAUtilities::isBatchReady("TWINX")) << alertTexts().join(" | ").toStdString();
+    // Both creates still stand under "Twin" and "Twin (2)": X's new one is
+    // told apart too, and the completion says under which name.
+    EXPECT_EQ(createBodies().last()["name"].toString(), "Twin (3)");
+    EXPECT_EQ(completionHeader, "A new workflow 'Twin (3)' has been created.");
     EXPECT_NE(xOwn, yLost);
     EXPECT_NE(xOwn, xLost);
     EXPECT_EQ(planStatus(yLost), "ACTIVE");
