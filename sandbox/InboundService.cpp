@@ -267,7 +267,9 @@ void Sandbox::State::installInboundService() {
         const int creationSeconds = body.value("creationSeconds").toInt(0);
         std::lock_guard lock(mutex);
         if (creationSeconds < 0 || !spoilNextPlanReply(body.value("reply").toString(), creationSeconds)) {
-            answerJson(res, 400, {{"error", "reply must be lost, cut, withoutId or withoutOperationId; creationSeconds at least 0"}});
+            answerJson(res, 400,
+                       {{"error", "reply must be lost, cut, withoutId or withoutOperationId; "
+                                  "creationSeconds at least 0"}});
             return;
         }
         answerJson(res, 200, {{"reply", body.value("reply")}, {"creationSeconds", creationSeconds}});

@@ -120,7 +120,8 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
     QString error;
     if (!UnknownCreates::readActivePlans(client, since, [&] { return cycle.sleepFor(kPagePause); }, &plans, &offset,
                                          &error)) {
-        Log::write(QStringLiteral("The active plans could not be read to look for plans of lost replies: %1").arg(error));
+        Log::write(
+            QStringLiteral("The active plans could not be read to look for plans of lost replies: %1").arg(error));
         return;
     }
     QList<Found> found;
@@ -222,7 +223,9 @@ void LostPlanWatch::start(std::chrono::milliseconds firstDelay, bool firstLookAt
     watch->m_job->start([firstLook](BackgroundJob::Cycle& cycle) { look(cycle, firstLook); }, firstDelay);
 }
 
-bool LostPlanWatch::anythingWritten() { return !UnknownCreates::standing().isEmpty() || UnknownCreates::anyUnreadable(); }
+bool LostPlanWatch::anythingWritten() {
+    return !UnknownCreates::standing().isEmpty() || UnknownCreates::anyUnreadable();
+}
 
 std::shared_ptr<void> LostPlanWatch::hold(const QString& workflowId) {
     {

@@ -87,12 +87,14 @@ bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInpu
             if (m_planFound) {
                 // Found among the listed plans: the marketplace lists a plan
                 // only once its creation has run.
-                Log::write(QStringLiteral("The plan %1 of batch %2 goes on as the creation's own").arg(planId, m_state.staid));
+                Log::write(
+                    QStringLiteral("The plan %1 of batch %2 goes on as the creation's own").arg(planId, m_state.staid));
             } else if (!created->operationId || created->operationId->isEmpty()) {
                 // The plan is stored on the batch: the next confirmation finds it there.
                 Utilities::ShowMessage_title_isError(noOperationText(planId), kPlanErrorTitle, true);
                 return;
-            } else if (!WorkflowPacing::waitForOperation(m_host, *created->operationId, QStringLiteral("Create Workflow"))) {
+            } else if (!WorkflowPacing::waitForOperation(m_host, *created->operationId,
+                                                         QStringLiteral("Create Workflow"))) {
                 return;
             }
             const std::optional<GeneralResponse> generated = generatePackingOptions(planId);

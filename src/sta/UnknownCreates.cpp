@@ -54,8 +54,8 @@ Entry read(const QString& workflowId) {
         const QJsonObject o = v.toObject();
         const QDateTime sentAt = QDateTime::fromString(o.value(QLatin1String("sentAt")).toString(), Qt::ISODateWithMs);
         if (!sentAt.isValid()) {
-            entry.unreadable << QStringLiteral("a note of workflow %1 reads %2")
-                                    .arg(workflowId, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+            const QString note = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            entry.unreadable << QStringLiteral("a note of workflow %1 reads %2").arg(workflowId, note);
             continue;
         }
         entry.creates.append(UnknownCreate{workflowId, o.value(QLatin1String("name")).toString(), sentAt.toUTC(),

@@ -858,7 +858,8 @@ TEST_F(Flow, ACreateWhoseNoteCannotBeWrittenIsNotSentAndANoteThatCannotBeReadIsS
     w.setRunLoopSlice([&](int ms) {
         clock->advance(std::chrono::milliseconds(ms));
         QCoreApplication::processEvents();
-        if (full || !child<QLabel>("lblCurrentProcessStatus")->text().startsWith(QLatin1String("Create workflow:"))) return;
+        const QString status = child<QLabel>("lblCurrentProcessStatus")->text();
+        if (full || !status.startsWith(QLatin1String("Create workflow:"))) return;
         struct rlimit none = original;
         none.rlim_cur = 0;
         full = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
@@ -889,7 +890,8 @@ TEST_F(Flow, ACreateWhoseNoteCannotBeWrittenIsNotSentAndANoteThatCannotBeReadIsS
     // A note of an earlier create that cannot be read is shown, not passed
     // over: nothing is sent until the seller confirms again.
     addBatch("SPOILT", {Line{kBook, 1}}, QStringLiteral("Spoilt note"));
-    Settings::shared().setValue(QStringLiteral("UnknownPlanCreate.SPOILT"), QStringLiteral("[{\"name\":\"Spoilt note\""));
+    Settings::shared().setValue(QStringLiteral("UnknownPlanCreate.SPOILT"),
+                                QStringLiteral("[{\"name\":\"Spoilt note\""));
     Settings::shared().sync();
     ASSERT_TRUE(markedOnDisk("SPOILT"));
     open("SPOILT");
@@ -897,8 +899,8 @@ TEST_F(Flow, ACreateWhoseNoteCannotBeWrittenIsNotSentAndANoteThatCannotBeReadIsS
     clickOK();
     EXPECT_EQ(createBodies().size(), 1);
     EXPECT_EQ(currentTab(), "tab0");
-    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The note of an earlier creation of this workflow could "
-                                                                "not be read")))
+    EXPECT_TRUE(alerts.last().message.startsWith(
+        QStringLiteral("The note of an earlier creation of this workflow could not be read")))
         << alerts.last().message.toStdString();
     EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("[{\"name\":\"Spoilt note\"")));
     EXPECT_FALSE(markedOnDisk("SPOILT"));
@@ -1016,7 +1018,8 @@ TEST_F(Flow, ALatePlanTheWatchFindsForABatchWithoutAPlanIsKeptOnItAndTheSellerTo
     letTheWatchLook([&] { return markedOnDisk("KEPT") == false; });
     EXPECT_EQ(batchOf("KEPT")->inboundplanid(), late);
     EXPECT_EQ(planStatus(late), "ACTIVE");
-    EXPECT_TRUE(waitFor([&] { return alerts.anyMessageContains(LostPlanWatch::storedText(late, QStringLiteral("Kept plan"))); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return alerts.anyMessageContains(LostPlanWatch::storedText(late, QStringLiteral("Kept plan"))); }));
     EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("keeps one open plan")));
 
     // The seller goes on with the workflow: it ends with one open plan.
@@ -1033,8 +1036,9 @@ TEST_F(Flow, TheSearchMatchesEveryStandingCreateSoThatNoWorkflowTakesAnothersPla
     addBatch("SAMEX", {Line{kBook, 1}}, QStringLiteral("Same twin"));
     addBatch("SAMEY", {Line{kBook, 2}}, QStringLiteral("Same twin"));
     const QDateTime sent = clock->now().addSecs(-60);
-    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEX"), QStringLiteral("Same twin"), sent, QString()}));
-    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEY"), QStringLiteral("Same twin"), sent.addSecs(5), QString()}));
+    const QString name = QStringLiteral("Same twin");
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEX"), name, sent, QString()}));
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEY"), name, sent.addSecs(5), QString()}));
     const QString made = sent.addSecs(6).toString(Qt::ISODate);
     const QString yPlan = sb.addInboundPlan(QJsonObject{{"name", "Same twin"},
                                                         {"status", "ACTIVE"},

@@ -35,7 +35,8 @@ protected:
         WindowTest::SetUp();
         clock->setNow(QDateTime::fromString(qEnvironmentVariable("ORV_PLAN_CHILD_NOW"), Qt::ISODateWithMs));
         Settings& s = Settings::shared();
-        for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
+        for (const char* key :
+             {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
             s.setValue(QLatin1String(key), qEnvironmentVariable("ORV_PLAN_CHILD_SPAPI"));
         }
         const QString seller = qEnvironmentVariable("ORV_PLAN_CHILD_SELLER");
@@ -109,7 +110,8 @@ TEST_F(PlanChild, Run) {
         open(QStringLiteral("KILLED"));
         clickOK();
         ASSERT_TRUE(STAUtilities::isBatchReady(QStringLiteral("KILLED"))) << shown().toStdString();
-        writeResult(QStringLiteral("%1\n%2\n%3").arg(held, batchOf(QStringLiteral("KILLED"))->inboundplanid(), shown()));
+        const QString own = batchOf(QStringLiteral("KILLED"))->inboundplanid();
+        writeResult(QStringLiteral("%1\n%2\n%3").arg(held, own, shown()));
         quitProgram();
     } else {
         FAIL() << "unknown step " << step.toStdString();
@@ -172,7 +174,8 @@ protected:
         for (qsizetype i = requests.size() - 1; i >= 0; --i) {
             const QByteArray date = requests.at(i).header("x-amz-date");
             if (date.isEmpty()) continue;
-            QDateTime signedAt = QDateTime::fromString(QString::fromLatin1(date), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+            QDateTime signedAt =
+                QDateTime::fromString(QString::fromLatin1(date), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
             signedAt.setTimeZone(QTimeZone::utc());
             if (signedAt.isValid() && signedAt > clock->now()) clock->setNow(signedAt);
             return;
@@ -181,7 +184,8 @@ protected:
     QString planStatus(const QString& planId) {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         for (const char* status : {"ACTIVE", "VOIDED"}) {
-            for (const InboundPlan2026& p : client.listInboundPlans_paginationToken(QLatin1String(status), "").inboundPlans) {
+            const ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QLatin1String(status), "");
+            for (const InboundPlan2026& p : page.inboundPlans) {
                 if (p.inboundPlanId == planId) return QLatin1String(status);
             }
         }
