@@ -267,7 +267,9 @@ void Sandbox::State::installInboundService() {
         const int creationSeconds = body.value("creationSeconds").toInt(0);
         std::lock_guard lock(mutex);
         if (creationSeconds < 0 || !spoilNextPlanReply(body.value("reply").toString(), creationSeconds)) {
-            answerJson(res, 400, {{"error", "reply must be lost, cut or withoutId; creationSeconds at least 0"}});
+            answerJson(res, 400,
+                       {{"error", "reply must be lost, cut, withoutId or withoutOperationId; "
+                                  "creationSeconds at least 0"}});
             return;
         }
         answerJson(res, 200, {{"reply", body.value("reply")}, {"creationSeconds", creationSeconds}});
@@ -330,6 +332,11 @@ void Sandbox::answerNextInboundPlanWithoutId(int creationSeconds) {
     d->spoilNextPlanReply(QStringLiteral("withoutId"), creationSeconds);
 }
 
+void Sandbox::answerNextInboundPlanWithoutOperation() {
+    std::lock_guard lock(d->mutex);
+    d->spoilNextPlanReply(QStringLiteral("withoutOperationId"), 0);
+}
+
 void Sandbox::setMarketplaceClockOffset(int seconds) {
     std::lock_guard lock(d->mutex);
     d->inbound->setClockOffset(qint64(seconds) * 1000);
@@ -344,6 +351,8 @@ bool Sandbox::State::spoilNextPlanReply(const QString& reply, int creationSecond
         inbound->spoilNextCreateReply(InboundWorld::CreateReply::Cut);
     } else if (reply == QLatin1String("withoutId")) {
         inbound->spoilNextCreateReply(InboundWorld::CreateReply::WithoutId);
+    } else if (reply == QLatin1String("withoutOperationId")) {
+        inbound->spoilNextCreateReply(InboundWorld::CreateReply::WithoutOperation);
     } else {
         return false;
     }

@@ -485,6 +485,7 @@ InboundWorld::Answer InboundWorld::createInboundPlan(const Context& c, const QJs
         m_nextCreationDelay = 0;
     }
     if (m_nextCreateReply != CreateReply::WithoutId) answer.body.insert("inboundPlanId", plan.id);
+    if (m_nextCreateReply == CreateReply::WithoutOperation) answer.body.remove("operationId");
     answer.cut = m_nextCreateReply == CreateReply::Cut;
     m_nextCreateReply = CreateReply::Whole;
     return answer;

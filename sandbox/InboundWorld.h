@@ -62,7 +62,7 @@ public:
         bool cut = false;
     };
     // How the reply of a plan that was made may go wrong.
-    enum class CreateReply { Whole, Cut, WithoutId };
+    enum class CreateReply { Whole, Cut, WithoutId, WithoutOperation };
 
     // ---- what tests set
     void scriptOperation(const QString& operation, const Sandbox::InboundOperationScript& script);
@@ -72,8 +72,8 @@ public:
     // The next plan's creation runs `seconds` after its request: until then
     // its operation answers IN_PROGRESS and the plan is not listed.
     void delayNextCreation(int seconds) { m_nextCreationDelay = seconds; }
-    // The reply of the next plan made: cut short (Answer::cut), or without
-    // its "inboundPlanId".
+    // The reply of the next plan made: cut short (Answer::cut), without its
+    // "inboundPlanId", or without its "operationId".
     void spoilNextCreateReply(CreateReply reply) { m_nextCreateReply = reply; }
     // The world's clock runs this far ahead of the process clock (behind
     // when negative): plans are dated by it and its time passes by it.

@@ -382,6 +382,9 @@ public:
     // As loseNextInboundPlanReply, but the answer arrives as a success
     // without "inboundPlanId" (its operation id only).
     void answerNextInboundPlanWithoutId(int creationSeconds);
+    // The next plan is made at once and its success answer names it but
+    // carries no "operationId".
+    void answerNextInboundPlanWithoutOperation();
     // The inbound plans' clock runs `seconds` ahead of the process clock
     // (behind when negative): plans are dated by it, their delays and the
     // label documents' validity run by it, and every inbound-plan reply

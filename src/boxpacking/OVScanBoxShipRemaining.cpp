@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <QPair>
 #include <QScrollArea>
 
 #include <exception>
@@ -107,6 +108,13 @@ QString OVScanBoxShip::placingStatusText(qint64 placed, qint64 total) {
 
 void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& rows, const PlacingProgress& progress) {
     if (rows.isEmpty()) return;
+    // Each pack group's selection as it stands: a request that stores
+    // nothing (the store refused it) leaves it so, and the next scan goes
+    // where it went before.
+    QList<QPair<BoxItemDataPtr, bool>> selection;
+    for (const ShipmentRowDataPtr& group : Shipments) {
+        for (const BoxItemDataPtr& tile : group->Boxes) selection.append({tile, tile->isSelected()});
+    }
     if (box != 0) {
         const QString target = rows.first()->ShipmentId;
         for (const ShipmentRowDataPtr& group : Shipments) {
@@ -132,7 +140,11 @@ void OVScanBoxShip::MenuClicked_rows(qint64 box, const QList<ShipmentItemPtr>& r
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
-    if (placed > 0) Utilities::playSoundOK();
+    if (placed > 0) {
+        Utilities::playSoundOK();
+    } else {
+        for (const auto& [tile, selected] : std::as_const(selection)) tile->setIsSelected(selected);
+    }
     if (!progress) controlStatus(false);
     reloadShipmentTable();
 }

@@ -187,10 +187,9 @@ void ScanBoxShip_ShipmentRow::ButtonClick_clickcount(qint64 boxNumber, qint64 cl
                                                  QStringLiteral("Invalid"), true);
             return;
         }
-        for (const BoxItemDataPtr& box : Data->Boxes) box->setIsSelected(false);
-        auto tile = std::make_shared<BoxItemData>();
-        tile->initData_isSelected_productCount(highest + 1, true, 0);
-        Data->Boxes.insert(std::max<qsizetype>(0, Data->Boxes.size() - 1), tile);
+        // The next number, after the highest box and before the add tile.
+        const BoxItemDataPtr tile = Data->addBox(highest + 1);
+        Data->selectBox(highest + 1);
         m_boxFromAddTile = tile;
         m_addTileClicked.start();
     }

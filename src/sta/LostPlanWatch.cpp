@@ -7,10 +7,14 @@
 #include "inbound/OperationStatus.h"
 #include "platform/BackgroundJob.h"
 #include "platform/Log.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "sta/PlanCreationStep.h"
 #include "sta/UnknownCreates.h"
 
 #include <QMap>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -32,6 +36,34 @@ QList<UnknownCreate> unheld(const QList<UnknownCreate>& creates) {
     }
     return left;
 }
+
+// The plan id the batch holds (empty: none, or the batch is gone); nothing
+// when the batch could not be read. GUI thread.
+std::optional<QString> planHeldBy(const QString& batchId, QString* error) {
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    if (!context) {
+        *error = QStringLiteral("The store is not open");
+        return std::nullopt;
+    }
+    StoreError readError;
+    const QList<Batch*> rows = context->fetchObjects<Batch>(
+        Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), batchId)), &readError);
+    if (!readError.isNull()) {
+        *error = readError.toString();
+        return std::nullopt;
+    }
+    return rows.isEmpty() ? QString() : rows.first()->inboundplanid();
+}
+
+bool batchExists(const QString& batchId) {
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    return context &&
+           context->count(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), batchId))) > 0;
+}
+
+constexpr std::chrono::milliseconds kPagePause{1000};
 
 // Cancels the plan and waits for the cancellation; empty when it succeeded,
 // else why not.
@@ -55,26 +87,86 @@ QString cancelPlan(FulfillmentInbound2024& client, const QString& planId, const 
     return QStringLiteral("The cancellation did not end in time");
 }
 
-// One look: the plans of the standing creates that no window holds, each
-// cancelled and the seller told.
-void look(const BackgroundJob::Cycle& cycle) {
-    if (unheld(UnknownCreates::standing()).isEmpty()) return;
-    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-    const ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
-    if (page.hasError()) {
-        Log::write(QStringLiteral("The active plans could not be read to look for plans of lost replies: %1")
-                       .arg(page.errorText()));
+// What became of a plan found for a create that no window holds.
+struct Found {
+    UnknownCreates::Match match;
+    bool stored = false;  // kept on the create's batch, which held none
+};
+
+// One look: the plans of the standing creates that no window holds. A plan
+// whose batch holds none is stored on it; any other is cancelled. The seller
+// is told either way.
+void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<bool>>& firstLook) {
+    // Notes that cannot be read are told once (an open window tells its own).
+    if (UnknownCreates::anyUnreadable()) {
+        const QStringList told = UnknownCreates::takeUnreadable(
+            QString(), [](const QString& workflow) { return LostPlanWatch::isHeld(workflow); });
+        if (!told.isEmpty()) {
+            cycle.postToOwner([told] {
+                Utilities::ShowMessage_title_isError(PlanCreationStep::unreadableText(told), QStringLiteral("Error"),
+                                                     true);
+            });
+        }
+    }
+    const QList<UnknownCreate> all = UnknownCreates::standing();
+    if (unheld(all).isEmpty()) {
+        if (firstLook->exchange(false)) UnknownCreates::expiredLooked();
         return;
     }
-    const std::optional<qint64> offset = client.marketplaceClockOffsetMs();
-    QList<UnknownCreates::Match> found;
-    // On the GUI thread, where the windows take the same creates off.
+    QDateTime since = all.first().sentAt;  // oldest first
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    QList<InboundPlan2026> plans;
+    std::optional<qint64> offset;
+    QString error;
+    if (!UnknownCreates::readActivePlans(client, since, [&] { return cycle.sleepFor(kPagePause); }, &plans, &offset,
+                                         &error)) {
+        Log::write(
+            QStringLiteral("The active plans could not be read to look for plans of lost replies: %1").arg(error));
+        return;
+    }
+    QList<Found> found;
+    // On the GUI thread, where the windows take the same creates off. Every
+    // standing create is matched, held or not, so that each plan goes to its
+    // own; those of an open window are left to it.
     cycle.toOwner([&] {
-        found = UnknownCreates::match(unheld(UnknownCreates::standing()), page.inboundPlans, offset);
-        for (const UnknownCreates::Match& m : found) UnknownCreates::remove(m.create);
+        for (const UnknownCreates::Match& m : UnknownCreates::match(UnknownCreates::standing(), plans, offset)) {
+            if (LostPlanWatch::isHeld(m.create.workflowId)) continue;
+            Found f{m, false};
+            QString storeError;
+            const std::optional<QString> held = planHeldBy(m.create.batch(), &storeError);
+            if (!held) {
+                // Looked for again at the next look.
+                Log::write(QStringLiteral("The batch %1 could not be read for the plan %2 of a lost reply: %3")
+                               .arg(m.create.batch(), m.planId, storeError));
+                continue;
+            }
+            if (held->isEmpty() && batchExists(m.create.batch())) {
+                if (!PlanCreationStep::storePlanId(m.create.batch(), m.planId, &storeError)) {
+                    Log::write(QStringLiteral("The plan %1 of a lost reply could not be stored on batch %2: %3")
+                                   .arg(m.planId, m.create.batch(), storeError));
+                    continue;
+                }
+                Log::write(QStringLiteral("The plan %1 of a lost reply is stored on batch %2, which held none")
+                               .arg(m.planId, m.create.batch()));
+                f.stored = true;
+            }
+            UnknownCreates::remove(m.create);
+            found << f;
+        }
     });
-    for (const UnknownCreates::Match& m : found) {
+    for (const Found& f : std::as_const(found)) {
+        if (!f.stored) continue;
+        cycle.postToOwner([m = f.match] {
+            Utilities::ShowMessage_title_isError(LostPlanWatch::storedText(m.planId, m.create.name),
+                                                 QStringLiteral("Create Workflow"), false);
+        });
+    }
+    // The marks of a run that ended have been looked for once.
+    if (firstLook->exchange(false)) UnknownCreates::expiredLooked();
+    for (const Found& f : std::as_const(found)) {
+        if (f.stored) continue;
         if (cycle.stopRequested()) return;
+        const UnknownCreates::Match& m = f.match;
         Log::write(QStringLiteral("The plan %1 of workflow %2 is held by no batch; it is cancelled")
                        .arg(m.planId, m.create.workflowId));
         const QString failure = cancelPlan(client, m.planId, cycle);
@@ -108,17 +200,31 @@ bool LostPlanWatch::isWatching() const { return m_job && !m_job->isStopped(); }
 
 int LostPlanWatch::looksFinished() const { return m_job ? m_job->cyclesFinished() : 0; }
 
-void LostPlanWatch::start() {
+void LostPlanWatch::start() { start(kInterval, false); }
+
+void LostPlanWatch::startAtLaunch() {
+    // What a run that ended left written down is looked for at once, the
+    // creates whose ten minutes ran out meanwhile included, once.
+    UnknownCreates::keepExpiredUntilLooked();
+    start(std::chrono::milliseconds(0), true);
+    if (!current() || !current()->isWatching()) UnknownCreates::expiredLooked();
+}
+
+void LostPlanWatch::start(std::chrono::milliseconds firstDelay, bool firstLookAtLaunch) {
     AppDelegate* app = AppDelegate::shared();
-    if (!app || AppState::shared().isAppExiting() || UnknownCreates::standing().isEmpty()) return;
+    if (!app || AppState::shared().isAppExiting() || !anythingWritten()) return;
     LostPlanWatch* watch = current();
     if (!watch) watch = new LostPlanWatch(app);
     if (watch->isWatching()) return;
-    // The job ends by itself once no create stands.
+    auto firstLook = std::make_shared<std::atomic<bool>>(firstLookAtLaunch);
+    // The job ends by itself once nothing is written down any more.
     watch->m_job = std::make_unique<BackgroundJob>(BackgroundJob::Options{
-        QStringLiteral("watch for plans of lost replies"), kInterval, 5000,
-        [] { return UnknownCreates::standing().isEmpty(); }});
-    watch->m_job->start([](BackgroundJob::Cycle& cycle) { look(cycle); }, kInterval);
+        QStringLiteral("watch for plans of lost replies"), kInterval, 5000, [] { return !anythingWritten(); }});
+    watch->m_job->start([firstLook](BackgroundJob::Cycle& cycle) { look(cycle, firstLook); }, firstDelay);
+}
+
+bool LostPlanWatch::anythingWritten() {
+    return !UnknownCreates::standing().isEmpty() || UnknownCreates::anyUnreadable();
 }
 
 std::shared_ptr<void> LostPlanWatch::hold(const QString& workflowId) {
@@ -144,6 +250,12 @@ bool LostPlanWatch::isHeld(const QString& workflowId) {
 QString LostPlanWatch::cancelledText(const QString& planId, const QString& workflowName) {
     return QStringLiteral("Amazon made the plan %1 for the workflow \"%2\", but the workflow never received it. The "
                           "plan has been cancelled, so the workflow keeps one open plan.")
+        .arg(planId, workflowName);
+}
+
+QString LostPlanWatch::storedText(const QString& planId, const QString& workflowName) {
+    return QStringLiteral("Amazon made the plan %1 for the workflow \"%2\", but the workflow never received it. The "
+                          "workflow held no plan, so the plan has been kept with it.")
         .arg(planId, workflowName);
 }
 

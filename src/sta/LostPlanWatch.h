@@ -1,14 +1,21 @@
 #pragma once
 // Keeps looking, in the background, for the plans that creates of unknown
-// outcome (UnknownCreates) may still make, once the Create Workflow window
-// that sent them has closed: the marketplace lists a plan only once its
-// creation has run, which can take minutes. Every 30 s (from the end of the
-// last look) the first page of active plans is read; a plan found for a
-// standing create (the workflow's name, made since its send, held by no
-// batch) is held by nothing the seller can reach, so it is cancelled as an
-// earlier plan of a workflow is (the marketplace lists it as active; the
-// cancellation is waited for) and the seller is told. The watch ends when no
-// create stands any more: each stands ten minutes after its send at most.
+// outcome (UnknownCreates) may still make, whenever one stands: from the
+// program's start, and once a Create Workflow window that sent one has
+// closed. The marketplace lists a plan only once its creation has run, which
+// can take minutes. Every 30 s (from the end of the last look) the active
+// plans are read back to the oldest send, and matched to every standing
+// create together (the workflow's name, made since its send, held by no
+// batch). A plan found for a create whose batch holds no plan is stored on
+// that batch; any other is held by nothing the seller can reach, so it is
+// cancelled as an earlier plan of a workflow is (the cancellation is waited
+// for). The seller is told either way. The watch ends when nothing is
+// written down any more: each create stands ten minutes after its send at
+// most.
+//
+// At start-up the first look runs at once, and the creates of the run that
+// ended whose ten minutes ran out meanwhile are looked for in it too, once.
+// Notes that cannot be read are shown, then dropped.
 //
 // While a Create Workflow window of a workflow is open, the watch leaves the
 // workflow's creates to that window, which looks for them before each create
@@ -37,6 +44,9 @@ public:
     // Starts the watch when creates stand and it is not running: its first
     // look kInterval from now.
     static void start();
+    // At the program's start: the watch's first look at once, the creates
+    // whose ten minutes ran out while the program was not running included.
+    static void startAtLaunch();
     // While the answered hold lives, the watch leaves the workflow's creates alone.
     static std::shared_ptr<void> hold(const QString& workflowId);
     static bool isHeld(const QString& workflowId);
@@ -47,10 +57,13 @@ public:
 
     // What the seller is told about a plan found so.
     static QString cancelledText(const QString& planId, const QString& workflowName);
+    static QString storedText(const QString& planId, const QString& workflowName);
     static QString notCancelledText(const QString& planId, const QString& workflowName, const QString& error);
 
 private:
     explicit LostPlanWatch(QObject* parent);
+    static void start(std::chrono::milliseconds firstDelay, bool firstLookAtLaunch);
+    static bool anythingWritten();
     bool isWatching() const;
 
     std::unique_ptr<BackgroundJob> m_job;

@@ -127,6 +127,7 @@ public:
     void resetActive();
     void loadData();
     void showSummary() override;
+    void showWorkflowName(const QString& name) override;
     void updateRow_moc(BatchDetails* line, StoreContext* moc);
     void scrollTop();
 

@@ -201,6 +201,8 @@ void OVStartNewBatch::loadData() {
     scrollTop();
 }
 
+void OVStartNewBatch::showWorkflowName(const QString& name) { txtWorkflowName->setText(name); }
+
 void OVStartNewBatch::showSummary() {
     const BatchLineTable::Summary s = m_lines->summary();
     lblSummary->setText(QStringLiteral("SKU #: %1, Selected #: %2, Total Qty: %3").arg(s.skus).arg(s.selected).arg(s.units));

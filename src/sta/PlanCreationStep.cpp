@@ -80,10 +80,23 @@ bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInpu
         [&] {
             if (!findPlanOfUnknownCreate()) return;
             if (!cancelEarlierPlan()) return;
+            m_planFound = false;
             const std::optional<CreateInboundPlanResponse> created = createShippingPlan(address);
-            if (!created || !created->operationId || created->operationId->isEmpty()) return;
+            if (!created) return;
             const QString planId = created->inboundPlanId.value_or(QString());
-            if (!WorkflowPacing::waitForOperation(m_host, *created->operationId, QStringLiteral("Create Workflow"))) return;
+            if (m_planFound) {
+                // Found among the listed plans: the marketplace lists a plan
+                // only once its creation has run.
+                Log::write(
+                    QStringLiteral("The plan %1 of batch %2 goes on as the creation's own").arg(planId, m_state.staid));
+            } else if (!created->operationId || created->operationId->isEmpty()) {
+                // The plan is stored on the batch: the next confirmation finds it there.
+                Utilities::ShowMessage_title_isError(noOperationText(planId), kPlanErrorTitle, true);
+                return;
+            } else if (!WorkflowPacing::waitForOperation(m_host, *created->operationId,
+                                                         QStringLiteral("Create Workflow"))) {
+                return;
+            }
             const std::optional<GeneralResponse> generated = generatePackingOptions(planId);
             if (!generated || !generated->operationId || generated->operationId->isEmpty()) return;
             if (!WorkflowPacing::waitForOperation(m_host, *generated->operationId,
@@ -102,6 +115,13 @@ bool PlanCreationStep::createNewWorkflow(const std::optional<ShipFromAddressInpu
     return result;
 }
 
+QString PlanCreationStep::noOperationText(const QString& planId) {
+    return QStringLiteral("Amazon made the plan %1 but did not answer with the operation that creates it, so its "
+                          "packing options cannot be asked for yet.\nThe plan is kept with this workflow. Please "
+                          "try again.")
+        .arg(planId);
+}
+
 bool PlanCreationStep::outcomeUnknown(int status, const CreateInboundPlanResponse& reply) {
     if (!reply.hasError() && reply.inboundPlanId && !reply.inboundPlanId->isEmpty()) return false;
     return status != 0 && !(status >= 400 && status <= 499);
@@ -110,6 +130,11 @@ bool PlanCreationStep::outcomeUnknown(int status, const CreateInboundPlanRespons
 QString PlanCreationStep::workflowId() const { return m_state.workflowId.isEmpty() ? m_state.staid : m_state.workflowId; }
 
 bool PlanCreationStep::findPlanOfUnknownCreate() {
+    const QStringList unreadable = UnknownCreates::takeUnreadable(workflowId());
+    if (!unreadable.isEmpty()) {
+        Utilities::ShowMessage_title_isError(unreadableText(unreadable), kPlanErrorTitle, true);
+        return false;
+    }
     const QList<UnknownCreate> standing = UnknownCreates::standing(workflowId());
     if (standing.isEmpty()) return true;
     m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
@@ -126,8 +151,12 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
         return false;
     }
     for (const UnknownCreates::Match& lost : found) {
-        const Batch* batch = STAUtilities::getBatch(m_state.staid);
-        if (!batch || batch->inboundplanid().isEmpty()) {
+        const std::optional<QString> held = storedPlanId(&error);
+        if (!held) {
+            Utilities::LogError_showMsg(error, true);
+            return false;
+        }
+        if (held->isEmpty()) {
             Log::write(QStringLiteral("The plan %1 of batch %2 was made by an earlier creation, whose reply was lost")
                            .arg(lost.planId, m_state.staid));
             if (!saveInboundPlanId(lost.planId)) return false;
@@ -136,7 +165,7 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
         }
         // The batch holds a plan made since: this one is a second plan.
         Log::write(QStringLiteral("The plan %1 of workflow %2 came after batch %3 got plan %4; it is cancelled")
-                       .arg(lost.planId, workflowId(), m_state.staid, batch->inboundplanid()));
+                       .arg(lost.planId, workflowId(), m_state.staid, *held));
         if (!PlanCancellation::doCancelSTA(m_host, lost.planId)) {
             // The create stands: the next confirmation tries again.
             Utilities::ShowMessage_title_isError(
@@ -151,6 +180,30 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
                                              QStringLiteral("Cancel Workflow"), false);
     }
     return true;
+}
+
+QString PlanCreationStep::unreadableText(const QStringList& unreadable) {
+    return QStringLiteral("The note of an earlier creation of this workflow could not be read (%1), so the plan that "
+                          "creation may have made cannot be looked for.\nPlease check your Amazon Account for an "
+                          "extra open plan of this workflow. Nothing new was created; confirm again to go on.")
+        .arg(unreadable.join(QStringLiteral("; ")));
+}
+
+std::optional<QString> PlanCreationStep::storedPlanId(QString* error) const {
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    if (!context) {
+        if (error) *error = QStringLiteral("The store is not open");
+        return std::nullopt;
+    }
+    StoreError readError;
+    const QList<Batch*> rows = context->fetchObjects<Batch>(
+        Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &readError);
+    if (!readError.isNull()) {
+        if (error) *error = readError.toString();
+        return std::nullopt;
+    }
+    return rows.isEmpty() ? QString() : rows.first()->inboundplanid();
 }
 
 bool PlanCreationStep::cancelEarlierPlan() {
@@ -191,7 +244,17 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
     const std::optional<ShipFromAddressInput>& address) {
     std::optional<CreateInboundPlanResponse> result;
     try {
-        const QString name = Utilities::TrimString(m_state.workflowName);
+        // A create whose outcome is unknown may still stand with this name:
+        // the new one is told apart by a suffix, which the seller sees.
+        const QString typed = Utilities::TrimString(m_state.workflowName);
+        const QString name = UnknownCreates::distinctName(typed, kNameLimit);
+        if (name != typed) {
+            Log::write(QStringLiteral("The plan of batch %1 is named \"%2\": a creation of \"%3\" whose outcome is "
+                                      "unknown still stands")
+                           .arg(m_state.staid, name, typed));
+            m_state.workflowName = name;
+            m_host.showWorkflowName(name);
+        }
         m_host.setProcessStatus(
             (m_state.isUpdateSTA ? QStringLiteral("Update workflow: %1") : QStringLiteral("Create workflow: %1")).arg(name));
         m_host.controlStatus(true);
@@ -200,9 +263,19 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
         const QString marketplaceId = client.credential ? client.credential->marketplaceid : QString();
         const CreateInboundPlanRequest request = buildRequest(marketplaceId, address);
         // Written down before it leaves: a crash or a kill during the request
-        // leaves the create standing, and its plan is looked for.
-        const UnknownCreate create{workflowId(), name, Clock::instance().now()};
-        UnknownCreates::add(create);
+        // leaves the create standing, and its plan is looked for. A create
+        // that cannot be written down is not sent.
+        const UnknownCreate create{workflowId(), name, Clock::instance().now(), m_state.staid};
+        QString unwritten;
+        if (!UnknownCreates::add(create, &unwritten)) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("The workflow could not note the creation it is about to send: %1\nNothing was sent to "
+                               "Amazon. Please try again.")
+                    .arg(unwritten),
+                kPlanErrorTitle, true);
+            m_host.controlStatus(false);
+            return result;
+        }
         const CreateInboundPlanResponse reply = client.createInboundPlan(request);
         const bool named = !reply.hasError() && reply.inboundPlanId && !reply.inboundPlanId->isEmpty();
         if (named) {
@@ -212,22 +285,29 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
                 UnknownCreates::remove(create);
                 result = reply;
             }
+        } else if (!outcomeUnknown(client.lastStatus(), reply)) {
+            UnknownCreates::remove(create);  // refused: nothing was made
+            Utilities::ShowMessage_title_isError(reply.hasError() ? reply.errorText() : kCreateFailure, kPlanErrorTitle,
+                                                 true);
         } else {
-            if (!outcomeUnknown(client.lastStatus(), reply)) {
-                UnknownCreates::remove(create);  // refused: nothing was made
+            // The marketplace may have made the plan although no reply named
+            // it: a plan found is the create's own, as if the reply had named
+            // it, and the step goes on with it.
+            const QString lost = waitForLostPlan(create);
+            if (lost.isEmpty()) {
+                Utilities::ShowMessage_title_isError(reply.hasError() ? reply.errorText() : kCreateFailure,
+                                                     kPlanErrorTitle, true);
             } else {
-                // The marketplace may have made the plan although no reply
-                // named it; a plan found is kept on the batch, so confirming
-                // again cancels it before a new one is made.
-                const QString lost = waitForLostPlan(create);
-                if (!lost.isEmpty()) {
-                    Log::write(QStringLiteral("The plan %1 was made although its creation failed: %2")
-                                   .arg(lost, reply.hasError() ? reply.errorText() : QStringLiteral("no plan id")));
-                    if (saveInboundPlanId(lost)) UnknownCreates::remove(create);
+                Log::write(QStringLiteral("The plan %1 was made although its reply named none: %2")
+                               .arg(lost, reply.hasError() ? reply.errorText() : QStringLiteral("no plan id")));
+                if (saveInboundPlanId(lost)) {
+                    UnknownCreates::remove(create);
+                    CreateInboundPlanResponse found;
+                    found.inboundPlanId = lost;
+                    result = found;
+                    m_planFound = true;
                 }
             }
-            Utilities::ShowMessage_title_isError(reply.hasError() ? reply.errorText() : kCreateFailure,
-                                                 kPlanErrorTitle, true);
         }
     } catch (const std::exception& e) {
         m_host.showException(e);
@@ -238,13 +318,27 @@ std::optional<CreateInboundPlanResponse> PlanCreationStep::createShippingPlan(
 }
 
 QList<UnknownCreates::Match> PlanCreationStep::findLostPlans(const QList<UnknownCreate>& creates, QString* error) const {
+    if (creates.isEmpty()) return {};
+    // Every standing create of every workflow is matched at once, so that no
+    // workflow takes the plan of another; the window keeps the plans of `creates`.
+    QList<UnknownCreate> all = UnknownCreates::standing();
+    for (const UnknownCreate& c : creates) {
+        if (!all.contains(c)) all.append(c);
+    }
+    QDateTime since = creates.first().sentAt;
+    for (const UnknownCreate& c : all) since = std::min(since, c.sentAt);
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-    const ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
-    if (page.hasError()) {
-        if (error) *error = page.errorText();
+    QList<InboundPlan2026> plans;
+    std::optional<qint64> offset;
+    if (!UnknownCreates::readActivePlans(client, since, [] { return WorkflowPacing::pause(kPagePauseMs); }, &plans,
+                                         &offset, error)) {
         return {};
     }
-    return UnknownCreates::match(creates, page.inboundPlans, client.marketplaceClockOffsetMs());
+    QList<UnknownCreates::Match> mine;
+    for (const UnknownCreates::Match& m : UnknownCreates::match(all, plans, offset)) {
+        if (creates.contains(m.create)) mine << m;
+    }
+    return mine;
 }
 
 QString PlanCreationStep::waitForLostPlan(const UnknownCreate& create) const {
@@ -263,19 +357,26 @@ QString PlanCreationStep::waitForLostPlan(const UnknownCreate& create) const {
 }
 
 bool PlanCreationStep::saveInboundPlanId(const QString& planId) {
+    QString error;
+    if (storePlanId(m_state.staid, planId, &error)) return true;
+    if (!error.isEmpty()) Utilities::LogError_showMsg(error, true);
+    return false;
+}
+
+bool PlanCreationStep::storePlanId(const QString& batchId, const QString& planId, QString* error) {
     AppDelegate* app = AppDelegate::shared();
     StoreContext* context = app ? app->managedObjectContext() : nullptr;
     if (!context) return false;
-    StoreError error;
+    StoreError readError;
     const QList<Batch*> rows = context->fetchObjects<Batch>(
-        Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &error);
-    if (!error.isNull()) {
-        Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
-        Utilities::LogError_showMsg(error.toString(), true);
+        Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), batchId)), &readError);
+    if (!readError.isNull()) {
+        Log::write(QStringLiteral("Save error, %1").arg(readError.toString()));
+        if (error) *error = readError.toString();
         return false;
     }
     if (rows.isEmpty()) {
-        Log::write(QStringLiteral("The batch %1 is gone; its plan %2 was not stored").arg(m_state.staid, planId));
+        Log::write(QStringLiteral("The batch %1 is gone; its plan %2 was not stored").arg(batchId, planId));
         return false;
     }
     Batch* batch = rows.first();
@@ -284,7 +385,7 @@ bool PlanCreationStep::saveInboundPlanId(const QString& planId) {
     if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {
         // The row keeps what the store holds, so no later save stores the id behind the seller's back.
         context->rollbackObjects({batch});
-        Utilities::LogError_showMsg(saveError.toString(), true);
+        if (error) *error = saveError.toString();
         return false;
     }
     return true;

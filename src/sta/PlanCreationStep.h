@@ -10,18 +10,20 @@
 // still lists it as active; a failed check or cancellation is shown and
 // nothing new is created. Each create is written down before its request is
 // sent (UnknownCreates) and taken off when the reply names the plan or says
-// that nothing was made (4xx). When the outcome is unknown (no reply, a
-// time-out, a server error, a success that does not read or names no plan:
-// the marketplace may have made the plan), the plan is looked for on the
-// first page of active plans: a plan of the workflow's name, made at or
-// after the send on the marketplace's clock, that no stored batch holds. The
-// marketplace lists a new plan only once its creation has run, so the search
-// is repeated 2 s apart for up to 30 s (it stops when the program quits);
-// the plan found is stored on the batch. A create not found stands ten
-// minutes after its send: every create of the workflow searches for it
-// first, and a plan of it found when the batch already holds a plan made
-// since is cancelled and the seller told. When the window has closed,
-// LostPlanWatch looks for what still stands.
+// that nothing was made (4xx); a create that cannot be written down is not
+// sent. When the outcome is unknown (no reply, a time-out, a server error, a
+// success that does not read or names no plan: the marketplace may have made
+// the plan), the plan is looked for among the active plans: a plan of the
+// create's name, made at or after the send on the marketplace's clock, that
+// no stored batch holds, matched together with every other standing create
+// so that no workflow takes another's plan. The marketplace lists a new plan
+// only once its creation has run, so the search is repeated 2 s apart for up
+// to 30 s (it stops when the program quits); the plan found is the create's
+// own, as if the reply had named it: it is stored on the batch and the step
+// goes on with it. A create not found stands ten minutes after its send:
+// every create of the workflow searches for it first, and a plan of it found
+// when the batch already holds a plan made since is cancelled and the seller
+// told. When the window has closed, LostPlanWatch looks for what still stands.
 // GUI thread, main context.
 #include "inbound/InboundSharedModels.h"
 #include "preferences/ShipFromAddressInput.h"
@@ -47,6 +49,8 @@ public:
     // apart, for this long after the failure.
     static constexpr int kLostPlanSearchPauseMs = 2000;
     static constexpr int kLostPlanSearchMs = 30000;
+    // The longest plan name the window takes.
+    static constexpr int kNameLimit = 40;
 
     PlanCreationStep(WorkflowHost& host, WorkflowState& state, ExpiryDateFormat expiry)
         : m_host(host), m_state(state), m_expiry(expiry) {}
@@ -62,6 +66,14 @@ public:
     // Batch.inboundplanid = the id, saved; false (the store error shown, the
     // row given back its stored id) when it could not be read or saved.
     bool saveInboundPlanId(const QString& planId);
+    // The same for any batch, nothing shown: false (`*error` says why, empty
+    // when the batch is gone or there is no store) when it was not stored.
+    static bool storePlanId(const QString& batchId, const QString& planId, QString* error);
+
+    // What the seller is told when a create reply names the plan but no operation.
+    static QString noOperationText(const QString& planId);
+    // What the seller is told when notes of earlier creates cannot be read.
+    static QString unreadableText(const QStringList& unreadable);
     // Starts the generation of packing options; the reply when it carries an operation id.
     std::optional<GeneralResponse> generatePackingOptions(const QString& planId);
     // Appends the plan's options that have not expired to PackingOptions.
@@ -89,9 +101,13 @@ private:
     bool findPlanOfUnknownCreate();
     // A plan held by a batch that is not ready is cancelled while it is open.
     bool cancelEarlierPlan();
-    // The plans of the first page of active plans that the creates may have
-    // made (UnknownCreates::match); none when the page could not be read
-    // (`*error` then says why).
+    // The plan id the batch holds (empty: none, or no batch); nothing when
+    // the batch could not be read (`*error` says why).
+    std::optional<QString> storedPlanId(QString* error) const;
+    // The plans that `creates` may have made, matched together with every
+    // standing create (UnknownCreates::match) over the active plans listed
+    // since the oldest send; none when a page could not be read (`*error`
+    // then says why).
     QList<UnknownCreates::Match> findLostPlans(const QList<UnknownCreate>& creates, QString* error) const;
     // The plan of the create, searched for until found, kLostPlanSearchMs
     // after the failure, or the program quits.
@@ -100,4 +116,7 @@ private:
     WorkflowHost& m_host;
     WorkflowState& m_state;
     ExpiryDateFormat m_expiry;
+    // The plan of the last createShippingPlan was found among the listed
+    // plans (its reply named none): its creation has run.
+    bool m_planFound = false;
 };

@@ -2,6 +2,7 @@
 
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVScanListController.h"
+#include "sta/LostPlanWatch.h"
 #include "sta/NewWorkflowFromFeed.h"
 #include "sta/OVSTAStatus.h"
 #include "sta/OVSTAStatusDelegate.h"
@@ -37,6 +38,8 @@ void STAHooks::install() {
             if (guard) guard->Feed_ScanBoxShipClicked(copyId);
         }).run(feedId);
     };
+    // Plan creations whose outcome the last run never learnt are followed from the start.
+    LostPlanWatch::startAtLaunch();
 }
 
 void STAHooks::uninstall() {

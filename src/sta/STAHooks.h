@@ -8,7 +8,9 @@ class QString;
 // listing in FBA mode the screen opens the feed-status window for the feed,
 // with the screen as its delegate (Continue asks the screen for box packing;
 // closing lets the screen drop the window). install() registers that with
-// the main screen; uninstall() takes it back. GUI thread.
+// the main screen, and starts the watch for plans of creates whose outcome
+// the last run never learnt (LostPlanWatch::startAtLaunch); uninstall()
+// takes the hooks back. GUI thread.
 class STAHooks {
 public:
     STAHooks() = delete;

@@ -17,6 +17,14 @@
 // far the marketplace's Date header stands from this machine's clock, with a
 // few seconds of tolerance) and is held by no stored batch.
 //
+// Two creates that stand at once never send the same name (distinctName),
+// and the plans listed are matched to all standing creates of every
+// workflow together, so that no workflow takes another's plan.
+//
+// The creates of a run that ended (a quit, a crash, a kill) whose ten minutes
+// ran out meanwhile are looked for once when the program starts again
+// (keepExpiredUntilLooked) before they are taken off.
+//
 // The settings are read and written on any thread; heldByABatch and match
 // read the store: GUI thread.
 #include "inbound/InboundPlanModels.h"
@@ -28,11 +36,17 @@
 #include <functional>
 #include <optional>
 
+class FulfillmentInbound2024;
+
 struct UnknownCreate {
     QString workflowId;  // the batch the workflow belongs to
     QString name;        // the plan's name as sent
     QDateTime sentAt;    // when the request left, on this machine's clock
+    // The batch the plan was asked for: the workflow's batch, or in a content
+    // update its copy (empty: the workflow's batch).
+    QString batchId;
 
+    QString batch() const { return batchId.isEmpty() ? workflowId : batchId; }
     bool operator==(const UnknownCreate& other) const {
         return workflowId == other.workflowId && name == other.name && sentAt == other.sentAt;
     }
@@ -47,19 +61,51 @@ constexpr qint64 kStandMs = 10 * 60 * 1000;
 // seconds, and the header is stamped before the reply travels.
 constexpr qint64 kClockToleranceMs = 5000;
 
-// Written through to the settings file at once.
-void add(const UnknownCreate& create);
+// Written through to the settings file at once and read back; false (and
+// `*error` says why) when the settings file could not be written or does
+// not hold the create afterwards: the create is then taken off again, and
+// its request must not be sent.
+bool add(const UnknownCreate& create, QString* error = nullptr);
 void remove(const UnknownCreate& create);
 // The creates of the workflow (of every workflow when empty) that still
-// stand, oldest first. Those whose ten minutes have passed are taken off.
+// stand, oldest first. Those whose ten minutes have passed are taken off,
+// unless they are kept for the start-up look.
 QList<UnknownCreate> standing(const QString& workflowId = {});
+
+// Entries of the workflow (of every workflow when empty; `skip` tells which
+// workflows to leave) that cannot be read, each described; they are taken
+// off, so that each is told once.
+QStringList takeUnreadable(const QString& workflowId = {},
+                           const std::function<bool(const QString& workflowId)>& skip = {});
+// True when an entry that cannot be read is written down.
+bool anyUnreadable();
+
+// At start-up: the creates whose ten minutes ran out while the program was
+// not running stand on until expiredLooked(), so that they are looked for once.
+void keepExpiredUntilLooked();
+void expiredLooked();
+
+// The name to send for a create of `name` whose outcome is unknown: `name`
+// itself while no standing create bears it, else `name` with the first
+// suffix " (2)", " (3)", ... that none bears, shortened before the suffix to
+// stay within `limit` characters.
+QString distinctName(const QString& name, int limit);
+
+// The seller's active plans that can be a standing create's: page after page
+// (the most recently changed first, `pause` between pages) until a page ends
+// with a plan last changed before `since` (the oldest send, on the
+// marketplace's clock) or no page follows. False (`*error` says why) when a
+// page could not be read; `*clockOffsetMs` is the client's offset afterwards.
+bool readActivePlans(FulfillmentInbound2024& client, const QDateTime& since, const std::function<bool()>& pause,
+                     QList<InboundPlan2026>* plans, std::optional<qint64>* clockOffsetMs, QString* error);
 
 // A listed plan and the create that made it.
 struct Match {
     UnknownCreate create;
     QString planId;
 };
-// Which of `plans` the creates may have made: each plan goes to one create
+// Which of `plans` the creates may have made (all standing creates of every
+// workflow, so that each plan goes to its own): each plan goes to one create
 // and each create gets one plan at most, the newest create first, each the
 // plan made nearest after its send. `clockOffsetMs` is how far the
 // marketplace's clock stood ahead of this machine's (nothing: not known).

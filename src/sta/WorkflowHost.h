@@ -26,4 +26,6 @@ public:
     virtual void showException(const std::exception& exception) = 0;
     // Refreshes the summary line of the SKU lines.
     virtual void showSummary() = 0;
+    // Shows the name the plan is sent under when it differs from the one typed.
+    virtual void showWorkflowName(const QString& name) { (void)name; }
 };

@@ -104,7 +104,7 @@ TEST_F(PackingGrid, EditsKeepTheInvariants) {
         }
     }
     // P-South's box 2 is its own.
-    EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{0, 2}));
+    EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{2, 0}));
 }
 
 TEST_F(PackingGrid, DeletingBoxTwoOfOnePackGroupLeavesTheOther) {
@@ -114,7 +114,7 @@ TEST_F(PackingGrid, DeletingBoxTwoOfOnePackGroupLeavesTheOther) {
     OVScanBoxShip& w = open();
     w.doShipmentAction_boxnumber_shipmentid(QStringLiteral("delete_box"), 2, kNorth);
     EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 5, 0}));
-    EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{0, 2}));
+    EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{2, 0}));
     EXPECT_EQ(productOf(kNorth, kTv)->Scanned, 0);
     EXPECT_EQ(storedUnits(kNorth, kTv, 2), 0);
     EXPECT_EQ(storedUnits(kSouth, kBirds, 2), 1);
@@ -131,7 +131,7 @@ TEST_F(PackingGrid, DeletingBoxTwoOfOnePackGroupLeavesTheOther) {
     delete window.data();
     open();
     EXPECT_EQ(tilesOf(kNorth), (QList<qint64>{1, 5, 0}));
-    EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{0, 2}));
+    EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{2, 0}));
     expectInvariants();
 }
 
@@ -290,7 +290,7 @@ TEST_F(BoxDialog, DeleteAsksFirst) {
 TEST_F(PackingGrid, DoubleClickOnABoxOpensItsDialogAndItsDeletionReachesTheWindow) {
     storeFixture();
     OVScanBoxShip& w = open();
-    // P-South shows (add, 2): box 2 is the row's last tile.
+    // P-South shows (2, add): box 2 is the row's first tile.
     ScanBoxShip_ShipmentRow* south = w.shipmentRows().at(1);
     ASSERT_EQ(south->tiles().size(), 2);
     modal.then([this](QDialog& dialog) {
@@ -300,7 +300,7 @@ TEST_F(PackingGrid, DoubleClickOnABoxOpensItsDialogAndItsDeletionReachesTheWindo
         alerts.answer(1000);
         box->cmdDeleteBoxComplete();
     });
-    south->tiles().at(1)->buttonDoubleClicked();
+    south->tiles().at(0)->buttonDoubleClicked();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(tilesOf(kSouth), (QList<qint64>{0}));
     EXPECT_EQ(storedUnits(kSouth, kBirds, 2), 0);

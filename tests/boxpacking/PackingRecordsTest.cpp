@@ -36,8 +36,10 @@ TEST(PackingRecords, TilePlacementAndLookupsAsOneTable) {
     };
     const std::vector<Case> cases = {
         {"box 5 after 2", {1, 2, 0}, [](ShipmentRowData& r) { r.addBox(5); }, {1, 2, 5, 0}},
-        {"box 1 before the add tile", {3, 0}, [](ShipmentRowData& r) { r.addBox(1); }, {3, 1, 0}},
-        {"box 3 after the add tile", {0}, [](ShipmentRowData& r) { r.addBox(3); }, {0, 3}},
+        {"box 1 before a higher box", {3, 0}, [](ShipmentRowData& r) { r.addBox(1); }, {1, 3, 0}},
+        {"box 3 before the add tile", {0}, [](ShipmentRowData& r) { r.addBox(3); }, {3, 0}},
+        {"box 4 between 2 and 7", {2, 7, 0}, [](ShipmentRowData& r) { r.addBox(4); }, {2, 4, 7, 0}},
+        {"next box without an add tile", {2}, [](ShipmentRowData& r) { r.addBox(); }, {2, 3}},
         {"box 0 at the end", {1, 2}, [](ShipmentRowData& r) { r.addBox(0); }, {1, 2, 0}},
         {"box 1 into an empty list", {}, [](ShipmentRowData& r) { r.addBox(1); }, {1}},
         {"box 4 into an empty list", {}, [](ShipmentRowData& r) { r.addBox(4); }, {4}},

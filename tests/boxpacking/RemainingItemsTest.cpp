@@ -699,3 +699,36 @@ TEST_F(Remaining, PlacingUnitsIsOneSaveAndAStoreThatFailsTakesNoneOfThemWithOneE
     EXPECT_EQ(storedUnits(kSouth, kBirds, 2), 4);
     expectInvariants();
 }
+
+TEST_F(Remaining, ARequestTheStoreRefusesLeavesTheSelectedBoxWhereItWasForTheNextScan) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    ASSERT_EQ(group(kNorth)->getSelectedBox()->BoxNumber(), 5);
+    PersistentStore* store = fx.app->persistentStoreCoordinator();
+    store->failNextSaves(1000, StoreError::kSaveFailed);
+    const size_t alertsBefore = alerts.count();
+    withWindow(kNorth, [&](OVScanBoxShip_Remaining& r) {
+        select(r, {1});
+        QAction* boxOne = nullptr;
+        r.menuNeedsUpdate();
+        for (QAction* item : r.myMenu->actions()) {
+            if (item->text().endsWith(QLatin1String("Box #1"))) boxOne = item;
+        }
+        ASSERT_NE(boxOne, nullptr) << menuTexts(r).join(" | ").toStdString();
+        r.handleMenuAction(boxOne);
+    });
+    store->failNextSaves(0, StoreError::kSaveFailed);
+    // One error for the request; the rows and the selection stay as they were.
+    ASSERT_EQ(alerts.count(), alertsBefore + 1);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_EQ(productOf(kNorth, kBirds)->Scanned, 3);
+    EXPECT_EQ(group(kNorth)->getSelectedBox()->BoxNumber(), 5);
+    for (const BoxItemDataPtr& tile : group(kNorth)->Boxes) EXPECT_EQ(tile->isSelected(), tile->BoxNumber() == 5);
+
+    // The next scan lands in box 5, not in the request's box.
+    scan(kTv);
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 1);
+    EXPECT_EQ(storedUnits(kNorth, kTv, 1), 0);
+    EXPECT_EQ(w.shipments().size(), 2);
+    expectInvariants();
+}

@@ -9,12 +9,18 @@
 #include "platform/BuildInfo.h"
 #include "sta/OVStartNewBatch_DONE.h"
 #include "sta/PackingOptionStep.h"
+#include "sta/PlanCreationStep.h"
 #include "sta/STAUtilities.h"
+#include "sta/UnknownCreates.h"
 #include "support/InsideWaits.h"
 #include "support/StoreTableAway.h"
 
 #include <QFile>
 #include <QTimer>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 using namespace statest;
 
@@ -97,7 +103,6 @@ protected:
         const qsizetype sent = createBodies().size();
         spoil(seconds);
         clickOK();
-        EXPECT_EQ(currentTab(), "tab0");
         EXPECT_EQ(createBodies().size(), sent + 1);  // not sent again
         return madeSince(before);
     }
@@ -360,24 +365,71 @@ TEST_F(Flow, ConfirmingAgainCancelsTheBatchsOpenPlanBeforeANewOne) {
     EXPECT_TRUE(STAUtilities::isBatchReady("AGAIN"));
 }
 
-TEST_F(Flow, APlanWhoseReplyWasLostIsFoundByNameAndCancelledBeforeTheNextOne) {
-    addBatch("LOST", {Line{kBook, 1}}, QStringLiteral("Lost reply"));
-    open("LOST");
-    handleDialogs(0);
-    // The marketplace makes the plan; its answer never arrives.
-    sb.dropConnectionNext(1, kPlansPath);
-    clickOK();
-    EXPECT_EQ(currentTab(), "tab0");
-    ASSERT_EQ(createBodies().size(), 1);  // not sent again
-    ASSERT_EQ(sb.inboundPlanIds().size(), 1);
-    const QString lost = sb.inboundPlanIds().first();
-    EXPECT_EQ(batchOf("LOST")->inboundplanid(), lost);
-    EXPECT_EQ(alerts.last().windowTitle, "Error");
+TEST_F(Flow, ASpoiledCreateReplyWhosePlanIsFoundGoesOnToThePackingOptionsWithOneCreate) {
+    struct Case {
+        const char* what;
+        std::function<void(int creationSeconds)> spoil;
+    };
+    const Case cases[] = {
+        {"a body cut short, its length matching", [this](int s) { sb.cutNextInboundPlanReply(s); }},
+        {"the answer never arrives", [this](int s) { sb.loseNextInboundPlanReply(s); }},
+        {"a success without the plan id", [this](int s) { sb.answerNextInboundPlanWithoutId(s); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString batchid = QStringLiteral("FOUND%1").arg(++n);
+        const QString name = QStringLiteral("Found plan %1").arg(n);
+        addBatch(batchid, {Line{kBook, 1}}, name);
+        OVStartNewBatch& w = open(batchid);
+        handleDialogs(2);
+        const QStringList before = sb.inboundPlanIds();
+        const qsizetype sent = createBodies().size();
+        const int reads = planListReads();
+        // The marketplace makes the plan and lists it 5 s after the send.
+        c.spoil(5);
+        clickOK();
+        const QString made = madeSince(before);
+        // Sent once; the plan found is the create's own: the step went on to
+        // its packing options (one, confirmed without a click) and the
+        // completion dialog, with no error.
+        EXPECT_EQ(createBodies().size(), sent + 1);
+        EXPECT_GT(planListReads(), reads);
+        EXPECT_EQ(w.inboundPlanId(), made);
+        EXPECT_EQ(opened("OVStartNewBatch_DONE"), n);
+        EXPECT_TRUE(w.AllowContinue());
+        EXPECT_TRUE(STAUtilities::isBatchReady(batchid));
+        EXPECT_EQ(batchOf(batchid)->inboundplanid(), made);
+        EXPECT_EQ(planStatus(made), "ACTIVE");
+        EXPECT_EQ(activePlansNamed(name), QStringList{made});
+        EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("error")));
+        EXPECT_NE(alerts.last().windowTitle, "Error") << alerts.last().message.toStdString();
+        EXPECT_FALSE(markedOnDisk(batchid));
+        window.reset();
+    }
+}
 
+TEST_F(Flow, ACreateReplyNamingThePlanButNoOperationIsShownAndTheNextConfirmationFindsThePlan) {
+    addBatch("NOOP", {Line{kBook, 1}}, QStringLiteral("No operation"));
+    open("NOOP");
+    handleDialogs(0);
+    const QStringList before = sb.inboundPlanIds();
+    sb.answerNextInboundPlanWithoutOperation();
     clickOK();
-    EXPECT_EQ(planStatus(lost), "VOIDED");
-    EXPECT_EQ(sb.inboundPlanIds().size(), 2);
-    EXPECT_EQ(planStatus(batchOf("LOST")->inboundplanid()), "ACTIVE");
+    const QString made = madeSince(before);
+    EXPECT_EQ(currentTab(), "tab0");
+    EXPECT_EQ(batchOf("NOOP")->inboundplanid(), made);
+    EXPECT_FALSE(markedOnDisk("NOOP"));
+    ASSERT_GT(alerts.count(), 0u);
+    EXPECT_EQ(alerts.last().message, PlanCreationStep::noOperationText(made));
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_EQ(requestsOf("POST", "/packingOptions"), 0);
+
+    // Confirming again finds the stored plan open: it is cancelled before the workflow's one plan is made.
+    clickOK();
+    EXPECT_EQ(currentTab(), "tab1");
+    EXPECT_EQ(planStatus(made), "VOIDED");
+    EXPECT_EQ(activePlansNamed(QStringLiteral("No operation")), QStringList{batchOf("NOOP")->inboundplanid()});
 }
 
 TEST_F(Flow, AFailedCreateNeverTakesThePlanOfAnotherWorkflowOfTheSameName) {
@@ -435,11 +487,9 @@ TEST_F(Flow, ALostReplyIsSearchedForUntilThePlanIsListedAndOnlyOnePlanStaysOpen)
     EXPECT_EQ(batchOf("SLOW")->inboundplanid(), lost);
     // Searched every 2 s until it was listed: at 0, 2, 4 and 6 s not yet, at 8 s found.
     EXPECT_EQ(planListReads(), 5);
-
-    clickOK();
-    EXPECT_EQ(planStatus(lost), "VOIDED");
-    EXPECT_EQ(createBodies().size(), 2);
-    EXPECT_EQ(planStatus(batchOf("SLOW")->inboundplanid()), "ACTIVE");
+    EXPECT_TRUE(STAUtilities::isBatchReady("SLOW"));
+    EXPECT_EQ(createBodies().size(), 1);
+    EXPECT_EQ(planStatus(lost), "ACTIVE");
 }
 
 TEST_F(Flow, APlanListedOnlyAfterTheSearchGaveUpIsFoundBeforeTheNextCreate) {
@@ -464,7 +514,7 @@ TEST_F(Flow, APlanListedOnlyAfterTheSearchGaveUpIsFoundBeforeTheNextCreate) {
     EXPECT_FALSE(markedOnDisk("LATE"));
 }
 
-TEST_F(Flow, AReplyCutShortOrWithoutItsPlanIdIsLookedForAndTheWorkflowKeepsOnePlan) {
+TEST_F(Flow, AReplyCutShortOrWithoutItsPlanIdWhosePlanIsNotFoundShowsWhatWentWrong) {
     struct Case {
         const char* what;
         std::function<void(int creationSeconds)> spoil;
@@ -480,19 +530,12 @@ TEST_F(Flow, AReplyCutShortOrWithoutItsPlanIdIsLookedForAndTheWorkflowKeepsOnePl
         SCOPED_TRACE(c.what);
         const QString batchid = QStringLiteral("SPOILED%1").arg(++n);
         const QString name = QStringLiteral("Spoiled reply %1").arg(n);
-        const int reads = planListReads();
-        const QString made = confirmWithSpoiledReply(batchid, name, c.spoil, 5);
+        // Listed only after the search gave up.
+        confirmWithSpoiledReply(batchid, name, c.spoil, 60);
+        EXPECT_EQ(currentTab(), "tab0");
         EXPECT_EQ(alerts.last().message, c.shown);
-        // The marketplace made the plan: it is looked for until listed, and kept on the batch.
-        EXPECT_GT(planListReads(), reads);
-        EXPECT_EQ(batchOf(batchid)->inboundplanid(), made);
-        EXPECT_FALSE(markedOnDisk(batchid));
-
-        // Confirming again cancels it before the new plan: one open plan, held by the batch.
-        clickOK();
-        EXPECT_TRUE(STAUtilities::isBatchReady(batchid));
-        EXPECT_EQ(planStatus(made), "VOIDED");
-        EXPECT_EQ(activePlansNamed(name), QStringList{batchOf(batchid)->inboundplanid()});
+        EXPECT_TRUE(batchOf(batchid)->inboundplanid().isEmpty());
+        EXPECT_TRUE(markedOnDisk(batchid));
     }
 }
 
@@ -647,13 +690,11 @@ TEST_F(Flow, ThePlanOfALostReplyIsJudgedOnTheMarketplacesClock) {
         clickOK();
         const QString lost = madeSince(before);
         EXPECT_EQ(batchOf(batchid)->inboundplanid(), lost);
-
-        clickOK();
-        EXPECT_EQ(planStatus(lost), "VOIDED");
+        EXPECT_TRUE(STAUtilities::isBatchReady(batchid));
         EXPECT_EQ(planStatus(foreign), "ACTIVE");
         QStringList active = activePlansNamed(name);
         active.sort();
-        QStringList expected{batchOf(batchid)->inboundplanid(), foreign};
+        QStringList expected{lost, foreign};
         expected.sort();
         EXPECT_EQ(active, expected);
     }
@@ -833,4 +874,244 @@ TEST_F(Flow, ClosedWhileTheWorkflowIsMadeTheWindowStaysUntilThePlanIsStoredThenC
     // The creation has returned: the close is made now, as Cancel.
     InsideWaits::letEventsRun();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Flow, ACreateWhoseNoteCannotBeWrittenIsNotSentAndANoteThatCannotBeReadIsShown) {
+    addBatch("NOTE", {Line{kBook, 1}}, QStringLiteral("Noted create"));
+    OVStartNewBatch& w = open("NOTE");
+    handleDialogs(0);
+    // No file can grow once the create is about to be noted (the disk is
+    // full, as it were): the settings file cannot be written.
+    Settings::shared().sync();
+    struct rlimit original {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    bool full = false;
+    w.setRunLoopSlice([&](int ms) {
+        clock->advance(std::chrono::milliseconds(ms));
+        QCoreApplication::processEvents();
+        const QString status = child<QLabel>("lblCurrentProcessStatus")->text();
+        if (full || !status.startsWith(QLatin1String("Create workflow:"))) return;
+        struct rlimit none = original;
+        none.rlim_cur = 0;
+        full = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    });
+    clickOK();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &original), 0);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(full);
+    // Nothing was sent; the seller is told.
+    EXPECT_EQ(createBodies().size(), 0);
+    EXPECT_EQ(currentTab(), "tab0");
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The workflow could not note the creation it is about "
+                                                                "to send")))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    Settings::shared().sync();
+    EXPECT_FALSE(markedOnDisk("NOTE"));
+
+    // With room again, confirming again sends the create.
+    w.setRunLoopSlice([this](int ms) {
+        clock->advance(std::chrono::milliseconds(ms));
+        QCoreApplication::processEvents();
+    });
+    clickOK();
+    EXPECT_EQ(createBodies().size(), 1);
+    EXPECT_TRUE(STAUtilities::isBatchReady("NOTE")) << alertTexts().join(" | ").toStdString();
+
+    // A note of an earlier create that cannot be read is shown, not passed
+    // over: nothing is sent until the seller confirms again.
+    addBatch("SPOILT", {Line{kBook, 1}}, QStringLiteral("Spoilt note"));
+    Settings::shared().setValue(QStringLiteral("UnknownPlanCreate.SPOILT"),
+                                QStringLiteral("[{\"name\":\"Spoilt note\""));
+    Settings::shared().sync();
+    ASSERT_TRUE(markedOnDisk("SPOILT"));
+    open("SPOILT");
+    handleDialogs(0);
+    clickOK();
+    EXPECT_EQ(createBodies().size(), 1);
+    EXPECT_EQ(currentTab(), "tab0");
+    EXPECT_TRUE(alerts.last().message.startsWith(
+        QStringLiteral("The note of an earlier creation of this workflow could not be read")))
+        << alerts.last().message.toStdString();
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("[{\"name\":\"Spoilt note\"")));
+    EXPECT_FALSE(markedOnDisk("SPOILT"));
+    clickOK();
+    EXPECT_EQ(createBodies().size(), 2);
+    EXPECT_TRUE(STAUtilities::isBatchReady("SPOILT"));
+}
+
+TEST_F(Flow, TheSearchForALostPlanReadsPageAfterPageBackToTheSend) {
+    // An account with many plans: forty made an hour before, and thirty-five
+    // more changed after the send, so the lost plan is on the second page.
+    const auto plan = [&](const QString& name, qint64 secondsFromNow) {
+        const QString at = clock->now().addSecs(secondsFromNow).toString(Qt::ISODate);
+        return sb.addInboundPlan(QJsonObject{{"name", name},
+                                             {"status", "ACTIVE"},
+                                             {"marketplaceIds", QJsonArray{kUS}},
+                                             {"createdAt", at},
+                                             {"lastUpdatedAt", at}});
+    };
+    for (int i = 0; i < 40; ++i) plan(QStringLiteral("Older plan %1").arg(i), -3600);
+    for (int i = 0; i < 35; ++i) plan(QStringLiteral("Busy plan %1").arg(i), 120);
+    addBatch("MANY", {Line{kBook, 1}}, QStringLiteral("Lost among many"));
+    open("MANY");
+    handleDialogs(0);
+    const QStringList before = sb.inboundPlanIds();
+    sb.loseNextInboundPlanReply(5);
+    clickOK();
+    const QString lost = madeSince(before);
+    EXPECT_TRUE(STAUtilities::isBatchReady("MANY")) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(batchOf("MANY")->inboundplanid(), lost);
+    EXPECT_EQ(createBodies().size(), 1);
+    // Each search read the second page and no further: its last plans were older than the send.
+    int first = 0;
+    int next = 0;
+    for (const SandboxRequest& r : sb.requests(kPlansPath)) {
+        if (r.method != QLatin1String("GET") || r.path != kPlansPath) continue;
+        (r.queryValue(QStringLiteral("paginationToken")) ? next : first) += 1;
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(next, first);
+}
+
+TEST_F(Flow, TwoWorkflowsOfOneNameWhoseCreatesAreLostEachKeepTheirOwnPlan) {
+    addBatch("TWINX", {Line{kBook, 1}}, QStringLiteral("Twin"));
+    addBatch("TWINY", {Line{kBook, 2}}, QStringLiteral("Twin"));
+    // X's create is lost; its plan is listed two minutes after the send.
+    open("TWINX");
+    handleDialogs(0);
+    QStringList before = sb.inboundPlanIds();
+    sb.loseNextInboundPlanReply(120);
+    clickOK();
+    const QString xLost = madeSince(before);
+    ASSERT_EQ(currentTab(), "tab0");
+    std::unique_ptr<OVStartNewBatch> x = std::move(window);
+
+    // Five seconds later Y, of the same name, loses its create too; its plan
+    // is listed 40 s after its send: before X's.
+    clock->advance(std::chrono::seconds(5));
+    open("TWINY");
+    handleDialogs(0);
+    before = sb.inboundPlanIds();
+    sb.loseNextInboundPlanReply(40);
+    clickOK();
+    const QString yLost = madeSince(before);
+    ASSERT_EQ(currentTab(), "tab0");
+    EXPECT_TRUE(markedOnDisk("TWINX"));
+    EXPECT_TRUE(markedOnDisk("TWINY"));
+    // Y's create went under a name of its own, which its window shows.
+    EXPECT_EQ(createBodies().last()["name"].toString(), "Twin (2)");
+    EXPECT_EQ(child<QLineEdit>("txtWorkflowName")->text(), "Twin (2)");
+
+    // Y's plan is listed, X's not yet; X confirms again: it leaves Y's plan
+    // alone and makes its own.
+    clock->advance(std::chrono::seconds(15));
+    handleDialogs(0);
+    x->findChild<QPushButton*>("cmdOK")->click();
+    const QString xOwn = batchOf("TWINX")->inboundplanid();
+    EXPECT_TRUE(STAUtilities::isBatchReady("TWINX")) << alertTexts().join(" | ").toStdString();
+    // Both creates still stand under "Twin" and "Twin (2)": X's new one is
+    // told apart too, and the completion says under which name.
+    EXPECT_EQ(createBodies().last()["name"].toString(), "Twin (3)");
+    EXPECT_EQ(completionHeader, "A new workflow 'Twin (3)' has been created.");
+    EXPECT_NE(xOwn, yLost);
+    EXPECT_NE(xOwn, xLost);
+    EXPECT_EQ(planStatus(yLost), "ACTIVE");
+    EXPECT_TRUE(batchOf("TWINY")->inboundplanid().isEmpty());
+    EXPECT_TRUE(markedOnDisk("TWINY"));
+    EXPECT_TRUE(markedOnDisk("TWINX"));
+
+    // Both windows close; the watch finds each lost plan for its own create:
+    // Y's is kept on Y, which holds none; X's is a second plan of X, cancelled.
+    x.reset();
+    window.reset();
+    letTheWatchLook([&] { return planStatus(xLost) == QLatin1String("VOIDED"); });
+    EXPECT_EQ(planStatus(xLost), "VOIDED");
+    EXPECT_EQ(batchOf("TWINX")->inboundplanid(), xOwn);
+    EXPECT_EQ(batchOf("TWINY")->inboundplanid(), yLost);
+    EXPECT_EQ(planStatus(yLost), "ACTIVE");
+    QStringList active = activePlansNamed(QStringLiteral("Twin"));
+    active.sort();
+    QStringList expected{xOwn, yLost};
+    expected.sort();
+    EXPECT_EQ(active, expected);
+    EXPECT_FALSE(markedOnDisk("TWINX"));
+    EXPECT_FALSE(markedOnDisk("TWINY"));
+}
+
+TEST_F(Flow, ALatePlanTheWatchFindsForABatchWithoutAPlanIsKeptOnItAndTheSellerTold) {
+    const QString late = confirmWithSpoiledReply(QStringLiteral("KEPT"), QStringLiteral("Kept plan"),
+                                                 [this](int s) { sb.loseNextInboundPlanReply(s); }, 60);
+    EXPECT_EQ(currentTab(), "tab0");
+    EXPECT_TRUE(batchOf("KEPT")->inboundplanid().isEmpty());
+    // The seller closes the window; the plan is listed a little later.
+    window.reset();
+    letTheWatchLook([&] { return markedOnDisk("KEPT") == false; });
+    EXPECT_EQ(batchOf("KEPT")->inboundplanid(), late);
+    EXPECT_EQ(planStatus(late), "ACTIVE");
+    EXPECT_TRUE(waitFor(
+        [&] { return alerts.anyMessageContains(LostPlanWatch::storedText(late, QStringLiteral("Kept plan"))); }));
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("keeps one open plan")));
+
+    // The seller goes on with the workflow: it ends with one open plan.
+    open("KEPT");
+    handleDialogs(2);
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("KEPT"));
+    EXPECT_EQ(activePlansNamed(QStringLiteral("Kept plan")), QStringList{batchOf("KEPT")->inboundplanid()});
+}
+
+TEST_F(Flow, TheSearchMatchesEveryStandingCreateSoThatNoWorkflowTakesAnothersPlanOfTheSameName) {
+    // Two creates of one name stand, as an earlier run left them: X's, then
+    // Y's five seconds later. Only Y's plan is listed so far.
+    addBatch("SAMEX", {Line{kBook, 1}}, QStringLiteral("Same twin"));
+    addBatch("SAMEY", {Line{kBook, 2}}, QStringLiteral("Same twin"));
+    const QDateTime sent = clock->now().addSecs(-60);
+    const QString name = QStringLiteral("Same twin");
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEX"), name, sent, QString()}));
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("SAMEY"), name, sent.addSecs(5), QString()}));
+    const QString made = sent.addSecs(6).toString(Qt::ISODate);
+    const QString yPlan = sb.addInboundPlan(QJsonObject{{"name", "Same twin"},
+                                                        {"status", "ACTIVE"},
+                                                        {"marketplaceIds", QJsonArray{kUS}},
+                                                        {"createdAt", made},
+                                                        {"lastUpdatedAt", made}});
+
+    // X is confirmed: its search leaves Y's plan to Y's create, and X makes its own.
+    open("SAMEX");
+    handleDialogs(0);
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("SAMEX")) << alertTexts().join(" | ").toStdString();
+    const QString xOwn = batchOf("SAMEX")->inboundplanid();
+    EXPECT_NE(xOwn, yPlan);
+    EXPECT_EQ(planStatus(yPlan), "ACTIVE");
+    EXPECT_TRUE(batchOf("SAMEY")->inboundplanid().isEmpty());
+    EXPECT_TRUE(markedOnDisk("SAMEY"));
+    // Its own create still stands, so the new one went under a name of its own.
+    EXPECT_EQ(createBodies().last()["name"].toString(), "Same twin (2)");
+
+    // Y is confirmed: it finds its plan.
+    open("SAMEY");
+    handleDialogs(0);
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("SAMEY")) << alertTexts().join(" | ").toStdString();
+    EXPECT_FALSE(markedOnDisk("SAMEY"));
+    EXPECT_EQ(planStatus(xOwn), "ACTIVE");
+    EXPECT_EQ(batchOf("SAMEX")->inboundplanid(), xOwn);
+}
+
+TEST_F(Flow, ANoteTheWatchCannotReadIsShownOnceAndDropped) {
+    Settings::shared().setValue(QStringLiteral("UnknownPlanCreate.GHOST"), QStringLiteral("not a list of creates"));
+    Settings::shared().sync();
+    // The program starts with it written down.
+    LostPlanWatch::startAtLaunch();
+    letTheWatchLook([&] { return !markedOnDisk("GHOST"); }, 2);
+    EXPECT_TRUE(waitFor([&] { return alerts.anyMessageContains(QStringLiteral("not a list of creates")); }));
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The note of an earlier creation")));
+    EXPECT_FALSE(markedOnDisk("GHOST"));
+    const size_t shown = alerts.count();
+    letTheWatchLook([] { return false; }, 2);
+    EXPECT_EQ(alerts.count(), shown);
 }

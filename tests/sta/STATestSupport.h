@@ -29,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <QTimeZone>
@@ -272,12 +273,15 @@ protected:
         QSettings file(Settings::shared().fileName(), QSettings::IniFormat);
         return file.contains(Settings::storageKey(QStringLiteral("UnknownPlanCreate.") + workflowId));
     }
-    // The ids of the seller's active plans of that name.
+    // The ids of the seller's active plans of that workflow name: the name
+    // itself, or the name told apart from a standing create's by " (n)".
     static QStringList activePlansNamed(const QString& name) {
         QStringList ids;
+        const QRegularExpression suffixed(QStringLiteral("^%1 \\(\\d+\\)$").arg(QRegularExpression::escape(name)));
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         for (const InboundPlan2026& p : client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), "").inboundPlans) {
-            if (p.name == name) ids << p.inboundPlanId.value_or(QString());
+            const QString planName = p.name.value_or(QString());
+            if (planName == name || suffixed.match(planName).hasMatch()) ids << p.inboundPlanId.value_or(QString());
         }
         return ids;
     }

@@ -343,9 +343,9 @@ TEST_F(Steps, DeclarationsGoAHundredAtATimeWithoutTheCentresOwnOrExcludedSkus) {
 
 TEST_F(Steps, ACreateOfUnknownOutcomeStandsTenMinutesAndTakesThePlanMadeNearestAfterItsSendOnTheMarketplacesClock) {
     const QDateTime t0 = clock->now();
-    const UnknownCreate first{QStringLiteral("W1"), QStringLiteral("Spring"), t0};
-    const UnknownCreate second{QStringLiteral("W1"), QStringLiteral("Spring"), t0.addSecs(60)};
-    const UnknownCreate elsewhere{QStringLiteral("W2"), QStringLiteral("Spring"), t0.addSecs(30)};
+    const UnknownCreate first{QStringLiteral("W1"), QStringLiteral("Spring"), t0, QString()};
+    const UnknownCreate second{QStringLiteral("W1"), QStringLiteral("Spring"), t0.addSecs(60), QString()};
+    const UnknownCreate elsewhere{QStringLiteral("W2"), QStringLiteral("Spring"), t0.addSecs(30), QString()};
     UnknownCreates::add(second);
     UnknownCreates::add(first);
     UnknownCreates::add(elsewhere);

@@ -58,31 +58,21 @@ BoxItemDataPtr ShipmentRowData::addBox(qint64 boxNumber) {
     tile->initData_isSelected_productCount(boxNumber, false, 0);
     if (boxNumber == 0) {
         Boxes.append(tile);
-    } else if (boxNumber < 2) {
-        const qint32 at = getBoxIndex(0);
-        Boxes.insert(at < 0 ? 0 : at, tile);
-    } else {
-        // The first tile of the highest number below n (0, the add tile, at
-        // the latest); without any, the box goes first.
-        qsizetype at = -1;
-        qint64 nearest = -1;
-        for (qsizetype i = 0; i < Boxes.size(); ++i) {
-            const qint64 number = Boxes.at(i)->BoxNumber();
-            if (number >= 0 && number < boxNumber && number > nearest) {
-                nearest = number;
-                at = i;
-            }
-        }
-        Boxes.insert(at + 1, tile);
+        return tile;
     }
+    // Before the first tile of a higher number, or the add tile.
+    qsizetype at = 0;
+    while (at < Boxes.size()) {
+        const qint64 number = Boxes.at(at)->BoxNumber();
+        if (number == 0 || number > boxNumber) break;
+        ++at;
+    }
+    Boxes.insert(at, tile);
     return tile;
 }
 
 BoxItemDataPtr ShipmentRowData::addBox() {
-    auto tile = std::make_shared<BoxItemData>();
-    tile->initData_isSelected_productCount(maxBox() + 1, false, 0);
-    const qint32 at = getBoxIndex(0);
-    Boxes.insert(at < 0 ? 0 : at, tile);
+    const BoxItemDataPtr tile = addBox(maxBox() + 1);
     return tile;
 }
 

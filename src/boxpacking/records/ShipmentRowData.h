@@ -51,10 +51,9 @@ public:
     // Position of the first tile with the number; -1 when none has it; 0 on
     // an empty list.
     qint32 getBoxIndex(qint64 boxNumber) const;
-    // A tile with the number at its place: box 0 at the end; box 1 (or
-    // below 0) just before the add tile; box n >= 2 right after the nearest
-    // lower number that has a tile (the add tile at the latest), found in
-    // one pass over the tiles whatever the number.
+    // A tile with the number at its place: box 0 (the add tile) at the end;
+    // any other before the first tile of a higher number or the add tile, so
+    // that boxes stand in their numbers' order with the add tile last.
     BoxItemDataPtr addBox(qint64 boxNumber);
     // The next box (highest + 1), not selected, just before the add tile.
     BoxItemDataPtr addBox();
