@@ -126,10 +126,20 @@ TEST_F(ListingKillChild, StartsAgain) {
     for (FeedSKU* sku : context()->fetchObjects<FeedSKU>(FeedSKU::fetchRequest().sortedBy(QStringLiteral("sku")))) {
         skus << sku->feedid() + QLatin1Char(':') + sku->sku();
     }
-    listingkill::writeChildResult(QStringLiteral("listed=%1\nskus=%2\nrows=%3\nlast=%4")
+    const int rows = w.scanListArrayController->rowCount();
+    // Once its listing is followed, the seller's List finds nothing to send.
+    if (qEnvironmentVariableIsSet("ORV_KILL_LIST_AGAIN")) {
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingkill::waitFor(
+            [&] { return !w.mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; }, 60000));
+        settle();
+    }
+    QStringList said;
+    for (const auto& shown : alerts.shown()) said << shown.request.message;
+    listingkill::writeChildResult(QStringLiteral("listed=%1\nskus=%2\nrows=%3\nsaid=%4")
                          .arg(listed.join(QLatin1Char(',')), skus.join(QLatin1Char(',')))
-                         .arg(w.scanListArrayController->rowCount())
-                         .arg(alerts.count() ? alerts.last().message : QString()));
+                         .arg(rows)
+                         .arg(said.join(QStringLiteral(" | "))));
 }
 
 TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAndNeverSendsTwice) {
@@ -163,6 +173,8 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
             env.insert(QStringLiteral("ORV_KILL_SANDBOX"), sandbox.baseUrl());
             env.insert(QStringLiteral("ORV_KILL_REFRESH"), refresh);
             env.insert(QStringLiteral("ORV_KILL_ACCESS"), access);
+            // A feed made: the restarted program is asked to list once more.
+            if (c.feedMade) env.insert(QStringLiteral("ORV_KILL_LIST_AGAIN"), QStringLiteral("1"));
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(),
@@ -224,21 +236,22 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         EXPECT_EQ(creates(), c.feedMade ? 1 : 0);
         if (c.feedMade) {
             // The feed is followed: the listing manager lists it, the watcher
-            // has its SKUs, the rows are off the list.
+            // has its SKUs, the rows are off the list; List then finds nothing.
             EXPECT_EQ(result, QStringLiteral("listed=%1:List Fulfilled by Amazon\nskus=%1:SBX-KILL-1,%1:SBX-KILL-2\n"
-                                             "rows=0\nlast=%2")
+                                             "rows=0\nsaid=%2 | Please enter product to list.")
                                   .arg(feedId, listingkill::kComplete));
         } else {
             // Nothing was made: the seller is told, the rows stay for a listing they start.
             const QStringList lines = result.split(QLatin1Char('\n'));
             ASSERT_EQ(lines.size(), 4) << result.toStdString();
             EXPECT_EQ(lines.mid(0, 3), (QStringList{"listed=", "skus=", "rows=2"}));
-            EXPECT_TRUE(lines[3].startsWith(QStringLiteral("last=The listing of 2 item(s) sent on ")))
+            EXPECT_TRUE(lines[3].startsWith(QStringLiteral("said=The listing of 2 item(s) sent on ")))
                 << result.toStdString();
             EXPECT_TRUE(lines[3].endsWith(QStringLiteral(
                 " did not reach Amazon: no feed was made. The items are still in your list; list them again when "
                 "you are ready.")))
                 << result.toStdString();
+            EXPECT_FALSE(lines[3].contains(QLatin1Char('|'))) << result.toStdString();
         }
         sandbox.stop();
     }
