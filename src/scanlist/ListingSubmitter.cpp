@@ -19,6 +19,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <exception>
@@ -194,6 +195,10 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
                 response.error = FeedAPI::notAcceptedText(found);
             }
             skusRecorded = true;
+            // Sent: the file goes as after any accepted feed.
+            if (!response.hasError() && QFile::exists(path) && !QFile::remove(path)) {
+                Log::write(QStringLiteral("The sent feed file %1 could not be removed").arg(path));
+            }
         } else if (outcome == ListingSettlement::Outcome::Unreachable) {
             // Neither made nor known not to be: it stays written down for the
             // next settlement, and the list stays.

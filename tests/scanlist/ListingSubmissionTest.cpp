@@ -805,6 +805,8 @@ TEST_F(ListingSubmission, ACreateFeedWithoutAReplyIsLookedForAmongTheFeedsAndNev
             EXPECT_EQ(feedSkus().size(), 2);
             EXPECT_TRUE(rows().isEmpty());
             EXPECT_EQ(alerts.last().message, kComplete);
+            // Its feed file went, as after any accepted feed.
+            EXPECT_TRUE(QDir(Paths::dataFolder()).entryList({QStringLiteral("20*.txt")}, QDir::Files).isEmpty());
         } else {
             EXPECT_EQ(feeds().size(), 0);
             EXPECT_EQ(rows().size(), 2);
