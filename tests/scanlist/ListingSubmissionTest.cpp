@@ -816,6 +816,91 @@ TEST_F(ListingSubmission, ACreateFeedWithoutAReplyIsLookedForAmongTheFeedsAndNev
     }
 }
 
+TEST_F(ListingSubmission, AFeedFoundAtStartUpIsFollowedAsAnySentFeedOfItsKind) {
+    struct Case {
+        const char* mytype;
+        bool isFBA;
+        bool fbaMode;  // the workflow listing hands its feed on to the feed-status window
+        const char* displayName;
+        int feedSkus;
+    };
+    const Case cases[] = {
+        {"FBA", true, false, "List Fulfilled by Amazon", 2},
+        {"STA", true, true, "List Fulfilled by Amazon", 2},
+        {"MF", false, false, "List Fulfilled by Merchant", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mytype);
+        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "ListingSend"}) {
+            for (StoreObject* o : context()->fetch(FetchRequest(QString::fromLatin1(entity)))) context()->deleteObject(o);
+        }
+        addRow(1, "SBX-F1");
+        addRow(2, "SBX-F2");
+        addRow(3, "SBX-LATER");  // scanned after the listing: not part of it
+        saveStore();
+        store({{"UseFBAMode", c.fbaMode ? "1" : "0"}});
+        clock->setNow(clock->now().addSecs(600));
+        // A listing of the first two rows was written down and its feed made;
+        // the program stopped before any reply was read.
+        ListingSendRecord send;
+        send.listingId = ListingSends::newListingId();
+        send.sentAt = clock->now();
+        send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
+        send.displayName = QString::fromLatin1(c.displayName);
+        send.mytype = QString::fromLatin1(c.mytype);
+        send.isFBA = c.isFBA;
+        send.isSTA = send.mytype == QLatin1String("STA");
+        send.skus = QStringList{"SBX-F1", "SBX-F2"};
+        send.skucount = 2;
+        send.items = 2;
+        QString error;
+        ASSERT_TRUE(ListingSends::write(send, &error)) << error.toStdString();
+        const QString feedId = Dispatch::runWaiting<QString>([] {
+            FeedAPI api = FeedAPI::InitUsingDefaultAccount();
+            const auto document = api.createFeedDocument(QStringLiteral("application/json"));
+            if (!document || !document->feedDocumentId) return QString();
+            const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
+                                                                        *document->feedDocumentId, QString());
+            return feed && feed->feedId ? *feed->feedId : QString();
+        });
+        ASSERT_FALSE(feedId.isEmpty());
+        const int created = feedsCreated();
+        QString handedOff;
+        MainScreenServices::shared().openFeedStatus = [&](OVScanListController&, const QString& id) -> QWidget* {
+            handedOff = id;
+            return nullptr;
+        };
+        const size_t alertsBefore = alerts.count();
+
+        openQuiet();
+        ASSERT_TRUE(listingEnded());
+        settle();
+        // Nothing sent again; the feed recorded for the listing manager, its
+        // SKUs for the watcher, its rows (and only they) off the list.
+        EXPECT_EQ(feedsCreated(), created);
+        ASSERT_EQ(feeds().size(), 1);
+        EXPECT_EQ(feeds().first()->batchid(), feedId);
+        EXPECT_EQ(feeds().first()->feedtype(), c.displayName);
+        EXPECT_EQ(feeds().first()->skucount(), 2);
+        EXPECT_EQ(feedSkus().size(), c.feedSkus);
+        ASSERT_EQ(rows().size(), 1);
+        EXPECT_EQ(rows().first()->mSKU(), "SBX-LATER");
+        EXPECT_EQ(context()->count(ListingSend::fetchRequest()), 0);
+        EXPECT_EQ(sentFiles().size(), 1);
+        if (c.fbaMode) {
+            EXPECT_EQ(handedOff, feedId);
+            EXPECT_EQ(alerts.count(), alertsBefore);
+        } else {
+            EXPECT_TRUE(handedOff.isEmpty());
+            ASSERT_EQ(alerts.count(), alertsBefore + 1);
+            EXPECT_EQ(alerts.last().message, kComplete);
+        }
+        MainScreenServices::shared().openFeedStatus = nullptr;
+        QDir data(Paths::dataFolder());
+        for (const QString& name : data.entryList({QStringLiteral("sent-*")}, QDir::Files)) data.remove(name);
+    }
+}
+
 TEST_F(ListingSubmission, AListingLeftWrittenDownIsSettledBeforeAnythingIsSentAgain) {
     addRow(1, "SBX-S1");
     addRow(2, "SBX-S2");
