@@ -105,10 +105,11 @@ void OVScanListController::listingButtonClick(int tag) {
         // The menu bar's List entries stay reachable while a listing runs;
         // one listing at a time.
         if (mIsProcessing.load()) return;
-        if (!isValidToList()) return;
-        // A listing written down and not settled is settled first: what it
-        // sent is never sent again without the seller's decision.
+        // A listing written down and not settled is settled first, before
+        // any question about the rows: what it sent is never sent again
+        // without the seller's decision.
         if (settleWrittenListings()) return;
+        if (!isValidToList()) return;
         if (!isAmazonTag(tag) && !validateShippingTemplate()) return;
         // A condition the feed does not know, or an amount that cannot be
         // read, stops the listing before anything is sent.
