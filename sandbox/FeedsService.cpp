@@ -20,6 +20,15 @@
 //        is not a JSON listings feed, ends FATAL.
 //   GET  /feeds/2021-06-30/documents/{id}
 //        {feedDocumentId, url[, compressionAlgorithm "GZIP" for a report]}.
+//   GET  /feeds/2021-06-30/feeds?feedTypes=..&marketplaceIds=..&processingStatuses=..
+//        &createdSince=..&createdUntil=..&pageSize=..  (getFeeds)
+//        {feeds: [Feed], nextToken?}: the seller's feeds of those types,
+//        newest first, each as getFeed shows it (the call does not move a
+//        feed on). Either feedTypes or nextToken is required, and a nextToken
+//        goes alone; lists are comma-separated (1 to 10 entries), dates
+//        ISO 8601, pageSize 1 to 100 (10 unless given), createdSince 90 days
+//        ago unless given. Anything else answers 400 InvalidInput.
+//   Every reply of the feeds API carries a Date header on the process clock.
 //
 // The processing report follows listings-feed-processing-report-schema-v2:
 // {header {sellerId, version "2.0", feedId}, issues [...], summary {errors,
@@ -45,6 +54,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QLocale>
 #include <QUrl>
 
 #include <algorithm>
@@ -97,6 +107,11 @@ const QStringList kEndStatuses = {"DONE", "CANCELLED", "FATAL"};
 constexpr qint64 kFeedProcessingSeconds = 120;
 
 QString isoTime(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }
+
+// The Date header's form (RFC 9110's IMF-fixdate): "Thu, 05 Mar 2026 12:00:00 GMT".
+std::string feedsReplyDate(const QDateTime& when) {
+    return QLocale::c().toString(when.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toStdString();
+}
 
 QByteArray gzip(const QByteArray& data) {
     z_stream stream{};
@@ -446,7 +461,133 @@ void Sandbox::State::installFeedsService() {
             feeds->outcomes.pop_front();
         }
         feeds->feeds[feed.feedId] = feed;
+        res.set_header("Date", feedsReplyDate(feed.created));
         answerJson(res, 202, {{"feedId", feed.feedId}});
+    });
+
+    // getFeeds: the seller's feeds by type, marketplace, status and creation time.
+    serve("GET", "/feeds/2021-06-30/feeds", [this](const httplib::Request& req, httplib::Response& res) {
+        const QDateTime now = Clock::instance().now();
+        res.set_header("Date", feedsReplyDate(now));
+        const auto list = [&](const char* key) -> std::optional<QStringList> {
+            const auto raw = rawQueryValue(req.target, QLatin1String(key));
+            if (!raw) return std::nullopt;
+            return decodedList(*raw);
+        };
+        const auto invalid = [&](const QString& why) { answerError(res, 400, "InvalidInput", why); };
+        const auto date = [&](const char* key, QDateTime& into) {
+            const auto raw = rawQueryValue(req.target, QLatin1String(key));
+            if (!raw) return true;
+            into = QDateTime::fromString(decoded(*raw), Qt::ISODateWithMs);
+            return into.isValid();
+        };
+        const std::optional<QStringList> types = list("feedTypes");
+        const auto nextToken = rawQueryValue(req.target, QStringLiteral("nextToken"));
+        if (nextToken && rawQueryItems(req.target).size() != 1) {
+            return invalid(QStringLiteral("Specifying nextToken with any other parameters is not allowed."));
+        }
+        int offset = 0;
+        int pageSize = 10;
+        std::optional<QStringList> marketplaces;
+        std::optional<QStringList> statuses;
+        QDateTime since = now.addDays(-90);
+        QDateTime until = now;
+        QStringList wanted;
+        const QString seller = sellerOf(req);
+        std::lock_guard lock(mutex);
+        if (nextToken) {
+            // The token carries the offset and the query it continues.
+            const QJsonObject token =
+                QJsonDocument::fromJson(QByteArray::fromBase64(decoded(*nextToken).toLatin1())).object();
+            if (token.isEmpty()) return invalid(QStringLiteral("Invalid nextToken."));
+            offset = token.value("offset").toInt();
+            pageSize = token.value("pageSize").toInt(10);
+            wanted = token.value("feedTypes").toVariant().toStringList();
+            if (token.contains("marketplaceIds")) marketplaces = token.value("marketplaceIds").toVariant().toStringList();
+            if (token.contains("processingStatuses")) {
+                statuses = token.value("processingStatuses").toVariant().toStringList();
+            }
+            since = QDateTime::fromString(token.value("createdSince").toString(), Qt::ISODateWithMs);
+            until = QDateTime::fromString(token.value("createdUntil").toString(), Qt::ISODateWithMs);
+        } else {
+            if (!types) return invalid(QStringLiteral("Either feedTypes or nextToken is required."));
+            wanted = *types;
+            marketplaces = list("marketplaceIds");
+            statuses = list("processingStatuses");
+            for (const std::optional<QStringList>* given : {&types, static_cast<const std::optional<QStringList>*>(&marketplaces), static_cast<const std::optional<QStringList>*>(&statuses)}) {
+                if (*given && ((*given)->isEmpty() || (*given)->size() > 10 || (*given)->contains(QString()))) {
+                    return invalid(QStringLiteral("A list parameter holds 1 to 10 values."));
+                }
+            }
+            if (statuses) {
+                for (const QString& status : *statuses) {
+                    if (!kEndStatuses.contains(status) && status != QLatin1String("IN_QUEUE") &&
+                        status != QLatin1String("IN_PROGRESS")) {
+                        return invalid(QStringLiteral("Invalid processingStatuses: %1").arg(status));
+                    }
+                }
+            }
+            if (!date("createdSince", since) || !date("createdUntil", until)) {
+                return invalid(QStringLiteral("createdSince and createdUntil are ISO 8601 date-times."));
+            }
+            if (const auto size = rawQueryValue(req.target, QStringLiteral("pageSize"))) {
+                bool ok = false;
+                pageSize = decoded(*size).toInt(&ok);
+                if (!ok || pageSize < 1 || pageSize > 100) return invalid(QStringLiteral("pageSize is 1 to 100."));
+            }
+        }
+        // What getFeed would show now, without moving the feed on.
+        QList<const Feeds::FeedRecord*> matching;
+        for (const auto& [id, feed] : feeds->feeds) {
+            if (feed.sellerId != seller || !wanted.contains(feed.feedType)) continue;
+            if (feed.created < since || feed.created > until) continue;
+            if (marketplaces) {
+                bool any = false;
+                for (const QJsonValue& m : feed.marketplaceIds) any = any || marketplaces->contains(m.toString());
+                if (!any) continue;
+            }
+            matching.append(&feed);
+        }
+        std::sort(matching.begin(), matching.end(), [](const Feeds::FeedRecord* a, const Feeds::FeedRecord* b) {
+            return a->created != b->created ? a->created > b->created : a->feedId.toLongLong() > b->feedId.toLongLong();
+        });
+        QJsonArray page;
+        int skipped = 0;
+        int index = 0;
+        for (const Feeds::FeedRecord* feed : matching) {
+            QString status;
+            if (feed->ended.isValid()) status = feed->outcome.status;
+            else if (feed->getCalls == 0) status = QStringLiteral("IN_QUEUE");
+            else status = feed->started.isValid() ? QStringLiteral("IN_PROGRESS") : QStringLiteral("IN_QUEUE");
+            if (statuses && !statuses->contains(status)) continue;
+            ++index;
+            if (skipped < offset) {
+                ++skipped;
+                continue;
+            }
+            if (page.size() == pageSize) break;
+            QJsonObject entry{{"feedId", feed->feedId},
+                              {"feedType", feed->feedType},
+                              {"marketplaceIds", feed->marketplaceIds},
+                              {"createdTime", isoTime(feed->created)},
+                              {"processingStatus", status}};
+            if (feed->started.isValid()) entry["processingStartTime"] = isoTime(feed->started);
+            if (feed->ended.isValid()) entry["processingEndTime"] = isoTime(feed->ended);
+            if (!feed->resultDocumentId.isEmpty()) entry["resultFeedDocumentId"] = feed->resultDocumentId;
+            page.append(entry);
+        }
+        QJsonObject reply{{"feeds", page}};
+        if (index > offset + pageSize) {
+            QJsonObject token{{"offset", offset + pageSize},
+                              {"pageSize", pageSize},
+                              {"feedTypes", QJsonArray::fromStringList(wanted)},
+                              {"createdSince", since.toUTC().toString(Qt::ISODateWithMs)},
+                              {"createdUntil", until.toUTC().toString(Qt::ISODateWithMs)}};
+            if (marketplaces) token["marketplaceIds"] = QJsonArray::fromStringList(*marketplaces);
+            if (statuses) token["processingStatuses"] = QJsonArray::fromStringList(*statuses);
+            reply["nextToken"] = QString::fromLatin1(QJsonDocument(token).toJson(QJsonDocument::Compact).toBase64());
+        }
+        answerJson(res, 200, reply);
     });
 
     serve("GET", R"(/feeds/2021-06-30/feeds/([^/]+))", [this](const httplib::Request& req,

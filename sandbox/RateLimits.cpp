@@ -34,6 +34,7 @@ const PlanRow kUsagePlans[] = {
     {"POST", "/feeds/2021-06-30/documents", {0.5, 15}},
     {"GET", R"(/feeds/2021-06-30/documents/([^/]+))", {0.0222, 10}},
     {"POST", "/feeds/2021-06-30/feeds", {0.0083, 15}},
+    {"GET", "/feeds/2021-06-30/feeds", {0.0222, 10}},
     {"GET", R"(/feeds/2021-06-30/feeds/([^/]+))", {2, 15}},
     // The inbound-plan API (2024-03-20); listPrepDetails publishes no plan.
     {"GET", "/inbound/fba/2024-03-20/inboundPlans", {2, 6}},

@@ -276,6 +276,10 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
             record.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
         }
         record.body = QByteArray::fromStdString(req.body);
+        {
+            std::lock_guard lock(mutex);
+            arrived.append(record);
+        }
 
         bool repeatToken = false;
         bool dropAnswer = false;
@@ -894,6 +898,15 @@ QList<SandboxRequest> Sandbox::requests(const QString& pathPrefix) const {
 
 int Sandbox::requestCount(const QString& pathPrefix) const { return int(requests(pathPrefix).size()); }
 
+QList<SandboxRequest> Sandbox::arrivals(const QString& pathPrefix) const {
+    std::lock_guard lock(d->mutex);
+    QList<SandboxRequest> matching;
+    for (const SandboxRequest& r : d->arrived) {
+        if (r.path.startsWith(pathPrefix)) matching.append(r);
+    }
+    return matching;
+}
+
 std::optional<SandboxRequest> Sandbox::lastRequest(const QString& pathPrefix) const {
     const QList<SandboxRequest> matching = requests(pathPrefix);
     if (matching.isEmpty()) return std::nullopt;
@@ -903,4 +916,5 @@ std::optional<SandboxRequest> Sandbox::lastRequest(const QString& pathPrefix) co
 void Sandbox::clearRequests() {
     std::lock_guard lock(d->mutex);
     d->records.clear();
+    d->arrived.clear();
 }

@@ -35,6 +35,7 @@
 //     GET  /feeds/2021-06-30/documents/{feedDocumentId}     getFeedDocument
 //     POST /feeds/2021-06-30/feeds                          createFeed
 //     GET  /feeds/2021-06-30/feeds/{feedId}                 getFeed
+//     GET  /feeds/2021-06-30/feeds?feedTypes=..             getFeeds
 //   and the pre-signed document addresses those hand out (PUT and GET
 //   /feed-storage/{feedDocumentId}?X-Amz-...; no token, see FeedsService.cpp);
 //     the inbound-plan API (InboundService.cpp, InboundWorld.h), each request
@@ -477,6 +478,9 @@ public:
     QList<SandboxRequest> requests(const QString& pathPrefix = {}) const;
     int requestCount(const QString& pathPrefix = {}) const;
     std::optional<SandboxRequest> lastRequest(const QString& pathPrefix = {}) const;
+    // The requests as they arrived, before a fault, a delay or the handler
+    // took them (status 0): one still being answered is among them.
+    QList<SandboxRequest> arrivals(const QString& pathPrefix = {}) const;
     void clearRequests();
 
     struct State;  // shared with the service files

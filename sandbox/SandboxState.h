@@ -108,6 +108,7 @@ struct Sandbox::State {
     QList<SandboxFault> faults;
     int replyLatencyMs = 0;
     QList<SandboxRequest> records;
+    QList<SandboxRequest> arrived;  // as they came in, before any fault or answer
     QList<QJsonObject> usageUploads;
     // One product: its catalog item and, for a product of the fixture format
     // (sandbox/data/README.md), its offers, fee inputs and restriction rules.

@@ -9,6 +9,8 @@
 #include "platform/Log.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace {
@@ -23,6 +25,18 @@ bool isFinal(const QString& status) { return sameText(status, "CANCELLED") || sa
 bool endsPoll(const QString& status, bool waitForListed) {
     if (isFinal(status) || sameText(status, "DONE")) return true;
     return !waitForListed && (sameText(status, "IN_PROGRESS") || sameText(status, "IN_QUEUE"));
+}
+
+// A reply's Date header ("ddd, dd MMM yyyy HH:mm:ss GMT"); invalid when it
+// has another form. Date and time are read apart, so that no local clock
+// change makes the moment one that does not exist.
+QDateTime replyDate(const QByteArray& text) {
+    const QStringList parts = QString::fromLatin1(text).trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 6 || parts.at(5) != QLatin1String("GMT")) return {};
+    const QDate date = QLocale::c().toDate(parts.mid(0, 4).join(QLatin1Char(' ')), QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(parts.at(4), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time, QTimeZone::utc());
 }
 
 }  // namespace
@@ -129,9 +143,31 @@ UploadFeedResponse FeedAPI::uploadFeed_internal_data_CONTENT_TYPE(const CreateFe
 std::optional<CreateFeedResponse> FeedAPI::createFeed_inputFeedDocumentId_mytype(const QString& feedType,
                                                                                 const QString& documentId,
                                                                                 const QString& mytype) {
-    std::optional<CreateFeedResponse> result = runWithRetry<CreateFeedResponse>(
-        QStringLiteral("createFeed"),
-        [&] { return createFeed_internal_inputFeedDocumentId_mytype(feedType, documentId, mytype); });
+    // Never repeated after a request the marketplace may have acted on (no
+    // reply, a server error, a success that does not read): a second request
+    // would make a second feed. A rate limit, a refused token or a refusal
+    // made nothing and is repeated as any call's.
+    const auto attempt = [&] {
+        std::optional<CreateFeedResponse> reply =
+            createFeed_internal_inputFeedDocumentId_mytype(feedType, documentId, mytype);
+        const int sent = lastStatus();
+        if (sent == 600 || (sent >= 500 && sent <= 599) || (sent >= 200 && sent <= 299)) {
+            m_createMayHaveActed = true;
+        }
+        return reply;
+    };
+    m_createMayHaveActed = false;
+    RetryCounters counters;
+    std::optional<CreateFeedResponse> result;
+    do {
+        result = attempt();
+        if (m_createMayHaveActed) counters.retryOtherError = 0;
+    } while (SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
+        result ? result->errorText() : QString(), credential, counters.rateRetry, counters.retryOtherError,
+        counters.backoffMs, counters.tokenRetry, QStringLiteral("createFeed")));
+    if (result && SPAPIUtils::isTokenRefusal(result->errorText())) {
+        result->error = SPAPIUtils::finishCall(result->errorText());
+    }
     if (result && result->errorText() == kRetry) result->error = throttledCreateFeedText();
     return result;
 }
@@ -184,6 +220,51 @@ std::optional<GetFeedResponse> FeedAPI::getFeed_internal(const QString& feedId) 
         reply->processingStatus = text.startsWith(QLatin1String("ERROR:")) ? text : QStringLiteral("ERROR: ") + text;
     }
     return reply;
+}
+
+// ------------------------------------------------------------------ get feeds
+
+std::optional<QList<FeedListEntry>> FeedAPI::getFeeds_feedType_createdSince(const QString& feedType,
+                                                                             const QDateTime& since, QString* error) {
+    QList<FeedListEntry> feeds;
+    QString query = QStringLiteral("feedTypes=") + SPAPIUtils::encodeValue(feedType) +
+                    QStringLiteral("&marketplaceIds=") +
+                    SPAPIUtils::encodeValue(credential ? credential->marketplaceid : QString()) +
+                    QStringLiteral("&pageSize=100&createdSince=") +
+                    SPAPIUtils::encodeValue(since.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+    // A page token that comes back again ends the walk: a marketplace that
+    // repeats itself never holds the caller forever.
+    QStringList tokens;
+    for (;;) {
+        const std::optional<GetFeedsResponse> page =
+            runWithRetry<GetFeedsResponse>(QStringLiteral("getFeeds"), [&] { return getFeeds_internal(query); });
+        if (!page || page->hasError()) {
+            if (error) *error = page ? page->errorText() : cannotUploadText();
+            return std::nullopt;
+        }
+        feeds += page->feeds;
+        const QString next = page->nextToken.value_or(QString());
+        if (next.isEmpty() || tokens.contains(next)) break;
+        tokens << next;
+        query = QStringLiteral("nextToken=") + SPAPIUtils::encodeValue(next);
+    }
+    return feeds;
+}
+
+std::optional<GetFeedsResponse> FeedAPI::getFeeds_internal(const QString& query) {
+    SPAPIOperation op;
+    op.logName = QStringLiteral("getFeeds");
+    op.usageName = QStringLiteral("getFeeds");
+    op.rateOperation = QStringLiteral("getFeeds");
+    op.path = API_ENDPOINT + QStringLiteral("feeds?") + query;
+    op.unreadable = SPAPIOperation::Unreadable::FinalError;
+    return runAttempt<GetFeedsResponse>(op);
+}
+
+std::optional<qint64> FeedAPI::marketplaceClockOffsetMs() const {
+    const QDateTime stamped = replyDate(lastReplyDate());
+    if (!stamped.isValid() || !lastReplyReceivedAt().isValid()) return std::nullopt;
+    return lastReplyReceivedAt().msecsTo(stamped);
 }
 
 // ------------------------------------------------------------------ get feed document
@@ -255,21 +336,24 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
         return result;
     }
 
+    if (beforeCreateFeed) {
+        QString why;
+        if (!beforeCreateFeed(&why)) {
+            result.error = why.isEmpty() ? cannotUploadText() : why;
+            return result;
+        }
+    }
     const std::optional<CreateFeedResponse> created =
         createFeed_inputFeedDocumentId_mytype(TEMPLETE_TYPE, documentId, mytype);
-    if (!created) {
-        result.error = cannotUploadText();
-        return result;
-    }
-    if (created->hasError()) {
-        result.error = created->errorText();
-        return result;
-    }
-    const QString feedId = created->feedId.value_or(QString());
+    const QString feedId = created && !created->hasError() ? created->feedId.value_or(QString()) : QString();
     if (feedId.isEmpty()) {
-        result.error = cannotUploadText();
+        // No reply, a server error, or a success that names no feed: the
+        // marketplace may have made it. A rate limit or a refusal made nothing.
+        result.createOutcomeUnknown = m_createMayHaveActed;
+        result.error = created && created->hasError() ? created->errorText() : cannotUploadText();
         return result;
     }
+    if (feedNamed) feedNamed(feedId);
 
     const QString status = pollFeed(feedId, waitForListed);
     result.feedId = feedId;

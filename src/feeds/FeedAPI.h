@@ -45,6 +45,13 @@ public:
     using Sleeper = std::function<bool(Clock::Duration)>;
     Sleeper sleeper;
 
+    // Steps of a whole submission around its create-feed request: the first
+    // runs just before the request leaves and may stop it (false: nothing is
+    // sent and the run fails with its text in `error`); the second runs the
+    // moment a reply names the feed, before any poll.
+    std::function<bool(QString* error)> beforeCreateFeed;
+    std::function<void(const QString& feedId)> feedNamed;
+
     // A client bound to the active seller account.
     static FeedAPI InitUsingDefaultAccount();
 
@@ -78,6 +85,17 @@ public:
     // feedId and feedType "" and processingStatus "ERROR: <error>".
     std::optional<GetFeedResponse> getFeed(const QString& feedId);
     std::optional<GetFeedResponse> getFeed_internal(const QString& feedId);
+
+    // GET feeds?feedTypes=<feedType>&marketplaceIds=<the account's>&createdSince=<since>:
+    // the seller's feeds of that type made since `since` (on the
+    // marketplace's clock), every page, newest first. Nothing when a call
+    // failed (`error` then holds why, and lastStatus() its status).
+    std::optional<QList<FeedListEntry>> getFeeds_feedType_createdSince(const QString& feedType, const QDateTime& since,
+                                                                        QString* error = nullptr);
+    std::optional<GetFeedsResponse> getFeeds_internal(const QString& query);
+    // How far the marketplace's clock stood ahead of this machine's at the
+    // last reply that carried a Date header (nothing: not known).
+    std::optional<qint64> marketplaceClockOffsetMs() const;
 
     // GET documents/<documentId>: the document's download address.
     std::optional<getFeedDocumentResponse> getFeedDocument(const QString& documentId);
@@ -116,4 +134,6 @@ private:
     // The poll of a submission; answers the last status seen ("" for none).
     QString pollFeed(const QString& feedId, bool waitForListed);
     bool pause(Clock::Duration duration);
+    // The last create-feed call sent a request the marketplace may have acted on.
+    bool m_createMayHaveActed = false;
 };

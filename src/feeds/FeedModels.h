@@ -80,6 +80,33 @@ struct GetFeedResponse : SPAPIResponse, JsonModel<GetFeedResponse> {
     }
 };
 
+// One feed of the seller's list of feeds (getFeeds).
+struct FeedListEntry : JsonModel<FeedListEntry> {
+    std::optional<QString> feedId;
+    std::optional<QString> feedType;
+    std::optional<QString> createdTime;       // ISO 8601, on the marketplace's clock
+    std::optional<QString> processingStatus;  // IN_QUEUE, IN_PROGRESS, DONE, CANCELLED, FATAL
+    std::optional<QString> resultFeedDocumentId;
+
+    static auto fields() {
+        return std::tuple{opt("feedId", &FeedListEntry::feedId), opt("feedType", &FeedListEntry::feedType),
+                          opt("createdTime", &FeedListEntry::createdTime),
+                          opt("processingStatus", &FeedListEntry::processingStatus),
+                          opt("resultFeedDocumentId", &FeedListEntry::resultFeedDocumentId)};
+    }
+};
+
+// One page of getFeeds.
+struct GetFeedsResponse : SPAPIResponse, JsonModel<GetFeedsResponse> {
+    QList<FeedListEntry> feeds;
+    std::optional<QString> nextToken;
+
+    static auto fields() {
+        return std::tuple{opt("feeds", &GetFeedsResponse::feeds), opt("nextToken", &GetFeedsResponse::nextToken),
+                          opt("error", &GetFeedsResponse::error)};
+    }
+};
+
 struct getFeedDocumentResponse : SPAPIResponse, JsonModel<getFeedDocumentResponse> {
     std::optional<QString> feedDocumentId;
     std::optional<QString> url;                   // the pre-signed download address
@@ -101,6 +128,9 @@ struct SyncResponse {
     // The marketplace created the feed but its record was not stored (the
     // store error was shown; `error` holds it too): the file is kept.
     bool notRecorded = false;
+    // The create-feed request went out and no reply said whether the feed
+    // was made (no reply, a server error, a success that names no feed).
+    bool createOutcomeUnknown = false;
 
     bool hasError() const { return !error.isEmpty(); }
 };

@@ -14,8 +14,13 @@
 #include "feeds/FeedAPI.h"
 #include "feeds/FeedUtils.h"
 #include "feeds/ListingFeedUtils.h"
+#include "feeds/ListingSends.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+
+#include <QFile>
+#include <QLocale>
 
 #include <exception>
 
@@ -36,25 +41,64 @@ void postToHost(const BackgroundJob::Cycle* cycle, std::function<void()> step) {
     else Dispatch::asyncMain(std::move(step));
 }
 
+// A listing that could not be written down is not sent.
+QString notWrittenText(const QString& why) {
+    return QStringLiteral("The listing could not be saved before sending, so nothing was sent to Amazon: %1").arg(why);
+}
+
 }  // namespace
+
+QString unsettledText(const ListingSendRecord& send, const QString& why) {
+    return QStringLiteral("Orvanta could not learn from Amazon whether the listing of %1 item(s) sent on %2 was "
+                          "received (%3). The items stay in your list and are not sent again until Amazon answers; "
+                          "Orvanta asks again when you list them.")
+        .arg(send.skucount)
+        .arg(QLocale().toString(send.sentAt.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss")), why);
+}
+
+QString notMadeText(const ListingSendRecord& send) {
+    return QStringLiteral("The listing of %1 item(s) sent on %2 did not reach Amazon: no feed was made. The items "
+                          "are still in your list; list them again when you are ready.")
+        .arg(send.skucount)
+        .arg(QLocale().toString(send.sentAt.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+}
 
 ListingSubmitter::ListingSubmitter(ListingSubmissionHost& host)
     : m_host(host), m_job({QStringLiteral("listing submission"), std::chrono::milliseconds(0), kStopBoundMs, {}}) {}
 
 ListingSubmitter::~ListingSubmitter() = default;  // the job stops and joins
 
-bool ListingSubmitter::start(bool isFBA, bool isSTA, const QString& mytype, const QList<ListingFeedRow>& rows) {
+bool ListingSubmitter::start(bool isFBA, bool isSTA, const QString& mytype, const QList<ListingFeedRow>& rows,
+                             const QString& givenId) {
     // The host is used only in steps that run on the GUI thread while this
     // submission (and so its owner) is there.
     ListingSubmissionHost* host = &m_host;
-    return m_job.run([host, isFBA, isSTA, mytype, rows](BackgroundJob::Cycle& cycle) {
+    const QString listingId = givenId.isEmpty() ? ListingSends::newListingId() : givenId;
+    return m_job.run([host, isFBA, isSTA, mytype, rows, listingId](BackgroundJob::Cycle& cycle) {
         try {
-            const QString feedId = performListing_isFBA_mytype(host, &cycle, isFBA, mytype, rows);
+            const QString feedId = performListing_isFBA_mytype(host, &cycle, isFBA, mytype, rows, listingId);
             if (!feedId.isEmpty()) cycle.toOwner([host, isFBA, isSTA, feedId] { host->completeListing(isFBA, isSTA, feedId); });
         } catch (const std::exception& e) {
             Utilities::LogException_showMsg(e, true);
             cycle.toOwner([host] { host->endListingBusyState(); });
         }
+    });
+}
+
+bool ListingSubmitter::settle() {
+    ListingSubmissionHost* host = &m_host;
+    return m_job.run([host](BackgroundJob::Cycle& cycle) {
+        QList<ListingSettlement> settled;
+        try {
+            const QList<ListingSendRecord> sends = ListingSends::standing();
+            if (!sends.isEmpty()) {
+                FeedAPI api = FeedAPI::InitUsingDefaultAccount();
+                settled = ListingSends::settle(api, sends);
+            }
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, true);
+        }
+        cycle.toOwner([host, settled] { host->listingsSettled(settled); });
     });
 }
 
@@ -66,7 +110,7 @@ bool ListingSubmitter::waitForFinalStep(int timeoutMs) {
 
 QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* host, const BackgroundJob::Cycle* cycle,
                                                        bool isFBA, const QString& mytype,
-                                                       const QList<ListingFeedRow>& rows) {
+                                                       const QList<ListingFeedRow>& rows, const QString& givenId) {
     auto status = [host, cycle](const QString& text) {
         postToHost(cycle, [host, text] { host->showProgressMessage(text); });
     };
@@ -90,21 +134,91 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
         return QString();
     }
 
-    // 5.-6. The submission; it records the Feed row.
+    // 5. The listing is written down before anything of it is sent, so that
+    //    a crash or a kill at any later moment leaves what the marketplace
+    //    may have received; without the record nothing is sent.
+    ListingSendRecord send;
+    send.listingId = givenId.isEmpty() ? ListingSends::newListingId() : givenId;
+    send.sentAt = Clock::instance().now();
+    send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
+    send.displayName = displayName;
+    send.mytype = mytype;
+    send.isFBA = isFBA;
+    send.isSTA = mytype == QLatin1String("STA");
+    for (const ListingFeedRow& row : rows) send.skus << row.mSKU;
+    send.skucount = feed.skucount;
+    send.items = feed.items;
+    send.marketplaceId = Utilities::getSelectedMarketPlaceID();
+    QString notWritten;
+    if (!ListingSends::write(send, &notWritten)) {
+        endBusy();
+        Utilities::ShowMessage_title_isError(notWrittenText(notWritten), QStringLiteral("Sending Data"), true);
+        return QString();
+    }
+
+    // 6.-7. The submission; it records the Feed row. The send moment is
+    //    stored again just before the create-feed request leaves, and the
+    //    feed id the moment the reply names it.
     status(QStringLiteral("Waiting for Amazon to upload file ..."));
     FeedAPI api = FeedAPI::InitUsingDefaultAccount();
-    const SyncResponse response = api.Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_skucount_mytype_items(
+    const QString listingId = send.listingId;
+    api.beforeCreateFeed = [listingId](QString* error) {
+        QString why;
+        if (ListingSends::stampSend(listingId, Clock::instance().now(), &why)) return true;
+        *error = notWrittenText(why);
+        return false;
+    };
+    api.feedNamed = [listingId](const QString& feedId) { ListingSends::setFeedId(listingId, feedId); };
+    SyncResponse response = api.Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_skucount_mytype_items(
         path, QStringLiteral("JSON_LISTINGS_FEED"), QStringLiteral("application/json"), false, displayName,
         feed.skucount, mytype, feed.items);
 
+    // A create-feed request whose reply said nothing of the feed: the
+    // marketplace's list of feeds tells whether it was made. A feed found is
+    // this listing's (recorded with its FeedSKU rows by the settlement); the
+    // request is never sent again.
+    bool skusRecorded = false;
+    if (response.createOutcomeUnknown) {
+        QList<ListingSendRecord> standing;
+        for (const ListingSendRecord& s : ListingSends::standing()) {
+            if (s.listingId == listingId) standing << s;
+        }
+        const QList<ListingSettlement> settled = ListingSends::settle(api, standing);
+        const ListingSettlement::Outcome outcome =
+            settled.isEmpty() ? ListingSettlement::Outcome::NotMade : settled.first().outcome;
+        if (outcome == ListingSettlement::Outcome::Found) {
+            const QString found = settled.first().status;
+            response = SyncResponse{};
+            response.feedId = settled.first().feedId;
+            if (found.compare(QLatin1String("CANCELLED"), Qt::CaseInsensitive) == 0 ||
+                found.compare(QLatin1String("FATAL"), Qt::CaseInsensitive) == 0) {
+                response.error = FeedAPI::notAcceptedText(found);
+            }
+            skusRecorded = true;
+            // Sent: the file goes as after any accepted feed.
+            if (!response.hasError() && QFile::exists(path) && !QFile::remove(path)) {
+                Log::write(QStringLiteral("The sent feed file %1 could not be removed").arg(path));
+            }
+        } else if (outcome == ListingSettlement::Outcome::Unreachable) {
+            // Neither made nor known not to be: it stays written down for the
+            // next settlement, and the list stays.
+            endBusy();
+            Utilities::ShowMessage_title_isError(unsettledText(send, settled.first().error),
+                                                 QStringLiteral("Sending Data"), true);
+            return QString();
+        }
+    }
+
     // Sent, but its record was not stored (that was shown): the list stays,
-    // or nothing would be left here of what was sent.
+    // or nothing would be left here of what was sent. The listing stays
+    // written down with its feed id and is settled at the next start.
     if (response.notRecorded) {
         endBusy();
         return QString();
     }
-    // 7. Not accepted: the list stays as it was.
+    // 8. Not accepted: the list stays as it was, and the listing is settled.
     if (response.hasError()) {
+        ListingSends::remove(listingId);
         endBusy();
         Utilities::ShowMessage_title_isError(response.error, QStringLiteral("Sending Data"), true);
         Utilities::ShowMessage_title_isError(QStringLiteral("Data was not sent to Amazon"),
@@ -112,11 +226,14 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
         return QString();
     }
 
-    // 8. Accepted: the FeedSKU rows of the stored rows are recorded before
+    // 9. Accepted: the FeedSKU rows of the stored rows are recorded before
     //    the completion removes them (both on the main queue, in this order).
     const QString feedId = response.feedId;
     status(QStringLiteral("File sent, Batch ID: %1...").arg(feedId));
-    if (isFBA) Dispatch::asyncMain([feedId] { FeedUtils::saveFBAFeedSKUs(feedId); });
+    if (isFBA && !skusRecorded) Dispatch::asyncMain([feedId] { FeedUtils::saveFBAFeedSKUs(feedId); });
+    // Called outside a submission job, the caller completes the listing: the
+    // record is taken off here.
+    if (givenId.isEmpty()) ListingSends::remove(listingId);
     status(QStringLiteral("DONE"));
     return feedId;
 }

@@ -5,6 +5,14 @@
 #include <QString>
 
 struct ListingFeedRow;
+struct ListingSettlement;
+struct ListingSendRecord;
+
+// What the seller is told of a listing written down whose feed the
+// marketplace could not be asked about (`why`), and of one whose feed was
+// never made.
+QString unsettledText(const ListingSendRecord& send, const QString& why);
+QString notMadeText(const ListingSendRecord& send);
 
 // What a listing submission needs of the screen that starts it. Each step
 // runs on the GUI thread, only while the submission's owner is there.
@@ -20,6 +28,9 @@ public:
     // The feed was accepted: the completion (sent-list file, mappings, rows
     // removed and saved, the message). The submission waits for it.
     virtual void completeListing(bool isFBA, bool isSTA, const QString& feedId) = 0;
+    // The listings written down and not settled, as the marketplace settled
+    // them (settle()); the screen follows each and is free again.
+    virtual void listingsSettled(const QList<ListingSettlement>& settled) { Q_UNUSED(settled); }
 };
 
 // One listing of the scan list at a time, sent from the background queue:
@@ -41,14 +52,23 @@ public:
     ListingSubmitter& operator=(const ListingSubmitter&) = delete;
 
     // Starts a submission of `rows` (display order); false when one runs.
-    // `mytype` is "FBA", "STA" or "MF".
-    bool start(bool isFBA, bool isSTA, const QString& mytype, const QList<ListingFeedRow>& rows);
+    // `mytype` is "FBA", "STA" or "MF". The listing is written down under
+    // `listingId` before its feed is sent (a new id when empty); the host's
+    // completion takes the record off with the rows.
+    bool start(bool isFBA, bool isSTA, const QString& mytype, const QList<ListingFeedRow>& rows,
+               const QString& listingId = {});
     // Builds and submits the feed on the calling thread (not the GUI thread);
     // the feed id, or empty when nothing was accepted (the host is freed then).
     // Steps for the host go through `cycle` when given, else straight to the
-    // GUI thread.
+    // GUI thread. Without a `listingId` the record written down is taken off
+    // here once the feed is accepted.
     static QString performListing_isFBA_mytype(ListingSubmissionHost* host, const BackgroundJob::Cycle* cycle,
-                                               bool isFBA, const QString& mytype, const QList<ListingFeedRow>& rows);
+                                               bool isFBA, const QString& mytype, const QList<ListingFeedRow>& rows,
+                                               const QString& listingId = {});
+    // Settles every listing written down and not settled from the
+    // marketplace on the background queue, then hands the outcome to the
+    // host (listingsSettled); false when a submission or a settlement runs.
+    bool settle();
 
     // True from start() until the completion (or the failure) has run.
     bool isRunning() const { return m_job.isRunning(); }

@@ -799,6 +799,13 @@ void OVScanListController::awakeFromNib() {
         configHint();
         applyCommandAvailability();
         controlStatus(false);
+        // A listing this program wrote down and never saw end (a crash, a
+        // kill) is settled from the marketplace before anything is listed.
+        try {
+            settleWrittenListings();
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, true);
+        }
     }
 
     // 30. Every command button as wide as the first.

@@ -560,6 +560,16 @@ private:
     void completeListing(bool isFBA, bool isSTA, const QString& feedId) override;
     // Ends the busy state of a listing (GUI thread).
     void endListingBusyState() override;
+    // GUI thread: the listings written down and not settled, as the
+    // marketplace settled them: a feed found is followed as any sent feed is
+    // and its rows leave the list; otherwise the seller is told and the rows stay.
+    void listingsSettled(const QList<ListingSettlement>& settled) override;
+    // Starts the settlement of the listings written down and not settled,
+    // the screen busy meanwhile; false when there is none to settle (or no
+    // account to ask with, or a listing runs).
+    bool settleWrittenListings();
+    // The listing in flight: its record leaves the store with its rows.
+    QString m_currentListingId;
 
 public:
     // ---------------------------------------------------------------- after a workflow listing

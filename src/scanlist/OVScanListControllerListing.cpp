@@ -15,6 +15,7 @@
 #include "feeds/FeedSettings.h"
 #include "feeds/FeedUtils.h"
 #include "feeds/ListingFeedUtils.h"
+#include "feeds/ListingSends.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -104,6 +105,10 @@ void OVScanListController::listingButtonClick(int tag) {
         // The menu bar's List entries stay reachable while a listing runs;
         // one listing at a time.
         if (mIsProcessing.load()) return;
+        // A listing written down and not settled is settled first, before
+        // any question about the rows: what it sent is never sent again
+        // without the seller's decision.
+        if (settleWrittenListings()) return;
         if (!isValidToList()) return;
         if (!isAmazonTag(tag) && !validateShippingTemplate()) return;
         // A condition the feed does not know, or an amount that cannot be
@@ -173,7 +178,8 @@ void OVScanListController::performList_isSTA_mytype(bool isFBA, bool isSTA, cons
     // The feed is built from the rows as they are now.
     const QList<ListingFeedRow> rows = ListingFeedRow::snapshot(productsToList());
     Log::write(QStringLiteral("Listing %1 row(s), kind %2").arg(rows.size()).arg(mytype));
-    m_listing->start(isFBA, isSTA, mytype, rows);
+    m_currentListingId = ListingSends::newListingId();
+    m_listing->start(isFBA, isSTA, mytype, rows, m_currentListingId);
 }
 
 QString OVScanListController::performListing_isFBA_mytype(bool keepRows, bool isFBA, const QString& mytype,
@@ -204,6 +210,8 @@ void OVScanListController::completeListing(bool isFBA, bool isSTA, const QString
         //    retried and a failure is shown, so sent rows never come back.
         if (mainContext) {
             for (ScanListObject* row : productsToList()) mainContext->deleteObject(row);
+            // The listing's record leaves with its rows, in the same save.
+            ListingSends::deleteIn(mainContext, m_currentListingId);
             StoreError error;
             if (!mainContext->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
                 Utilities::LogError_showMsg(error.toString(), true);
@@ -219,6 +227,82 @@ void OVScanListController::completeListing(bool isFBA, bool isSTA, const QString
         // The screen never stays locked after a listing.
         endListingBusyState();
     }
+}
+
+// ============================================================================ listings written down and not settled
+
+bool OVScanListController::settleWrittenListings() {
+    if (mIsProcessing.load() || m_listing->isRunning()) return false;
+    if (ListingSends::standing().isEmpty()) return false;
+    if (!Utilities::isMWSReady()) return false;
+    boxInprogress->show();
+    lblCurrentProcessStatus->setText(QStringLiteral("Checking with Amazon the listing sent before ..."));
+    controlStatus(true);
+    mIsProcessing.store(true);
+    if (m_listing->settle()) return true;
+    endListingBusyState();
+    return false;
+}
+
+void OVScanListController::listingsSettled(const QList<ListingSettlement>& settled) {
+    for (const ListingSettlement& s : settled) {
+        try {
+            const ListingSendRecord& send = s.send;
+            switch (s.outcome) {
+            case ListingSettlement::Outcome::Unreachable:
+                Utilities::ShowMessage_title_isError(unsettledText(send, s.error), QStringLiteral("Listing Not Settled"),
+                                                     true);
+                continue;
+            case ListingSettlement::Outcome::NotMade:
+                ListingSends::remove(send.listingId);
+                Utilities::ShowMessage_title_isError(notMadeText(send), QStringLiteral("Listing Not Sent"), true);
+                continue;
+            case ListingSettlement::Outcome::Found:
+                break;
+            }
+            // A feed the marketplace refused is recorded; its rows stay for a resend.
+            if (s.status.compare(QLatin1String("CANCELLED"), Qt::CaseInsensitive) == 0 ||
+                s.status.compare(QLatin1String("FATAL"), Qt::CaseInsensitive) == 0) {
+                ListingSends::remove(send.listingId);
+                Utilities::ShowMessage_title_isError(FeedAPI::notAcceptedText(s.status), QStringLiteral("Sending Data"),
+                                                     true);
+                Utilities::ShowMessage_title_isError(QStringLiteral("Data was not sent to Amazon"),
+                                                     QStringLiteral("Failed Sending Data"), true);
+                continue;
+            }
+            // Followed as any accepted feed: the sent-list file, the mappings,
+            // the rows of the listing off the list with its record, then the
+            // message or the workflow's hand-off.
+            QList<ScanListObject*> rows;
+            for (ScanListObject* row : productsToList()) {
+                if (send.skus.contains(row->mSKU())) rows << row;
+            }
+            const Feed* stored = FeedUtils::getFeed(s.feedId);
+            if (!rows.isEmpty() && (!stored || stored->listfile().isEmpty())) {
+                try {
+                    saveHistoryFile_feedid(rows, s.feedId);
+                } catch (const std::exception& e) {
+                    Utilities::LogException_showMsg(e, true);
+                }
+            }
+            BuildCatalogFromProductTable();
+            if (mainContext) {
+                for (ScanListObject* row : rows) mainContext->deleteObject(row);
+                ListingSends::deleteIn(mainContext, send.listingId);
+                StoreError error;
+                if (!mainContext->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+                    Utilities::LogError_showMsg(error.toString(), true);
+                }
+            }
+            mPreviousProcessOK.store(true);
+            endListingBusyState();
+            checkShowSummary();
+            finishSentFeed_feedId_isSTA(send.isFBA, s.feedId, send.isSTA);
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, true);
+        }
+    }
+    endListingBusyState();
 }
 
 void OVScanListController::saveHistoryFile_feedid(const QList<ScanListObject*>& rows, const QString& feedId) {

@@ -28,6 +28,7 @@ const PlanRow kPublishedPlans[] = {
     {"createFeedDocument", {0.5, 15}},
     {"getFeedDocument", {0.0222, 10}},
     {"createFeed", {0.0083, 15}},
+    {"getFeeds", {0.0222, 10}},
     {"getFeed", {2, 15}},
     // inbound/fba/2024-03-20 (listPrepDetails publishes no plan)
     {"createInboundPlan", {2, 2}},

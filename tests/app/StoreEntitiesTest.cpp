@@ -70,6 +70,9 @@ const ExpectedEntity kModel[] = {
     {"Shipments", "shipmentid:t transportationoptionid:t deliverywindowoptionid:t batchid:t"},
     {"Tickets",
      "sku:t ticket_number:t generated_date:d id:t asin:t issynced:b productname:t condition:t locationid:t"},
+    {"ListingSend",
+     "listingid:t sentat:d feedtype:t displayname:t mytype:t isfba:b issta:b skus:t skucount:i items:i feedid:t "
+     "marketplaceid:t"},
 };
 
 AttrKind kindOf(char c) {

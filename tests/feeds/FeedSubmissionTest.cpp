@@ -150,6 +150,95 @@ TEST_F(FeedSubmission, AThrottledCreateFeedGivesTheWaitMessageAndKeepsTheFile) {
               (QStringList{"createFeedDocument", "createFeed_FBA", "createFeed_FBA", "createFeed_FBA", "createFeed_FBA"}));
 }
 
+TEST_F(FeedSubmission, ACreateFeedWhoseOutcomeIsUnknownIsNeverRepeated) {
+    struct Case {
+        const char* name;
+        SandboxFault fault;
+        bool unknown;  // the marketplace may have made the feed
+        int made;      // feeds the marketplace made
+        int requests;  // create-feed requests sent
+    };
+    const QString feedsPath = QStringLiteral("/feeds/2021-06-30/feeds");
+    const Case cases[] = {
+        {"the connection closes after the feed was made", {SandboxFault::Kind::DropConnection, 1, feedsPath}, true, 1, 1},
+        {"a server error", {SandboxFault::Kind::ServerError, 1, feedsPath, 500}, true, 0, 1},
+        {"a success that names no feed", {SandboxFault::Kind::ScriptedReply, 1, feedsPath, 202, 0, "{}"}, true, 0, 1},
+        // A refusal made nothing: repeated once as any call, refused again.
+        {"a refusal", {SandboxFault::Kind::ScriptedReply, 2, feedsPath, 400, 0,
+                       R"({"errors":[{"code":"InvalidInput","message":"Invalid input"}]})"}, false, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sb.clearRequests();
+        sb.injectFault(c.fault);
+        QStringList named;
+        api.feedNamed = [&](const QString& id) { named << id; };
+        const SyncResponse result = submit(writeSentFile(goodFeed()), false);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_TRUE(result.feedId.isEmpty());
+        EXPECT_EQ(result.createOutcomeUnknown, c.unknown);
+        EXPECT_TRUE(named.isEmpty());
+        // A request the marketplace may have acted on is never repeated.
+        EXPECT_EQ(sb.requestCount(feedsPath), c.requests);
+        // What the marketplace made is listed, whether or not its reply arrived.
+        const auto listed = api.getFeeds_feedType_createdSince(kFeedType, clock->now().addSecs(-5));
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(int(listed->size()), c.made);
+        clock->advance(std::chrono::seconds(3600));
+    }
+}
+
+TEST_F(FeedSubmission, GetFeedsListsTheFeedsOfATypeMadeSinceAMomentNewestFirst) {
+    // Two listings feeds a minute apart, then a feed of another type.
+    const SyncResponse first = submit(writeSentFile(goodFeed()), false);
+    ASSERT_EQ(first.error, "");
+    clock->advance(std::chrono::seconds(60));
+    QStringList named;
+    api.feedNamed = [&](const QString& id) { named << id; };
+    QString asked;
+    api.beforeCreateFeed = [&](QString*) {
+        asked = QStringLiteral("asked");
+        return true;
+    };
+    const SyncResponse second = submit(writeSentFile(goodFeed()), false);
+    ASSERT_EQ(second.error, "");
+    // The reply's feed id was handed on before the first poll.
+    EXPECT_EQ(named, QStringList{second.feedId});
+    EXPECT_EQ(asked, "asked");
+    const auto document = api.createFeedDocument(kContentType);
+    ASSERT_TRUE(document && document->feedDocumentId);
+    const auto other = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("POST_PRODUCT_DATA"),
+                                                                 *document->feedDocumentId, QString());
+    ASSERT_TRUE(other && other->feedId);
+
+    auto ids = [&](const QDateTime& since) {
+        QStringList found;
+        const auto feeds = api.getFeeds_feedType_createdSince(kFeedType, since);
+        if (feeds) {
+            for (const FeedListEntry& f : *feeds) found << f.feedId.value_or(QString()) + QLatin1Char(' ') +
+                                                           f.processingStatus.value_or(QString());
+        }
+        return found;
+    };
+    EXPECT_EQ(ids(clock->now().addSecs(-120)),
+              (QStringList{second.feedId + " IN_QUEUE", first.feedId + " IN_QUEUE"}));
+    EXPECT_EQ(ids(clock->now().addSecs(-30)), QStringList{second.feedId + " IN_QUEUE"});
+    EXPECT_TRUE(ids(clock->now().addSecs(30)).isEmpty());
+    // The request names the type, the account's marketplace and the moment.
+    const auto request = sb.lastRequest("/feeds/2021-06-30/feeds");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "GET");
+    EXPECT_EQ(request->queryValue("feedTypes"), kFeedType);
+    EXPECT_EQ(request->queryValue("marketplaceIds"), kUS);
+    EXPECT_EQ(request->queryValue("createdSince"),
+              clock->now().addSecs(30).toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+    // The reply is dated on the marketplace's clock (here the process clock),
+    // in whole seconds.
+    const std::optional<qint64> offset = api.marketplaceClockOffsetMs();
+    ASSERT_TRUE(offset);
+    EXPECT_LE(std::abs(*offset), 1000);
+}
+
 TEST_F(FeedSubmission, AThrottledUploadAnswersRetryWithoutUsageRows) {
     sb.throttleNext(10, "/feed-storage/");
     const QString path = writeSentFile(goodFeed());

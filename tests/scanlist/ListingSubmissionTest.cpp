@@ -10,6 +10,7 @@
 #include "catalog/ProductTypeAPI.h"
 #include "feeds/FeedAPI.h"
 #include "feeds/ListingAPI.h"
+#include "feeds/ListingSends.h"
 #include "platform/CrashReporter.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignal.h"
@@ -55,7 +56,7 @@ protected:
         ScanRoadTest::SetUp();
         store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
         // Tests that share a process share the data folder: each starts empty.
-        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "Mapping"}) {
+        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "Mapping", "ListingSend"}) {
             for (StoreObject* o : context()->fetch(FetchRequest(QString::fromLatin1(entity)))) {
                 context()->deleteObject(o);
             }
@@ -722,6 +723,235 @@ TEST_F(ListingSubmission, AFeedNobodyPollsStillEndsAndMakesItsListingsTwoMinutes
     EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 1);
     EXPECT_EQ(status(), "DONE");
+}
+
+// ---------------------------------------------------------------- a listing written down before its feed
+
+TEST_F(ListingSubmission, TheListingIsWrittenDownBeforeItsFeedAndItsFeedIdBeforeAnyPoll) {
+    addRow(1, "SBX-W1");
+    addRow(2, "SBX-W2");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    // The create-feed request and the first poll are each held a while.
+    fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds, 200, 1500});
+    fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds + QLatin1Char('/'), 200, 1500});
+    const QDateTime before = clock->now();
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    auto arrived = [&](const char* method, const QString& prefix) {
+        return waitFor([&] {
+            for (const SandboxRequest& r : fx.sandbox.arrivals(prefix)) {
+                if (r.method == QLatin1String(method)) return true;
+            }
+            return false;
+        });
+    };
+    auto written = [&] { return context()->fetchObjects<ListingSend>(ListingSend::fetchRequest()); };
+    // While the create-feed request is out: the rows, the feed type and the send moment.
+    ASSERT_TRUE(arrived("POST", kFeeds));
+    ASSERT_EQ(written().size(), 1);
+    EXPECT_EQ(written().first()->skus(), "SBX-W1\nSBX-W2");
+    EXPECT_EQ(written().first()->feedtype(), "JSON_LISTINGS_FEED");
+    EXPECT_EQ(written().first()->mytype(), "FBA");
+    EXPECT_GE(written().first()->sentat(), before);
+    EXPECT_EQ(written().first()->feedid(), "");
+    EXPECT_EQ(feeds().size(), 0);
+    // While the first poll is out: the feed id the reply named.
+    ASSERT_TRUE(arrived("GET", kFeeds + QLatin1Char('/')));
+    ASSERT_EQ(written().size(), 1);
+    const QString feedId = written().first()->feedid();
+    EXPECT_FALSE(feedId.isEmpty());
+    // Completed: the record left with the rows.
+    ASSERT_TRUE(listingEnded());
+    ASSERT_EQ(feeds().size(), 1);
+    EXPECT_EQ(feeds().first()->batchid(), feedId);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_EQ(alerts.last().message, kComplete);
+}
+
+TEST_F(ListingSubmission, ACreateFeedWithoutAReplyIsLookedForAmongTheFeedsAndNeverSentAgain) {
+    struct Case {
+        const char* name;
+        SandboxFault fault;
+        bool made;  // the marketplace made the feed
+    };
+    const Case cases[] = {
+        {"the reply is lost after the feed was made", {SandboxFault::Kind::DropConnection, 1, kFeeds}, true},
+        {"a server error, nothing made", {SandboxFault::Kind::ServerError, 1, kFeeds, 503}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "ListingSend"}) {
+            for (StoreObject* o : context()->fetch(FetchRequest(QString::fromLatin1(entity)))) context()->deleteObject(o);
+        }
+        addRow(1, "SBX-L1");
+        addRow(2, "SBX-L2");
+        saveStore();
+        // Each case's listing leaves well after the feed of the one before.
+        clock->setNow(clock->now().addSecs(120));
+        OVScanListController& w = screen ? *screen : openQuiet();
+        const int before = feedsCreated();
+        const size_t alertsBefore = alerts.count();
+        fx.sandbox.injectFault(c.fault);
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingEnded());
+        settle();
+        // One create-feed request, whatever its reply.
+        EXPECT_EQ(feedsCreated(), before + 1);
+        EXPECT_TRUE(context()->fetchObjects<ListingSend>(ListingSend::fetchRequest()).isEmpty());
+        if (c.made) {
+            // The feed found is the listing's: followed as any accepted feed.
+            ASSERT_EQ(feeds().size(), 1);
+            EXPECT_EQ(feedSkus().size(), 2);
+            EXPECT_TRUE(rows().isEmpty());
+            EXPECT_EQ(alerts.last().message, kComplete);
+            // Its feed file went, as after any accepted feed.
+            EXPECT_TRUE(QDir(Paths::dataFolder()).entryList({QStringLiteral("20*.txt")}, QDir::Files).isEmpty());
+        } else {
+            EXPECT_EQ(feeds().size(), 0);
+            EXPECT_EQ(rows().size(), 2);
+            ASSERT_GE(alerts.count(), alertsBefore + 2);
+            EXPECT_EQ(alerts.last().message, "Data was not sent to Amazon");
+        }
+    }
+}
+
+TEST_F(ListingSubmission, AFeedFoundAtStartUpIsFollowedAsAnySentFeedOfItsKind) {
+    struct Case {
+        const char* mytype;
+        bool isFBA;
+        bool fbaMode;  // the workflow listing hands its feed on to the feed-status window
+        const char* displayName;
+        int feedSkus;
+    };
+    const Case cases[] = {
+        {"FBA", true, false, "List Fulfilled by Amazon", 2},
+        {"STA", true, true, "List Fulfilled by Amazon", 2},
+        {"MF", false, false, "List Fulfilled by Merchant", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mytype);
+        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "ListingSend"}) {
+            for (StoreObject* o : context()->fetch(FetchRequest(QString::fromLatin1(entity)))) context()->deleteObject(o);
+        }
+        addRow(1, "SBX-F1");
+        addRow(2, "SBX-F2");
+        addRow(3, "SBX-LATER");  // scanned after the listing: not part of it
+        saveStore();
+        store({{"UseFBAMode", c.fbaMode ? "1" : "0"}});
+        clock->setNow(clock->now().addSecs(600));
+        // A listing of the first two rows was written down and its feed made;
+        // the program stopped before any reply was read.
+        ListingSendRecord send;
+        send.listingId = ListingSends::newListingId();
+        send.sentAt = clock->now();
+        send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
+        send.displayName = QString::fromLatin1(c.displayName);
+        send.mytype = QString::fromLatin1(c.mytype);
+        send.isFBA = c.isFBA;
+        send.isSTA = send.mytype == QLatin1String("STA");
+        send.skus = QStringList{"SBX-F1", "SBX-F2"};
+        send.skucount = 2;
+        send.items = 2;
+        QString error;
+        ASSERT_TRUE(ListingSends::write(send, &error)) << error.toStdString();
+        const QString feedId = Dispatch::runWaiting<QString>([] {
+            FeedAPI api = FeedAPI::InitUsingDefaultAccount();
+            const auto document = api.createFeedDocument(QStringLiteral("application/json"));
+            if (!document || !document->feedDocumentId) return QString();
+            const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
+                                                                        *document->feedDocumentId, QString());
+            return feed && feed->feedId ? *feed->feedId : QString();
+        });
+        ASSERT_FALSE(feedId.isEmpty());
+        const int created = feedsCreated();
+        QString handedOff;
+        MainScreenServices::shared().openFeedStatus = [&](OVScanListController&, const QString& id) -> QWidget* {
+            handedOff = id;
+            return nullptr;
+        };
+        const size_t alertsBefore = alerts.count();
+
+        openQuiet();
+        ASSERT_TRUE(listingEnded());
+        settle();
+        // Nothing sent again; the feed recorded for the listing manager, its
+        // SKUs for the watcher, its rows (and only they) off the list.
+        EXPECT_EQ(feedsCreated(), created);
+        ASSERT_EQ(feeds().size(), 1);
+        EXPECT_EQ(feeds().first()->batchid(), feedId);
+        EXPECT_EQ(feeds().first()->feedtype(), c.displayName);
+        EXPECT_EQ(feeds().first()->skucount(), 2);
+        EXPECT_EQ(feedSkus().size(), c.feedSkus);
+        ASSERT_EQ(rows().size(), 1);
+        EXPECT_EQ(rows().first()->mSKU(), "SBX-LATER");
+        EXPECT_EQ(context()->count(ListingSend::fetchRequest()), 0);
+        EXPECT_EQ(sentFiles().size(), 1);
+        if (c.fbaMode) {
+            EXPECT_EQ(handedOff, feedId);
+            EXPECT_EQ(alerts.count(), alertsBefore);
+        } else {
+            EXPECT_TRUE(handedOff.isEmpty());
+            ASSERT_EQ(alerts.count(), alertsBefore + 1);
+            EXPECT_EQ(alerts.last().message, kComplete);
+        }
+        MainScreenServices::shared().openFeedStatus = nullptr;
+        QDir data(Paths::dataFolder());
+        for (const QString& name : data.entryList({QStringLiteral("sent-*")}, QDir::Files)) data.remove(name);
+    }
+}
+
+TEST_F(ListingSubmission, AListingLeftWrittenDownIsSettledBeforeAnythingIsSentAgain) {
+    addRow(1, "SBX-S1");
+    addRow(2, "SBX-S2");
+    saveStore();
+    // A listing written down by an earlier run that never saw its end.
+    ListingSendRecord send;
+    send.listingId = ListingSends::newListingId();
+    send.sentAt = clock->now().addSecs(-60);
+    send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
+    send.displayName = QStringLiteral("List Fulfilled by Amazon");
+    send.mytype = QStringLiteral("FBA");
+    send.isFBA = true;
+    send.skus = QStringList{"SBX-S1", "SBX-S2"};
+    send.skucount = 2;
+    send.items = 2;
+    QString error;
+    ASSERT_TRUE(ListingSends::write(send, &error)) << error.toStdString();
+
+    // The marketplace cannot be asked at the start: the seller is told, and
+    // the listing stays written down with its rows.
+    fx.sandbox.failNext(2, 503, kFeeds);
+    OVScanListController& w = openQuiet();
+    ASSERT_TRUE(listingEnded());
+    settle();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.startsWith(
+        QStringLiteral("Orvanta could not learn from Amazon whether the listing of 2 item(s) sent on ")))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Listing Not Settled");
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(context()->count(ListingSend::fetchRequest()), 1);
+
+    // List asks the marketplace first, and sends nothing: no feed was made.
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_TRUE(listingEnded());
+    settle();
+    EXPECT_EQ(feedsCreated(), 0);
+    EXPECT_TRUE(alerts.last().message.endsWith(
+        QStringLiteral(" did not reach Amazon: no feed was made. The items are still in your list; list them again "
+                       "when you are ready.")))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Listing Not Sent");
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(context()->count(ListingSend::fetchRequest()), 0);
+
+    // The seller's next List sends them, once.
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_TRUE(listingEnded());
+    EXPECT_EQ(feedsCreated(), 1);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(alerts.last().message, kComplete);
 }
 
 // ---------------------------------------------------------------- typed prices, from the dialog to the feed

@@ -60,6 +60,8 @@ ORV_DEFINE_ENTITY(Feed, ORV_ATTRIBUTES_Feed)
 ORV_DEFINE_CONSTRUCTOR(Feed)
 ORV_DEFINE_ENTITY(FeedSKU, ORV_ATTRIBUTES_FeedSKU, QStringLiteral("feedid"), QStringLiteral("sku"))
 ORV_DEFINE_CONSTRUCTOR(FeedSKU)
+ORV_DEFINE_ENTITY(ListingSend, ORV_ATTRIBUTES_ListingSend, QStringLiteral("listingid"))
+ORV_DEFINE_CONSTRUCTOR(ListingSend)
 ORV_DEFINE_ENTITY(Mapping, ORV_ATTRIBUTES_Mapping, QStringLiteral("upc"))
 ORV_DEFINE_CONSTRUCTOR(Mapping)
 ORV_DEFINE_ENTITY(MissingDimension, ORV_ATTRIBUTES_MissingDimension)
@@ -123,6 +125,7 @@ const QList<const EntityDescription*>& EntityDescription::all() {
         &PackingGroups::entityDescription(),    &Pallets::entityDescription(),
         &ShelfLocation::entityDescription(),    &ShipFromAddress::entityDescription(),
         &Shipments::entityDescription(),        &Tickets::entityDescription(),
+        &ListingSend::entityDescription(),
     };
     return entities;
 }

@@ -293,6 +293,31 @@ class FeedSKU : public StoreObject {
     ORV_STORE_ENTITY(FeedSKU, ORV_ATTRIBUTES_FeedSKU)
 };
 
+// ---------------------------------------------------------------- ListingSend
+
+#define ORV_ATTRIBUTES_ListingSend(A)            \
+    A(listingid, setListingid, Text)             \
+    A(sentat, setSentat, Date)                   \
+    A(feedtype, setFeedtype, Text)               \
+    A(displayname, setDisplayname, Text)         \
+    A(mytype, setMytype, Text)                   \
+    A(isfba, setIsfba, Bool)                     \
+    A(issta, setIssta, Bool)                     \
+    A(skus, setSkus, Text)                       \
+    A(skucount, setSkucount, Int)                \
+    A(items, setItems, Int)                      \
+    A(feedid, setFeedid, Text)                   \
+    A(marketplaceid, setMarketplaceid, Text)
+
+// A listing of the scan list written down before its feed is sent, and
+// removed with the rows once the listing is settled: the SKUs of its rows
+// (one a line), the marketplace's feed type, the kind of listing, when the
+// feed was sent (on this machine's clock) and the feed id once a reply or the
+// marketplace's list of feeds names it.
+class ListingSend : public StoreObject {
+    ORV_STORE_ENTITY(ListingSend, ORV_ATTRIBUTES_ListingSend)
+};
+
 // ---------------------------------------------------------------- Mapping
 
 #define ORV_ATTRIBUTES_Mapping(A)                \

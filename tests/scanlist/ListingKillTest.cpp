@@ -1,0 +1,258 @@
+// A listing killed on its way to the marketplace and the program started
+// again: the program runs as a child process over one profile, is killed
+// (SIGKILL) at the named moment of its listing, and is started again over the
+// same profile against the same sandbox, which this process keeps running
+// throughout. Whatever the moment, the restarted program sends no second
+// feed: a feed the marketplace made is followed (recorded for the listing
+// manager, its SKUs for the watcher, the rows off the list), and a listing
+// that never made one is said to the seller with its rows kept.
+#include "ScanRoadTestSupport.h"
+
+#include "app/SettingsRegistry.h"
+#include "app/store/PersistentStore.h"
+#include "app/store/StoreTableModel.h"
+#include "feeds/FeedAPI.h"
+#include "feeds/FeedUtils.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace scanroad;
+
+namespace listingkill {
+
+const QString kFeeds = QStringLiteral("/feeds/2021-06-30/feeds");
+const QString kComplete = QStringLiteral(
+    "Listing Complete! Please wait at least 5 minutes for the listings to appear in your Amazon seller central account.");
+
+void writeChildResult(const QString& text) {
+    QFile file(QDir::home().filePath(QStringLiteral("child-result.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The child's halves. Both talk to the parent's sandbox (ORV_KILL_SANDBOX)
+// with the account the parent's sandbox issued.
+class ListingKillChild : public ScanRoadTest {
+protected:
+    void useParentSandbox() {
+        const QString base = qEnvironmentVariable("ORV_KILL_SANDBOX");
+        ASSERT_FALSE(base.isEmpty());
+        Settings& s = Settings::shared();
+        for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
+            s.setValue(QLatin1String(key), base + QLatin1Char('/'));
+        }
+        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), base + QStringLiteral("/OrvantaClientAPI"));
+        auto account = std::make_shared<CredentialData>();
+        account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
+        account->marketplaceid = kUS;
+        account->refresh_token = qEnvironmentVariable("ORV_KILL_REFRESH");
+        account->access_token = qEnvironmentVariable("ORV_KILL_ACCESS");
+        account->totenExpireDateUTC = clock->now().addSecs(3000);
+        ASSERT_TRUE(SPAPIUpgrade::Save(account));
+    }
+    static QString step() { return qEnvironmentVariable("ORV_KILL_CHILD_STEP"); }
+};
+
+}  // namespace listingkill
+
+using listingkill::ListingKillChild;
+
+TEST_F(ListingKillChild, ListsUntilKilled) {
+    if (step() != QLatin1String("list")) GTEST_SKIP() << "a child of ListingKilledInAChild";
+    useParentSandbox();
+    store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
+    for (const char* sku : {"SBX-KILL-1", "SBX-KILL-2"}) {
+        auto* row = context()->insertNewObject<ScanListObject>();
+        row->setRowno(quint32(context()->count(ScanListObject::fetchRequest()) + 1));
+        row->setMSKU(QString::fromLatin1(sku));
+        row->setProductID(QStringLiteral("0306406152"));
+        row->setYourid(QStringLiteral("0306406152"));
+        row->setProductType(QStringLiteral("1"));
+        row->setTitle(QStringLiteral("Warehouse Birds"));
+        row->setConditionMessage(QStringLiteral("New"));
+        row->setPriceTotal(QStringLiteral("12.50"));
+        row->setQuantity(QStringLiteral("1"));
+    }
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    OVScanListController& w = open();
+    w.isStartedProcessMissingDimension.store(true);
+    // The test clock stands still: it shows the real time when the listing leaves.
+    clock->setNow(QDateTime::currentDateTimeUtc());
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    std::printf("LISTING STARTED\n");
+    std::fflush(stdout);
+    // The parent kills this process at its moment; it never gets further.
+    listingkill::waitFor([] { return false; }, 120000);
+    ADD_FAILURE() << "not killed";
+}
+
+TEST_F(ListingKillChild, StartsAgain) {
+    if (step() != QLatin1String("restart")) GTEST_SKIP() << "a child of ListingKilledInAChild";
+    useParentSandbox();
+    // The test clock stands still: it shows the real time when the program starts.
+    clock->setNow(QDateTime::currentDateTimeUtc());
+    OVScanListController& w = open();
+    w.isStartedProcessMissingDimension.store(true);
+    // Whatever the start-up does with the listing it finds, it ends.
+    ASSERT_TRUE(listingkill::waitFor([&] { return !w.mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; }, 60000));
+    settle();
+    QStringList listed;  // what the listing manager lists: the stored feeds of the last six months
+    for (Feed* feed : FeedUtils::getFeeds()) listed << feed->batchid() + QLatin1Char(':') + feed->feedtype();
+    QStringList skus;
+    for (FeedSKU* sku : context()->fetchObjects<FeedSKU>(FeedSKU::fetchRequest().sortedBy(QStringLiteral("sku")))) {
+        skus << sku->feedid() + QLatin1Char(':') + sku->sku();
+    }
+    const int rows = w.scanListArrayController->rowCount();
+    // Once its listing is followed, the seller's List finds nothing to send.
+    if (qEnvironmentVariableIsSet("ORV_KILL_LIST_AGAIN")) {
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingkill::waitFor(
+            [&] { return !w.mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; }, 60000));
+        settle();
+    }
+    QStringList said;
+    for (const auto& shown : alerts.shown()) said << shown.request.message;
+    listingkill::writeChildResult(QStringLiteral("listed=%1\nskus=%2\nrows=%3\nsaid=%4")
+                         .arg(listed.join(QLatin1Char(',')), skus.join(QLatin1Char(',')))
+                         .arg(rows)
+                         .arg(said.join(QStringLiteral(" | "))));
+}
+
+TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAndNeverSendsTwice) {
+    struct Case {
+        const char* name;
+        const char* pathPrefix;  // the request the kill waits for: held by the sandbox, then served
+        const char* method;
+        bool feedMade;
+    };
+    const Case cases[] = {
+        // The create-feed request has left; the marketplace makes the feed after the kill.
+        {"killed after the create-feed request was sent", "/feeds/2021-06-30/feeds", "POST", true},
+        // Its reply was read (the first poll of the feed has left).
+        {"killed after the create-feed reply was read", "/feeds/2021-06-30/feeds/", "GET", true},
+        // The document was being uploaded: no feed was ever asked for.
+        {"killed before the create-feed request", "/feed-storage/", "PUT", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        ASSERT_TRUE(sandbox.start());
+        QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-kill-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        const QString refresh = sandbox.issueRefreshToken();
+        const QString access = sandbox.issueAccessToken(3600);
+
+        auto startChild = [&](QProcess& child, const char* step, const char* filter) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
+            env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QString::fromLatin1(step));
+            env.insert(QStringLiteral("ORV_KILL_SANDBOX"), sandbox.baseUrl());
+            env.insert(QStringLiteral("ORV_KILL_REFRESH"), refresh);
+            env.insert(QStringLiteral("ORV_KILL_ACCESS"), access);
+            // A feed made: the restarted program is asked to list once more.
+            if (c.feedMade) env.insert(QStringLiteral("ORV_KILL_LIST_AGAIN"), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+            ASSERT_TRUE(child.waitForStarted(10000));
+        };
+
+        // 1. The listing, killed once its request has reached the sandbox.
+        sandbox.injectFault({SandboxFault::Kind::Delay, 1, QString::fromLatin1(c.pathPrefix), 200, 4000});
+        {
+            QProcess child;
+            startChild(child, "list", "ListingKillChild.ListsUntilKilled");
+            QByteArray output;
+            auto arrived = [&] {
+                for (const SandboxRequest& r : sandbox.arrivals(QString::fromLatin1(c.pathPrefix))) {
+                    if (r.method == QLatin1String(c.method)) return true;
+                }
+                return false;
+            };
+            QElapsedTimer timer;
+            timer.start();
+            while (!arrived() && timer.elapsed() < 120000 && child.state() == QProcess::Running) {
+                child.waitForReadyRead(20);
+                output += child.readAll();
+            }
+            ASSERT_TRUE(arrived()) << output.toStdString();
+            ::kill(pid_t(child.processId()), SIGKILL);
+            ASSERT_TRUE(child.waitForFinished(30000));
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        }
+        // The held request is served all the same, as the marketplace would.
+        ASSERT_TRUE(listingkill::waitFor([&] { return sandbox.pendingFaults() == 0 && sandbox.requestCount(QString::fromLatin1(c.pathPrefix)) >= 1; },
+                            30000));
+        auto creates = [&] {
+            int n = 0;
+            for (const SandboxRequest& r : sandbox.requests(listingkill::kFeeds)) n += r.method == QLatin1String("POST");
+            return n;
+        };
+        const int madeBefore = creates();
+        EXPECT_EQ(madeBefore, c.feedMade ? 1 : 0);
+        // A fresh sandbox's first feed.
+        const QString feedId = QStringLiteral("50012000001");
+
+        // 2. The same profile, started again.
+        QString result;
+        {
+            QProcess child;
+            startChild(child, "restart", "ListingKillChild.StartsAgain");
+            ASSERT_TRUE(child.waitForFinished(180000));
+            const QByteArray output = child.readAll();
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+            EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+            QFile file(root.filePath(QStringLiteral("child-result.txt")));
+            if (file.open(QIODevice::ReadOnly)) result = QString::fromUtf8(file.readAll());
+        }
+
+        // No second feed, whatever the moment.
+        EXPECT_EQ(creates(), c.feedMade ? 1 : 0);
+        if (c.feedMade) {
+            // The feed is followed: the listing manager lists it, the watcher
+            // has its SKUs, the rows are off the list; List then finds nothing.
+            EXPECT_EQ(result, QStringLiteral("listed=%1:List Fulfilled by Amazon\nskus=%1:SBX-KILL-1,%1:SBX-KILL-2\n"
+                                             "rows=0\nsaid=%2 | Please enter product to list.")
+                                  .arg(feedId, listingkill::kComplete));
+        } else {
+            // Nothing was made: the seller is told, the rows stay for a listing they start.
+            const QStringList lines = result.split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 4) << result.toStdString();
+            EXPECT_EQ(lines.mid(0, 3), (QStringList{"listed=", "skus=", "rows=2"}));
+            EXPECT_TRUE(lines[3].startsWith(QStringLiteral("said=The listing of 2 item(s) sent on ")))
+                << result.toStdString();
+            EXPECT_TRUE(lines[3].endsWith(QStringLiteral(
+                " did not reach Amazon: no feed was made. The items are still in your list; list them again when "
+                "you are ready.")))
+                << result.toStdString();
+            EXPECT_FALSE(lines[3].contains(QLatin1Char('|'))) << result.toStdString();
+        }
+        sandbox.stop();
+    }
+}
