@@ -222,28 +222,26 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
     refusal->clear();
     *knownCondition = true;
     if (isBlank(fields)) return std::nullopt;
-    LineFields line(fields, previous);
-    // A line that ends before a column the reader takes is refused whole.
-    const auto cut = [&](int column) {
+    // A line that ends before a column a row needs (its SKU, product id,
+    // condition, quantity or price) is refused; one that ends later keeps
+    // the fields before the end, and the later ones stay empty.
+    int firstMissing = -1;
+    for (const int column : {c.skuCheck, c.productIdCheck, c.conditionCheck, c.quantity, c.price, c.sku, c.productId}) {
+        if (column >= fields.size() && (firstMissing < 0 || column < firstMissing)) firstMissing = column;
+    }
+    if (firstMissing >= 0) {
         *refusal = QStringLiteral("the line ends before its column \u201C%1\u201D (it has %2 fields)")
-                       .arg(c.names.value(column), QString::number(fields.size()));
+                       .arg(c.names.value(firstMissing), QString::number(fields.size()));
         return std::nullopt;
-    };
-#define ORV_TAKE(target, column, fallback)              \
-    target = line.take((column), (fallback));            \
-    if (line.stopped()) return cut(column)
-
-    QString sku;
-    ORV_TAKE(sku, c.skuCheck, QString());
+    }
+    LineFields line(fields, previous);
+    const QString sku = line.take(c.skuCheck, QString());
     if (sku.isEmpty()) {
         *refusal = QStringLiteral("it has no MSKU");
         return std::nullopt;
     }
-    QString productIdCheck;
-    ORV_TAKE(productIdCheck, c.productIdCheck, QString());
-    const QString productId = ImportExportFunctions::FixBarcode(productIdCheck);
-    QString conditionField;
-    ORV_TAKE(conditionField, c.conditionCheck, QString());
+    const QString productId = ImportExportFunctions::FixBarcode(line.take(c.productIdCheck, QString()));
+    const QString conditionField = line.take(c.conditionCheck, QString());
     if (productId.isEmpty()) {
         *refusal = QStringLiteral("it has no product id");
         return std::nullopt;
@@ -254,19 +252,18 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
     }
 
     OrvantaProduct p;
-    QString quantityField;
-    ORV_TAKE(quantityField, c.quantity, QStringLiteral("0"));
+    const QString quantityField = line.take(c.quantity, QStringLiteral("0"));
     const std::optional<qint64> quantity = readQuantity(quantityField, refusal);
     if (!quantity) return std::nullopt;
     p.rowno = static_cast<quint32>(lineIndex + 1);
-    ORV_TAKE(p.mSKU, c.sku, QString());
-    ORV_TAKE(p.title, c.title, QStringLiteral(""));
-    ORV_TAKE(p.pricePerUnit, c.cost, c.costFallback);
+    p.mSKU = line.take(c.sku, QString());
+    p.title = line.take(c.title, QStringLiteral(""));
+    p.pricePerUnit = line.take(c.cost, c.costFallback);
     if (c.cost >= 0 && !isAmount(p.pricePerUnit, "cost per unit", refusal)) return std::nullopt;
-    ORV_TAKE(p.rank, c.rank, QStringLiteral(""));
+    p.rank = line.take(c.rank, QStringLiteral(""));
     p.isreplist = false;
     p.isdiscard = false;
-    ORV_TAKE(p.productType, c.productType, QString());
+    p.productType = line.take(c.productType, QString());
     if (p.productType == QLatin1String("2")) {
         p.productTypeMessage = QStringLiteral("ISBN");
     } else if (p.productType == QLatin1String("3")) {
@@ -277,40 +274,34 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
         p.productTypeMessage = QStringLiteral("ASIN");
     }
     // Both spellings usually name one column: its fixed id is at hand.
-    QString productIdField;
-    ORV_TAKE(productIdField, c.productId, QString());
+    const QString productIdField = line.take(c.productId, QString());
     p.productID = c.productId == c.productIdCheck ? productId : ImportExportFunctions::FixBarcode(productIdField);
-    ORV_TAKE(p.priceTotal, c.price, QStringLiteral(""));
+    p.priceTotal = line.take(c.price, QStringLiteral(""));
     if (c.price >= 0 && !isAmount(p.priceTotal, "price", refusal)) return std::nullopt;
     p.quantity = QString::number(*quantity);
-    ORV_TAKE(p.taxCode, c.taxCode, QStringLiteral(""));
+    p.taxCode = line.take(c.taxCode, QStringLiteral(""));
     *knownCondition = ImportExportFunctions::readCondition(conditionField, &p.condition, &p.conditionMessage);
-    ORV_TAKE(p.min, c.min, c.minFallback);
+    p.min = line.take(c.min, c.minFallback);
     if (c.min >= 0 && !isAmount(p.min, "minimum price", refusal)) return std::nullopt;
-    ORV_TAKE(p.max, c.max, c.maxFallback);
+    p.max = line.take(c.max, c.maxFallback);
     if (c.max >= 0 && !isAmount(p.max, "maximum price", refusal)) return std::nullopt;
-    ORV_TAKE(p.note, c.note, QStringLiteral(""));
+    p.note = line.take(c.note, QStringLiteral(""));
     p.fulFillBy = QStringLiteral("");
-    ORV_TAKE(p.supplier, c.supplier, QStringLiteral(""));
-    ORV_TAKE(p.datepurchased, c.datePurchased, QStringLiteral(""));
-    QString yourId;
-    ORV_TAKE(yourId, c.yourId, QStringLiteral(""));
-    p.yourid = ImportExportFunctions::FixBarcode(yourId);
-    ORV_TAKE(p.fnsku, c.fnsku, QStringLiteral(""));
-    ORV_TAKE(p.listmode, c.listMode, QStringLiteral("Bulk"));
-    ORV_TAKE(p.markup, c.markup, QStringLiteral("0.0"));
-    ORV_TAKE(p.fee, c.fee, QStringLiteral("0.0"));
-    ORV_TAKE(p.profit, c.profit, QStringLiteral("0.0"));
-    ORV_TAKE(p.ticket_number, c.ticket, QStringLiteral(""));
-    ORV_TAKE(p.listprice, c.listPrice, QStringLiteral(""));
+    p.supplier = line.take(c.supplier, QStringLiteral(""));
+    p.datepurchased = line.take(c.datePurchased, QStringLiteral(""));
+    p.yourid = ImportExportFunctions::FixBarcode(line.take(c.yourId, QStringLiteral("")));
+    p.fnsku = line.take(c.fnsku, QStringLiteral(""));
+    p.listmode = line.take(c.listMode, QStringLiteral("Bulk"));
+    p.markup = line.take(c.markup, QStringLiteral("0.0"));
+    p.fee = line.take(c.fee, QStringLiteral("0.0"));
+    p.profit = line.take(c.profit, QStringLiteral("0.0"));
+    p.ticket_number = line.take(c.ticket, QStringLiteral(""));
+    p.listprice = line.take(c.listPrice, QStringLiteral(""));
     if (c.listPrice >= 0 && !isAmount(p.listprice, "list price", refusal)) return std::nullopt;
-    QString weight;
-    ORV_TAKE(weight, c.weight, QString());
-    p.weight = NSString::floatValue(weight);
+    p.weight = NSString::floatValue(line.take(c.weight, QString()));
     // Lists written before the column existed lack it: it alone may be missing.
     p.countryoforigin = line.takeOrEmpty(c.country);
-    ORV_TAKE(p.expdate, c.expDate, QStringLiteral(""));
-#undef ORV_TAKE
+    p.expdate = line.take(c.expDate, QStringLiteral(""));
     return p;
 }
 
@@ -523,9 +514,10 @@ std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QSt
         const QList<QStringView> lines = text.isEmpty() ? QList<QStringView>() : splitLineViews(text);
         // How many lines and the header, not the whole file: a list of
         // thousands of products would be one line of megabytes in the log.
-        Log::write(QStringLiteral("importedRows = %1 lines, header: %2, read as %3")
+        Log::write(QStringLiteral("importedRows = %1 lines, header: %2")
                        .arg(lines.size())
-                       .arg(lines.isEmpty() ? QString() : lines.first().toString(), r.encoding));
+                       .arg(lines.isEmpty() ? QString() : lines.first().toString()));
+        if (r.encoding != QLatin1String("UTF-8")) Log::write(QStringLiteral("List file read as %1").arg(r.encoding));
         if (lines.size() < 2) {
             r.nothingRead = lines.isEmpty() || lines.first().trimmed().isEmpty()
                                 ? QStringLiteral("the file is empty")

@@ -216,8 +216,8 @@ TEST_F(ListFileReader, FieldRulesAndSettingsFallbacks) {
 }
 
 TEST_F(ListFileReader, ShortAndIncompleteLinesAreRefusedWithTheirReasons) {
-    // Own layout: a line cut after the Min column is refused whole.
-    QStringList cut = ownLine("CUT", "B00000000C", "2", "4").split('\t').mid(0, 12);
+    // Own layout: a line cut before its Quantity column is refused whole.
+    QStringList cut = ownLine("CUT", "B00000000C", "2", "4").split('\t').mid(0, 8);
     const QString header = kOwnHeader;
     ImportExportFunctions::ImportReport report;
     const auto taken = ImportExportFunctions().importFile(write(header + "\n" + cut.join('\t') + "\n" +
@@ -235,11 +235,28 @@ TEST_F(ListFileReader, ShortAndIncompleteLinesAreRefusedWithTheirReasons) {
     EXPECT_EQ(records[0].rowno, 8u);
     QStringList refused;
     for (const auto& line : report.refused) refused << QStringLiteral("%1: %2").arg(line.number).arg(line.text);
-    EXPECT_EQ(refused, (QStringList{QString::fromUtf8("2: the line ends before its column \u201CMax\u201D (it has 12 fields)"),
+    EXPECT_EQ(refused, (QStringList{QString::fromUtf8("2: the line ends before its column \u201CQuantity\u201D (it has 8 fields)"),
                                     "3: it has no MSKU", "4: it has no product id", "5: it has no condition",
                                     QString::fromUtf8("6: the line ends before its column \u201CProduct ID\u201D (it has 2 fields)")}));
     EXPECT_EQ(report.encoding, "UTF-8");
     EXPECT_TRUE(report.nothingRead.isEmpty());
+
+    // A line that ends after the columns a row needs keeps what comes
+    // before its end; the later fields stay empty.
+    const QStringList later = ownLine("LATE", "B00000000L", "2", "4").split('\t').mid(0, 12);
+    const auto kept = ImportExportFunctions().importFile(write(header + "\n" + later.join('\t')), &report);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 1);
+    const OrvantaProduct& p = kept->first();
+    EXPECT_EQ(p.mSKU, "LATE");
+    EXPECT_EQ(p.quantity, "4");
+    EXPECT_EQ(p.conditionMessage, "UsedVeryGood");
+    EXPECT_EQ(p.min, "5.00");
+    EXPECT_TRUE(p.max.isNull());
+    EXPECT_TRUE(p.note.isNull());
+    EXPECT_TRUE(p.expdate.isNull());
+    EXPECT_EQ(p.weight, 0.0f);
+    EXPECT_TRUE(report.refused.isEmpty());
 
     // Only the country of origin may be missing from a line: the filling goes on.
     const auto more = read("MSKU\tProduct ID\tProduct Type\tID\tCondition\tExp. Date\tCountry of Origin\n"
