@@ -217,8 +217,15 @@ bool isBlank(const LineFieldViews& fields) {
 // each column held on the line read before (kept by the caller from line to
 // line). `knownCondition` is false when the condition was taken as New
 // because the program does not know it.
+//
+// `strict` (a list the seller imports): a quantity or price that is no
+// number, or a quantity outside 0 to the largest count, refuses the line.
+// Otherwise (a sent list the program wrote, read back) the quantity is its
+// leading whole number held within the counts and money fields stay as
+// they are, so no line the program listed is dropped.
 std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const ColumnPlan& c, qint64 lineIndex,
-                                             QList<QString>* previous, QString* refusal, bool* knownCondition) {
+                                             QList<QString>* previous, QString* refusal, bool* knownCondition,
+                                             bool strict) {
     refusal->clear();
     *knownCondition = true;
     if (isBlank(fields)) return std::nullopt;
@@ -253,13 +260,14 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
 
     OrvantaProduct p;
     const QString quantityField = line.take(c.quantity, QStringLiteral("0"));
-    const std::optional<qint64> quantity = readQuantity(quantityField, refusal);
+    const std::optional<qint64> quantity =
+        strict ? readQuantity(quantityField, refusal) : std::optional<qint64>(NSString::intValue(quantityField));
     if (!quantity) return std::nullopt;
     p.rowno = static_cast<quint32>(lineIndex + 1);
     p.mSKU = line.take(c.sku, QString());
     p.title = line.take(c.title, QStringLiteral(""));
     p.pricePerUnit = line.take(c.cost, c.costFallback);
-    if (c.cost >= 0 && !isAmount(p.pricePerUnit, "cost per unit", refusal)) return std::nullopt;
+    if (strict && c.cost >= 0 && !isAmount(p.pricePerUnit, "cost per unit", refusal)) return std::nullopt;
     p.rank = line.take(c.rank, QStringLiteral(""));
     p.isreplist = false;
     p.isdiscard = false;
@@ -277,14 +285,14 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
     const QString productIdField = line.take(c.productId, QString());
     p.productID = c.productId == c.productIdCheck ? productId : ImportExportFunctions::FixBarcode(productIdField);
     p.priceTotal = line.take(c.price, QStringLiteral(""));
-    if (c.price >= 0 && !isAmount(p.priceTotal, "price", refusal)) return std::nullopt;
+    if (strict && c.price >= 0 && !isAmount(p.priceTotal, "price", refusal)) return std::nullopt;
     p.quantity = QString::number(*quantity);
     p.taxCode = line.take(c.taxCode, QStringLiteral(""));
     *knownCondition = ImportExportFunctions::readCondition(conditionField, &p.condition, &p.conditionMessage);
     p.min = line.take(c.min, c.minFallback);
-    if (c.min >= 0 && !isAmount(p.min, "minimum price", refusal)) return std::nullopt;
+    if (strict && c.min >= 0 && !isAmount(p.min, "minimum price", refusal)) return std::nullopt;
     p.max = line.take(c.max, c.maxFallback);
-    if (c.max >= 0 && !isAmount(p.max, "maximum price", refusal)) return std::nullopt;
+    if (strict && c.max >= 0 && !isAmount(p.max, "maximum price", refusal)) return std::nullopt;
     p.note = line.take(c.note, QStringLiteral(""));
     p.fulFillBy = QStringLiteral("");
     p.supplier = line.take(c.supplier, QStringLiteral(""));
@@ -297,7 +305,7 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
     p.profit = line.take(c.profit, QStringLiteral("0.0"));
     p.ticket_number = line.take(c.ticket, QStringLiteral(""));
     p.listprice = line.take(c.listPrice, QStringLiteral(""));
-    if (c.listPrice >= 0 && !isAmount(p.listprice, "list price", refusal)) return std::nullopt;
+    if (strict && c.listPrice >= 0 && !isAmount(p.listprice, "list price", refusal)) return std::nullopt;
     p.weight = NSString::floatValue(line.take(c.weight, QString()));
     // Lists written before the column existed lack it: it alone may be missing.
     p.countryoforigin = line.takeOrEmpty(c.country);
@@ -407,7 +415,7 @@ std::optional<OrvantaProduct> ImportExportFunctions::processRow_headers_rowno(co
     QList<QString> previous;
     QString reason;
     bool knownCondition = true;
-    auto record = readPlannedRow(views, planColumns(headers), lineIndex, &previous, &reason, &knownCondition);
+    auto record = readPlannedRow(views, planColumns(headers), lineIndex, &previous, &reason, &knownCondition, true);
     if (refusal) *refusal = reason;
     return record;
 }
@@ -486,6 +494,11 @@ QString ImportExportFunctions::importSummary(const QString& fileName, qint64 new
 
 std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QString& path,
                                                                        ImportReport* report) const {
+    return readListFile(path, report, false);
+}
+
+std::optional<QList<OrvantaProduct>> ImportExportFunctions::readListFile(const QString& path, ImportReport* report,
+                                                                         bool strict) const {
     ImportReport local;
     ImportReport& r = report ? *report : local;
     r = ImportReport();
@@ -539,7 +552,7 @@ std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QSt
         bool knownCondition = true;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             splitFields(lines.at(i), &fields);
-            auto record = readPlannedRow(fields, plan, i, &previous, &refusal, &knownCondition);
+            auto record = readPlannedRow(fields, plan, i, &previous, &refusal, &knownCondition, strict);
             // Line numbers as an editor shows them: the header is line 1.
             if (!record) {
                 if (!refusal.isEmpty()) r.refused.append({i + 1, refusal});
@@ -561,7 +574,7 @@ std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QSt
 bool ImportExportFunctions::importFile_currentList(const QString& path,
                                                    const QList<ScanListObject*>* arrangedRows) const {
     ImportReport report;
-    const auto records = importFile(path, &report);
+    const auto records = readListFile(path, &report, true);
     const QString fileName = QFileInfo(path).fileName();
     // The header's missing columns were shown as they were found.
     const bool columnsShown = !records && QFile::exists(path) && report.nothingRead.startsWith(QLatin1String("its header"));

@@ -43,13 +43,18 @@ public:
     // The records of the file's accepted lines, in file order (possibly
     // none). Nothing when the file cannot be read or lacks a required column
     // (the missing columns are then shown).
-    // A line is refused (and left out) when its quantity or one of its
-    // prices does not read as a number, when its quantity is below 0 or
-    // above the largest count, when it lacks its SKU, product id or
-    // condition, or when it ends before a column the reader takes. A text
-    // that is not UTF-8 (a spreadsheet's Windows-1252 export) is read in the
-    // encoding it is in. `report`, when given, says what was refused and why.
+    // The reading of a sent list the program wrote: a line is refused (and
+    // left out) when it lacks its SKU, product id or condition, or ends
+    // before a column a row needs (SKU, product id, condition, quantity,
+    // price); a quantity is its leading whole number held within the counts.
+    // A text that is not UTF-8 (a spreadsheet's Windows-1252 export) is read
+    // in the encoding it is in. `report`, when given, says what was refused
+    // and why.
     std::optional<QList<OrvantaProduct>> importFile(const QString& path, ImportReport* report = nullptr) const;
+    // As importFile, for a list the seller imports: besides, a line is
+    // refused when its quantity or one of its prices does not read as a
+    // number, or its quantity is below 0 or above the largest count.
+    std::optional<QList<OrvantaProduct>> readListFile(const QString& path, ImportReport* report, bool strict) const;
 
     // Adds the records of the file to the stored scan list. arrangedRows are
     // the rows the main screen shows, or null: with the setting
@@ -66,9 +71,10 @@ public:
     // missing and answers no.
     bool isImportFileCorrect(const HeaderMap& headers) const;
 
-    // The record of one line (lineIndex: 1 for the first line after the
-    // header), or nothing when the line is not accepted (`refusal`, when
-    // given, then says why; it stays empty for a blank line).
+    // The record of one line of a list the seller imports (lineIndex: 1 for
+    // the first line after the header), or nothing when the line is not
+    // accepted (`refusal`, when given, then says why; it stays empty for a
+    // blank line).
     std::optional<OrvantaProduct> processRow_headers_rowno(const QStringList& fields, const HeaderMap& headers,
                                                            qint64 lineIndex, QString* refusal = nullptr) const;
 
