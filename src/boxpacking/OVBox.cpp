@@ -79,6 +79,10 @@ OVBox::OVBox(QWidget* parent) : QDialog(parent) {
     chkPrintBox->setObjectName(QStringLiteral("chkPrintBox"));
     column->addWidget(chkRemember);
     column->addWidget(chkPrintBox);
+    // The seller's choices are kept as they are made, also when the box is
+    // not completed; the remembered measures stay those of a completed box.
+    connect(chkPrintBox, &QCheckBox::clicked, this, [](bool on) { PackingSettings::setPrintBoxId(on); });
+    connect(chkRemember, &QCheckBox::clicked, this, [](bool on) { PackingSettings::setRememberDimension(on); });
     auto* buttons = new QHBoxLayout;
     cmdDelete = new QPushButton(QStringLiteral("Delete Box"), this);
     cmdDelete->setObjectName(QStringLiteral("cmdDelete"));

@@ -26,6 +26,8 @@ WarningNumericNumberEU::WarningNumericNumberEU(QWidget* parent) : QDialog(parent
     text->setWordWrap(true);
     m_chkDoNotShow = new QCheckBox(QStringLiteral("Do not show this warning again"), this);
     m_chkDoNotShow->setObjectName(QStringLiteral("chkDoNotShow"));
+    // Kept as the seller ticks it, however the warning is then closed.
+    connect(m_chkDoNotShow, &QCheckBox::clicked, this, [](bool on) { CatalogSettings().setNumericEUWarning(on); });
     m_cmdShowInstruction = new QPushButton(QStringLiteral("Show Instructions"), this);
     m_cmdShowInstruction->setObjectName(QStringLiteral("cmdShowInstruction"));
     m_cmdOK = new QPushButton(QStringLiteral("OK"), this);

@@ -14,8 +14,14 @@
 #include <QVarLengthArray>
 #include <QStringDecoder>
 
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <exception>
+#include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -59,6 +65,8 @@ struct ColumnPlan {
         expDate = -1;
     // The settings given to a file without the column (read once per file).
     QString costFallback, minFallback, maxFallback;
+    // Column names by position, for the reasons of refused lines.
+    QHash<int, QString> names;
 };
 
 ColumnPlan planColumns(const ImportExportFunctions::HeaderMap& h) {
@@ -91,6 +99,7 @@ ColumnPlan planColumns(const ImportExportFunctions::HeaderMap& h) {
     c.weight = columnOf(h, {"Weight"});
     c.country = columnOf(h, {"Country of Origin"});
     c.expDate = columnOf(h, {"Exp. Date", "expdate"});
+    for (auto it = h.constBegin(); it != h.constEnd(); ++it) c.names.insert(it.value(), it.key());
     if (c.cost < 0) c.costFallback = ImportExportSettings::pricePerUnit();
     if (c.min < 0) c.minFallback = ImportExportSettings::minPrice();
     if (c.max < 0) c.maxFallback = ImportExportSettings::maxPrice();
@@ -161,37 +170,108 @@ private:
     bool m_stopped = false;
 };
 
-// The record of one line, or nothing when the line is not accepted.
-// previous: the texts each column held on the line read before (kept by the
-// caller from line to line).
+// The largest count a quantity may hold.
+constexpr qint64 kLargestCount = std::numeric_limits<qint32>::max();
+
+// A quantity field: empty is 0; otherwise a decimal number, whose whole part
+// is taken, from 0 to the largest count. Nothing, with the reason, else.
+std::optional<qint64> readQuantity(const QString& field, QString* refusal) {
+    const QString text = field.trimmed();
+    if (text.isEmpty()) return 0;
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!number.match(text).hasMatch()) {
+        *refusal = QStringLiteral("the quantity \u201C%1\u201D is not a number").arg(field);
+        return std::nullopt;
+    }
+    const double value = QLocale::c().toDouble(text);
+    if (value < 0) {
+        *refusal = QStringLiteral("the quantity %1 is below 0").arg(text);
+        return std::nullopt;
+    }
+    if (value >= double(kLargestCount) + 1.0) {
+        *refusal = QStringLiteral("the quantity %1 is above the largest count, %2").arg(text).arg(kLargestCount);
+        return std::nullopt;
+    }
+    return qint64(value);
+}
+
+// A money field the file gives: empty, or an amount that reads as a number
+// ("12.50", "$1,299.00"). False, with the reason, else.
+bool isAmount(const QString& field, const char* what, QString* refusal) {
+    bool ok = false;
+    Utilities::currency2Float(field, &ok);
+    if (ok) return true;
+    *refusal = QStringLiteral("the %1 \u201C%2\u201D is not a number").arg(QString::fromLatin1(what), field);
+    return false;
+}
+
+bool isBlank(const LineFieldViews& fields) {
+    for (const QStringView field : fields) {
+        if (!field.trimmed().isEmpty()) return false;
+    }
+    return true;
+}
+
+// The record of one line, or nothing when the line is not accepted; then
+// `refusal` says why (it stays empty for a blank line). previous: the texts
+// each column held on the line read before (kept by the caller from line to
+// line). `knownCondition` is false when the condition was taken as New
+// because the program does not know it.
+//
+// `strict` (a list the seller imports): a quantity or price that is no
+// number, or a quantity outside 0 to the largest count, refuses the line.
+// Otherwise (a sent list the program wrote, read back) the quantity is its
+// leading whole number held within the counts and money fields stay as
+// they are, so no line the program listed is dropped.
 std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const ColumnPlan& c, qint64 lineIndex,
-                                             QList<QString>* previous) {
+                                             QList<QString>* previous, QString* refusal, bool* knownCondition,
+                                             bool strict) {
+    refusal->clear();
+    *knownCondition = true;
+    if (isBlank(fields)) return std::nullopt;
+    // A line that ends before a column a row needs (its SKU, product id,
+    // condition, quantity or price) is refused; one that ends later keeps
+    // the fields before the end, and the later ones stay empty.
+    int firstMissing = -1;
+    for (const int column : {c.skuCheck, c.productIdCheck, c.conditionCheck, c.quantity, c.price, c.sku, c.productId}) {
+        if (column >= fields.size() && (firstMissing < 0 || column < firstMissing)) firstMissing = column;
+    }
+    if (firstMissing >= 0) {
+        *refusal = QStringLiteral("the line ends before its column \u201C%1\u201D (it has %2 fields)")
+                       .arg(c.names.value(firstMissing), QString::number(fields.size()));
+        return std::nullopt;
+    }
     LineFields line(fields, previous);
     const QString sku = line.take(c.skuCheck, QString());
-    if (line.stopped() || sku.isEmpty()) return std::nullopt;
+    if (sku.isEmpty()) {
+        *refusal = QStringLiteral("it has no MSKU");
+        return std::nullopt;
+    }
     const QString productId = ImportExportFunctions::FixBarcode(line.take(c.productIdCheck, QString()));
     const QString conditionField = line.take(c.conditionCheck, QString());
-    if (line.stopped() || productId.isEmpty() || conditionField.isEmpty()) return std::nullopt;
+    if (productId.isEmpty()) {
+        *refusal = QStringLiteral("it has no product id");
+        return std::nullopt;
+    }
+    if (conditionField.isEmpty()) {
+        *refusal = QStringLiteral("it has no condition");
+        return std::nullopt;
+    }
 
     OrvantaProduct p;
-    // Each step reads its column; once a column lies beyond the line, the
-    // record keeps what was filled before it.
     const QString quantityField = line.take(c.quantity, QStringLiteral("0"));
-    if (line.stopped()) return p;
-    const int quantity = NSString::intValue(quantityField);
+    const std::optional<qint64> quantity =
+        strict ? readQuantity(quantityField, refusal) : std::optional<qint64>(NSString::intValue(quantityField));
+    if (!quantity) return std::nullopt;
     p.rowno = static_cast<quint32>(lineIndex + 1);
     p.mSKU = line.take(c.sku, QString());
-    if (line.stopped()) return p;
     p.title = line.take(c.title, QStringLiteral(""));
-    if (line.stopped()) return p;
     p.pricePerUnit = line.take(c.cost, c.costFallback);
-    if (line.stopped()) return p;
+    if (strict && c.cost >= 0 && !isAmount(p.pricePerUnit, "cost per unit", refusal)) return std::nullopt;
     p.rank = line.take(c.rank, QStringLiteral(""));
-    if (line.stopped()) return p;
     p.isreplist = false;
     p.isdiscard = false;
     p.productType = line.take(c.productType, QString());
-    if (line.stopped()) return p;
     if (p.productType == QLatin1String("2")) {
         p.productTypeMessage = QStringLiteral("ISBN");
     } else if (p.productType == QLatin1String("3")) {
@@ -203,45 +283,31 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
     }
     // Both spellings usually name one column: its fixed id is at hand.
     const QString productIdField = line.take(c.productId, QString());
-    if (line.stopped()) return p;
     p.productID = c.productId == c.productIdCheck ? productId : ImportExportFunctions::FixBarcode(productIdField);
-    if (line.stopped()) return p;
     p.priceTotal = line.take(c.price, QStringLiteral(""));
-    if (line.stopped()) return p;
-    p.quantity = QString::number(quantity);
+    if (strict && c.price >= 0 && !isAmount(p.priceTotal, "price", refusal)) return std::nullopt;
+    p.quantity = QString::number(*quantity);
     p.taxCode = line.take(c.taxCode, QStringLiteral(""));
-    if (line.stopped()) return p;
-    ImportExportFunctions::readCondition(conditionField, &p.condition, &p.conditionMessage);
+    *knownCondition = ImportExportFunctions::readCondition(conditionField, &p.condition, &p.conditionMessage);
     p.min = line.take(c.min, c.minFallback);
-    if (line.stopped()) return p;
+    if (strict && c.min >= 0 && !isAmount(p.min, "minimum price", refusal)) return std::nullopt;
     p.max = line.take(c.max, c.maxFallback);
-    if (line.stopped()) return p;
+    if (strict && c.max >= 0 && !isAmount(p.max, "maximum price", refusal)) return std::nullopt;
     p.note = line.take(c.note, QStringLiteral(""));
-    if (line.stopped()) return p;
     p.fulFillBy = QStringLiteral("");
     p.supplier = line.take(c.supplier, QStringLiteral(""));
-    if (line.stopped()) return p;
     p.datepurchased = line.take(c.datePurchased, QStringLiteral(""));
-    if (line.stopped()) return p;
     p.yourid = ImportExportFunctions::FixBarcode(line.take(c.yourId, QStringLiteral("")));
-    if (line.stopped()) return p;
     p.fnsku = line.take(c.fnsku, QStringLiteral(""));
-    if (line.stopped()) return p;
     p.listmode = line.take(c.listMode, QStringLiteral("Bulk"));
-    if (line.stopped()) return p;
     p.markup = line.take(c.markup, QStringLiteral("0.0"));
-    if (line.stopped()) return p;
     p.fee = line.take(c.fee, QStringLiteral("0.0"));
-    if (line.stopped()) return p;
     p.profit = line.take(c.profit, QStringLiteral("0.0"));
-    if (line.stopped()) return p;
     p.ticket_number = line.take(c.ticket, QStringLiteral(""));
-    if (line.stopped()) return p;
     p.listprice = line.take(c.listPrice, QStringLiteral(""));
-    if (line.stopped()) return p;
-    const QString weight = line.take(c.weight, QString());
-    if (line.stopped()) return p;
-    p.weight = NSString::floatValue(weight);
+    if (strict && c.listPrice >= 0 && !isAmount(p.listprice, "list price", refusal)) return std::nullopt;
+    p.weight = NSString::floatValue(line.take(c.weight, QString()));
+    // Lists written before the column existed lack it: it alone may be missing.
     p.countryoforigin = line.takeOrEmpty(c.country);
     p.expdate = line.take(c.expDate, QStringLiteral(""));
     return p;
@@ -292,10 +358,14 @@ ImportExportFunctions::HeaderMap ImportExportFunctions::headerMap(const QString&
     return headers;
 }
 
-void ImportExportFunctions::readCondition(const QString& field, QString* number, QString* name) {
+bool ImportExportFunctions::readCondition(const QString& field, QString* number, QString* name) {
     const QString id = isAllDigits(field) ? field : Utilities::conditionIdForMessage(field);
+    const QString message = Utilities::conditionMessageByID(id);
     if (number) *number = id;
-    if (name) *name = Utilities::conditionMessageByID(id);
+    if (name) *name = message;
+    // Known when the number names a condition and a name reads back to its number.
+    if (Utilities::conditionIdForMessage(message) != id) return false;
+    return isAllDigits(field) || message.compare(field, Qt::CaseInsensitive) == 0;
 }
 
 QString ImportExportFunctions::FixBarcode(const QString& identifier) {
@@ -339,24 +409,119 @@ bool ImportExportFunctions::isImportFileCorrect(const HeaderMap& headers) const 
 
 std::optional<OrvantaProduct> ImportExportFunctions::processRow_headers_rowno(const QStringList& fields,
                                                                               const HeaderMap& headers,
-                                                                              qint64 lineIndex) const {
+                                                                              qint64 lineIndex, QString* refusal) const {
     LineFieldViews views;
     for (const QString& field : fields) views.append(field);
     QList<QString> previous;
-    return readPlannedRow(views, planColumns(headers), lineIndex, &previous);
+    QString reason;
+    bool knownCondition = true;
+    auto record = readPlannedRow(views, planColumns(headers), lineIndex, &previous, &reason, &knownCondition, true);
+    if (refusal) *refusal = reason;
+    return record;
 }
 
-std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QString& path) const {
+std::optional<QString> ImportExportFunctions::decodeListText(const QByteArray& bytes, QString* encoding, QString* why) {
+    // A byte-order mark says what the text is (a spreadsheet's "Unicode
+    // text" is UTF-16 with one).
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+        if (*marked != QStringConverter::Utf8) {
+            QStringDecoder decoder(*marked);
+            const QString text = decoder.decode(bytes);
+            if (!decoder.hasError()) {
+                if (encoding) *encoding = QString::fromLatin1(QStringConverter::nameForEncoding(*marked));
+                return text;
+            }
+            if (why) *why = QStringLiteral("the file is marked as %1 text but is not")
+                                .arg(QString::fromLatin1(QStringConverter::nameForEncoding(*marked)));
+            return std::nullopt;
+        }
+    }
+    if (bytes.contains('\0')) {
+        if (why) *why = QStringLiteral("the file is not a text file");
+        return std::nullopt;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (encoding) *encoding = QStringLiteral("UTF-8");
+        return text;
+    }
+    // Not UTF-8: a spreadsheet's export in the Windows code page, where
+    // every byte is one character (0x80 to 0x9F as that page has them).
+    static const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    text.clear();
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const unsigned char b = static_cast<unsigned char>(byte);
+        text.append(b >= 0x80 && b <= 0x9F ? QChar(kHigh[b - 0x80]) : QChar(char16_t(b)));
+    }
+    if (encoding) *encoding = QStringLiteral("Windows-1252");
+    return text;
+}
+
+QString ImportExportFunctions::importSummary(const QString& fileName, qint64 newRows, qint64 addedToRows,
+                                             const ImportReport& report) {
+    QStringList lines;
+    if (!report.nothingRead.isEmpty()) {
+        lines << QStringLiteral("Nothing was imported from %1: %2.").arg(fileName, report.nothingRead);
+    } else {
+        lines << QStringLiteral("Rows imported from %1: %2 (%3 new, %4 added to rows already in the list).")
+                     .arg(fileName)
+                     .arg(newRows + addedToRows)
+                     .arg(newRows)
+                     .arg(addedToRows);
+    }
+    if (report.encoding == QLatin1String("Windows-1252")) {
+        lines << QStringLiteral("The file is not UTF-8 text: it was read as Windows-1252.");
+    }
+    if (!report.refused.isEmpty()) {
+        lines << QString() << QStringLiteral("Lines refused: %1").arg(report.refused.size());
+        for (const ImportReport::Line& line : report.refused) {
+            lines << QStringLiteral("Line %1: %2").arg(line.number).arg(line.text);
+        }
+    }
+    if (!report.unknownConditions.isEmpty()) {
+        lines << QString() << QStringLiteral("Conditions not known, imported as New: %1").arg(report.unknownConditions.size());
+        for (const ImportReport::Line& line : report.unknownConditions) {
+            lines << QStringLiteral("Line %1: \u201C%2\u201D").arg(line.number).arg(line.text);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QString& path,
+                                                                       ImportReport* report) const {
+    return readListFile(path, report, false);
+}
+
+std::optional<QList<OrvantaProduct>> ImportExportFunctions::readListFile(const QString& path, ImportReport* report,
+                                                                         bool strict) const {
+    ImportReport local;
+    ImportReport& r = report ? *report : local;
+    r = ImportReport();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.nothingRead = QStringLiteral("the file cannot be read (%1)").arg(file.errorString());
+        return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    if (file.error() != QFileDevice::NoError) {
+        r.nothingRead = QStringLiteral("the file cannot be read (%1)").arg(file.errorString());
+        return std::nullopt;
+    }
 
     QList<OrvantaProduct> records;
     try {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(bytes);
-        if (decoder.hasError()) text.clear();
+        QString why;
+        const std::optional<QString> decoded = decodeListText(bytes, &r.encoding, &why);
+        if (!decoded) {
+            r.nothingRead = why;
+            return records;
+        }
+        const QString& text = *decoded;
         // The lines are views into the text: nothing is copied but the
         // fields a record keeps.
         const QList<QStringView> lines = text.isEmpty() ? QList<QStringView>() : splitLineViews(text);
@@ -365,19 +530,41 @@ std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QSt
         Log::write(QStringLiteral("importedRows = %1 lines, header: %2")
                        .arg(lines.size())
                        .arg(lines.isEmpty() ? QString() : lines.first().toString()));
-        if (lines.size() < 2) return records;
+        if (r.encoding != QLatin1String("UTF-8")) Log::write(QStringLiteral("List file read as %1").arg(r.encoding));
+        if (lines.size() < 2) {
+            r.nothingRead = lines.isEmpty() || lines.first().trimmed().isEmpty()
+                                ? QStringLiteral("the file is empty")
+                                : QStringLiteral("the file holds its header line only");
+            return records;
+        }
 
         const HeaderMap headers = headerMap(lines.first().toString());
-        if (!isImportFileCorrect(headers)) return std::nullopt;
+        if (!isImportFileCorrect(headers)) {
+            r.nothingRead = QStringLiteral("its header lacks a required column");
+            return std::nullopt;
+        }
         // The columns are found once for the whole file.
         const ColumnPlan plan = planColumns(headers);
         records.reserve(lines.size() - 1);
         LineFieldViews fields;
         QList<QString> previous;
+        QString refusal;
+        bool knownCondition = true;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             splitFields(lines.at(i), &fields);
-            if (auto record = readPlannedRow(fields, plan, i, &previous)) records.append(std::move(*record));
+            auto record = readPlannedRow(fields, plan, i, &previous, &refusal, &knownCondition, strict);
+            // Line numbers as an editor shows them: the header is line 1.
+            if (!record) {
+                if (!refusal.isEmpty()) r.refused.append({i + 1, refusal});
+                continue;
+            }
+            if (!knownCondition) {
+                const int column = plan.conditionCheck;
+                r.unknownConditions.append({i + 1, column < fields.size() ? fields.at(column).toString() : QString()});
+            }
+            records.append(std::move(*record));
         }
+        if (records.isEmpty() && r.refused.isEmpty()) r.nothingRead = QStringLiteral("the file holds its header line only");
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
@@ -386,10 +573,25 @@ std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QSt
 
 bool ImportExportFunctions::importFile_currentList(const QString& path,
                                                    const QList<ScanListObject*>* arrangedRows) const {
-    const auto records = importFile(path);
-    if (!records || records->isEmpty()) return false;
+    ImportReport report;
+    const auto records = readListFile(path, &report, true);
+    const QString fileName = QFileInfo(path).fileName();
+    // The header's missing columns were shown as they were found.
+    const bool columnsShown = !records && QFile::exists(path) && report.nothingRead.startsWith(QLatin1String("its header"));
+    const auto showSummary = [&](qint64 newRows, qint64 addedToRows) {
+        const bool nothing = newRows + addedToRows == 0;
+        if (nothing && report.nothingRead.isEmpty()) report.nothingRead = QStringLiteral("every line was refused");
+        Utilities::ShowMessage_title_isError(importSummary(fileName, newRows, addedToRows, report),
+                                             QStringLiteral("Import"), nothing || !report.refused.isEmpty());
+    };
+    if (!records || records->isEmpty()) {
+        if (!columnsShown) showSummary(0, 0);
+        return false;
+    }
 
     bool saved = false;
+    qint64 newRows = 0;
+    qint64 addedToRows = 0;
     Dispatch::syncMain([&] {
         AppDelegate* app = AppDelegate::shared();
         StoreContext* context = app ? app->managedObjectContext() : nullptr;
@@ -425,13 +627,29 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
                 firstShown.isEmpty() ? nullptr
                                      : firstShown.value(std::pair(record.productID, record.conditionMessage), nullptr);
             if (existing) {
-                existing->setQuantity(QString::number(NSString::intValue(existing->quantity()) + 1));
+                // The row takes the line's quantity on top of its own, and
+                // the line's SKU; a sum past the largest count refuses the line.
+                const qint64 sum = qint64(NSString::intValue(existing->quantity())) + record.quantity.toLongLong();
+                if (sum > kLargestCount) {
+                    report.refused.append({qint64(record.rowno),
+                                           QStringLiteral("the row it adds to would hold %1 units, above the largest "
+                                                          "count, %2")
+                                               .arg(sum)
+                                               .arg(kLargestCount)});
+                    continue;
+                }
+                existing->setQuantity(QString::number(sum));
+                if (!record.mSKU.isEmpty()) existing->setMSKU(record.mSKU);
+                ++addedToRows;
                 continue;
             }
             auto* row = context->insertNewObject<ScanListObject>();
             record.convertToEntity(row);
             row->setRowno(++next);
+            ++newRows;
         }
+        std::sort(report.refused.begin(), report.refused.end(),
+                  [](const ImportReport::Line& a, const ImportReport::Line& b) { return a.number < b.number; });
 
         StoreError error;
         if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
@@ -440,5 +658,6 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
         }
         Utilities::LogError_showMsg(error.toString(), true);
     });
+    if (saved) showSummary(newRows, addedToRows);
     return saved;
 }

@@ -21,6 +21,21 @@ class ScanListObject;
 // work on the GUI thread.
 class ImportExportFunctions {
 public:
+    // What a reading of a list file took and left: the lines refused (their
+    // line numbers in the file, the header being line 1, and why), the lines
+    // whose condition the program does not know (taken as New), the encoding
+    // the text was read in, and, when nothing could be read, why.
+    struct ImportReport {
+        struct Line {
+            qint64 number = 0;
+            QString text;  // the reason, or the condition field as the file gives it
+        };
+        QList<Line> refused;
+        QList<Line> unknownConditions;
+        QString encoding;     // "UTF-8", "UTF-16", "Windows-1252", ...
+        QString nothingRead;  // why no line could be read (empty when lines were read)
+    };
+
     // Column name -> position (0 for the first column); a later column of
     // the same name wins.
     using HeaderMap = QHash<QString, int>;
@@ -28,13 +43,27 @@ public:
     // The records of the file's accepted lines, in file order (possibly
     // none). Nothing when the file cannot be read or lacks a required column
     // (the missing columns are then shown).
-    std::optional<QList<OrvantaProduct>> importFile(const QString& path) const;
+    // The reading of a sent list the program wrote: a line is refused (and
+    // left out) when it lacks its SKU, product id or condition, or ends
+    // before a column a row needs (SKU, product id, condition, quantity,
+    // price); a quantity is its leading whole number held within the counts.
+    // A text that is not UTF-8 (a spreadsheet's Windows-1252 export) is read
+    // in the encoding it is in. `report`, when given, says what was refused
+    // and why.
+    std::optional<QList<OrvantaProduct>> importFile(const QString& path, ImportReport* report = nullptr) const;
+    // As importFile, for a list the seller imports: besides, a line is
+    // refused when its quantity or one of its prices does not read as a
+    // number, or its quantity is below 0 or above the largest count.
+    std::optional<QList<OrvantaProduct>> readListFile(const QString& path, ImportReport* report, bool strict) const;
 
     // Adds the records of the file to the stored scan list. arrangedRows are
     // the rows the main screen shows, or null: with the setting
     // "addexistingsku" on, a record whose product id and condition name match
-    // one of them adds 1 to that row's quantity instead of adding a row. New
-    // rows are numbered after the highest stored row number, in file order.
+    // one of them adds the record's quantity to that row's and gives it the
+    // record's SKU instead of adding a row. New rows are numbered after the
+    // highest stored row number, in file order. Ends with a summary: the rows
+    // imported, the lines refused with their numbers and reasons, the
+    // conditions taken as New, or why nothing was read.
     // Yes when records were read and the store was saved.
     bool importFile_currentList(const QString& path, const QList<ScanListObject*>* arrangedRows) const;
 
@@ -42,10 +71,20 @@ public:
     // missing and answers no.
     bool isImportFileCorrect(const HeaderMap& headers) const;
 
-    // The record of one line (lineIndex: 1 for the first line after the
-    // header), or nothing when the line is not accepted.
+    // The record of one line of a list the seller imports (lineIndex: 1 for
+    // the first line after the header), or nothing when the line is not
+    // accepted (`refusal`, when given, then says why; it stays empty for a
+    // blank line).
     std::optional<OrvantaProduct> processRow_headers_rowno(const QStringList& fields, const HeaderMap& headers,
-                                                           qint64 lineIndex) const;
+                                                           qint64 lineIndex, QString* refusal = nullptr) const;
+
+    // The summary of an import into the scan list.
+    static QString importSummary(const QString& fileName, qint64 newRows, qint64 addedToRows,
+                                 const ImportReport& report);
+    // A list file's text: UTF-8 (a byte-order mark names UTF-16 or UTF-32),
+    // else Windows-1252. `encoding` gets the name of the one used; nothing,
+    // with `why` set, when the bytes are no text at all.
+    static std::optional<QString> decodeListText(const QByteArray& bytes, QString* encoding, QString* why);
 
     // A 13-character identifier that is an ISBN-13 of the 978 or 290 range
     // becomes its ISBN-10 (any other 13-character text only loses its dashes
@@ -61,6 +100,6 @@ public:
     static HeaderMap headerMap(const QString& headerLine);
     // The condition number and name of a list file's condition field: a
     // condition number, or a condition name (New, UsedGood, ...). Anything
-    // the program does not know is New.
-    static void readCondition(const QString& field, QString* number, QString* name);
+    // the program does not know is New, and the answer is then false.
+    static bool readCondition(const QString& field, QString* number, QString* name);
 };

@@ -211,7 +211,13 @@ void ImportIDController::cmdFromfileClick() {
     const QString path = FileDialogs::openFile(this, tr("Import IDs"), QDir::homePath(), QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty()) return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;  // unreadable: nothing added
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Nothing is added, and the seller is told why.
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("The file cannot be read: %1 (%2)").arg(path, file.errorString()), QStringLiteral("Invalid"),
+            true);
+        return;
+    }
     const QByteArray bytes = file.readAll();
     try {
         const IdentifierIntake::FileResult read = IdentifierIntake::identifiersInFile(bytes, chkHeader->isChecked());

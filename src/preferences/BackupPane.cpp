@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Utilities.h"
+#include "platform/Alerts.h"
 #include "platform/FileDialogs.h"
 #include "preferences/BackupService.h"
 
@@ -76,6 +77,7 @@ void BackupPane::doBackupLocal() {
         return;
     }
     const QUrl archive = archiveAddress(text);
+    if (!archive.isEmpty() && storeWindowEdits && !storeWindowEdits()) return;
     BackupService& service = BackupService::shared();
     const bool written = !archive.isEmpty() && service.backupLocal && service.backupLocal(archive);
     if (written) {
@@ -94,6 +96,7 @@ void BackupPane::backupGoogleDrive() {
                                              true);
         return;
     }
+    if (storeWindowEdits && !storeWindowEdits()) return;
     if (BackupService::shared().backupGoogleDrive) BackupService::shared().backupGoogleDrive(name);
 }
 
@@ -119,6 +122,8 @@ void BackupPane::cmdRestoreFileClick() {
         return;
     }
 
+    if (!confirmRestore(text)) return;
+
     BackupService& service = BackupService::shared();
     // Background jobs pause and a quit leaves the store alone while the files change.
     AppState::shared().setIsInRestoreMode(true);
@@ -138,4 +143,16 @@ void BackupPane::cmdRestoreFileClick() {
     }
     AppState::shared().setIsInRestoreMode(false);
     Utilities::ShowMessage_title_isError(QStringLiteral("Cannot restore data"), QStringLiteral("Restore"), true);
+}
+
+bool BackupPane::confirmRestore(const QString& archivePath) const {
+    AlertRequest question;
+    question.windowTitle = QStringLiteral("Restore");
+    question.message = QStringLiteral("Restore the backup %1?").arg(archivePath);
+    question.informative = QStringLiteral(
+        "The current data will be replaced: every row of the scan list, every setting and every supplier become the "
+        "backup's, and what you have now cannot be brought back. Orvanta closes after the restore.");
+    question.warning = true;
+    question.buttons = {QStringLiteral("YES"), QStringLiteral("NO")};
+    return Alerts::run(question) == kAlertFirstButton;
 }

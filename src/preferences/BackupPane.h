@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +38,15 @@ public:
     // application, any other way out clears the restore flag again.
     void cmdRestoreFileClick();
 
+    // Runs before every backup (local or Google Drive) once the archive's
+    // name is given: the window stores its edits, so the archive holds what
+    // it shows. False stops the backup (the reason was shown).
+    std::function<bool()> storeWindowEdits;
+
 private:
+    // Asks whether the archive may replace every row, setting and supplier.
+    bool confirmRestore(const QString& archivePath) const;
+
     QPointer<QComboBox> cboBackupDestination;
     QPointer<QLineEdit> txtBackupFileName;
     QPointer<QPushButton> cmdSelectBackupFile;

@@ -121,24 +121,36 @@ void OVConditionsNotesController::didClickShowSettings() {
 
 void OVConditionsNotesController::didClickCloseButton() {
     if (!isMWSAccountOK()) return;
-    // In FBA mode the ship-from address goes into every inbound plan: it must be complete.
-    if (optUserScanLabelMode->isChecked() && !ValidateShippingAddress()) {
-        selectTab(tabMain, QLatin1String(kTabAccount));
-        return;
-    }
-    if (!validateShippingTemplate()) return;
-    // The address is checked with the validation service only while its tab is in front.
-    if (selectedTab(tabMain) == QLatin1String(kTabAccount) && !validateAddressOnGoogle()) return;
-    if (!validateTicketSetting()) {
-        selectTab(tabMain, QLatin1String(kTabTicket));
-        return;
-    }
-    if (!validateMinMaxSetting()) return;
+    if (!editsPassChecks()) return;
 
     Save();
     CommandHandlers::trigger(QLatin1String(PreferencesCommands::kReloadConditionNotes), mOrvantaController);
     settingsWindow->accept();
     CommandHandlers::trigger(QLatin1String(PreferencesCommands::kReloadSettings), mOrvantaController);
+}
+
+bool OVConditionsNotesController::storeEditsBeforeBackup() {
+    if (!isOK() || !editsPassChecks()) return false;
+    Save();
+    CommandHandlers::trigger(QLatin1String(PreferencesCommands::kReloadConditionNotes), mOrvantaController);
+    CommandHandlers::trigger(QLatin1String(PreferencesCommands::kReloadSettings), mOrvantaController);
+    return true;
+}
+
+bool OVConditionsNotesController::editsPassChecks() {
+    // In FBA mode the ship-from address goes into every inbound plan: it must be complete.
+    if (optUserScanLabelMode->isChecked() && !ValidateShippingAddress()) {
+        selectTab(tabMain, QLatin1String(kTabAccount));
+        return false;
+    }
+    if (!validateShippingTemplate()) return false;
+    // The address is checked with the validation service only while its tab is in front.
+    if (selectedTab(tabMain) == QLatin1String(kTabAccount) && !validateAddressOnGoogle()) return false;
+    if (!validateTicketSetting()) {
+        selectTab(tabMain, QLatin1String(kTabTicket));
+        return false;
+    }
+    return validateMinMaxSetting();
 }
 
 void OVConditionsNotesController::Save() {

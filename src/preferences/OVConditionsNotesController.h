@@ -169,6 +169,12 @@ public:
     // The close command: checks, saves, lets the main screen re-read and closes.
     void didClickCloseButton() override;
     void Save();
+    // Stores the window's edits as Close does, once they pass its checks
+    // (the account connection aside: a backup needs none), and has the main
+    // screen take them in. False, with the check's message shown, when they
+    // do not pass. A backup runs it first, so the archive holds what the
+    // window shows.
+    bool storeEditsBeforeBackup();
     OVConditionsController* patternOwner() override { return conditionController ? conditionController : this; }
 
     // ---- general options
@@ -177,6 +183,10 @@ public:
     void loadCountryOfOrigin();
     void loadShippingTemplates();
     bool validateShippingTemplate();
+    // The checks the edits pass before they are stored (ship-from address in
+    // FBA mode, shipping template, the address service while the account
+    // tab is in front, ticket settings, minimum and maximum rules).
+    bool editsPassChecks();
     void didClickDeleteNoteButton();
     void multiOptClick(QAbstractButton* sender);
     void chkScanLabelMode_Click();

@@ -623,6 +623,7 @@ QWidget* OVConditionsNotesController::buildBackupPage() {
 
     backupPane = new BackupPane(cboBackupDestination, txtBackupFileName, cmdSelectBackupFile, lblRestoreFileName, this);
     backupPane->cboBackupDestinationChanged();
+    backupPane->storeWindowEdits = [this] { return storeEditsBeforeBackup(); };
     QObject::connect(cboBackupDestination, &QComboBox::currentIndexChanged, this, [this] { cboBackupDestinationChanged(); });
     QObject::connect(cmdSelectBackupFile, &QPushButton::clicked, this, [this] { SelectBackupFile(); });
     QObject::connect(doBackup, &QPushButton::clicked, this, [this] { doBackUpClick(); });

@@ -68,6 +68,8 @@ void OVDetailedListing::optGraphOptionClick(QAbstractButton* button) {
     const int tag = button->property("tag").toInt();
     QRadioButton* on = tag == 90 ? opt3 : tag == 180 ? opt6 : opt9;
     for (QRadioButton* option : {opt3, opt6, opt9}) option->setChecked(option == on);
+    // The range the seller chose is kept at once, whether or not the item is listed.
+    ScanListSettings().setGraphRange(tag == 90 ? 90 : tag == 180 ? 180 : 365);
     showKeepa(tag);
 }
 

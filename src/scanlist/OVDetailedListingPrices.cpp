@@ -255,10 +255,13 @@ void OVDetailedListing::processMinMax() {
 void OVDetailedListing::controlTextDidChange(QLineEdit* field) {
     switch (field->property("tag").toInt()) {
         case 500:
+            // The costs the seller types are kept as typed, listed or not.
+            CatalogSettings().setMFOtherCost(lblMFOtherAmt->text());
             showMF();
             processMinMax();
             break;
         case 700:
+            CatalogSettings().setShippingCostPerPound(lblFBAShipCostPerPound->text());
             showFBA();
             processMinMax();
             break;

@@ -180,6 +180,13 @@ OVScanListController::~OVScanListController() {
     m_ticketUploader.reset();
     m_counterUploader.reset();
     if (qApp) qApp->removeEventFilter(this);
+    // The grid's columns go with the window's children: nothing is stored then.
+    if (theTable) theTable->horizontalHeader()->disconnect(this);
+    if (cboPrices) cboPrices->disconnect(this);
+    if (spPrice) {
+        spPrice->spPrice()->disconnect(this);
+        spPrice->cboBy()->disconnect(this);
+    }
     CommandHandlers::setHandler(QStringLiteral("ReloadSettings"), {});
     CommandHandlers::setHandler(QStringLiteral("ReloadConditionNotes"), {});
     CommandHandlers::setHandler(QString::fromLatin1(ScanListTable::kDidBeginEditing), {});
@@ -716,6 +723,9 @@ void OVScanListController::awakeFromNib() {
     layOutCornerGroup();
 
     if (!g_startupDone.load()) {
+        // The defaults are written before any control is filled from the
+        // settings: on a first start the screen shows what is stored.
+        SetupDefaultValues();
         // 3. Shelf locations are filled by the ticket controls.
         cboShelfLocation->clear();
         m_shelfItems.clear();
@@ -738,8 +748,13 @@ void OVScanListController::awakeFromNib() {
         boxInprogress->hide();
         // 10. The supplier combo reports to the controller (buildSupplierPane).
         // 11. Columns share a change of the grid's width (see scaleColumnsUniformly).
-        // 12.
+        // 12. From then on a column moved or resized is stored at once.
         restoreColumnPos();
+        {
+            QHeaderView* header = theTable->horizontalHeader();
+            connect(header, &QHeaderView::sectionMoved, this, &OVScanListController::saveColumnLayout);
+            connect(header, &QHeaderView::sectionResized, this, &OVScanListController::saveColumnLayout);
+        }
         // 13.
         refreshContidionNoteStatus();
         // 14. The condition list shows every condition (no filter is kept).
@@ -768,8 +783,7 @@ void OVScanListController::awakeFromNib() {
                 Utilities::LogException_showMsg(e, true);
             }
         }
-        // 20.
-        SetupDefaultValues();
+        // 20. The pricing rules (the defaults were written before anything read them).
         LoadSettings();
         g_startupDone.store(true);
         // 21. The closing of every window is observed through the application's

@@ -168,6 +168,8 @@ public:
     void InitPrice();
     void placePriceControl();
     void loadSavedPriceMode();
+    // From now on every change of the price controls is stored as it happens.
+    void watchPriceControls();
     void ControlPrice();
     void cboPriceChanged();
     PriceMode getPriceMode() const;
@@ -175,8 +177,11 @@ public:
     bool shouldGetFeePreview() const override;
     bool shouldGetNewOffer() const override;
     bool shouldGetUsedOffer() const override;
-    // Stores the price-mode controls ("MatchPriceBulk", "$", "totalPrice").
+    // Stores the price-mode controls ("MatchPriceBulk", "$", "totalPrice");
+    // called whenever one of them changes (nothing while a restore is in hand).
     void saveSettings();
+    // Stores the grid's column layout (nothing while a restore is in hand).
+    void saveColumnLayout();
 
     // ---------------------------------------------------------------- summary panel and hints
     // (the screen's ScanListSummary keeps the figures)
@@ -431,6 +436,8 @@ public:
     // and the pane itself.
     QLayout* supplierEntryRow(QWidget* area);
     void buildSupplierPane();
+    // Places the supplier pane's window beside the Suppliers button, within the screen.
+    void placeSupplierPane();
 
     // ---------------------------------------------------------------- list file and Send-to-Amazon manifest
     // Writes the list file of the rows (those marked discarded are left

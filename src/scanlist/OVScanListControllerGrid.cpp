@@ -51,10 +51,15 @@ void OVScanListController::windoseClosing(QWidget* closingWindow) {
     if (!closingWindow || closingWindow->property("identifier").toString() != QLatin1String("mainscreen")) return;
     // After a restore the settings on disk are the restored ones: nothing of this run is written over them.
     if (AppState::shared().isInRestoreMode()) return;
-    ScanListSettings settings;
-    settings.setColumnLayout(columnLayoutText());
+    // Both are stored as they change; this writes them through once more.
+    saveColumnLayout();
     saveSettings();
-    settings.sync();
+    ScanListSettings().sync();
+}
+
+void OVScanListController::saveColumnLayout() {
+    if (AppState::shared().isInRestoreMode()) return;
+    ScanListSettings().setColumnLayout(columnLayoutText());
 }
 
 void OVScanListController::restoreColumnPos() {

@@ -2,6 +2,7 @@
 // and the questions a lookup asks before it fetches offers and fees.
 #include "scanlist/OVScanListController.h"
 
+#include "app/AppState.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "catalog/PriceCombox.h"
@@ -11,7 +12,9 @@
 #include "scanlist/ScanListSettings.h"
 
 #include <QGroupBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,6 +23,16 @@ void OVScanListController::InitPrice() {
     placePriceControl();
     loadSavedPriceMode();
     ControlPrice();
+    watchPriceControls();
+}
+
+void OVScanListController::watchPriceControls() {
+    // What the seller sets is stored at once, so the settings (and a backup
+    // made of them) always hold the rule the screen shows.
+    const auto store = [this] { saveSettings(); };
+    connect(cboPrices, qOverload<int>(&QComboBox::currentIndexChanged), this, store);
+    connect(spPrice->spPrice(), &QLineEdit::textChanged, this, store);
+    connect(spPrice->cboBy(), &QComboBox::currentTextChanged, this, store);
 }
 
 void OVScanListController::placePriceControl() {
@@ -98,6 +111,8 @@ bool OVScanListController::shouldGetUsedOffer() const {
 }
 
 void OVScanListController::saveSettings() {
+    // After a restore the settings on disk are the restored ones.
+    if (AppState::shared().isInRestoreMode() || !spPrice) return;
     ScanListSettings settings;
     settings.setMatchPriceBulk(ProcessOffers::encodePriceMode(cboPrices->selectedItemValue()));
     settings.setPriceUnit(spPrice->getBy());

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
+#include "platform/Alerts.h"
 #include "platform/Log.h"
 #include "scanlist/ListFileWriter.h"
 #include "scanlist/OVScanListController.h"
@@ -82,7 +84,11 @@ void OVScanListController::buildSupplierPane() {
     }
     column->addLayout(buttons);
     supplierPane->setWidget(body);
+    // The pane opens as a window of its own beside the screen, never docked
+    // into it: docked, it would take its width from the screen's controls.
     addDockWidget(Qt::RightDockWidgetArea, supplierPane);
+    supplierPane->setAllowedAreas(Qt::NoDockWidgetArea);
+    supplierPane->setFloating(true);
     supplierPane->hide();
 
     connect(cmdAddSupplier, &QPushButton::clicked, this, &OVScanListController::AddNewSupplierClicked);
@@ -91,8 +97,15 @@ void OVScanListController::buildSupplierPane() {
     connect(cmdDownSupplier, &QPushButton::clicked, this, &OVScanListController::downSupplierButtonClicked);
     if (cmdEditSuppliers) {
         connect(cmdEditSuppliers, &QPushButton::clicked, this, [this] {
-            supplierPane->setVisible(!supplierPane->isVisible());
-            if (supplierPane->isVisible()) supplierPane->raise();
+            if (supplierPane->isVisible()) {
+                supplierPane->hide();
+                return;
+            }
+            // The table shows the list as it now stands (it was read after the table was made).
+            if (SupplierTableModel* model = supplierModel(tbSupplierTable)) model->reload();
+            placeSupplierPane();
+            supplierPane->show();
+            supplierPane->raise();
         });
     }
     // The combo's text is the supplier of the next scans; a typed name is
@@ -100,6 +113,20 @@ void OVScanListController::buildSupplierPane() {
     cboSupplier->setInsertPolicy(QComboBox::NoInsert);
     connect(cboSupplier, &QComboBox::currentTextChanged, this,
             [](const QString& name) { ScanListSettings().setSupplier(name); });
+}
+
+void OVScanListController::placeSupplierPane() {
+    if (!supplierPane->isFloating()) supplierPane->setFloating(true);
+    // Beside the Suppliers button, wholly within the screen's available area.
+    QScreen* screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1366, 768));
+    QSize size = supplierPane->sizeHint().expandedTo(QSize(320, 360));
+    size = size.boundedTo(available.size());
+    QPoint at = cmdEditSuppliers ? cmdEditSuppliers->mapToGlobal(QPoint(0, cmdEditSuppliers->height()))
+                                 : frameGeometry().topRight();
+    at.setX(std::clamp(at.x(), available.left(), available.right() - size.width() + 1));
+    at.setY(std::clamp(at.y(), available.top(), available.bottom() - size.height() + 1));
+    supplierPane->setGeometry(QRect(at, size));
 }
 
 // ============================================================================ the supplier file
@@ -238,7 +265,16 @@ void OVScanListController::AddNewSupplierClicked() {
 
 void OVScanListController::didClickDeleteSupplierButton() {
     const int row = selectedSupplierRow();
-    if (suppliers && row >= 0 && row < suppliers->size()) suppliers->removeAt(row);
+    if (suppliers && row >= 0 && row < suppliers->size()) {
+        const QString name = suppliers->at(row).suppliername;
+        const QString question = name.isEmpty()
+                                     ? QStringLiteral("Delete the supplier without a name?")
+                                     : QStringLiteral("Delete the supplier \u201C%1\u201D?").arg(name);
+        if (Utilities::AskYesNo_title_isWarning(question, QStringLiteral("Suppliers"), true) != kAlertFirstButton) {
+            return;
+        }
+        suppliers->removeAt(row);
+    }
     SaveSupplierList();
     if (SupplierTableModel* model = supplierModel(tbSupplierTable)) model->reload();
     loadSupplierCombox();

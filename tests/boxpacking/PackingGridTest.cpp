@@ -2,6 +2,7 @@
 // box dialog, over the real store.
 #include "PackingTestSupport.h"
 
+#include "app/Settings.h"
 #include "app/store/PersistentStore.h"
 #include "boxpacking/OVBox.h"
 #include "boxpacking/ScanBoxShip_BoxItem.h"
@@ -16,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
@@ -238,6 +240,29 @@ TEST_F(BoxDialog, MetricWeightWarningThenStored) {
     EXPECT_TRUE(tile->iscompleted());
     ASSERT_EQ(storedBoxes(kNorth).size(), 1);
     EXPECT_EQ(storedBoxes(kNorth).first()->weight().toDouble(), 4.0);
+}
+
+// The two choices are kept as the seller clicks them, also when the box is
+// then cancelled; the next box dialog opens with them.
+TEST_F(BoxDialog, TheChoicesAreKeptAsTheyAreClickedAlsoWhenTheBoxIsCancelled) {
+    Settings::shared().setValue(QStringLiteral("RememberDimension"), QStringLiteral("0"));
+    auto d = dialogFor();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    ASSERT_FALSE(d->chkRemember->isChecked());
+    const bool printing = d->chkPrintBox->isChecked();
+    // On each box's indicator, at its left end.
+    for (QCheckBox* box : {d->chkRemember, d->chkPrintBox}) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    EXPECT_EQ(Utilities::getValue(QStringLiteral("RememberDimension")), QStringLiteral("1"));
+    EXPECT_EQ(Utilities::getValue(QStringLiteral("PrintBoxId")) == QStringLiteral("1"), !printing);
+    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(d->action, 0);
+    EXPECT_TRUE(storedBoxes(kNorth).isEmpty());
+
+    auto again = dialogFor();
+    EXPECT_TRUE(again->chkRemember->isChecked());
+    EXPECT_EQ(again->chkPrintBox->isChecked(), !printing);
 }
 
 TEST_F(BoxDialog, TwoDecimalsStoredAndRememberedInEveryLocale) {

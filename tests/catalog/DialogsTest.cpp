@@ -227,6 +227,21 @@ TEST(EUNumberWarning, TheBoxStoresWhetherToShowItAgain) {
     EXPECT_EQ(Settings::shared().stringValue("NumericEUWarning"), "0");
 }
 
+// Ticked and then closed from the title bar: kept as it was ticked.
+TEST(EUNumberWarning, TheBoxIsKeptAsItIsTickedHoweverTheWarningCloses) {
+    ScriptedModal modal;
+    Settings::shared().remove("NumericEUWarning");
+    WarningNumericNumberEU warning;
+    warning.InitMe();
+    modal.then([](QDialog& d) {
+        child<QCheckBox>(d, "chkDoNotShow")->click();
+        EXPECT_EQ(Settings::shared().stringValue("NumericEUWarning"), "1");
+        d.close();
+    });
+    Modal::run(warning);
+    EXPECT_EQ(Settings::shared().stringValue("NumericEUWarning"), "1");
+}
+
 TEST(EUNumberWarning, TheInstructionLinkLeavesTheWarningOpen) {
     ScriptedModal modal;
     RecordingBrowser browser;

@@ -11,6 +11,8 @@
 #include "preferences/BackupService.h"
 #include "preferences/OVConditionsNotesController.h"
 #include "preferences/PreferencesCommands.h"
+#include "preferences/ShippingTemplateSource.h"
+#include "support/ScriptedModal.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -33,11 +35,19 @@ protected:
             ++terminations;
             flagAtTermination = AppState::shared().isInRestoreMode();
         };
+        fx.selectMarketplace(QStringLiteral("AMAZON.COM"), fx.sandbox.sellerId());
+        setting("UseFBAMode", QStringLiteral("0"));
+        ShippingTemplateSource::install(
+            [](bool) -> std::optional<ShippingTemplateSource::Templates> { return ShippingTemplateSource::Templates{}; });
         prefs = std::make_unique<OVConditionsNotesController>();
         prefs->awakeFromNib();
+        // Its controls filled from the settings as its opening fills them
+        // (the scripted run closes it again at once): a backup stores them first.
+        prefs->didClickShowSettings();
     }
     ~BackupPaneTest() override {
         prefs.reset();
+        ShippingTemplateSource::install({});
         BackupRestore::uninstall();
         Commands::clearForTests();
     }
@@ -104,6 +114,7 @@ protected:
 
     std::unique_ptr<OVConditionsNotesController> prefs;
     ScriptedFileDialogs dialogs;
+    ScriptedModal modal;
     int terminations = 0;
     bool flagAtTermination = false;
 };

@@ -49,7 +49,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ListFileMatch, EveryMatchingRecordAddsOneToTheFirstShownRow) {
+TEST_F(ListFileMatch, EveryMatchingRecordAddsItsQuantityToTheFirstShownRow) {
     // Two shown rows share a product and condition; a third shares only the
     // product; the shown order, not the row numbers, picks the first.
     ScanListObject* later = addRow(1, "B00000000A", "UsedGood");
@@ -66,8 +66,9 @@ TEST_F(ListFileMatch, EveryMatchingRecordAddsOneToTheFirstShownRow) {
     const auto rows = context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"));
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0]->quantity(), "1");  // shown second: never matched
-    EXPECT_EQ(rows[1]->quantity(), "3");  // +1 for each UsedGood record, whatever the file's 4
-    EXPECT_EQ(rows[2]->quantity(), "2");  // the New record
+    EXPECT_EQ(rows[1]->quantity(), "9");  // 1, and the file's 4 for each UsedGood record
+    EXPECT_EQ(rows[1]->mSKU(), "A2");     // the SKU of the last line added to it
+    EXPECT_EQ(rows[2]->quantity(), "5");  // the New record's 4
     EXPECT_EQ(rows[3]->mSKU(), "N1");
     EXPECT_EQ(rows[3]->rowno(), 4u);
 }

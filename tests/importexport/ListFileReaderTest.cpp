@@ -138,7 +138,8 @@ TEST_F(ListFileReader, LineEndsEncodingsAndEmptyFiles) {
         {"line separators", QString(kOwnHeader + QChar(0x2028) + ownLine("A", "B00000000A", "11")).toUtf8(), 1},
         {"header only", (kOwnHeader + "\n").toUtf8(), 0},
         {"empty", QByteArray(), 0},
-        {"not UTF-8", (kOwnHeader + "\n" + body).toUtf8() + QByteArray("\xff\xfe", 2), 0},
+        // Not UTF-8: read in the Windows code page a spreadsheet writes.
+        {"not UTF-8", (kOwnHeader + "\n" + body).toUtf8() + QByteArray("\xff\xfe", 2), 2},
         {"blank lines", (kOwnHeader + "\n\n" + body + "\n\n").toUtf8(), 2},
     };
     for (const Case& c : cases) {
@@ -175,8 +176,8 @@ TEST_F(ListFileReader, FieldRulesAndSettingsFallbacks) {
     const auto records = read(header + "\n" +
                               "A\t9780446675536\t2\t9790000000001\t11\t2.9\t2,5\n"
                               "B\t12345678901\t3\t1234567\t9\t\t\n"
-                              "C\t1234567\t4\tB00ASIN001\tUsedGood\tx\t.5\n"
-                              "D\tB00ASIN001\t7\t\tCollectibleGood\t-2\tabc");
+                              "C\t1234567\t4\tB00ASIN001\tUsedGood\t\t.5\n"
+                              "D\tB00ASIN001\t7\t\tCollectibleGood\t12\tabc");
     ASSERT_EQ(records.size(), 4);
     // ISBN-13 of the 978 range -> ISBN-10; a 979 code stays whole.
     EXPECT_EQ(records[0].productID, "0446675539");
@@ -197,7 +198,7 @@ TEST_F(ListFileReader, FieldRulesAndSettingsFallbacks) {
     EXPECT_EQ(records[2].conditionMessage, "UsedGood");
     EXPECT_EQ(records[2].productTypeMessage, "EAN");
     EXPECT_FLOAT_EQ(records[2].weight, 0.5f);
-    EXPECT_EQ(records[3].quantity, "-2");
+    EXPECT_EQ(records[3].quantity, "12");
     EXPECT_EQ(records[3].conditionMessage, "CollectibleGood");
     EXPECT_EQ(records[3].productTypeMessage, "ASIN");
     EXPECT_FLOAT_EQ(records[3].weight, 0.0f);
@@ -214,19 +215,40 @@ TEST_F(ListFileReader, FieldRulesAndSettingsFallbacks) {
     }
 }
 
-TEST_F(ListFileReader, ShortAndIncompleteLines) {
-    // Own layout: a line cut after the Min column keeps what comes before it.
-    QStringList cut = ownLine("CUT", "B00000000C", "2", "4").split('\t').mid(0, 12);
+TEST_F(ListFileReader, ShortAndIncompleteLinesAreRefusedWithTheirReasons) {
+    // Own layout: a line cut before its Quantity column is refused whole.
+    QStringList cut = ownLine("CUT", "B00000000C", "2", "4").split('\t').mid(0, 8);
     const QString header = kOwnHeader;
-    const auto records = read(header + "\n" + cut.join('\t') + "\n" +
-                              ownLine("", "B00000000D", "1") + "\n" +     // no SKU
-                              ownLine("E", "", "1") + "\n" +              // no product id
-                              ownLine("F", "B00000000F", "") + "\n" +     // no condition
-                              "G\tonly two" + "\n" +                      // past the product id
-                              ownLine("H", "B00000000H", "11"));
-    ASSERT_EQ(records.size(), 2);
-    const OrvantaProduct& p = records[0];
-    EXPECT_EQ(p.mSKU, "CUT");
+    ImportExportFunctions::ImportReport report;
+    const auto taken = ImportExportFunctions().importFile(write(header + "\n" + cut.join('\t') + "\n" +
+                                                               ownLine("", "B00000000D", "1") + "\n" +  // no SKU
+                                                               ownLine("E", "", "1") + "\n" +  // no product id
+                                                               ownLine("F", "B00000000F", "") + "\n" +  // no condition
+                                                               "G\tonly two" + "\n" +  // past the product id
+                                                               "\t\t\n" +             // blank: passed over
+                                                               ownLine("H", "B00000000H", "11")),
+                                                         &report);
+    ASSERT_TRUE(taken.has_value());
+    const QList<OrvantaProduct>& records = *taken;
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].mSKU, "H");
+    EXPECT_EQ(records[0].rowno, 8u);
+    QStringList refused;
+    for (const auto& line : report.refused) refused << QStringLiteral("%1: %2").arg(line.number).arg(line.text);
+    EXPECT_EQ(refused, (QStringList{QString::fromUtf8("2: the line ends before its column \u201CQuantity\u201D (it has 8 fields)"),
+                                    "3: it has no MSKU", "4: it has no product id", "5: it has no condition",
+                                    QString::fromUtf8("6: the line ends before its column \u201CProduct ID\u201D (it has 2 fields)")}));
+    EXPECT_EQ(report.encoding, "UTF-8");
+    EXPECT_TRUE(report.nothingRead.isEmpty());
+
+    // A line that ends after the columns a row needs keeps what comes
+    // before its end; the later fields stay empty.
+    const QStringList later = ownLine("LATE", "B00000000L", "2", "4").split('\t').mid(0, 12);
+    const auto kept = ImportExportFunctions().importFile(write(header + "\n" + later.join('\t')), &report);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 1);
+    const OrvantaProduct& p = kept->first();
+    EXPECT_EQ(p.mSKU, "LATE");
     EXPECT_EQ(p.quantity, "4");
     EXPECT_EQ(p.conditionMessage, "UsedVeryGood");
     EXPECT_EQ(p.min, "5.00");
@@ -234,8 +256,7 @@ TEST_F(ListFileReader, ShortAndIncompleteLines) {
     EXPECT_TRUE(p.note.isNull());
     EXPECT_TRUE(p.expdate.isNull());
     EXPECT_EQ(p.weight, 0.0f);
-    EXPECT_EQ(records[1].mSKU, "H");
-    EXPECT_EQ(records[1].rowno, 7u);
+    EXPECT_TRUE(report.refused.isEmpty());
 
     // Only the country of origin may be missing from a line: the filling goes on.
     const auto more = read("MSKU\tProduct ID\tProduct Type\tID\tCondition\tExp. Date\tCountry of Origin\n"
@@ -288,7 +309,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ListFileImport, NewRowsFollowTheHighestRowAndMatchesAddOne) {
+TEST_F(ListFileImport, NewRowsFollowTheHighestRowAndMatchesAddTheFilesQuantity) {
     QList<ScanListObject*> rows;
     for (quint32 i = 1; i <= 10; ++i) rows.append(addRow(i, "B0000000XX", "UsedGood", "2"));
     rows.append(addRow(11, "B00000000A", "UsedGood", "2"));
@@ -302,7 +323,8 @@ TEST_F(ListFileImport, NewRowsFollowTheHighestRowAndMatchesAddOne) {
     context()->reset();
     const QList<ScanListObject*> all = stored();
     ASSERT_EQ(all.size(), 14);
-    EXPECT_EQ(all[10]->quantity(), "3");  // +1, whatever the file's 5
+    EXPECT_EQ(all[10]->quantity(), "7");  // 2 and the file's 5
+    EXPECT_EQ(all[10]->mSKU(), "A");      // the line's SKU
     EXPECT_EQ(all[11]->mSKU(), "N1");
     EXPECT_EQ(all[11]->rowno(), 12u);
     EXPECT_EQ(all[12]->mSKU(), "N2");
@@ -330,5 +352,12 @@ TEST_F(ListFileImport, NothingReadNothingSaved) {
     EXPECT_FALSE(ImportExportFunctions().importFile_currentList(dir.filePath("none.txt"), nullptr));
     EXPECT_FALSE(ImportExportFunctions().importFile_currentList(write(QStringLiteral("sku\nA")), nullptr));
     EXPECT_TRUE(stored().isEmpty());
-    EXPECT_EQ(alerts.count(), 1u);  // the missing columns
+    // Each says why: the header alone, the file missing, the missing columns
+    // (shown once, by the header check).
+    const auto shown = alerts.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].request.message, "Nothing was imported from list.txt: the file holds its header line only.");
+    EXPECT_TRUE(shown[1].request.message.startsWith("Nothing was imported from none.txt: the file cannot be read"))
+        << shown[1].request.message.toStdString();
+    EXPECT_EQ(shown[2].request.windowTitle, "Error");
 }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <optional>
 
@@ -246,6 +247,150 @@ TEST_F(MainScreenImport, BatchChecksInOrder) {
             EXPECT_EQ(handed->condition->message(), c.conditionIndex == 1 ? "UsedGood" : "New");
             EXPECT_EQ(handed->note, "Clean copy");
             EXPECT_EQ(handed->location, nullptr);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the import's summary
+
+namespace {
+
+// One line of the program's own layout with the given quantity and price.
+QString ownLine(const char* sku, const char* productId, const char* condition, const char* quantity,
+                const char* price, const QString& title = QStringLiteral("Title")) {
+    return QStringLiteral("1\t%1\t%6\t1.00\t100\t%2\t1\t%5\t%4\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t\t\t\t0\t")
+        .arg(QString::fromLatin1(sku), QString::fromLatin1(productId), QString::fromLatin1(condition),
+             QString::fromLatin1(quantity), QString::fromLatin1(price), title);
+}
+
+class ListImportSummary : public MainScreenImport {
+protected:
+    QString writeRaw(const QByteArray& bytes) {
+        const QString path = dir.filePath(QStringLiteral("supplier.txt"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    // Import, List file, OK, the file in the open panel: as the seller does it.
+    void importThroughTheWindow(OVScanListController& w, const QString& path) {
+        files.answer(path);
+        modal.then([](QDialog& dialog) { press(dialog, "cmdOK"); });
+        QPushButton* import = w.findChild<QPushButton*>(QStringLiteral("cmdImport"));
+        ASSERT_NE(import, nullptr);
+        QTest::mouseClick(import, Qt::LeftButton);
+    }
+    // The alert the import ended with.
+    AlertRequest summary(size_t before) {
+        EXPECT_EQ(alerts.count(), before + 1);
+        return alerts.count() > before ? alerts.last() : AlertRequest();
+    }
+};
+
+}  // namespace
+
+TEST_F(ListImportSummary, RefusedLinesAreNamedWithTheirReasonsAndAMergeAddsTheFilesQuantity) {
+    store({{"addexistingsku", "1"}});
+    addRow(4, {{"mSKU", "OLD-SKU"}, {"productID", "B0000000MG"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    saveStore();
+    const QString path = writeList({
+        ownLine("A", "B00000000A", "11", "3", "9.99"),                   // line 2: a new row
+        ownLine("Q", "B00000000Q", "11", "abc", "9.99"),                 // 3
+        ownLine("P", "B00000000P", "11", "1", "twelve"),                 // 4
+        QStringLiteral("1\tSHORT\tTitle\t1.00"),                         // 5
+        ownLine("M", "B00000000M", "Mint", "1", "4.50"),                 // 6: taken as New
+        ownLine("N", "B00000000N", "11", "-5", "9.99"),                  // 7
+        ownLine("H", "B00000000H", "11", "99999999999999999999", "9.99"),  // 8
+        ownLine("NEW-SKU", "B0000000MG", "UsedGood", "5", "9.99"),       // 9: into the stored row
+        QString(),                                                       // 10: blank, passed over
+        ownLine("", "B00000000E", "11", "1", "9.99"),                    // 11
+    });
+    OVScanListController& w = openShown();
+    const size_t before = alerts.count();
+    importThroughTheWindow(w, path);
+
+    const AlertRequest shown = summary(before);
+    EXPECT_EQ(shown.windowTitle, QStringLiteral("Import"));
+    EXPECT_TRUE(shown.warning);
+    EXPECT_EQ(shown.message,
+              QString::fromUtf8("Rows imported from supplier.txt: 3 (2 new, 1 added to rows already in the list).\n"
+                                "\n"
+                                "Lines refused: 6\n"
+                                "Line 3: the quantity \u201Cabc\u201D is not a number\n"
+                                "Line 4: the price \u201Ctwelve\u201D is not a number\n"
+                                "Line 5: the line ends before its column \u201CProduct ID\u201D (it has 4 fields)\n"
+                                "Line 7: the quantity -5 is below 0\n"
+                                "Line 8: the quantity 99999999999999999999 is above the largest count, 2147483647\n"
+                                "Line 11: it has no MSKU\n"
+                                "\n"
+                                "Conditions not known, imported as New: 1\n"
+                                "Line 6: \u201CMint\u201D"));
+
+    const QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 3);
+    // The stored row takes the line's 5 and its SKU.
+    EXPECT_EQ(all[0]->rowno(), 4u);
+    EXPECT_EQ(all[0]->quantity(), "7");
+    EXPECT_EQ(all[0]->mSKU(), "NEW-SKU");
+    EXPECT_EQ(all[1]->mSKU(), "A");
+    EXPECT_EQ(all[1]->quantity(), "3");
+    EXPECT_EQ(all[1]->priceTotal(), "9.99");
+    EXPECT_EQ(all[2]->mSKU(), "M");
+    EXPECT_EQ(all[2]->conditionMessage(), "New");
+}
+
+// A spreadsheet's export in the Windows code page is read in it; a file that
+// gives nothing says why.
+TEST_F(ListImportSummary, AFileNotInUtf8IsReadInItsEncodingOrTheSummarySaysWhyNothingWasRead) {
+    const QByteArray header = kHeader.toUtf8() + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* title;  // of the one row imported, or nullptr
+        const char* message;
+        bool warning;
+    };
+    const Case cases[] = {
+        {"Windows-1252",
+         header + ownLine("W", "B00000000W", "11", "2", "5.00", QStringLiteral("TITLE")).toLatin1().replace(
+                      "TITLE", QByteArray("Caf\xE9 Cr\xE8me \x96 2\x80")),
+         "Caf\u00E9 Cr\u00E8me \u2013 2\u20AC",
+         "Rows imported from supplier.txt: 1 (1 new, 0 added to rows already in the list).\n"
+         "The file is not UTF-8 text: it was read as Windows-1252.",
+         false},
+        {"UTF-16 with its mark",
+         QByteArray("\xFF\xFE", 2) +
+             [&] {
+                 const QString text = kHeader + "\n" + ownLine("U", "B00000000U", "11", "1", "5.00", QString::fromUtf8("Ni\u00F1o"));
+                 return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+             }(),
+         "Ni\u00F1o", "Rows imported from supplier.txt: 1 (1 new, 0 added to rows already in the list).", false},
+        {"not text", QByteArray("PK\x03\x04\0\0binary", 12), nullptr,
+         "Nothing was imported from supplier.txt: the file is not a text file.", true},
+        {"header only", header, nullptr, "Nothing was imported from supplier.txt: the file holds its header line only.",
+         true},
+        {"every line refused", header + ownLine("Z", "B00000000Z", "11", "lots", "1.00").toUtf8(), nullptr,
+         "Nothing was imported from supplier.txt: every line was refused.\n\nLines refused: 1\n"
+         "Line 2: the quantity \u201Clots\u201D is not a number",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ScanListObject* row : rows()) context()->deleteObject(row);
+        saveStore();
+        const QString path = writeRaw(c.bytes);
+        OVScanListController& w = openShown();
+        const size_t before = alerts.count();
+        importThroughTheWindow(w, path);
+        const AlertRequest shown = summary(before);
+        EXPECT_EQ(shown.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(shown.warning, c.warning);
+        const QList<ScanListObject*> all = rows();
+        if (c.title) {
+            ASSERT_EQ(all.size(), 1);
+            EXPECT_EQ(all[0]->title(), QString::fromUtf8(c.title));
+        } else {
+            EXPECT_TRUE(all.isEmpty());
         }
     }
 }

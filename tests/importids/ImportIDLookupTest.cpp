@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -419,11 +420,21 @@ TEST_F(ImportIDLookupTest, ClipboardAndFileIntake) {
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The file is not a UTF-8 text file: ")));
 
+    // A file that cannot be read: shown, nothing added.
+    const QString folder = write("ids.txt", "0199535566\n") + QStringLiteral(".d");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    files.answer(folder);
+    press("cmdFromFile");
+    EXPECT_EQ(w.numberOfRowsInTableView(), 4);
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The file cannot be read: ") + folder))
+        << alerts.last().message.toStdString();
+
     // A cancelled panel adds nothing and says nothing.
     files.answer(QString());
     press("cmdFromFile");
     EXPECT_EQ(w.numberOfRowsInTableView(), 4);
-    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.count(), 2u);
 }
 
 TEST_F(ImportIDLookupTest, RemoveAndClearAskFirst) {

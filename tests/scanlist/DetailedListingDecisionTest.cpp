@@ -82,6 +82,27 @@ TEST_F(DetailedListingDecision, ListHandsTheRecordBackLaterAndSavesTheWindowsSet
     EXPECT_EQ(alerts.count(), 0u);
 }
 
+// What the seller sets in the window is kept as it is set: leaving with
+// Close keeps the range and the two costs as much as listing does.
+TEST_F(DetailedListingDecision, TheRangeAndTheCostsAreKeptAsTheyAreSetAlsoWhenTheSellerCloses) {
+    Settings::shared().setValue("ShowKeepaGraph", "1");
+    Settings::shared().setValue("90", "365");
+    const int result = open(fixtureBook(), [&](QDialog& d) {
+        child<QRadioButton>(d, "opt6")->click();
+        EXPECT_EQ(Settings::shared().stringValue("90"), "180");
+        type(child<QLineEdit>(d, "lblFBAShipCostPerPound"), "0.35");
+        EXPECT_EQ(Settings::shared().stringValue("shipping_cost_per_pound"), "0.35");
+        type(child<QLineEdit>(d, "lblMFOtherAmt"), "1.10");
+        EXPECT_EQ(Settings::shared().stringValue("mf_other_cost"), "1.10");
+        click(d, "cmdClose");
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(Settings::shared().stringValue("90"), "180");
+    EXPECT_EQ(Settings::shared().stringValue("shipping_cost_per_pound"), "0.35");
+    EXPECT_EQ(Settings::shared().stringValue("mf_other_cost"), "1.10");
+    EXPECT_TRUE(host.rows.empty());
+}
+
 TEST_F(DetailedListingDecision, EnterInThePriceFieldListsAndAPercentMarkupBecomesItsAmount) {
     Settings::shared().setValue("UseMarkupPercent", "1");
     Settings::shared().setValue("MarkupPercent", "10");

@@ -205,20 +205,22 @@ TEST_F(MainScreenTest, PriceControlsAreRestoredFromTheSettingsAndAnswerTheLookup
     }
 }
 
-TEST_F(MainScreenTest, ChoosingAPriceModeSwitchesTheCaptionAndClosingStoresTheControls) {
+TEST_F(MainScreenTest, ChoosingAPriceModeSwitchesTheCaptionAndStoresTheControlsAsTheyChange) {
     OVScanListController& w = openShown();
-    // The very first start restores the controls before the defaults are seeded.
-    EXPECT_EQ(w.findChild<PriceCombox*>("cboPrices")->selectedItemValue(), "Default Price");
-    EXPECT_EQ(w.findChild<ctrPriceItem*>("spPrice")->getValue(), 0.0f);
+    // The very first start seeds the defaults before the controls are restored from them.
+    EXPECT_EQ(w.findChild<PriceCombox*>("cboPrices")->selectedItemValue(), "USED - Buy Box");
+    EXPECT_EQ(w.findChild<ctrPriceItem*>("spPrice")->getValue(), 25.0f);
     EXPECT_EQ(setting("MatchPriceBulk"), "USED - Buy Box");
 
     w.findChild<PriceCombox*>("cboPrices")->selectItemWithObjectValue("USED - Lowest All");
     EXPECT_EQ(w.findChild<QLabel*>("lblPriceLabel")->text(), "Offset");
     EXPECT_TRUE(w.findChild<ctrPriceItem*>("spPrice")->isDynamic());
+    EXPECT_EQ(setting("MatchPriceBulk"), "MATCH_PRICE_LOW_USED_ALL");
     w.findChild<ctrPriceItem*>("spPrice")->setValue_v("minus $", 2.5f);
     EXPECT_EQ(w.getPriceMode(), (PriceMode{"USED - Lowest All", -2.5f, 0}));
-    // Edits take effect for the next lookup without saving.
-    EXPECT_EQ(setting("totalPrice"), "25");
+    // Stored as they change, not when the window closes.
+    EXPECT_EQ(setting("$"), "minus $");
+    EXPECT_EQ(setting("totalPrice"), "2.500000");
 
     EXPECT_TRUE(w.close());
     EXPECT_EQ(setting("MatchPriceBulk"), "MATCH_PRICE_LOW_USED_ALL");

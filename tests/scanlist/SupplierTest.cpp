@@ -1,6 +1,7 @@
 // The supplier list of the main screen: loading the supplier file, the
 // supplier table and its buttons, the combo of the next scans' supplier.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QHeaderView>
@@ -301,5 +302,43 @@ TEST_F(MainScreenTest, ASupplierFileThatCannotBeReadIsNeverOverwritten) {
         w.didClickDeleteSupplierButton();
         EXPECT_EQ(listed(w), QStringList{"1|Acme|"});  // the list in memory stays as edited
         c.expectUntouched();
+    }
+}
+
+// Deleting a supplier asks first, naming it; NO keeps it and its file.
+TEST_F(MainScreenTest, DeletingASupplierAsksFirst) {
+    const QByteArray file = "1\tAcme\tAC\n2\tThrift\tTH";
+    ASSERT_TRUE(writeBytes(supplierFile(), file));
+    OVScanListController& w = openShown();
+    QTest::mouseClick(w.findChild<QPushButton*>("cmdEditSuppliers"), Qt::LeftButton);
+    QDockWidget* pane = w.findChild<QDockWidget*>("supplierPane");
+    ASSERT_TRUE(pane->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane->window()));
+    QTableView* table = w.tbSupplierTable;
+    // The pane shows the suppliers read at start-up.
+    ASSERT_EQ(table->verticalHeader()->count(), 2);
+    const QRect thrift = table->visualRect(table->model()->index(1, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, thrift.center());
+    ASSERT_EQ(w.selectedSupplierRow(), 1);
+
+    struct Case {
+        const char* name;
+        long long answer;
+        QStringList listedAfter;
+        QByteArray fileAfter;
+    };
+    const Case cases[] = {{"NO", kAlertSecondButton, {"1|Acme|AC", "2|Thrift|TH"}, file},
+                          {"YES", kAlertFirstButton, {"1|Acme|AC"}, "1\tAcme\tAC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = alerts.count();
+        alerts.answer(c.answer);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDeleteSupplier"), Qt::LeftButton);
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, QString::fromUtf8("Delete the supplier \u201CThrift\u201D?"));
+        EXPECT_EQ(alerts.last().buttons, (QStringList{"YES", "NO"}));
+        EXPECT_TRUE(alerts.last().warning);
+        EXPECT_EQ(listed(w), c.listedAfter);
+        EXPECT_EQ(readBytes(supplierFile()), c.fileAfter);
     }
 }

@@ -2,6 +2,7 @@
 // opens within the screen's available area, its frame included, and each of
 // its own buttons is within it. The check runs in a second run of this
 // program whose offscreen screen has that size.
+#include "app/AppDelegate.h"
 #include "app/OVMessage.h"
 #include "catalog/InlineChangePrice.h"
 #include "catalog/ShowListingRestriction.h"
@@ -56,7 +57,12 @@
 #include "support/ZenDeskTicketSuccess.h"
 #include "support/ZendeskTicket.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +166,50 @@ TEST_F(WindowsFit, EveryWindowFitsALaptopScreen) {
         laptopscreen::expectFits(*opened.window);
         opened.window->hide();
     }
+}
+
+// The supplier pane opened from the main screen: the pane fits the screen,
+// and the main screen keeps every button of its command row wholly in view
+// (Help and Exit at its right end among them), none clipped by the scrolled
+// area that holds the screen's controls.
+TEST_F(WindowsFit, TheSupplierPaneLeavesTheMainScreenWhole) {
+    if (!laptopscreen::checksHere()) return;
+    WindowFit::install();
+    OVScanListController::resetStartupForTests();
+    OVScanListController mainScreen;
+    // As the program opens it: filling the screen.
+    mainScreen.setGeometry(AppDelegate::mainWindowFrame(QSizeF(QGuiApplication::primaryScreen()->size())));
+    mainScreen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainScreen));
+    // Wholly inside each widget that holds it, up to its window.
+    const auto wholeInView = [](QWidget* window, const char* name) {
+        QPushButton* button = window->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(button->isVisible()) << name;
+        for (QWidget* up = button->parentWidget(); up; up = up->parentWidget()) {
+            const QRect at(button->mapTo(up, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(up->rect().contains(at))
+                << name << " is cut off by " << up->metaObject()->className() << " "
+                << up->objectName().toStdString() << " (" << at.x() << "," << at.y() << " in " << up->width() << " x "
+                << up->height() << ")";
+            if (up->isWindow()) break;
+        }
+    };
+    wholeInView(&mainScreen, "cmdHelp");
+    wholeInView(&mainScreen, "cmdExit");
+
+    QTest::mouseClick(mainScreen.findChild<QPushButton*>(QStringLiteral("cmdEditSuppliers")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QWidget* pane = mainScreen.findChild<QWidget*>(QStringLiteral("supplierPane"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(mainScreen.frameGeometry()));
+    wholeInView(&mainScreen, "cmdHelp");
+    wholeInView(&mainScreen, "cmdExit");
+    for (const char* name : {"cmdAddSupplier", "cmdDeleteSupplier", "cmdUpSupplier", "cmdDownSupplier"}) {
+        wholeInView(pane, name);
+    }
+    EXPECT_TRUE(available.contains(pane->window()->frameGeometry()));
 }
