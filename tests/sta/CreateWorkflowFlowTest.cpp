@@ -869,7 +869,9 @@ TEST_F(Flow, ABatchThatCannotBeReadBeforeTheCreateIsShownAndNeitherCreatesNorCan
         // The batches cannot be read from the moment the seller says yes to the new workflow.
         std::optional<StoreTableAway> away;
         window->setRunLoopSlice([&](int ms) {
-            if (!away && alerts.count() > shownBefore && alerts.last().windowTitle == QLatin1String("Create Workflow")) {
+            const bool answered = alerts.count() > shownBefore &&
+                                  alerts.last().windowTitle == QLatin1String("Create Workflow");
+            if (!away && answered) {
                 away.emplace(QStringLiteral("Batch"));
             }
             clock->advance(std::chrono::milliseconds(ms));

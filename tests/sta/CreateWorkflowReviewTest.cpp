@@ -371,7 +371,9 @@ TEST_F(Review, TablesThatCannotBeReadAtTheFirstShowingAreShownAndNothingIsReadAs
     const auto shownSince = [&](size_t from) {
         QStringList texts;
         const auto shown = alerts.shown();
-        for (size_t i = from; i < shown.size(); ++i) texts << shown[i].request.windowTitle + ": " + shown[i].request.message;
+        for (size_t i = from; i < shown.size(); ++i) {
+            texts << shown[i].request.windowTitle + QStringLiteral(": ") + shown[i].request.message;
+        }
         return texts;
     };
 
@@ -392,7 +394,8 @@ TEST_F(Review, TablesThatCannotBeReadAtTheFirstShowingAreShownAndNothingIsReadAs
         const StoreTableAway away(QStringLiteral("BatchDetails"));
         open("UNREAD");
     }
-    EXPECT_TRUE(shownSince(from).filter(QStringLiteral("BatchDetails")).size() > 0) << shownSince(from).join(" | ").toStdString();
+    EXPECT_FALSE(shownSince(from).filter(QStringLiteral("BatchDetails")).isEmpty())
+        << shownSince(from).join(" | ").toStdString();
     EXPECT_EQ(storedReadyCount(), 5);
 
     // The feed: its failed read is shown.
