@@ -101,12 +101,14 @@ public:
     void windowDidLoad();
     void windowDidBecomeMain();
     void OnShown();
-    Batch* getBatch();
+    // The batch's row (nullptr when there is none); none when it cannot be read (shown).
+    std::optional<Batch*> getBatch();
     void cmdOKClicked();
     void cmdCancel_Click();
     void doTab1Function();
     bool isDataOK();
-    void updatePlanName();
+    // False when the name could not be written because the batch could not be read (shown).
+    bool updatePlanName();
     bool isPrepareOK();
     void controlStatus(bool busy) override;
     void doControlStatus_title(bool busy, const QString& title) override;

@@ -41,10 +41,12 @@ void invalid(const QString& message) { Utilities::ShowMessage_title_isError(mess
 // ============================================================================ first showing
 
 void OVStartNewBatch::OnShown() {
-    m_batch = getBatch();
+    const std::optional<Batch*> batch = getBatch();
+    m_batch = batch.value_or(nullptr);
     if (!m_batch) {
         cmdOK->setEnabled(false);
-        invalid(QStringLiteral("Cannot find the batch"));
+        // A batch that could not be read has had its error shown.
+        if (batch) invalid(QStringLiteral("Cannot find the batch"));
         m_state.AllowContinue = false;
         return;
     }
@@ -64,15 +66,15 @@ void OVStartNewBatch::OnShown() {
     }
 }
 
-Batch* OVStartNewBatch::getBatch() {
+std::optional<Batch*> OVStartNewBatch::getBatch() {
     StoreContext* context = getContext();
     if (!context) return nullptr;
     StoreError error;
     const QList<Batch*> rows = context->fetchObjects<Batch>(
         Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &error);
     if (!error.isNull()) {
-        Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
-        return nullptr;
+        Utilities::LogError_showMsg(error.toString(), true);
+        return std::nullopt;
     }
     return rows.isEmpty() ? nullptr : rows.first();
 }
@@ -87,7 +89,7 @@ StoreContext* OVStartNewBatch::getContext() {
 void OVStartNewBatch::cmdOKClicked() {
     if (tabs->currentWidget()->objectName().compare(QLatin1String("tab0"), Qt::CaseInsensitive) == 0) {
         if (!isDataOK()) return;
-        updatePlanName();
+        if (!updatePlanName()) return;
         if (!listPrepDetails()) return;
         if (!setPrepDetails()) return;
         doTab1Function();
@@ -110,20 +112,22 @@ bool OVStartNewBatch::isDataOK() {
     return true;
 }
 
-void OVStartNewBatch::updatePlanName() {
+bool OVStartNewBatch::updatePlanName() {
     StoreContext* context = getContext();
-    if (!context) return;
+    if (!context) return true;
     StoreError error;
     const QList<Batch*> rows = context->fetchObjects<Batch>(
         Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &error);
     if (!error.isNull()) {
-        Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
-        return;
+        // The plan would carry a name its batch does not: nothing is sent.
+        Utilities::LogError_showMsg(error.toString(), true);
+        return false;
     }
-    if (rows.isEmpty()) return;
+    if (rows.isEmpty()) return true;
     rows.first()->setName(Utilities::TrimString(txtWorkflowName->text()));
     StoreError saveError;
     if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) Utilities::LogError_showMsg(saveError.toString(), false);
+    return true;
 }
 
 void OVStartNewBatch::doTab1Function() {

@@ -150,20 +150,25 @@ bool PackingOptionStep::DeletePackingGroups() {
     const QList<PackingGroups*> groups = context->fetchObjects<PackingGroups>(
         PackingGroups::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &error);
     if (!error.isNull()) {
-        Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+        Utilities::LogError_showMsg(error.toString(), true);
         return false;
     }
-    for (PackingGroups* group : groups) {
+    // Every group's items are read before anything is deleted: items that
+    // cannot be read would be left behind their group and counted again.
+    QList<PackingGroupDetails*> items;
+    for (const PackingGroups* group : groups) {
         StoreError itemsError;
-        const QList<PackingGroupDetails*> items = context->fetchObjects<PackingGroupDetails>(
+        items += context->fetchObjects<PackingGroupDetails>(
             PackingGroupDetails::fetchRequest().where(
                 Predicate::equal(QStringLiteral("packinggroupid"), group->packinggroupid())),
             &itemsError);
-        if (itemsError.isNull()) {
-            for (PackingGroupDetails* item : items) context->deleteObject(item);
+        if (!itemsError.isNull()) {
+            Utilities::LogError_showMsg(itemsError.toString(), true);
+            return false;
         }
-        context->deleteObject(group);
     }
+    for (PackingGroupDetails* item : items) context->deleteObject(item);
+    for (PackingGroups* group : groups) context->deleteObject(group);
     return savePacking(context);
 }
 

@@ -207,10 +207,16 @@ std::optional<QString> PlanCreationStep::storedPlanId(QString* error) const {
 }
 
 bool PlanCreationStep::cancelEarlierPlan() {
-    const Batch* batch = STAUtilities::getBatch(m_state.staid);
-    if (!batch) return true;
-    const QString earlier = batch->inboundplanid();
-    if (earlier.isEmpty() || STAUtilities::isBatchReady(m_state.staid)) return true;
+    // A batch that cannot be read holds a plan as far as anyone knows: the
+    // error is shown and nothing is created or cancelled.
+    const std::optional<Batch*> batch = STAUtilities::readBatch(m_state.staid);
+    if (!batch) return false;
+    if (!*batch) return true;
+    const QString earlier = (*batch)->inboundplanid();
+    if (earlier.isEmpty()) return true;
+    const std::optional<bool> ready = STAUtilities::readBatchReady(m_state.staid);
+    if (!ready) return false;
+    if (*ready) return true;
     m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
     m_host.controlStatus(true);
     m_host.runLoopSlice(kSliceMs);

@@ -117,17 +117,28 @@ void ProductDetailsStep::processOneBatch_batchDetails(const QStringList& skus, c
 }
 
 void ProductDetailsStep::fixWrongReadyCount() {
-    const QList<BatchDetails*> lines = STAUtilities::getBatchDetails_staid(nullptr, m_state.staid);
+    StoreContext* context = detailsContext();
+    if (!context) return;
+    // Lines that cannot be read count nothing: the stored count stays.
+    StoreError linesError;
+    const QList<BatchDetails*> lines = context->fetchObjects<BatchDetails>(
+        BatchDetails::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &linesError);
+    if (!linesError.isNull()) {
+        Utilities::LogError_showMsg(linesError.toString(), true);
+        return;
+    }
     qint32 ready = 0;
     for (const BatchDetails* line : lines) {
         if (!line->fnsku().isEmpty()) ++ready;
     }
-    StoreContext* context = detailsContext();
-    if (!context) return;
     StoreError error;
     const QList<Feed*> feeds =
         context->fetchObjects<Feed>(Feed::fetchRequest().where(Predicate::equal(QStringLiteral("staid"), m_state.staid)), &error);
-    if (!error.isNull() || feeds.isEmpty()) return;
+    if (!error.isNull()) {
+        Utilities::LogError_showMsg(error.toString(), true);
+        return;
+    }
+    if (feeds.isEmpty()) return;
     feeds.first()->setReadycount(ready);
     StoreError saveError;
     if (!context->saveWithRetry_maxRetries_delay(&saveError, 3, 1.0)) {

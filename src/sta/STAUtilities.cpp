@@ -117,12 +117,17 @@ QString STAUtilities::getPlacementOptionId(const QString& batchid) {
 
 bool STAUtilities::isBatchReady(const QString& batchid) {
     const Batch* batch = getBatch(batchid);
-    if (!batch || batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
+    if (!batch) return false;
+    return batchReady(batch, batchid, false).value_or(false);
+}
+
+std::optional<bool> STAUtilities::batchReady(const Batch* batch, const QString& batchid, bool show) {
+    if (batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
     // Only the integer 1 counts: a row whose flag holds another number (an
     // older or foreign file may hold 2) reads as set in memory, so the store
     // is asked for the same row with the value 1 itself. A change not saved
     // yet is answered from memory.
-    bool exactlyOne = false;
+    std::optional<bool> exactlyOne;
     const StoreObjectId id = batch->objectID();
     onStaMainContext([&](StoreContext* context) {
         StoreError error;
@@ -131,9 +136,14 @@ bool STAUtilities::isBatchReady(const QString& batchid) {
                                         Predicate::equal(QStringLiteral("isready"), 1)),
             &error);
         if (!error.isNull()) {
-            Log::write(error.toString());
+            if (show) {
+                reportStoreError(error, true);
+            } else {
+                Log::write(error.toString());
+            }
             return;
         }
+        exactlyOne = false;
         for (const Batch* row : rows) {
             if (row->objectID() == id) exactlyOne = true;
         }
@@ -288,6 +298,13 @@ std::optional<QString> STAUtilities::readPlacementOptionId(const QString& batchi
     const std::optional<Batch*> batch = readBatch(batchid);
     if (!batch) return std::nullopt;
     return textOrEmpty(*batch ? (*batch)->placementoptionid() : QString());
+}
+
+std::optional<bool> STAUtilities::readBatchReady(const QString& batchid) {
+    const std::optional<Batch*> batch = readBatch(batchid);
+    if (!batch) return std::nullopt;
+    if (!*batch) return false;
+    return batchReady(*batch, batchid, true);
 }
 
 std::optional<QMap<QString, QString>> STAUtilities::readTransportationOptionIds(const QString& batchid) {

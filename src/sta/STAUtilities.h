@@ -90,6 +90,8 @@ public:
     static std::optional<Batch*> readBatch(const QString& batchid);
     static std::optional<QString> readSTAInboundPlanId(const QString& batchid);
     static std::optional<QString> readPlacementOptionId(const QString& batchid);
+    // Whether the batch is ready, as isBatchReady answers.
+    static std::optional<bool> readBatchReady(const QString& batchid);
     static std::optional<bool> readHasAnyConfirmTransportation(const QString& batchid);
     // The stored transportation option of each of the batch's shipments (empty texts left out).
     static std::optional<QMap<QString, QString>> readTransportationOptionIds(const QString& batchid);
@@ -126,4 +128,9 @@ public:
     // The default name of a new batch for a local time: "Orvanta (%@)" with
     // the pattern "MM/dd/yyyy, HH:mm" followed by " AM" or " PM".
     static QString defaultBatchName(const QDateTime& localTime);
+
+private:
+    // Whether the fetched row of the batch is ready; none when the store
+    // cannot be asked (shown when `show`, else logged).
+    static std::optional<bool> batchReady(const Batch* batch, const QString& batchid, bool show);
 };

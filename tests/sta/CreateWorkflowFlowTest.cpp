@@ -14,9 +14,12 @@
 #include "sta/UnknownCreates.h"
 #include "support/InsideWaits.h"
 #include "support/StoreTableAway.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QFile>
 #include <QTimer>
+
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -117,6 +120,13 @@ protected:
                                         << messages.join(" | ").toStdString();
     }
     void choose(int index) { child<QComboBox>("cboPackOptions")->setCurrentIndex(index); }
+    // The window's run-loop slices as `open` set them, after a test ran something inside them.
+    void plainSlices() {
+        window->setRunLoopSlice([this](int ms) {
+            clock->advance(std::chrono::milliseconds(ms));
+            QCoreApplication::processEvents();
+        });
+    }
 
     QString completionHeader;
 };
@@ -310,6 +320,48 @@ TEST_F(Flow, AFailingGroupPageLeavesTheBatchNotReadyAndConfirmingAgainStoresItWi
     EXPECT_EQ(groupsOf("PART").size(), 2);
     EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 2);
     EXPECT_TRUE(w.AllowContinue());
+}
+
+TEST_F(Flow, PackGroupItemsThatCannotBeReadWhenTheGroupsAreReplacedAreShownAndNoneAreLeftBehind) {
+    addBatch("ORPHAN", {Line{kBook, 1}, Line{kTv, 1}});
+    OVStartNewBatch& w = open("ORPHAN");
+    confirmReview();
+    const QString plan = w.inboundPlanId();
+    choose(1);
+    // The first group and its item are stored; the second group's page fails.
+    handleDialogs(4);
+    const QString groupsPath = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/packingGroups/").arg(plan);
+    sb.injectFault(SandboxFault{SandboxFault::Kind::Delay, 1, groupsPath, 500, 0});
+    sb.failNext(2, 503, groupsPath);
+    clickOK();
+    ASSERT_FALSE(STAUtilities::isBatchReady("ORPHAN"));
+    ASSERT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 1);
+
+    // Confirmed again while the stored items cannot be read: the store's error is shown and
+    // nothing is replaced.
+    const size_t shownBefore = alerts.count();
+    const int pagesBefore = requestsOf("GET", "/packingGroups/");
+    {
+        const StoreTableAway away(QStringLiteral("PackingGroupDetails"));
+        clickOK();
+    }
+    ASSERT_GT(alerts.count(), shownBefore);
+    bool storeErrorShown = false;
+    const auto shown = alerts.shown();
+    for (size_t i = shownBefore; i < shown.size(); ++i) {
+        storeErrorShown |= shown[i].request.windowTitle == QLatin1String("Error") &&
+                           shown[i].request.message.contains(QStringLiteral("PackingGroupDetails"));
+    }
+    EXPECT_TRUE(storeErrorShown) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(requestsOf("GET", "/packingGroups/"), pagesBefore);
+    EXPECT_FALSE(STAUtilities::isBatchReady("ORPHAN"));
+
+    // Readable again: the groups are replaced whole, each item once.
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("ORPHAN")) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(groupsOf("ORPHAN").size(), 2);
+    EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 2);
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
 }
 
 TEST_F(Flow, ABatchRowThatCannotBeReadWhenThePackingOptionIsConfirmedAgainSendsNothing) {
@@ -730,14 +782,15 @@ TEST_F(Flow, APlanIdThatCannotBeStoredIsShownStopsTheStepAndIsFoundByTheNextCrea
     handleDialogs(0);
     const QStringList before = sb.inboundPlanIds();
     {
-        // The batches cannot be read when the reply names the plan.
-        const StoreTableAway away(QStringLiteral("Batch"));
+        // The batch can be read but not written when the reply names the plan.
+        const StoreWritesRefused refused(QStringLiteral("Batch"));
         clickOK();
     }
     const QString made = madeSince(before);
     EXPECT_EQ(currentTab(), "tab0");
     EXPECT_EQ(alerts.last().windowTitle, "Error");
-    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Batch"))) << alerts.last().message.toStdString();
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("database or disk is full")))
+        << alerts.last().message.toStdString();
     EXPECT_EQ(requestsOf("POST", "/packingOptions"), 0);  // the step stopped
     EXPECT_TRUE(batchOf("UNSTORED")->inboundplanid().isEmpty());
     EXPECT_TRUE(markedOnDisk("UNSTORED"));
@@ -786,6 +839,100 @@ TEST_F(Flow, AFailedCancellationOfTheOpenPlanCreatesNothing) {
     EXPECT_EQ(planStatus(first), "ACTIVE");
     EXPECT_TRUE(alerts.anyMessageContains(QStringLiteral("could not be cancelled, so no new plan was created")));
     EXPECT_EQ(currentTab(), "tab0");
+}
+
+TEST_F(Flow, ABatchThatCannotBeReadBeforeTheCreateIsShownAndNeitherCreatesNorCancelsAPlan) {
+    struct Case {
+        const char* batchid;
+        bool ready;
+    };
+    for (const Case& c : {Case{"OPENPLAN", false}, Case{"READYPLAN", true}}) {
+        SCOPED_TRACE(c.batchid);
+        const QString batchid = QLatin1String(c.batchid);
+        addBatch(batchid, {Line{kBook, 1}});
+        open(batchid);
+        // The plan is made, then its packing options cannot be generated.
+        handleDialogs(0);
+        sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+        clickOK();
+        ASSERT_EQ(currentTab(), "tab0");
+        const QString first = batchOf(batchid)->inboundplanid();
+        ASSERT_FALSE(first.isEmpty());
+        if (c.ready) {
+            batchOf(batchid)->setIsready(1);
+            save();
+        }
+        const qsizetype creates = createBodies().size();
+        const int cancels = requestsOf("PUT", "/cancellation");
+        const size_t shownBefore = alerts.count();
+
+        // The batches cannot be read from the moment the seller says yes to the new workflow.
+        std::optional<StoreTableAway> away;
+        window->setRunLoopSlice([&](int ms) {
+            const bool answered = alerts.count() > shownBefore &&
+                                  alerts.last().windowTitle == QLatin1String("Create Workflow");
+            if (!away && answered) {
+                away.emplace(QStringLiteral("Batch"));
+            }
+            clock->advance(std::chrono::milliseconds(ms));
+            QCoreApplication::processEvents();
+        });
+        clickOK();
+        plainSlices();
+        ASSERT_TRUE(away.has_value());
+        away.reset();
+
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+        EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Batch"))) << alerts.last().message.toStdString();
+        EXPECT_EQ(createBodies().size(), creates);
+        EXPECT_EQ(requestsOf("PUT", "/cancellation"), cancels);
+        EXPECT_EQ(batchOf(batchid)->inboundplanid(), first);
+        EXPECT_EQ(planStatus(first), "ACTIVE");
+        EXPECT_FALSE(markedOnDisk(batchid));
+        EXPECT_EQ(currentTab(), "tab0");
+        if (c.ready) continue;
+
+        // Readable again: the open plan is cancelled before the one that goes on is made.
+        clickOK();
+        EXPECT_EQ(createBodies().size(), creates + 1);
+        EXPECT_EQ(planStatus(first), "VOIDED");
+        EXPECT_EQ(planStatus(batchOf(batchid)->inboundplanid()), "ACTIVE");
+        EXPECT_TRUE(STAUtilities::isBatchReady(batchid));
+    }
+}
+
+TEST_F(Flow, ANewNameWhoseBatchCannotBeReadStopsTheConfirmationBeforeAnythingIsSent) {
+    addBatch("RENAME", {Line{kBook, 1}}, QStringLiteral("Old name"));
+    open("RENAME");
+    handleDialogs(0);
+    child<QLineEdit>("txtWorkflowName")->setText(QStringLiteral("New name"));
+    const auto sent = sb.requestCount();
+    const size_t shownBefore = alerts.count();
+    {
+        // The batches cannot be read when the name is written; they are back by the next slice.
+        std::optional<StoreTableAway> away;
+        away.emplace(QStringLiteral("Batch"));
+        window->setRunLoopSlice([&](int ms) {
+            away.reset();
+            clock->advance(std::chrono::milliseconds(ms));
+            QCoreApplication::processEvents();
+        });
+        clickOK();
+        plainSlices();
+    }
+    ASSERT_GT(alerts.count(), shownBefore);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Batch"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(sb.requestCount(), sent);
+    EXPECT_TRUE(createBodies().isEmpty());
+    EXPECT_EQ(batchOf("RENAME")->name(), "Old name");
+    EXPECT_EQ(currentTab(), "tab0");
+
+    // Confirmed again, the name is stored and the plan carries it.
+    clickOK();
+    EXPECT_EQ(batchOf("RENAME")->name(), "New name");
+    ASSERT_EQ(createBodies().size(), 1);
+    EXPECT_EQ(createBodies().first().value("name").toString(), "New name");
 }
 
 TEST_F(Flow, AnUpdateCreatesThePlanAtOnceAndCancelsTheOldOneWithoutTheCompletionDialog) {

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "preferences/ShippingFromAddressUtils.h"
 #include "sta/ExpiryDateFormat.h"
+#include "support/StoreTableAway.h"
 #include "support/StoreWritesRefused.h"
 
 using namespace statest;
@@ -351,6 +352,62 @@ TEST_F(Review, ABatchThatIsNotThereLeavesOnlyCancel) {
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.AllowContinue());
     EXPECT_FALSE(w.openSTAInweb());
+}
+
+TEST_F(Review, TablesThatCannotBeReadAtTheFirstShowingAreShownAndNothingIsReadAsMissing) {
+    addBatch("UNREAD", {owned("U-1", 2), owned("U-2")});
+    auto* feed = ctx()->insertNewObject<Feed>();
+    feed->setBatchid(QStringLiteral("F-UNREAD"));
+    feed->setStaid(QStringLiteral("UNREAD"));
+    feed->setSkucount(2);
+    feed->setReadycount(5);
+    save();
+    const auto storedReadyCount = [&] {
+        PersistentStore file(Paths::dataFolder());
+        const QList<Feed*> feeds = file.mainContext()->fetchObjects<Feed>(
+            Feed::fetchRequest().where(Predicate::equal(QStringLiteral("staid"), QStringLiteral("UNREAD"))));
+        return feeds.isEmpty() ? qint64(-1) : qint64(feeds.first()->readycount());
+    };
+    const auto shownSince = [&](size_t from) {
+        QStringList texts;
+        const auto shown = alerts.shown();
+        for (size_t i = from; i < shown.size(); ++i) {
+            texts << shown[i].request.windowTitle + QStringLiteral(": ") + shown[i].request.message;
+        }
+        return texts;
+    };
+
+    // The batch row: the store's error, not a batch that is not there; only Cancel is left.
+    {
+        const StoreTableAway away(QStringLiteral("Batch"));
+        open("UNREAD");
+    }
+    ASSERT_EQ(alerts.count(), 1u) << shownSince(0).join(" | ").toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Batch"))) << alerts.last().message.toStdString();
+    EXPECT_FALSE(child<QPushButton>("cmdOK")->isEnabled());
+    EXPECT_EQ(sb.requestCount(), 0);
+
+    // The lines: the ready count stored with the feed is not rewritten from lines that were not read.
+    size_t from = alerts.count();
+    {
+        const StoreTableAway away(QStringLiteral("BatchDetails"));
+        open("UNREAD");
+    }
+    EXPECT_FALSE(shownSince(from).filter(QStringLiteral("BatchDetails")).isEmpty())
+        << shownSince(from).join(" | ").toStdString();
+    EXPECT_EQ(storedReadyCount(), 5);
+
+    // The feed: its failed read is shown.
+    from = alerts.count();
+    {
+        const StoreTableAway away(QStringLiteral("Feed"));
+        open("UNREAD");
+    }
+    const QStringList feedShown = shownSince(from).filter(QStringLiteral("Feed"));
+    ASSERT_EQ(feedShown.size(), 1) << shownSince(from).join(" | ").toStdString();
+    EXPECT_TRUE(feedShown.first().startsWith(QStringLiteral("Error: "))) << feedShown.first().toStdString();
+    EXPECT_EQ(storedReadyCount(), 5);
 }
 
 TEST_F(Review, ClosingFromTheTitleBarIsCancelAndIsIgnoredWhileBusy) {
