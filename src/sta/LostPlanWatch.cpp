@@ -56,11 +56,22 @@ std::optional<QString> planHeldBy(const QString& batchId, QString* error) {
     return rows.isEmpty() ? QString() : rows.first()->inboundplanid();
 }
 
-bool batchExists(const QString& batchId) {
+// Whether the batch is stored; nothing when it could not be read.
+std::optional<bool> batchExists(const QString& batchId, QString* error) {
     AppDelegate* app = AppDelegate::shared();
     StoreContext* context = app ? app->managedObjectContext() : nullptr;
-    return context &&
-           context->count(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), batchId))) > 0;
+    if (!context) {
+        *error = QStringLiteral("The store is not open");
+        return std::nullopt;
+    }
+    StoreError readError;
+    const qint64 rows =
+        context->count(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), batchId)), &readError);
+    if (!readError.isNull() || rows < 0) {
+        *error = readError.isNull() ? QStringLiteral("The batch could not be counted") : readError.toString();
+        return std::nullopt;
+    }
+    return rows > 0;
 }
 
 constexpr std::chrono::milliseconds kPagePause{1000};
@@ -140,7 +151,15 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
                                .arg(m.create.batch(), m.planId, storeError));
                 continue;
             }
-            if (held->isEmpty() && batchExists(m.create.batch())) {
+            const std::optional<bool> exists =
+                held->isEmpty() ? batchExists(m.create.batch(), &storeError) : std::optional<bool>(false);
+            if (!exists) {
+                // Never read as "no batch": that would cancel the batch's own plan.
+                Log::write(QStringLiteral("The batch %1 could not be read for the plan %2 of a lost reply: %3")
+                               .arg(m.create.batch(), m.planId, storeError));
+                continue;
+            }
+            if (held->isEmpty() && *exists) {
                 if (!PlanCreationStep::storePlanId(m.create.batch(), m.planId, &storeError)) {
                     Log::write(QStringLiteral("The plan %1 of a lost reply could not be stored on batch %2: %3")
                                    .arg(m.planId, m.create.batch(), storeError));
