@@ -207,14 +207,16 @@ TEST_F(PackingSteady, AfterAResetWhoseNewBatchIsDeclinedTheWindowTakesItsHeldInp
     ASSERT_EQ(modal.opened().back(), QStringLiteral("OVStartNewBatch"));
     ASSERT_TRUE(window->isVisible());
     ASSERT_FALSE(codeField()->isEnabled());
-    // A beep's second (of this window or another): the seller clicks the
-    // search field and types in it meanwhile.
+    // A beep's second (of this window or another): the seller types on the
+    // window meanwhile; its code field is disabled, and the keys go nowhere.
     InsideWaits inside;
-    inside.at(InsideWaits::Kind::Hold, 1, [&] {
-        clickThrough(searchField());
-        typeThrough(window->windowHandle(), QStringLiteral("tv"));
-    });
+    inside.at(InsideWaits::Kind::Hold, 1, [&] { typeThrough(window->windowHandle(), QStringLiteral("tv")); });
     Utilities::playSoundOK();
     EXPECT_TRUE(QTest::qWaitFor([&] { return InputHold::pendingEvents() == 0; }, 5000));
+    // What the seller does next goes its way at once, queued behind nothing.
+    clickThrough(searchField());
+    typeThrough(window->windowHandle(), QStringLiteral("tv"));
+    InsideWaits::letEventsRun();
     EXPECT_EQ(searchField()->text(), QStringLiteral("tv"));
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
 }
