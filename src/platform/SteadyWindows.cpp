@@ -432,11 +432,13 @@ public:
         }
         QWidget* active = QApplication::activeWindow();
         if (!active || !active->isVisible()) anyOwner = true;
-        // A dialog stands on the window it was opened over: that screen's
-        // hold it is too. A window of its own (the packing window) is not.
+        // A dialog (or an open list) stands on the window it was opened
+        // over: that screen's hold it is too. A window of its own (the
+        // packing window) is not.
         for (QWidget* window = active; window;) {
             if (!owners.contains(window)) owners.append(window);
-            const bool standsOnParent = qobject_cast<QDialog*>(window) || window->isModal();
+            const bool standsOnParent =
+                qobject_cast<QDialog*>(window) || window->isModal() || window->windowType() == Qt::Popup;
             window = standsOnParent && window->parentWidget() ? window->parentWidget()->window() : nullptr;
         }
     }
