@@ -1,6 +1,7 @@
 // The packing window's frame: its controls, set-up, busy state, the
 // scanning switch, alerts from the rows, and closing.
 #include "boxpacking/OVScanBoxShip.h"
+#include "platform/ScannerBurstGuard.h"
 
 #include "app/Utilities.h"
 #include "boxpacking/FlowLayout.h"
@@ -52,6 +53,8 @@ OVScanBoxShip::OVScanBoxShip(QWidget* parent) : QWidget(parent, Qt::Window) {
     buildWindow();
     connectSideActions();
     windowDidLoad();
+    // A code begun while the window waits is dropped whole, never searched in part.
+    new ScannerBurstGuard(this, [this] { return m_busy; }, this);
 }
 
 OVScanBoxShip::~OVScanBoxShip() {

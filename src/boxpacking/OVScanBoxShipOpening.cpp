@@ -16,6 +16,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "platform/SteadyWindows.h"
 #include "spapi/SPAPIUtils.h"
 #include "sta/OVCreateSTAFromFeed.h"
 #include "sta/OVStartNewBatch.h"
@@ -23,6 +24,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <chrono>
@@ -47,6 +50,14 @@ QStringList OVScanBoxShip::packGroupColors() {
 }
 
 void OVScanBoxShip::startNewBatch(bool closeWhenNotContinued) {
+    // However this ends (a batch loaded, the workflow declined, the window
+    // closing, an error), the window no longer holds the focus for the code
+    // field: input held meanwhile goes its way (a batch loaded gives the
+    // field its focus back first).
+    const QPointer<OVScanBoxShip> self(this);
+    const auto release = qScopeGuard([self] {
+        if (self) FocusKeeper::giveBack(self->txtID);
+    });
     mLastWarehouse.clear();
     Shipments.clear();
     ScannedProducts.clear();

@@ -17,6 +17,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "platform/ScannerBurstGuard.h"
 #include "scanlist/MFInventoryWindowClosed.h"
 
 #include <QCloseEvent>
@@ -126,6 +127,8 @@ MFInventoryMap::MFInventoryMap(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintClicked(); });
     connect(cmdMove, &QPushButton::clicked, this, [this] { cmdMoveClicked(); });
     txtSearchValue->installEventFilter(this);
+    // A value scanned while the window searches is dropped whole, never searched in part.
+    new ScannerBurstGuard(this, [this] { return !cmdSearch->isEnabled(); }, this);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     cboSearchBy->setCurrentIndex(0);

@@ -10,6 +10,7 @@
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "platform/Dispatch.h"
+#include "platform/ScannerBurstGuard.h"
 #include "scanlist/MFInventoryWindowClosed.h"
 
 #include <QAction>
@@ -84,6 +85,8 @@ MFScanSold::MFScanSold(QWidget* parent) : QWidget(parent, Qt::Window) {
     tbData->sortByColumn(0, Qt::AscendingOrder);
     cmdCommit->setEnabled(false);
     txtTicketNumber->setFocus();
+    // A number begun while the window searches is dropped whole, never searched in part.
+    new ScannerBurstGuard(this, [this] { return !txtTicketNumber->isEnabled(); }, this);
 }
 
 MFScanSold::~MFScanSold() = default;

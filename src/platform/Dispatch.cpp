@@ -15,10 +15,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 #include <cxxabi.h>
 #include <cstdlib>
 
@@ -299,7 +302,8 @@ namespace {
 class SwallowFilter : public QObject {
 public:
     int depth = 0;
-    InputSwallower::KeyObserver keyObserver;
+    int nextObserverId = 1;
+    std::vector<std::pair<int, InputSwallower::KeyObserver>> keyObservers;
     QList<QPointer<QWidget>> windowsAtStart;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -334,7 +338,11 @@ public:
             }
             if (!existedBefore) return false;
         }
-        if (event->type() == QEvent::KeyPress && keyObserver) keyObserver(*static_cast<QKeyEvent*>(event), widget);
+        if (event->type() == QEvent::KeyPress) {
+            // A copy: an observer may come or go meanwhile.
+            const auto observers = keyObservers;
+            for (const auto& [id, observe] : observers) observe(*static_cast<QKeyEvent*>(event), widget);
+        }
         return true;  // swallowed, never deferred
     }
 };
@@ -376,7 +384,16 @@ InputSwallower::~InputSwallower() {
 
 bool InputSwallower::isActive() { return g_filter && g_filter->depth > 0; }
 
-void InputSwallower::setSwallowedKeyObserver(KeyObserver observer) {
+int InputSwallower::addSwallowedKeyObserver(KeyObserver observer) {
     if (!g_filter) g_filter = new SwallowFilter;
-    g_filter->keyObserver = std::move(observer);
+    const int id = g_filter->nextObserverId++;
+    g_filter->keyObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void InputSwallower::removeSwallowedKeyObserver(int id) {
+    if (!g_filter) return;
+    auto& observers = g_filter->keyObservers;
+    observers.erase(std::remove_if(observers.begin(), observers.end(), [id](const auto& entry) { return entry.first == id; }),
+                    observers.end());
 }

@@ -163,8 +163,10 @@ public:
 
     // Told of every key press swallowed (GUI thread), with the widget it was
     // meant for: a scanner's keys that straddle a wait are followed across it.
+    // Each window with a scan field adds its own; answers its id.
     using KeyObserver = std::function<void(const QKeyEvent& event, QWidget* target)>;
-    static void setSwallowedKeyObserver(KeyObserver observer);
+    static int addSwallowedKeyObserver(KeyObserver observer);
+    static void removeSwallowedKeyObserver(int id);
 
 private:
     struct Frame;  // the wait's frame of SteadyWindows

@@ -311,7 +311,71 @@ namespace {
 struct HeldEvent {
     QPointer<QWidget> window;  // the window it was made in
     std::unique_ptr<QEvent> event;
+    // Kept in a hold of the window's own screen (or behind such input): it
+    // waits for the screen's scan field, as the screen's own input would.
+    bool own = true;
+    QPointF global;  // a click's (or a wheel turn's) place on the screen
 };
+
+bool isMouseInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The top-level widget a window of the window system shows.
+QWidget* widgetOf(const QWindow* handle) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowHandle() == handle) return window;
+    }
+    return nullptr;
+}
+
+// Whether a click (or a wheel turn) gives `widget` the focus: its policy,
+// and that of the widget it hands the focus to.
+bool takesFocusBy(const QWidget* widget, Qt::FocusPolicy policy) {
+    const QWidget* proxy = widget;
+    while (proxy->focusProxy()) proxy = proxy->focusProxy();
+    if ((widget->focusPolicy() & policy) != policy) return false;
+    return widget == proxy || (proxy->focusPolicy() & policy) == policy;
+}
+
+// Gives the focus as a click of the window system at `local` in `window`
+// gives it, before the click is delivered: to the first enabled widget from
+// the one under the pointer outwards that takes the focus by `policy`,
+// unless a widget on the way already has it.
+void giveFocusAsAClickWould(QWidget* window, const QPoint& local, Qt::FocusPolicy policy) {
+    QWidget* widget = window->childAt(local);
+    if (!widget) widget = window;
+    QPoint pos = widget->mapFrom(window, local);
+    while (widget) {
+        if (widget->isEnabled() && widget->rect().contains(pos) && takesFocusBy(widget, policy)) {
+            widget->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (widget->isWindow()) return;
+        const QWidget* holder = widget->focusProxy() ? widget->focusProxy() : widget;
+        if (holder->hasFocus()) return;
+        pos += widget->pos();
+        widget = widget->parentWidget();
+    }
+}
+
+// A press outside the open pop-ups (a combo box's list, a menu) closes them
+// first, as the window system's press does; it then goes where it was made.
+void closePopupsOutside(const QPointF& global) {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup->geometry().contains(global.toPoint())) return;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) popup->hide();
+    }
+}
 
 class HoldFilter;
 HoldFilter* g_hold = nullptr;
@@ -333,6 +397,13 @@ public:
     // event waits for it, as it would behind a blocked thread.
     QList<QPointer<QWidget>> handling;
     QList<QPointer<QWidget>> onScreenAtStart;
+    // The screens whose own holds are open: the window the seller works in
+    // when a hold begins (with the windows a dialog of it stands on). Input
+    // they keep waits for their scan field; input kept for any other window
+    // goes to it as soon as the hold has ended, busy or not. With no active
+    // window known, every window's input is its own.
+    QList<QPointer<QWidget>> owners;
+    bool anyOwner = false;
     std::deque<HeldEvent> queue;
 
     static HoldFilter& instance() {
@@ -359,16 +430,49 @@ public:
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible() && !onScreenAtStart.contains(window)) onScreenAtStart.append(window);
         }
+        QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible()) anyOwner = true;
+        // A dialog (or an open list) stands on the window it was opened
+        // over: that screen's hold it is too. A window of its own (the
+        // packing window) is not.
+        for (QWidget* window = active; window;) {
+            if (!owners.contains(window)) owners.append(window);
+            const bool standsOnParent =
+                qobject_cast<QDialog*>(window) || window->isModal() || window->windowType() == Qt::Popup;
+            window = standsOnParent && window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        }
     }
 
     void end() {
         if (--holds > 0) return;
         onScreenAtStart.clear();
+        owners.clear();
+        anyOwner = false;
         if (queue.empty()) {
             uninstall();
             return;
         }
         scheduleDelivery();
+    }
+
+    // Whether input kept now for `window` is its screen's own.
+    bool ownInput(const QWidget* window) const {
+        if (holds > 0) return anyOwner || owners.contains(window);
+        // After the hold: as the input it goes behind.
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+            if (it->window == window) return it->own;
+        }
+        return false;
+    }
+
+    void keep(QWidget* window, const QEvent* event) {
+        connect(window, &QObject::destroyed, this, &HoldFilter::scheduleDelivery, Qt::UniqueConnection);
+        const bool own = ownInput(window);
+        HeldEvent held{window, std::unique_ptr<QEvent>(event->clone()), own};
+        // Where the pointer was, as it was then: a pointer event's point is
+        // shared with the device's current point, which the next event moves.
+        if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) held.global = pointer->globalPosition();
+        queue.push_back(std::move(held));
     }
 
     bool waitsFor(const QWidget* window) const {
@@ -391,6 +495,17 @@ public:
             return false;
         }
         if (replayDepth >= 0 && replayDepth == SteadyWindows::depth()) return false;
+        // A click is kept where the window system hands it to the window,
+        // before the window gives the focus to the widget under the pointer:
+        // a held press moves no focus before its turn, and the keys typed
+        // before it still go where the focus was.
+        if (watched->isWindowType() && isMouseInput(type)) {
+            if (!event->spontaneous()) return false;
+            QWidget* window = widgetOf(static_cast<QWindow*>(watched));
+            if (!window || !keeps(window)) return false;
+            keep(window, event);
+            return true;
+        }
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !keeps(widget)) return false;
         switch (type) {
@@ -412,9 +527,7 @@ public:
         // may be one that began before the hold and started it), nor one the
         // program sends itself.
         if (!isInput(type) || !event->spontaneous()) return false;
-        QWidget* window = widget->window();
-        connect(window, &QObject::destroyed, this, &HoldFilter::scheduleDelivery, Qt::UniqueConnection);
-        queue.push_back(HeldEvent{window, std::unique_ptr<QEvent>(event->clone())});
+        keep(widget->window(), event);
         return true;
     }
 
@@ -432,10 +545,15 @@ public:
     }
 
     // A window takes its kept input once the operation that stood on it has
-    // returned, once what its last delivered event started has ended, and
-    // once its scan field has the focus back.
-    bool takesInputNow(QWidget* window) const {
+    // returned and once what its last delivered event started has ended;
+    // input of its screen's own hold also once its scan field has the focus
+    // back. A screen busy without waiting (its work on a worker) takes the
+    // input kept for it in another screen's hold as it takes input while
+    // busy: its disabled controls ignore it, its shortcuts and enabled
+    // buttons act.
+    bool takesInputNow(QWidget* window, bool own) const {
         if (handling.contains(window) || !SteadyWindows::isSteady(window)) return false;
+        if (!own) return true;
         return !(window->property(kHoldsFocusProperty).toBool() && window->focusWidget() == window);
     }
 
@@ -450,7 +568,7 @@ public:
                 continue;
             }
             if (!waiting.contains(window)) {
-                if (takesInputNow(window)) return it;
+                if (takesInputNow(window, it->own)) return it;
                 waiting.append(window);
             }
             ++it;
@@ -485,8 +603,12 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<const QMouseEvent*>(event);
-            const QPointF global = mouse->globalPosition();
+            const QPointF global = held.global;
             const QPointF local = window->mapFromGlobal(global);
+            if (mouse->type() != QEvent::MouseButtonRelease) {
+                closePopupsOutside(global);
+                if (!QApplication::activePopupWidget()) giveFocusAsAClickWould(window, local.toPoint(), Qt::ClickFocus);
+            }
             QMouseEvent click(mouse->type(), local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(),
                               mouse->pointingDevice());
             click.setTimestamp(mouse->timestamp());
@@ -495,7 +617,10 @@ public:
         }
         case QEvent::Wheel: {
             const auto* wheel = static_cast<const QWheelEvent*>(event);
-            const QPointF global = wheel->globalPosition();
+            const QPointF global = held.global;
+            if (!QApplication::activePopupWidget()) {
+                giveFocusAsAClickWould(window, window->mapFromGlobal(global).toPoint(), Qt::WheelFocus);
+            }
             QWheelEvent turn(window->mapFromGlobal(global), global, wheel->pixelDelta(), wheel->angleDelta(),
                              wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(),
                              wheel->pointingDevice());

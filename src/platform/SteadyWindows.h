@@ -104,14 +104,21 @@ public:
 // system would have delivered it to a window that had been blocked: each
 // key to the widget that has its window's focus then, each click to the
 // widget under the pointer then, as ordinary input (a shortcut acts as one,
-// a click gives the focus), in order, window by window, as soon as the
-// window is steady again and has its focus back (FocusKeeper). A window or
-// dialog the delivered input opens takes its own input at once; input that
-// comes for a window while some of its kept input waits goes behind it; and
-// input for a window that is gone is dropped alone. Once nothing is kept,
-// input goes its usual way again. So a scanner's code typed during a hold
-// is read whole, after it, as a blocked thread would have read it. Opens a
-// Hold frame. GUI thread only.
+// a click closes an open pop-up it falls outside of and gives the focus),
+// in order, window by window, as soon as the window is steady again. A click
+// is kept where the window system hands it to its window, before the focus
+// moves: the keys typed before it go where the focus was, and the click
+// gives the focus only in its turn. Input kept in a hold of the window the
+// seller works in (the active one: its screen's own hold) also waits until
+// that screen has its scan field's focus back (FocusKeeper); input kept for
+// any other window goes to it once the hold has ended, busy or not, as that
+// window takes input while busy (disabled controls ignore it, shortcuts and
+// enabled buttons act). A window or dialog the delivered input opens takes
+// its own input at once; input that comes for a window while some of its
+// kept input waits goes behind it; and input for a window that is gone is
+// dropped alone. Once nothing is kept, input goes its usual way again. So a
+// scanner's code typed during a hold is read whole, after it, as a blocked
+// thread would have read it. Opens a Hold frame. GUI thread only.
 class InputHold {
 public:
     InputHold();
@@ -140,6 +147,8 @@ public:
     // is on one of them (or inside one), the window holds it instead.
     static void holdWhileBusy(QWidget* field, const QList<QWidget*>& busyControls);
     // Once they are enabled again: when the window still holds the focus,
-    // `field` takes it back.
+    // `field` takes it back. Called too when the screen leaves its busy state
+    // with the field still disabled (nothing loaded): the window stops
+    // holding the focus, and input kept for it goes its way.
     static void giveBack(QWidget* field);
 };

@@ -32,7 +32,7 @@
 #include "scanlist/ListingStatusWatcher.h"
 #include "scanlist/ListingSubmitter.h"
 #include "scanlist/MissingDimensionLoop.h"
-#include "scanlist/ScannerBurstGuard.h"
+#include "platform/ScannerBurstGuard.h"
 
 #include <QAction>
 #include <QCheckBox>

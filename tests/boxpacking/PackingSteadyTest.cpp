@@ -7,6 +7,11 @@
 #include "support/InsideWaits.h"
 #include "support/TypeThrough.h"
 
+#include "app/Utilities.h"
+#include "sta/STAUtilities.h"
+
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 using namespace packingtest;
@@ -15,6 +20,14 @@ namespace {
 
 class PackingSteady : public PackingTest {
 protected:
+    QLineEdit* codeField() const { return window->findChild<QLineEdit*>(QStringLiteral("txtID")); }
+    QLineEdit* searchField() const { return window->findChild<QLineEdit*>(QStringLiteral("txtSearchField")); }
+    // A click of the seller on `control`, through the window.
+    void clickThrough(QWidget* control) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          control->mapTo(window.data(), control->rect().center()));
+    }
+
     // Scans `code` with the window closed from its title bar (and the close
     // confirmed) inside the scan's first wait of `kind`; the line of
     // `fnsku` in box 5 of P-North then holds `unitsAfter`.
@@ -130,4 +143,80 @@ TEST_F(PackingSteady, WhileTheWindowLoadsItKeepsTheFocusForTheCodeFieldAndGivesI
     typeThrough(window->windowHandle(), kTv, true);
     InsideWaits::letEventsRun();
     EXPECT_EQ(storedUnits(kNorth, kTv, 5), 1);
+}
+
+TEST_F(PackingSteady, KeysTypedInTheHoldBeforeAClickGoToTheCodeFieldAndTheClickActsAfterThem) {
+    storeFixture();
+    open();
+    window->setRunLoopSliceOverride(-1);  // the window's own pauses
+    QTest::mouseClick(codeField(), Qt::LeftButton);
+    InsideWaits inside;
+    // The next unit is scanned in the second after the first one's beep,
+    // and the seller clicks the search field in the same second.
+    inside.at(InsideWaits::Kind::Hold, 1, [&] {
+        typeThrough(window->windowHandle(), kTv, true);
+        clickThrough(searchField());
+    });
+    typeThrough(window->windowHandle(), kTv, true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return storedUnits(kNorth, kTv, 5) >= 2 && InputHold::pendingEvents() == 0; }, 20000));
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 2);
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
+    // The click acted after the code: the search field has the focus, and no key.
+    EXPECT_TRUE(searchField()->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(searchField()));
+}
+
+TEST_F(PackingSteady, ACodeBegunDuringAWaitOfAScanIsDroppedWholeNeverSearchedAsAFragment) {
+    storeFixture();
+    open();
+    window->setRunLoopSliceOverride(-1);
+    QTest::mouseClick(codeField(), Qt::LeftButton);
+    QWindow* handle = window->windowHandle();
+    // A code the window looks up in the catalog; the scanner's next code
+    // begins during that lookup and ends after it.
+    quint64 next = 0;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 1, [&] { next = typeStamped(handle, kTv.left(4), 100000); });
+    typeStamped(handle, QStringLiteral("885909950805\r"), 99000);
+    ASSERT_GT(next, 0u);
+    InsideWaits::letEventsRun();
+    typeStamped(handle, kTv.mid(4) + QStringLiteral("\r"), next);
+    InsideWaits::letEventsRun();
+
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 1);
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+    EXPECT_TRUE(codeField()->text().isEmpty());
+    // The code scanned again goes through.
+    typeStamped(handle, kTv + QStringLiteral("\r"), 200000);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 2);
+}
+
+TEST_F(PackingSteady, AfterAResetWhoseNewBatchIsDeclinedTheWindowTakesItsHeldInputAtOnce) {
+    storeFixture();
+    open();
+    window->setRunLoopSliceOverride(-1);
+    // The batch asks for its workflow again once reset; the seller declines.
+    STAUtilities::getBatch(kBatch)->setIsready(false);
+    save();
+    alerts.answer(kAlertFirstButton);  // YES to clearing every box
+    clickThrough(window->findChild<QPushButton*>(QStringLiteral("cmdReset")));
+    ASSERT_EQ(modal.opened().back(), QStringLiteral("OVStartNewBatch"));
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_FALSE(codeField()->isEnabled());
+    // A beep's second (of this window or another): the seller types on the
+    // window meanwhile; its code field is disabled, and the keys go nowhere.
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Hold, 1, [&] { typeThrough(window->windowHandle(), QStringLiteral("tv")); });
+    Utilities::playSoundOK();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return InputHold::pendingEvents() == 0; }, 5000));
+    // What the seller does next goes its way at once, queued behind nothing.
+    clickThrough(searchField());
+    typeThrough(window->windowHandle(), QStringLiteral("tv"));
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(searchField()->text(), QStringLiteral("tv"));
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
 }

@@ -4,8 +4,11 @@
 
 #include "WarehouseTestSupport.h"
 #include "mftickets/MFTicketAPI.h"
+#include "platform/Sound.h"
 #include "printing/PrintFNSKUUtils.h"
 #include "support/print/CupsSandbox.h"
+#include "support/InsideWaits.h"
+#include "support/TypeThrough.h"
 #include "support/print/PrintedDocument.h"
 
 #include <poppler-qt6.h>
@@ -334,4 +337,27 @@ TEST_F(InventoryMap, AMoveOrAnImportSearchesAgainWithoutAsking) {
     modals.then([](QDialog& dialog) { dialog.reject(); });
     child<QPushButton>("cmdImport")->click();
     EXPECT_EQ(searches(), before + 2);
+}
+
+TEST_F(InventoryMap, AValueBegunDuringASearchIsDroppedWholeNeverSearchedAsAFragment) {
+    RecordingSoundPlayer sounds;
+    auto* value = child<QLineEdit>("txtSearchValue");
+    QTest::mouseClick(value, Qt::LeftButton);
+    QWindow* handle = window->windowHandle();
+    // The scanner's next value begins while the window searches for the
+    // first one, and ends after it.
+    quint64 next = 0;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 1, [&] { next = typeStamped(handle, QStringLiteral("SKU"), 100000); });
+    typeStamped(handle, QStringLiteral("sku-b\r"), 99000);
+    ASSERT_GT(next, 0u);
+    InsideWaits::letEventsRun();
+    typeStamped(handle, QStringLiteral("-C\r"), next);
+    InsideWaits::letEventsRun();
+
+    EXPECT_EQ(searches(), 1);
+    EXPECT_EQ(lastSearch().value("searchValue").toString(), "sku-b");
+    EXPECT_EQ(shown(), QStringList{"B2003"});
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+    EXPECT_EQ(value->text(), "sku-b");
 }

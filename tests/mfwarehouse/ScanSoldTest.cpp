@@ -10,6 +10,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/Sound.h"
+#include "support/InsideWaits.h"
+#include "support/TypeThrough.h"
+
 using namespace warehousetest;
 
 namespace {
@@ -213,4 +217,30 @@ TEST_F(ScanSold, ACodeKeptInTheFieldIsReplacedByTheNextScan) {
         EXPECT_EQ(listed(), (QStringList{"A1001", "B2003"}));
         EXPECT_TRUE(field()->text().isEmpty());
     }
+}
+
+TEST_F(ScanSold, ANumberBegunDuringASearchIsDroppedWholeNeverSearchedAsAFragment) {
+    RecordingSoundPlayer sounds;
+    QTest::mouseClick(field(), Qt::LeftButton);
+    QWindow* handle = window->windowHandle();
+    // The scanner's next number begins while the window searches for the
+    // first one, and ends after it.
+    quint64 next = 0;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 1, [&] { next = typeStamped(handle, QStringLiteral("A10"), 100000); });
+    typeStamped(handle, QStringLiteral("B2003\r"), 99000);
+    ASSERT_GT(next, 0u);
+    InsideWaits::letEventsRun();
+    typeStamped(handle, QStringLiteral("02\r"), next);
+    InsideWaits::letEventsRun();
+
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("Not Found!")));
+    EXPECT_EQ(listed(), QStringList{"B2003"});
+    EXPECT_EQ(searches(), 1);
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+    EXPECT_TRUE(field()->text().isEmpty());
+    // The number scanned again is searched whole.
+    typeStamped(handle, QStringLiteral("A1002\r"), 200000);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(listed(), (QStringList{"B2003", "A1002"}));
 }

@@ -14,7 +14,10 @@
 #include "support/TypeThrough.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -493,4 +496,106 @@ TEST_F(SteadyWindowsTest, ADialogShownBeforeTheProgramsFirstWaitHasItsClosesHeld
     InsideWaits::letEventsRun();
     EXPECT_TRUE(visibleAfterTheWait);
     EXPECT_FALSE(status.isVisible());
+}
+
+TEST_F(SteadyWindowsTest, InputHeldForAnotherWindowThatIsBusyIsHandledAsThatWindowHandlesItOnceTheHoldEnds) {
+    TestClock clock;
+    Clock::install(&clock);
+    // A screen busy on a worker (it waits on nothing): its scan field is
+    // disabled and its window holds the focus for it; its Stop button works.
+    ScanWindow busy(QStringLiteral("busy"));
+    auto* stop = new QPushButton(QStringLiteral("Stop"), &busy.window);
+    busy.window.layout()->addWidget(stop);
+    int stops = 0;
+    QObject::connect(stop, &QPushButton::clicked, stop, [&] { ++stops; });
+    FocusKeeper::holdWhileBusy(busy.field, {busy.field});
+    busy.field->setEnabled(false);
+    // The seller scans in another window and, in its beep's second, types
+    // on the busy screen; in the next beep's second, clicks its Stop.
+    ScanWindow scanning;
+    scanning.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scanning.window));
+    scanning.onCode = [](const QString&) { Dispatch::holdFor(1s); };
+    int stopsInTheHold = -1;
+    InsideWaits inside;
+    inside.at(Kind::Hold, 1, [&] { typeThrough(busy.handle(), QStringLiteral("ab")); });
+    inside.at(Kind::Hold, 2, [&] {
+        QTest::mouseClick(busy.handle(), Qt::LeftButton, Qt::NoModifier, stop->mapTo(&busy.window, stop->rect().center()));
+        stopsInTheHold = stops;
+    });
+    typeThrough(scanning.handle(), QStringLiteral("one"), true);
+    InsideWaits::letEventsRun();
+    // The hold has ended: the busy screen took its keys as it takes keys
+    // while busy (its disabled field none), with nothing left waiting.
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
+    typeThrough(scanning.handle(), QStringLiteral("two"), true);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(stopsInTheHold, 0);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
+    // Later input for it goes its way at once, queued behind nothing.
+    QTest::mouseClick(busy.handle(), Qt::LeftButton, Qt::NoModifier, stop->mapTo(&busy.window, stop->rect().center()));
+    EXPECT_EQ(stops, 2);
+    // Free again, its field gets none of the keys typed while it was busy.
+    busy.field->setEnabled(true);
+    FocusKeeper::giveBack(busy.field);
+    InsideWaits::letEventsRun();
+    EXPECT_TRUE(busy.field->text().isEmpty());
+    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(scanning.codes, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
+
+TEST_F(SteadyWindowsTest, KeysHeldBeforeAClickReachTheWidgetThatHadTheFocusBeforeIt) {
+    TestClock clock;
+    Clock::install(&clock);
+    ScanWindow screen;
+    auto* note = new QLineEdit(&screen.window);
+    screen.window.layout()->addWidget(note);
+    screen.onCode = [](const QString&) { Dispatch::holdFor(1s); };
+    QWidget* focusInTheHold = nullptr;
+    InsideWaits inside;
+    inside.at(Kind::Hold, 1, [&] {
+        typeThrough(screen.handle(), QStringLiteral("next"), true);
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier, note->mapTo(&screen.window, note->rect().center()));
+        typeThrough(screen.handle(), QStringLiteral("memo"));
+        // A held press moves no focus before its turn.
+        focusInTheHold = screen.window.focusWidget();
+    });
+    typeThrough(screen.handle(), QStringLiteral("code"), true);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(focusInTheHold, static_cast<QWidget*>(screen.field));
+    EXPECT_EQ(screen.codes, (QStringList{QStringLiteral("code"), QStringLiteral("next")}));
+    EXPECT_EQ(note->text(), QStringLiteral("memo"));
+    EXPECT_EQ(screen.window.focusWidget(), static_cast<QWidget*>(note));
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
+}
+
+TEST_F(SteadyWindowsTest, AClickOutsideAListAComboBoxOpenedInTheSameHoldClosesItAndActs) {
+    TestClock clock;
+    Clock::install(&clock);
+    ScanWindow screen;
+    auto* choice = new QComboBox(&screen.window);
+    choice->addItems({QStringLiteral("New"), QStringLiteral("Used")});
+    screen.window.layout()->addWidget(choice);
+    screen.onCode = [](const QString&) { Dispatch::holdFor(1s); };
+    InsideWaits inside;
+    // In the hold: the seller opens the box's list, clicks back into the
+    // field and scans the next code.
+    inside.at(Kind::Hold, 1, [&] {
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier, choice->mapTo(&screen.window, choice->rect().center()));
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier,
+                          screen.field->mapTo(&screen.window, screen.field->rect().center()));
+        typeThrough(screen.handle(), QStringLiteral("next"), true);
+    });
+    typeThrough(screen.handle(), QStringLiteral("code"), true);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    EXPECT_FALSE(choice->view()->isVisible());
+    EXPECT_EQ(choice->currentText(), QStringLiteral("New"));
+    EXPECT_EQ(screen.codes, (QStringList{QStringLiteral("code"), QStringLiteral("next")}));
+    // The window's focus (its popup gone, the window system may not have
+    // handed the window its activation back yet).
+    EXPECT_EQ(screen.window.focusWidget(), static_cast<QWidget*>(screen.field));
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
 }

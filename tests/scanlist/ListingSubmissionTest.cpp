@@ -15,9 +15,13 @@
 #include "platform/Paths.h"
 #include "platform/TerminationSignal.h"
 #include "scanlist/MainScreenServices.h"
+#include "support/InsideWaits.h"
 #include "support/StoreWritesRefused.h"
+#include "support/TypeThrough.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -602,6 +606,46 @@ TEST_F(ListingSubmission, AMerchantListingRecordsNoFeedSkusAndSendsOnTheMerchant
     EXPECT_TRUE(feedSkus().isEmpty());
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(sentFiles().size(), 1);
+}
+
+TEST_F(ListingSubmission, InputHeldInAnotherWindowsBeepForTheScreenWhileItListsIsHandledAsTheBusyScreenHandlesIt) {
+    addRow(1, "SBX-B1");
+    saveStore();
+    OVScanListController& w = openQuiet();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    // The marketplace takes its time to create the feed: the listing runs
+    // on its own queue and the screen is busy, waiting on nothing.
+    fx.sandbox.injectFault({SandboxFault::Kind::Delay, 1, kFeeds, 200, 4000});
+    w.listingButtonClick(OVScanListController::kListFBATag);
+    ASSERT_TRUE(busy());
+    // Meanwhile the seller works in another window, which beeps; in its
+    // second the seller types on the main screen.
+    QWidget other;
+    other.setObjectName(QStringLiteral("otherWindow"));
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    auto* condition = w.findChild<QComboBox*>(QStringLiteral("cboCondition"));
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Hold, 1, [&] { typeThrough(w.windowHandle(), QStringLiteral("B0LATE0001")); });
+    Utilities::playSoundOK();
+    // The hold has ended and the listing still runs: the busy screen took
+    // its keys as it takes keys while busy (its disabled field none), with
+    // nothing left waiting for the listing's end.
+    ASSERT_TRUE(waitFor([&] { return InputHold::pendingEvents() == 0; }, 3000));
+    EXPECT_TRUE(busy());
+    // A click on it now acts at once, while it lists.
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, condition->mapTo(&w, condition->rect().center()));
+    EXPECT_TRUE(busy());
+    EXPECT_TRUE(condition->view()->isVisible());
+    condition->hidePopup();
+
+    ASSERT_TRUE(listingEnded());
+    EXPECT_FALSE(busy());
+    // The keys typed while it was busy never reach the freed field.
+    settle();
+    EXPECT_TRUE(field()->text().isEmpty());
 }
 
 TEST_F(ListingSubmission, TheScreenStaysDrawnButLockedWhileTheFeedIsSent) {

@@ -9,6 +9,8 @@
 #include "support/InsideWaits.h"
 #include "support/TypeThrough.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -26,18 +28,39 @@ protected:
 
     QWindow* window() const { return screen->windowHandle(); }
     QComboBox* listingMode() const { return screen->findChild<QComboBox*>(QStringLiteral("cboListingMode")); }
+    QComboBox* condition() const { return screen->findChild<QComboBox*>(QStringLiteral("cboCondition")); }
+
+    // A click of the seller on `control`, through the window.
+    void clickThrough(QWidget* control) {
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, control->mapTo(screen.get(), control->rect().center()));
+    }
+
+    // The detailed listing window's List, clicked as soon as it shows, for
+    // each of `count` codes; `listed` counts the windows it closed.
+    void listEachCodeInDetail(int count, int& listed) {
+        for (int i = 0; i < count; ++i) {
+            modal.then([&listed](QDialog& d) {
+                QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdList")), Qt::LeftButton);
+                if (!d.isVisible()) ++listed;
+            });
+        }
+    }
 
     // The seller clicks into the scan field, and scans `first`; inside the
     // hold after each of the `count` rows that follow (the sound of the row
     // before), the next code of `codeOf` comes. Answers once `rowsExpected`
     // rows are there, the screen is free and no held key is left (or the
     // time is up: a code lost on the way never makes its row).
+    // `inTheHold`, when given, runs in each of those holds after the code
+    // was typed (the seller's clicks).
     void scanAtAScannersPace(const std::function<QString(int)>& codeOf, int count, int rowsExpected,
-                             int timeoutMs = 60000) {
+                             int timeoutMs = 60000, const std::function<void(int)>& inTheHold = {}) {
         QTest::mouseClick(field(), Qt::LeftButton);
         InsideWaits inside;
         inside.every(InsideWaits::Kind::Hold, [&](int nth) {
-            if (nth < count) typeThrough(window(), codeOf(nth), true);
+            if (nth >= count) return;
+            typeThrough(window(), codeOf(nth), true);
+            if (inTheHold) inTheHold(nth);
         });
         typeThrough(window(), codeOf(0), true);
         EXPECT_TRUE(QTest::qWaitFor(
@@ -223,4 +246,80 @@ TEST_F(ScanPace, TwentyCodesTypedThroughTheWindowInDetailedModeMakeTwentyRows) {
     EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 0);
     EXPECT_EQ(listingMode()->currentText(), QStringLiteral("Detailed Listing"));
     EXPECT_EQ(Settings::shared().stringValue(QStringLiteral("ListingMethod")), QStringLiteral("Detailed Listing"));
+}
+
+TEST_F(ScanPace, KeysTypedInTheHoldBeforeAClickGoToTheScanFieldAndTheClickActsAfterThem) {
+    // The seller scans the next code in the second after a row, then clicks
+    // the listing mode in the same second: the code is read whole first, in
+    // the scan field, and only then does the click open the listing mode.
+    struct Case {
+        const char* mode;
+        const char* rowMode;
+    };
+    for (const Case c : {Case{"Bulk Listing", "Bulk"}, Case{"Detailed Listing", "Detailed"}}) {
+        SCOPED_TRACE(c.mode);
+        fx.sandbox.clearRequests();
+        store({{"ListingMethod", c.mode}, {"ShowKeepaGraph", "0"}, {"CalculatorType", "fba"}});
+        const QString first = QStringLiteral("B0CLK%1A").arg(QLatin1String(c.rowMode));
+        const QString second = QStringLiteral("B0CLK%1B").arg(QLatin1String(c.rowMode));
+        fx.sandbox.addProduct(product(first, QStringLiteral("First widget"), 1000, 10.0));
+        fx.sandbox.addProduct(product(second, QStringLiteral("Second widget"), 1100, 11.0));
+        int listed = 0;
+        if (QLatin1String(c.rowMode) == QLatin1String("Detailed")) listEachCodeInDetail(2, listed);
+        open();
+        const int rowsBefore = int(rows().size());
+        scanAtAScannersPace([&](int nth) { return nth == 0 ? first : second; }, 2, rowsBefore + 2, 20000,
+                            [&](int) { clickThrough(listingMode()); });
+        // The click acted after the code: the listing mode's list is open.
+        const bool listOpened = listingMode()->view()->isVisible();
+        listingMode()->hidePopup();
+
+        const QList<ScanListObject*> made = rows();
+        ASSERT_EQ(made.size(), rowsBefore + 2);
+        EXPECT_EQ(made.last()->productID(), second);
+        EXPECT_EQ(made.last()->listmode(), QLatin1String(c.rowMode));
+        EXPECT_EQ(keywordCalls(), keywordsOf({first, second}));
+        EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 0);
+        EXPECT_EQ(listingMode()->currentText(), QLatin1String(c.mode));
+        EXPECT_EQ(Settings::shared().stringValue(QStringLiteral("ListingMethod")), QLatin1String(c.mode));
+        EXPECT_TRUE(listOpened);
+        screen.reset();
+    }
+}
+
+TEST_F(ScanPace, TwentyCodesInDetailedModeWithTheConditionClickedInEveryFifthHoldMakeTwentyRows) {
+    constexpr int kScans = 20;
+    store({{"ListingMethod", "Detailed Listing"}, {"ShowKeepaGraph", "0"}, {"CalculatorType", "fba"}});
+    QStringList codes;
+    for (int i = 0; i < kScans; ++i) {
+        codes << code(i);
+        fx.sandbox.addProduct(product(code(i), QStringLiteral("Pace widget %1").arg(i), 1000 + i, 10.0 + i));
+    }
+    int listed = 0;
+    listEachCodeInDetail(kScans, listed);
+    open();
+    const QString conditionBefore = condition()->currentText();
+    // In the hold of every fifth code the seller clicks the condition box
+    // after typing the code, then back into the scan field.
+    scanAtAScannersPace(code, kScans, kScans, 200000, [&](int nth) {
+        if ((nth + 1) % 5 != 0) return;
+        clickThrough(condition());
+        clickThrough(field());
+    });
+
+    EXPECT_EQ(listed, kScans);
+    const QList<ScanListObject*> made = rows();
+    ASSERT_EQ(made.size(), kScans);
+    for (int i = 0; i < kScans; ++i) {
+        EXPECT_EQ(made.at(i)->productID(), code(i));
+        EXPECT_EQ(made.at(i)->listmode(), QStringLiteral("Detailed"));
+    }
+    EXPECT_EQ(keywordCalls(), keywordsOf(codes));
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 0);
+    EXPECT_EQ(listingMode()->currentText(), QStringLiteral("Detailed Listing"));
+    EXPECT_EQ(Settings::shared().stringValue(QStringLiteral("ListingMethod")), QStringLiteral("Detailed Listing"));
+    EXPECT_EQ(condition()->currentText(), conditionBefore);
+    EXPECT_FALSE(condition()->view()->isVisible());
+    EXPECT_EQ(screen->focusWidget(), static_cast<QWidget*>(field()))
+        << (screen->focusWidget() ? screen->focusWidget()->metaObject()->className() : "none");
 }

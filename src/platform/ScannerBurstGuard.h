@@ -8,24 +8,27 @@
 class QKeyEvent;
 class QWidget;
 
-// Keeps the tail of a scanned code out of the barcode field. A wedge scanner
-// types a code as a burst of keys (under 50 ms apart) ending with Return.
-// When a burst begins while the screen is busy, its keys are lost one by one
-// while the screen waits (they are swallowed), and those after the wait
-// would land in the free field and be searched as a fragment of the code.
-// So every key of such a burst is dropped, up to and including its Return,
-// and the not-found sound plays once so that the seller scans the code
-// again. Keys typed at a person's pace (50 ms apart or more) each start a
-// burst of their own and are never held back once the screen is free; a
-// Return always ends a burst.
+// Keeps the tail of a scanned code out of a window's scan field. A wedge
+// scanner types a code as a burst of keys (under 50 ms apart) ending with
+// Return. When a burst begins while the window is busy, its keys are lost
+// one by one while the window waits (they are swallowed), and those after
+// the wait would land in the free field and be searched as a fragment of
+// the code. So every key of such a burst is dropped, up to and including its
+// Return, and the not-found sound plays once so that the seller scans the
+// code again. Keys typed at a person's pace (50 ms apart or more) each start
+// a burst of their own and are never held back once the window is free; a
+// Return always ends a burst. Keys held by a sound hold are not lost: they
+// come after it, whole, and are judged then.
 //
-// Installed on the application by the main screen for its window's keys
-// (swallowed ones are reported by InputSwallower). GUI thread only.
+// Made by each window with a scan field (the main screen, the packing
+// window, the scan-sold window) for its own keys; it watches the
+// application's keys, and the swallowed ones through InputSwallower. GUI
+// thread only.
 class ScannerBurstGuard : public QObject {
 public:
     static constexpr qint64 kBurstGapMs = 50;
 
-    // `window`: whose keys are watched; `isBusy`: whether the screen is busy now.
+    // `window`: whose keys are watched; `isBusy`: whether it is busy now.
     ScannerBurstGuard(QWidget* window, std::function<bool()> isBusy, QObject* parent = nullptr);
     ~ScannerBurstGuard() override;
 
@@ -41,6 +44,7 @@ private:
 
     QPointer<QWidget> m_window;
     std::function<bool()> m_isBusy;
+    int m_observer = 0;
     QElapsedTimer m_clock;       // for keys that carry no time stamp
     bool m_haveLast = false;     // a key of the current burst was seen
     qint64 m_lastKeyMs = 0;

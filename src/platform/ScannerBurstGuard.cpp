@@ -1,4 +1,4 @@
-#include "scanlist/ScannerBurstGuard.h"
+#include "platform/ScannerBurstGuard.h"
 
 #include "platform/Dispatch.h"
 #include "platform/Sound.h"
@@ -11,13 +11,13 @@ ScannerBurstGuard::ScannerBurstGuard(QWidget* window, std::function<bool()> isBu
     : QObject(parent), m_window(window), m_isBusy(std::move(isBusy)) {
     m_clock.start();
     if (qApp) qApp->installEventFilter(this);
-    InputSwallower::setSwallowedKeyObserver([this](const QKeyEvent& event, QWidget* target) {
+    m_observer = InputSwallower::addSwallowedKeyObserver([this](const QKeyEvent& event, QWidget* target) {
         onKey(event, target, true);
     });
 }
 
 ScannerBurstGuard::~ScannerBurstGuard() {
-    InputSwallower::setSwallowedKeyObserver({});
+    InputSwallower::removeSwallowedKeyObserver(m_observer);
     if (qApp) qApp->removeEventFilter(this);
 }
 
@@ -36,7 +36,7 @@ bool ScannerBurstGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ScannerBurstGuard::onKey(const QKeyEvent& event, QWidget* target, bool swallowed) {
-    // Only the main screen's keys; another window's (a dialog) end any burst.
+    // Only the window's own keys; another window's (a dialog) end any burst.
     if (!m_window || !target || target->window() != m_window) {
         m_haveLast = false;
         m_dropping = false;
