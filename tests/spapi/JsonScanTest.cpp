@@ -180,7 +180,9 @@ TEST(JsonScan, AnObjectOfFiftyThousandKeysIsReadWholeAndADuplicateCaught) {
     QString referenceError;
     const std::optional<ScanAll> expected = reference(twice, &referenceError);
     ASSERT_EQ(answered.has_value(), expected.has_value());
-    if (answered) EXPECT_TRUE(*answered == *expected);
+    if (answered) {
+        EXPECT_TRUE(*answered == *expected);
+    }
 }
 
 }  // namespace
