@@ -2,7 +2,7 @@
 // typed into the grid (units, expiry, box), deleting lines and finding one.
 #include "boxpacking/OVScanBoxShip.h"
 
-#include "app/CountText.h"
+#include "platform/CountText.h"
 
 #include "app/FTWCache.h"
 #include "app/NSStringExtras.h"
@@ -223,7 +223,7 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
         return;
     }
     if (joined) {
-        joined->Scanned += line->Scanned;
+        joined->Scanned = CountText::add(joined->Scanned, line->Scanned);
         ScannedProducts.removeOne(line);
     }
     if (!isBoxExistsInShipment_shipmentId(previous, group->ShipmentID)) {
@@ -247,7 +247,7 @@ bool OVScanBoxShip::changeBoxNumber(const ShipmentItem& line, qint64 previousBox
 qint64 OVScanBoxShip::getTotalScannedByBox(qint64 box, const QString& shipmentId) const {
     qint64 sum = 0;
     for (const ShipmentItemPtr& line : ScannedProducts) {
-        if (line->ShipmentId == shipmentId && line->BoxNumber == box) sum += line->Scanned;
+        if (line->ShipmentId == shipmentId && line->BoxNumber == box) sum = CountText::add(sum, line->Scanned);
     }
     return sum;
 }

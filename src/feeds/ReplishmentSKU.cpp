@@ -1,5 +1,5 @@
 #include "feeds/ReplishmentSKU.h"
-#include "app/CountText.h"
+#include "platform/CountText.h"
 
 #include "platform/Modal.h"
 

@@ -1,5 +1,5 @@
 #include "listingmanager/frmSummary.h"
-#include "app/CountText.h"
+#include "platform/CountText.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"

@@ -1,6 +1,6 @@
 #include "printing/LabelList.h"
 
-#include "app/CountText.h"
+#include "platform/CountText.h"
 
 #include <algorithm>
 

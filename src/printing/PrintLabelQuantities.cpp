@@ -1,6 +1,6 @@
 // Search, sort and print quantities of the shown rows.
 #include "printing/PrintLabel.h"
-#include "app/CountText.h"
+#include "platform/CountText.h"
 #include "app/Utilities.h"
 
 #include "printing/PrintLabelTableModel.h"

@@ -1,5 +1,5 @@
 #include "scanlist/ScanListSummary.h"
-#include "app/CountText.h"
+#include "platform/CountText.h"
 
 #include "app/AppSettings.h"
 #include "app/NSStringExtras.h"

@@ -1,5 +1,5 @@
 #include "sta/OVCreateSTAFromFeed.h"
-#include "app/CountText.h"
+#include "platform/CountText.h"
 
 #include "app/AppDelegate.h"
 #include "app/NSStringExtras.h"

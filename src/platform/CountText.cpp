@@ -1,4 +1,4 @@
-#include "app/CountText.h"
+#include "platform/CountText.h"
 
 #include <limits>
 
