@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 namespace {
 
 struct ItemImage : JsonModel<ItemImage> {
@@ -111,6 +113,29 @@ void BM_WalkSearchPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WalkSearchPage);
+
+// A reply holding one object of many keys (a map of the model): its reading
+// must grow with the number of keys, not its square.
+struct Counts : JsonModel<Counts> {
+    std::map<QString, qint64> counts;
+    static auto fields() { return std::tuple{req("counts", &Counts::counts)}; }
+};
+
+void BM_ReadObjectOfManyKeys(benchmark::State& state) {
+    const int keys = int(state.range(0));
+    QByteArray text = R"({"counts":{)";
+    for (int i = 0; i < keys; ++i) {
+        if (i) text.append(',');
+        text.append("\"key-").append(QByteArray::number(i)).append("\":").append(QByteArray::number(i));
+    }
+    text.append("}}");
+    for (auto _ : state) {
+        auto read = Counts::fromJson(text);
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetComplexityN(keys);
+}
+BENCHMARK(BM_ReadObjectOfManyKeys)->RangeMultiplier(4)->Range(1000, 64000)->Complexity();
 
 }  // namespace
 

@@ -802,10 +802,7 @@ InboundWorld::Answer InboundWorld::setPackingInformation(const Context& c, const
             if (inBoxes != units) {
                 fault(QStringLiteral("FBA_INB_0306"),
                       QStringLiteral("Packing group %1 holds %2 units of SKU %3, but its boxes hold %4.")
-                          .arg(groupId)
-                          .arg(units)
-                          .arg(sku)
-                          .arg(inBoxes));
+                          .arg(groupId, QString::number(units), sku, QString::number(inBoxes)));
             }
         }
     }

@@ -138,14 +138,14 @@ void ModelSchema::checkValue(const Model& model, const QJsonObject& given, const
         }
         const QJsonArray array = value.toArray();
         if (schema.contains(QLatin1String("minItems")) && array.size() < schema.value(QLatin1String("minItems")).toInt()) {
-            faults.append(QStringLiteral("%1 must hold at least %2 entries").arg(where).arg(schema.value("minItems").toInt()));
+            faults.append(QStringLiteral("%1 must hold at least %2 entries").arg(where, QString::number(schema.value("minItems").toInt())));
         }
         if (schema.contains(QLatin1String("maxItems")) && array.size() > schema.value(QLatin1String("maxItems")).toInt()) {
-            faults.append(QStringLiteral("%1 must hold at most %2 entries").arg(where).arg(schema.value("maxItems").toInt()));
+            faults.append(QStringLiteral("%1 must hold at most %2 entries").arg(where, QString::number(schema.value("maxItems").toInt())));
         }
         const QJsonObject items = schema.value(QLatin1String("items")).toObject();
         for (qsizetype i = 0; i < array.size(); ++i) {
-            checkValue(model, items, array.at(i), QStringLiteral("%1[%2]").arg(where).arg(i), faults);
+            checkValue(model, items, array.at(i), QStringLiteral("%1[%2]").arg(where, QString::number(i)), faults);
         }
         return;
     }
@@ -159,10 +159,10 @@ void ModelSchema::checkValue(const Model& model, const QJsonObject& given, const
             faults.append(QStringLiteral("%1 has the value '%2', which is not one of the allowed values").arg(where, text));
         }
         if (schema.contains(QLatin1String("minLength")) && text.size() < schema.value(QLatin1String("minLength")).toInt()) {
-            faults.append(QStringLiteral("%1 must be at least %2 characters long").arg(where).arg(schema.value("minLength").toInt()));
+            faults.append(QStringLiteral("%1 must be at least %2 characters long").arg(where, QString::number(schema.value("minLength").toInt())));
         }
         if (schema.contains(QLatin1String("maxLength")) && text.size() > schema.value(QLatin1String("maxLength")).toInt()) {
-            faults.append(QStringLiteral("%1 must be at most %2 characters long").arg(where).arg(schema.value("maxLength").toInt()));
+            faults.append(QStringLiteral("%1 must be at most %2 characters long").arg(where, QString::number(schema.value("maxLength").toInt())));
         }
         if (schema.contains(QLatin1String("pattern")) &&
             !matchesPattern(schema.value(QLatin1String("pattern")).toString(), text)) {
@@ -184,10 +184,10 @@ void ModelSchema::checkValue(const Model& model, const QJsonObject& given, const
             faults.append(QStringLiteral("%1 must be a whole number").arg(where));
         }
         if (schema.contains(QLatin1String("minimum")) && number < schema.value(QLatin1String("minimum")).toDouble()) {
-            faults.append(QStringLiteral("%1 must be at least %2").arg(where).arg(schema.value("minimum").toDouble()));
+            faults.append(QStringLiteral("%1 must be at least %2").arg(where, QString::number(schema.value("minimum").toDouble())));
         }
         if (schema.contains(QLatin1String("maximum")) && number > schema.value(QLatin1String("maximum")).toDouble()) {
-            faults.append(QStringLiteral("%1 must be at most %2").arg(where).arg(schema.value("maximum").toDouble()));
+            faults.append(QStringLiteral("%1 must be at most %2").arg(where, QString::number(schema.value("maximum").toDouble())));
         }
         return;
     }
@@ -215,10 +215,10 @@ void ModelSchema::checkParameter(const QJsonObject& parameter, const QStringList
                 return;
             }
             if (schema.contains(QLatin1String("minimum")) && number < schema.value(QLatin1String("minimum")).toDouble()) {
-                faults.append(QStringLiteral("Parameter %1 must be at least %2").arg(name).arg(schema.value("minimum").toDouble()));
+                faults.append(QStringLiteral("Parameter %1 must be at least %2").arg(name, QString::number(schema.value("minimum").toDouble())));
             }
             if (schema.contains(QLatin1String("maximum")) && number > schema.value(QLatin1String("maximum")).toDouble()) {
-                faults.append(QStringLiteral("Parameter %1 must be at most %2").arg(name).arg(schema.value("maximum").toDouble()));
+                faults.append(QStringLiteral("Parameter %1 must be at most %2").arg(name, QString::number(schema.value("maximum").toDouble())));
             }
             return;
         }
@@ -226,10 +226,10 @@ void ModelSchema::checkParameter(const QJsonObject& parameter, const QStringList
             faults.append(QStringLiteral("Parameter %1 has the value '%2', which is not one of the allowed values").arg(name, text));
         }
         if (schema.contains(QLatin1String("minLength")) && text.size() < schema.value(QLatin1String("minLength")).toInt()) {
-            faults.append(QStringLiteral("Parameter %1 must be at least %2 characters long").arg(name).arg(schema.value("minLength").toInt()));
+            faults.append(QStringLiteral("Parameter %1 must be at least %2 characters long").arg(name, QString::number(schema.value("minLength").toInt())));
         }
         if (schema.contains(QLatin1String("maxLength")) && text.size() > schema.value(QLatin1String("maxLength")).toInt()) {
-            faults.append(QStringLiteral("Parameter %1 must be at most %2 characters long").arg(name).arg(schema.value("maxLength").toInt()));
+            faults.append(QStringLiteral("Parameter %1 must be at most %2 characters long").arg(name, QString::number(schema.value("maxLength").toInt())));
         }
         if (schema.contains(QLatin1String("pattern")) &&
             !matchesPattern(schema.value(QLatin1String("pattern")).toString(), text)) {
@@ -239,10 +239,10 @@ void ModelSchema::checkParameter(const QJsonObject& parameter, const QStringList
     };
     if (type == QLatin1String("array")) {
         if (parameter.contains(QLatin1String("minItems")) && values.size() < parameter.value(QLatin1String("minItems")).toInt()) {
-            faults.append(QStringLiteral("Parameter %1 must hold at least %2 values").arg(name).arg(parameter.value("minItems").toInt()));
+            faults.append(QStringLiteral("Parameter %1 must hold at least %2 values").arg(name, QString::number(parameter.value("minItems").toInt())));
         }
         if (parameter.contains(QLatin1String("maxItems")) && values.size() > parameter.value(QLatin1String("maxItems")).toInt()) {
-            faults.append(QStringLiteral("Parameter %1 must hold at most %2 values").arg(name).arg(parameter.value("maxItems").toInt()));
+            faults.append(QStringLiteral("Parameter %1 must hold at most %2 values").arg(name, QString::number(parameter.value("maxItems").toInt())));
         }
         for (const QString& v : values) checkOne(parameter.value(QLatin1String("items")).toObject(), v);
         return;

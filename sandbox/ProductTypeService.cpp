@@ -198,7 +198,7 @@ void Sandbox::State::installProductTypeService() {
                                  .toJson(QJsonDocument::Compact);
                   }
                   ++serial;
-                  name = QStringLiteral("PRODUCT-%1-%2.json").arg(marketplaceId).arg(serial);
+                  name = QStringLiteral("PRODUCT-%1-%2.json").arg(marketplaceId, QString::number(serial));
                   const QString signature = QString::fromLatin1(
                       QCryptographicHash::hash(name.toUtf8() + body, QCryptographicHash::Sha256).toHex());
                   const QDateTime now = Clock::instance().now();

@@ -15,6 +15,7 @@
 #include "boxpacking/records/ShipmentRowData.h"
 #include "inbound/OperationStatusDelegate.h"
 #include "inbound/PackingInformationModels.h"
+#include "printing/LabelList.h"
 
 #include <QList>
 #include <QPair>
@@ -109,11 +110,13 @@ public:
     static bool isDateValid(const QString& text);
     void doPrintFNSKULabel(bool oneLabelPerLine);
     // The FNSKU labels of the lines in order: one per scanned unit, or one
-    // per line; the warehouse text "<pack group> Box <n>".
-    static QList<BarcodeData> fnskuLabels(const QList<ShipmentItemPtr>& lines, bool oneLabelPerLine);
+    // per line; the warehouse text "<pack group> Box <n>". A line is one
+    // record with its count: nothing is made per unit before the job's
+    // question.
+    static LabelList fnskuLabels(const QList<ShipmentItemPtr>& lines, bool oneLabelPerLine);
     // Prints labels on the label printer in its FNSKU size (the printer
-    // warning when either is not set).
-    void printFNSKULabels(const QList<BarcodeData>& labels);
+    // warning when either is not set); a job of many labels asks first.
+    void printFNSKULabels(const LabelList& labels);
     // The grid drawn again with its newest line (the first) selected.
     void showNewestScannedLine();
     void cmdPrintFNSKULabel_Click();

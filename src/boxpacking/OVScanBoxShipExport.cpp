@@ -93,7 +93,7 @@ void OVScanBoxShip::exportSTA_AmazonExcelFile(const ShipmentRowDataPtr& row, con
             showExportError(QStringLiteral("The file %1 could not be written: %2").arg(output, reason));
             return;
         }
-        Log::write(QStringLiteral("Box content written to %1 (%2 bytes)").arg(output).arg(spreadsheet->size()));
+        Log::write(QStringLiteral("Box content written to %1 (%2 bytes)").arg(output, QString::number(spreadsheet->size())));
         Utilities::ShowMessage_title_isError(
             QStringLiteral("Box Content was exported successfully to the file %1\n\nIt is ready to upload to Send to "
                            "Amazon shipment %2\n\nIf you change the number of boxes or items in boxes in Box Content "

@@ -2,6 +2,8 @@
 // typed into the grid (units, expiry, box), deleting lines and finding one.
 #include "boxpacking/OVScanBoxShip.h"
 
+#include "platform/CountText.h"
+
 #include "app/FTWCache.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -139,28 +141,36 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
     if (rowIndex < 0 || rowIndex >= ScannedProducts.size()) return;
     const ShipmentItemPtr line = ScannedProducts.at(rowIndex);
     if (column == QLatin1String("colqty")) {
-        const qint64 count = NSString::integerValue(text);
         const ShipmentRowDataPtr group = getShipmentByID(line->ShipmentId);
         const ShipmentItemPtr product = productLineOf(group, line->FNSKU);
         if (!group || !product) return;
-        if (count < 0) {
-            Utilities::ShowMessage_title_isError(QStringLiteral("The quantity cannot be below 0"), QStringLiteral("Invalid"),
-                                                 true);
-            return;
-        }
         qint64 elsewhere = 0;
         for (const ShipmentItemPtr& other : ScannedProducts) {
             if (other != line && other->FNSKU == line->FNSKU && other->ShipmentId == line->ShipmentId &&
                 other->BoxNumber != line->BoxNumber) {
-                elsewhere += other->Scanned;
+                elsewhere = CountText::add(elsewhere, other->Scanned);
             }
         }
-        if (elsewhere + count > product->Quantity) {
+        // The count is read against the room the plan leaves for this box,
+        // whatever its length: a carton code typed here is no count.
+        const CountText::Read typed = CountText::read(text, std::max<qint64>(product->Quantity - elsewhere, 0));
+        if (typed.reading == CountText::Reading::Negative) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("The quantity cannot be below 0"), QStringLiteral("Invalid"),
+                                                 true);
+            return;
+        }
+        if (typed.reading == CountText::Reading::NotANumber) {
+            Utilities::ShowMessage_title_isError(QStringLiteral("The quantity must be a whole number"),
+                                                 QStringLiteral("Invalid"), true);
+            return;
+        }
+        if (typed.reading == CountText::Reading::AboveBound) {
             Utilities::ShowMessage_title_isError(
                 QStringLiteral("The quantity of this product in the shipment is ") + QString::number(product->Quantity),
                 QStringLiteral("Invalid"), true);
             return;
         }
+        const qint64 count = typed.value;
         const qint64 productBefore = product->Scanned;
         const qint64 lineBefore = line->Scanned;
         product->Scanned = elsewhere + count;
@@ -223,7 +233,7 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
         return;
     }
     if (joined) {
-        joined->Scanned += line->Scanned;
+        joined->Scanned = CountText::add(joined->Scanned, line->Scanned);
         ScannedProducts.removeOne(line);
     }
     if (!isBoxExistsInShipment_shipmentId(previous, group->ShipmentID)) {
@@ -247,7 +257,7 @@ bool OVScanBoxShip::changeBoxNumber(const ShipmentItem& line, qint64 previousBox
 qint64 OVScanBoxShip::getTotalScannedByBox(qint64 box, const QString& shipmentId) const {
     qint64 sum = 0;
     for (const ShipmentItemPtr& line : ScannedProducts) {
-        if (line->ShipmentId == shipmentId && line->BoxNumber == box) sum += line->Scanned;
+        if (line->ShipmentId == shipmentId && line->BoxNumber == box) sum = CountText::add(sum, line->Scanned);
     }
     return sum;
 }

@@ -181,9 +181,8 @@ qint64 OVScanBoxShip::placeRemainingUnits(const QList<ShipmentItemPtr>& rows,
         for (const Gain& gain : gains) left -= gain.product == product ? gain.units : 0;
         if (left <= 0) {
             placingMessage(QStringLiteral("The quantity of product %1 in the shipment is %2. You have scanned %3.")
-                            .arg(remainingCodeOf(*row))
-                            .arg(product->Quantity)
-                            .arg(product->Scanned));
+                            .arg(remainingCodeOf(*row), QString::number(product->Quantity),
+                                 QString::number(product->Scanned)));
             continue;
         }
         if (!boxOf.contains(group->ShipmentID)) {

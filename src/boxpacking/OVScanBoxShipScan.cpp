@@ -105,9 +105,7 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         if (showErrors) {
             const ShipmentItemPtr& last = matches.last();
             scanMessage(QStringLiteral("The quantity of product %1 in the shipment is %2. You have scanned %3.")
-                            .arg(working)
-                            .arg(last->Quantity)
-                            .arg(last->Scanned));
+                            .arg(working, QString::number(last->Quantity), QString::number(last->Scanned)));
         }
         return;
     }
@@ -341,7 +339,7 @@ void OVScanBoxShip::doPrintFNSKULabel(bool oneLabelPerLine) {
     printFNSKULabels(fnskuLabels(lines, oneLabelPerLine));
 }
 
-void OVScanBoxShip::printFNSKULabels(const QList<BarcodeData>& labels) {
+void OVScanBoxShip::printFNSKULabels(const LabelList& labels) {
     const QString printer = PrintingSettings().lablePrinter();
     const QString size = PrintingSettings().fnskuLabel();
     if (printer.isEmpty() || size.isEmpty()) {
@@ -353,16 +351,14 @@ void OVScanBoxShip::printFNSKULabels(const QList<BarcodeData>& labels) {
                                                                                     labels, this);
 }
 
-QList<BarcodeData> OVScanBoxShip::fnskuLabels(const QList<ShipmentItemPtr>& lines, bool oneLabelPerLine) {
-    QList<BarcodeData> labels;
+LabelList OVScanBoxShip::fnskuLabels(const QList<ShipmentItemPtr>& lines, bool oneLabelPerLine) {
+    LabelList labels;
     for (const ShipmentItemPtr& line : lines) {
         if (line->Scanned <= 0) continue;
-        const qint64 copies = oneLabelPerLine ? 1 : line->Scanned;
-        for (qint64 i = 0; i < copies; ++i) {
-            labels.append(BarcodeData::InitWithData_productname_ProductCondition_warehouse(
-                line->FNSKU, line->Name, line->Condition,
-                QStringLiteral("%1 Box %2").arg(line->Warehouse).arg(line->BoxNumber)));
-        }
+        labels.append(BarcodeData::InitWithData_productname_ProductCondition_warehouse(
+                          line->FNSKU, line->Name, line->Condition,
+                          QStringLiteral("%1 Box %2").arg(line->Warehouse, QString::number(line->BoxNumber))),
+                      oneLabelPerLine ? 1 : line->Scanned);
     }
     return labels;
 }

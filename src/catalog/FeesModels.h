@@ -72,14 +72,22 @@ struct FeesEstimate : JsonModel<FeesEstimate> {
     bool operator==(const FeesEstimate&) const = default;
 };
 
+// A result whose Status is not "Success" (ClientError, ServiceError), or
+// that holds an Error, is the estimate's failure, also inside a reply
+// answered 200. The Error keeps the keys of the published FeesEstimateError
+// (Type, Code, Message, Detail).
 struct FeesEstimateResult : JsonModel<FeesEstimateResult> {
     std::optional<QString> Status;
     std::optional<::FeesEstimate> FeesEstimate;
+    std::optional<QJsonObject> Error;
 
     static auto fields() {
         return std::tuple{opt("Status", &FeesEstimateResult::Status),
-                          opt("FeesEstimate", &FeesEstimateResult::FeesEstimate)};
+                          opt("FeesEstimate", &FeesEstimateResult::FeesEstimate),
+                          opt("Error", &FeesEstimateResult::Error)};
     }
+    // Why the estimate failed, as the seller reads it; empty when it came.
+    QString failureText() const;
     bool operator==(const FeesEstimateResult&) const = default;
 };
 
@@ -106,13 +114,18 @@ struct GetMyFeesEstimateResponse : JsonModel<GetMyFeesEstimateResponse> {
 };
 
 // The fee estimate of one product, in the marketplace's currency; 0 until set.
+// `error` says why there is no estimate (the call failed, the marketplace
+// answered the estimate's failure, or the reply could not be read); fees
+// with an error are never used to price.
 struct FBAFee {
     float saleprice = 0;
     float ReferralFee = 0;
     float VariableClosingFee = 0;
     float fbafees = 0;
     float ReferralFeePercent = 0;  // a fraction with two decimals: 0.15 for 15 %
+    QString error;
 
     float total() const { return ReferralFee + VariableClosingFee + fbafees; }
+    bool failed() const { return !error.isEmpty(); }
     bool operator==(const FBAFee&) const = default;
 };

@@ -185,8 +185,12 @@ void GetItemOffersBatchResponse::process(const QJsonValue& responsesValue) {
         const std::optional<QJsonArray> errors =
             body ? JsonWalk::array(*body, QLatin1StringView("errors")) : std::nullopt;
         const bool hasErrors = errors && !errors->isEmpty();
-        const bool hasPayload = body && JsonWalk::object(*body, QLatin1StringView("payload"));
-        if (!failedStatus && !hasErrors && hasPayload) {
+        const std::optional<QJsonObject> payload = body ? JsonWalk::object(*body, QLatin1StringView("payload")) : std::nullopt;
+        const bool hasPayload = payload.has_value();
+        // A payload whose own status is a failure is no answer either.
+        const QString payloadStatus = payload ? stringAt(*payload, "status") : QString();
+        const bool failedPayload = GetOffersResult::failedStatus(payloadStatus);
+        if (!failedStatus && !hasErrors && hasPayload && !failedPayload) {
             ItemOffersResponse item;
             item.body = GetOffersResponse{GetOffersResult::initFromDictionary(*body), QStringLiteral("")};
             list.append(std::move(item));
@@ -203,6 +207,9 @@ void GetItemOffersBatchResponse::process(const QJsonValue& responsesValue) {
             failure.error = SPAPIUtils::errorTextOfReply(status, bodyBytes);
         } else if (hasErrors) {
             failure.error = SPAPIUtils::createError(bodyBytes);
+        } else if (failedPayload) {
+            failure.error = QStringLiteral("ERROR: The marketplace could not give the offers (") + payloadStatus +
+                            QLatin1Char(')');
         }
         // An answer without offers and without a word of why is no answer.
         if (failure.error.isEmpty()) failure.error = SPAPIClient::unreadableReplyText();
@@ -268,9 +275,25 @@ QJsonObject objectOf(const QByteArray& body) {
 }
 }  // namespace
 
+bool GetOffersResult::failedStatus(const QString& status) {
+    return status.compare(QLatin1String("ClientError"), Qt::CaseInsensitive) == 0 ||
+           status.compare(QLatin1String("ServiceError"), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<GetOffersResponse> GetOffersResponse::fromJson(const QByteArray& body) {
     GetOffersResponse reply;
-    reply.payload = GetOffersResult::initFromDictionary(objectOf(body));
+    const QJsonObject object = objectOf(body);
+    reply.payload = GetOffersResult::initFromDictionary(object);
+    // A reply that went through may still hold the request's failure: its
+    // errors, or a payload whose status says so. Never offers of nothing.
+    const std::optional<QJsonArray> errors = JsonWalk::array(object, QLatin1StringView("errors"));
+    if (errors && !errors->isEmpty()) {
+        reply.error = SPAPIUtils::createError(body);
+    } else if (GetOffersResult::failedStatus(reply.payload->status)) {
+        reply.error = QStringLiteral("ERROR: The marketplace could not give the offers (") + reply.payload->status +
+                      QLatin1Char(')');
+    }
+    if (!reply.error.isEmpty()) reply.payload.reset();
     return reply;
 }
 

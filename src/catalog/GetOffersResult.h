@@ -72,6 +72,9 @@ public:
     // The walk over the "payload" of `object` (a whole single reply or one
     // batch entry's "body"); without a payload every field stays empty.
     static GetOffersResult initFromDictionary(const QJsonObject& object);
+    // A payload status that is the request's failure ("ClientError",
+    // "ServiceError"); "Success" and "NoBuyableOffers" are answers.
+    static bool failedStatus(const QString& status);
 
     void parseGeneral(const QJsonObject& payload);
     void ParseSummary(const QJsonObject& payload);
@@ -91,7 +94,9 @@ struct GetOffersResponse {
 
     QString errorText() const { return error; }
     // A 200 reply: the payload walk of the parsed body. Always a reply: a
-    // body that does not parse gives a payload with every field empty.
+    // body that does not parse gives a payload with every field empty; a
+    // body that holds errors, or a payload whose status is a failure, gives
+    // the error and no payload.
     static std::optional<GetOffersResponse> fromJson(const QByteArray& body);
 };
 

@@ -91,17 +91,21 @@ public:
     // The fee estimate request of the product in the marketplace.
     static FeesEstimateRequest buildFeesEstimateRequest(const OVProductDetails& product, const QString& marketplaceId);
     // The fee record of a fees reply (nothing: a success reply that did not
-    // parse) estimated at `listingPrice`. An error text in the reply is shown
-    // in an "Error" alert and leaves the fees 0.
+    // parse) estimated at `listingPrice`. The reply's error text, a result
+    // whose Status is not "Success" or that holds an Error, and a reply that
+    // could not be read (or holds no result) give the record's `error` and
+    // fees of 0, which nobody prices from. Shows nothing.
     static FBAFee readFBAFee(const std::optional<GetMyFeesEstimateResponse>& reply, float listingPrice);
     // Asks the marketplace through `call` (the fees client's
-    // getMyFeesEstimateForASIN_feeRequest) and reads its reply.
+    // getMyFeesEstimateForASIN_feeRequest) and reads its reply; a failure is
+    // shown in an "Error" alert unless the caller shows it (`showFailure`).
     using FeesEstimateCall =
         std::function<std::optional<GetMyFeesEstimateResponse>(const QString& asin, const FeesEstimateRequest&)>;
     static FBAFee getFBAFee_marketplaceId_feesCall(const OVProductDetails& product, const QString& marketplaceId,
-                                                   const FeesEstimateCall& call);
+                                                   const FeesEstimateCall& call, bool showFailure = true);
     // Defined with the fees client: getFBAFee_marketplaceId_feesCall through
-    // a ProductFeesAPI made for the active account.
+    // a ProductFeesAPI made for the active account (a failure is shown; the
+    // record's `error` tells the caller not to price from it).
     static FBAFee getFBAFee(const OVProductDetails& product);
     // The fee of one fulfilment at `weight` pounds, per kilogram on an EU
     // marketplace. Merchant fulfilment adds the first pound and each further

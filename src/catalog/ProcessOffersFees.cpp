@@ -5,6 +5,7 @@
 #include "app/Utilities.h"
 #include "catalog/CatalogSettings.h"
 #include "catalog/OVProductDetails.h"
+#include "spapi/SPAPIClient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,17 @@ FeesEstimateRequest ProcessOffers::buildFeesEstimateRequest(const OVProductDetai
 
 FBAFee ProcessOffers::readFBAFee(const std::optional<GetMyFeesEstimateResponse>& reply, float listingPrice) {
     FBAFee fees;
-    if (reply && reply->error && !reply->error->isEmpty()) {
-        Utilities::ShowMessage_title_isError(*reply->error, QStringLiteral("Error"), true);
-    } else if (reply && reply->payload && reply->payload->FeesEstimateResult &&
-               reply->payload->FeesEstimateResult->FeesEstimate &&
-               reply->payload->FeesEstimateResult->FeesEstimate->FeeDetailList) {
-        for (const QJsonObject& detail : *reply->payload->FeesEstimateResult->FeesEstimate->FeeDetailList) {
+    const FeesEstimateResult* result =
+        reply && reply->payload && reply->payload->FeesEstimateResult ? &*reply->payload->FeesEstimateResult : nullptr;
+    if (reply && !reply->errorText().isEmpty()) {
+        fees.error = reply->errorText();
+    } else if (!result) {
+        // Nothing to price from: never fees of 0.
+        fees.error = SPAPIClient::unreadableReplyText();
+    } else if (const QString failure = result->failureText(); !failure.isEmpty()) {
+        fees.error = failure;
+    } else if (result->FeesEstimate && result->FeesEstimate->FeeDetailList) {
+        for (const QJsonObject& detail : *result->FeesEstimate->FeeDetailList) {
             const QJsonValue finalFee = detail.value(QLatin1StringView("FinalFee"));
             if (finalFee.isUndefined() || finalFee.isNull()) continue;
             const float amount = float(finalFee.toObject().value(QLatin1StringView("Amount")).toDouble());
@@ -62,10 +68,12 @@ FBAFee ProcessOffers::readFBAFee(const std::optional<GetMyFeesEstimateResponse>&
 }
 
 FBAFee ProcessOffers::getFBAFee_marketplaceId_feesCall(const OVProductDetails& product, const QString& marketplaceId,
-                                                       const FeesEstimateCall& call) {
+                                                       const FeesEstimateCall& call, bool showFailure) {
     const FeesEstimateRequest request = buildFeesEstimateRequest(product, marketplaceId);
     const std::optional<GetMyFeesEstimateResponse> reply = call ? call(product.ASIN, request) : std::nullopt;
-    return readFBAFee(reply, request.PriceToEstimateFees.ListingPrice->Amount);
+    const FBAFee fees = readFBAFee(reply, request.PriceToEstimateFees.ListingPrice->Amount);
+    if (showFailure && fees.failed()) Utilities::ShowMessage_title_isError(fees.error, QStringLiteral("Error"), true);
+    return fees;
 }
 
 float ProcessOffers::calculate_FBA_MF_Fee_isFBA_isEU_fees(float weight, bool isFBA, bool isEU, const FBAFee& fees) {

@@ -14,8 +14,29 @@ QByteArray ProductFeesAPI::feesEstimateBody(const FeesEstimateRequest& request) 
     return body.toJsonText();
 }
 
+QString FeesEstimateResult::failureText() const {
+    const bool success = !Status || *Status == QLatin1String("Success");
+    if (success && !Error) return QString();
+    QString message;
+    if (Error) {
+        message = Error->value(QLatin1StringView("Message")).toString();
+    }
+    QString status = success ? QString() : *Status;
+    if (status.isEmpty() && Error) status = Error->value(QLatin1StringView("Code")).toString();
+    if (status.isEmpty()) status = QStringLiteral("Error");
+    QString text = QStringLiteral("ERROR: The marketplace could not estimate the fees (") + status + QLatin1Char(')');
+    if (!message.isEmpty()) text += QStringLiteral(": ") + message;
+    return text;
+}
+
 std::optional<GetMyFeesEstimateResponse> ProductFeesAPI::readFeesEstimateReply(const QByteArray& body) {
-    return GetMyFeesEstimateResponse::fromJson(body);
+    std::optional<GetMyFeesEstimateResponse> reply = GetMyFeesEstimateResponse::fromJson(body);
+    // A reply that went through may still carry the estimate's failure.
+    if (reply && reply->errorText().isEmpty() && reply->payload && reply->payload->FeesEstimateResult) {
+        const QString failure = reply->payload->FeesEstimateResult->failureText();
+        if (!failure.isEmpty()) reply->error = failure;
+    }
+    return reply;
 }
 
 // ---------------------------------------------------------------- HTTP operations

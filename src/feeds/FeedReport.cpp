@@ -262,8 +262,7 @@ void FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(const Q
             // Only a 2xx body is a report: an error page stored here would
             // be taken as the report of the feed for good.
             error = QStringLiteral("The processing report of feed %1 could not be downloaded (HTTP status %2)")
-                        .arg(feedId)
-                        .arg(reply.status);
+                        .arg(feedId, QString::number(reply.status));
         } else if (const std::optional<QByteArray> body = reportBody(reply.body, compression, &error)) {
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {

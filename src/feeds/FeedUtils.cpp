@@ -302,7 +302,7 @@ Feed* FeedUtils::cloneFeed_newName(Feed* source, const QString& newName, bool sa
         const QString base = source->batchid();
         QString newId;
         for (qint64 n = 1;; ++n) {
-            newId = QStringLiteral("%1-%2").arg(base).arg(n);
+            newId = QStringLiteral("%1-%2").arg(base, QString::number(n));
             if (!getFeed(newId)) break;
         }
         const std::optional<QList<FeedSKU*>> skus = getFeedSKUs(base);

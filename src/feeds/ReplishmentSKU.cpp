@@ -1,4 +1,5 @@
 #include "feeds/ReplishmentSKU.h"
+#include "platform/CountText.h"
 
 #include "platform/Modal.h"
 
@@ -202,7 +203,16 @@ void ReplishmentSKU::cellEdited(QTableWidgetItem* item) {
     if (item->column() != columnOf(QStringLiteral("replishqty"))) return;
     const int row = item->row();
     if (row < 0 || row >= int(products.size())) return;
-    products[row].replishQty = NSString::integerValue(item->text());
+    // A count the seller types: a whole number within what a listing takes,
+    // or refused with the quantity as it was.
+    const CountText::Read typed = CountText::read(item->text(), CountText::kLargestCount);
+    if (!typed.ok()) {
+        drawRow(row);
+        Utilities::ShowMessage_title_isError(CountText::refusalText(typed, CountText::kLargestCount),
+                                             QStringLiteral("Invalid"), true);
+        return;
+    }
+    products[row].replishQty = typed.value;
     drawRow(row);
 }
 
@@ -226,7 +236,7 @@ void ReplishmentSKU::cmdRelistExistingSKU() {
         ++ticked;
         // A merchant-fulfilled listing's quantity is its whole stock: the
         // units on hand are added to the new ones.
-        if (!p.isfba) p.replishQty += p.qty;
+        if (!p.isfba) p.replishQty = CountText::add(p.replishQty, p.qty);
     }
     if (ticked == 0) {
         Utilities::ShowMessage_title_isError(QStringLiteral("Please select SKU(s) you want to relist."),

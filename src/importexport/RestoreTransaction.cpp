@@ -47,7 +47,7 @@ RestoreTransaction::~RestoreTransaction() {
 }
 
 bool RestoreTransaction::keep(const QString& path, QString* why) {
-    const QString aside = QStringLiteral("%1/%2-%3").arg(m_folder).arg(++m_serial).arg(QFileInfo(path).fileName());
+    const QString aside = QStringLiteral("%1/%2-%3").arg(m_folder, QString::number(++m_serial), QFileInfo(path).fileName());
     // A second name for the file (or a copy where links do not reach): the
     // original stays where it is until it is replaced in one step.
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0 &&

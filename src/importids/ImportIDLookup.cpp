@@ -263,8 +263,8 @@ void ImportIDLookup::reportUnpriced() {
 QString ImportIDLookup::namesText(const QStringList& identifiers) {
     if (identifiers.size() <= kNamedInMessage) return identifiers.join(QStringLiteral(", "));
     return QStringLiteral("%1 and %2 more")
-        .arg(identifiers.first(kNamedInMessage).join(QStringLiteral(", ")))
-        .arg(identifiers.size() - kNamedInMessage);
+        .arg(identifiers.first(kNamedInMessage).join(QStringLiteral(", ")),
+             QString::number(identifiers.size() - kNamedInMessage));
 }
 
 FBAFee ImportIDLookup::feeEstimate(const OVProductDetails& product, QString* error) {
@@ -272,23 +272,23 @@ FBAFee ImportIDLookup::feeEstimate(const OVProductDetails& product, QString* err
     const QString marketplaceId = api.credential ? api.credential->marketplaceid : QString();
     QString failure;
     bool answered = false;
+    // Shown here with the records it concerns, not a second time by the reader.
     const FBAFee fee = ProcessOffers::getFBAFee_marketplaceId_feesCall(
-        product, marketplaceId, [&](const QString& asin, const FeesEstimateRequest& request) {
+        product, marketplaceId,
+        [&](const QString& asin, const FeesEstimateRequest& request) {
             std::optional<GetMyFeesEstimateResponse> reply = api.getMyFeesEstimateForASIN_feeRequest(asin, request);
             answered = reply.has_value();
-            if (reply && !reply->errorText().isEmpty()) {
-                failure = reply->errorText();
-                // Shown here with the records it concerns, not a second time by the reader.
-                reply->error.reset();
-            }
+            if (reply) failure = reply->errorText();
             return reply;
-        });
+        },
+        false);
     if (!answered && failure.isEmpty()) failure = QStringLiteral("RETRY");
+    // A reply that went through but holds no estimate (or the estimate's
+    // failure) is a failure too.
+    if (failure.isEmpty() && fee.failed()) failure = fee.error;
     if (!failure.isEmpty()) {
         *error = ScanRoad::lookupErrorText(failure, api.lastStatus());
-        if (error->isEmpty() || *error == QLatin1String("RETRY")) {
-            *error = QStringLiteral("ERROR: The marketplace sent a reply that could not be read");
-        }
+        if (error->isEmpty() || *error == QLatin1String("RETRY")) *error = SPAPIClient::unreadableReplyText();
     }
     return fee;
 }

@@ -29,6 +29,10 @@ QString OperationStatus::timeLimitText(const QString& stepTitle) {
     return QStringLiteral("Amazon has not finished '%1' after 30 minutes. Please try again later.").arg(stepTitle);
 }
 
+QString OperationStatus::failedWithoutProblemsText(const QString& stepTitle) {
+    return QStringLiteral("Amazon reports that '%1' failed, without saying why. Please try again.").arg(stepTitle);
+}
+
 QString OperationStatus::warningText(const InboundOperationStatus& status) {
     QStringList entries;
     for (const OperationProblem& problem : status.operationProblems) {
@@ -120,22 +124,29 @@ bool OperationStatus::wait(const QString& operationId, const QString& stepTitle,
             showMessage(stepTitle, status.errorText(), false);
             return false;
         }
-        if (!status.operationStatus || sameText(status.operationStatus, "SUCCESS")) {
+        // A status reply that names no status says nothing of the operation:
+        // it is no success.
+        if (!status.operationStatus || status.operationStatus->trimmed().isEmpty()) {
+            showMessage(stepTitle, SPAPIClient::unreadableReplyText(), false);
+            return false;
+        }
+        if (sameText(status.operationStatus, "SUCCESS")) {
             const QString warnings = showwarning ? warningText(status) : QString();
             if (warnings.isEmpty()) return true;
             return !showMessage(stepTitle, warnings, true);
         }
         if (sameText(status.operationStatus, "FAILED")) {
-            const QString problems = failureText(status);
-            if (!problems.isEmpty()) showMessage(stepTitle, problems, false);
+            // A failure is said also when the marketplace gives no problem.
+            QString problems = failureText(status);
+            if (problems.isEmpty()) problems = failedWithoutProblemsText(stepTitle);
+            showMessage(stepTitle, problems, false);
             return false;
         }
 
         // Still at work (IN_PROGRESS, or a status this program does not know).
         if (started.msecsTo(Clock::instance().now()) >= std::chrono::milliseconds(kTimeLimit).count()) {
             Log::write(QStringLiteral("Operation %1 (%2) not finished after %3 minutes")
-                           .arg(operationId, stepTitle)
-                           .arg(kTimeLimit.count()));
+                           .arg(operationId, stepTitle, QString::number(kTimeLimit.count())));
             showMessage(stepTitle, timeLimitText(stepTitle), false);
             return false;
         }

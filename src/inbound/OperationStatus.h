@@ -32,6 +32,8 @@ public:
     // The texts of the wait.
     static QString awaitingText();  // "Awaiting Amazon response ...."
     static QString doneText();      // "DONE"
+    // A FAILED operation whose reply gives no problem.
+    static QString failedWithoutProblemsText(const QString& stepTitle);
     static QString timeLimitText(const QString& stepTitle);
     // The warnings of a succeeded operation worth showing; empty for none.
     static QString warningText(const InboundOperationStatus& status);

@@ -1,4 +1,5 @@
 #include "listingmanager/frmSummary.h"
+#include "platform/CountText.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -108,8 +109,9 @@ void frmSummary::addRow(Totals& t, OrvantaProduct& row) {
         calculateProfit(row);
         profit = money(row.profit);
     }
-    t.units += quantity;
-    t.rankSum += NSString::integerValue(row.rank);
+    // Sums that cannot wrap, whatever a row holds.
+    t.units = CountText::add(t.units, quantity);
+    t.rankSum = CountText::add(t.rankSum, NSString::integerValue(row.rank));
     t.cost += static_cast<double>(quantity) * money(row.pricePerUnit);
     t.profit += static_cast<double>(quantity) * profit;
 }

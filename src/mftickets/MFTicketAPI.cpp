@@ -120,6 +120,15 @@ GetShelfLocationResult MFTicketAPI::getShelfLocations() {
         result.error = failure;
         return result;
     }
+    // A status or error the server gives inside its 200 is the call's
+    // failure, never an empty shelf list.
+    for (const char* key : {"status", "error"}) {
+        const QString said = replyText(reply.object.value(QLatin1String(key))).trimmed();
+        if (!said.isEmpty()) {
+            result.error = said;
+            return result;
+        }
+    }
     for (const QJsonValue& element : reply.object.value(QLatin1String("locations")).toArray()) {
         if (!element.isObject()) continue;  // nothing to read in it
         const QJsonObject o = element.toObject();
@@ -249,16 +258,19 @@ std::optional<SearchTicketsResult> MFTicketAPI::searchTickets_searchValue(const 
         Log::write(QStringLiteral("searchTickets: %1").arg(error));
         return std::nullopt;
     }
-    mapped->status = QStringLiteral("");
+    // A status the server gives inside its 200 says the search failed: it is
+    // shown, never read as no tickets.
+    mapped->status = mapped->status.trimmed();
     // What the server holds, as last read: the numbering passes these numbers over.
-    TicketNumbersHeld::noteServerTickets(mapped->tickets);
+    if (mapped->status.isEmpty()) TicketNumbersHeld::noteServerTickets(mapped->tickets);
     return mapped;
 }
 
 namespace {
 
-// The strict reading of a whole reply: the model with its status emptied,
-// or the failure (an unreadable or unfitting 200 reply included).
+// The strict reading of a whole reply: the model with the server's status
+// (empty when it went through, its text when the server says it failed), or
+// the failure (an unreadable or unfitting 200 reply included).
 template <class Result>
 Result mappedResult(const QString& failure, const QJsonObject& object, const char* operation) {
     Result result;
@@ -273,7 +285,7 @@ Result mappedResult(const QString& failure, const QJsonObject& object, const cha
         result.status = MFTicketAPI::unreadableReplyText();
         return result;
     }
-    mapped->status = QStringLiteral("");
+    mapped->status = mapped->status.trimmed();
     return *mapped;
 }
 

@@ -100,7 +100,7 @@ struct UpdatePickListResult {
 
 // ---------------------------------------------------------------- results mapped from the whole reply
 
-// Every key required; `status` is emptied once a 200 reply is mapped.
+// Every key required; a 200 reply's non-empty `status` is the call's failure.
 struct SearchTicketsResult : JsonModel<SearchTicketsResult> {
     QString status;
     QList<ServerMFTicket> tickets;

@@ -250,9 +250,7 @@ void MFImportTickets::cmdImportLicked() {
             message = QStringLiteral("No ticket to import");
         } else if (!refusal.isEmpty()) {
             message = QStringLiteral("%1\n\n%2 of %3 tickets were imported before the server refused the rest.")
-                          .arg(refusal)
-                          .arg(imported)
-                          .arg(read.lines.size());
+                          .arg(refusal, QString::number(imported), QString::number(read.lines.size()));
         } else if (refusedIds > 0) {
             message = QStringLiteral("%1 of %2 tickets were imported into the server. The server refused %3 tickets "
                                      "whose numbers it holds already (tick the overwrite box to replace them).")

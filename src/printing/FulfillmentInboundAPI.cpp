@@ -72,7 +72,10 @@ GetShipmentItemsResponse FulfillmentInboundAPI::attempt(const QString& usageName
 
     GetShipmentItemsResponse response;
     if (a.success) {
-        if (std::optional<GetShipmentItemsResult> page = GetShipmentItemsResult::fromReplyText(a.body)) {
+        if (const QString inside = errorsInSuccess(a.body); !inside.isEmpty()) {
+            // Errors inside a success: the call's failure, never a page of nothing.
+            response.error = inside;
+        } else if (std::optional<GetShipmentItemsResult> page = GetShipmentItemsResult::fromReplyText(a.body)) {
             response.payload = std::move(*page);
         } else {
             response.error = unreadableReplyText();

@@ -1,5 +1,7 @@
 #include "printing/LabelList.h"
 
+#include "platform/CountText.h"
+
 #include <algorithm>
 
 LabelList::LabelList(const QList<BarcodeData>& records) {
@@ -12,7 +14,11 @@ LabelList::LabelList(std::initializer_list<BarcodeData> records) {
 
 void LabelList::append(const BarcodeData& record, qint64 copies) {
     if (copies <= 0) return;
-    m_count += copies;
+    // Held at the largest count rather than wrapped: a job that large is
+    // asked about and refused long before its end.
+    const qint64 count = CountText::add(m_count, copies);
+    if (count == m_count) return;
+    m_count = count;
     // Equal labels in a row are one run (a list of a row's copies).
     if (!m_records.empty() && m_records.back() == record) {
         m_ends.back() = m_count;

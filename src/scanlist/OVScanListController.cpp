@@ -8,6 +8,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
+#include "platform/CountText.h"
 #include "catalog/CatalogSettings.h"
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
@@ -698,6 +699,17 @@ void OVScanListController::awakeFromNib() {
         for (const ScanListColumn& c : scanListColumns()) titles << QString::fromLatin1(c.title);
         scanListArrayController->setHeaderTitles(titles);
         scanListArrayController->setEditable(true);
+        // A quantity the seller types is a whole number within what a row
+        // takes; anything else is refused with a message and the row keeps
+        // its quantity.
+        scanListArrayController->setEditCheck([](const QString& key, const QVariant& value) {
+            if (key != QLatin1String("quantity")) return true;
+            const CountText::Read typed = CountText::read(value.toString(), CountText::kLargestCount);
+            if (typed.ok()) return true;
+            Utilities::ShowMessage_title_isError(CountText::refusalText(typed, CountText::kLargestCount),
+                                                 QStringLiteral("Invalid"), true);
+            return false;
+        });
         // A save or the quit ends an open cell edit first.
         QPointer<ScanListTable> table(theTable);
         mainContext->setCommitEditingHook([table] { return !table || table->commitEditing(); });

@@ -139,7 +139,9 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
                 }
             }
             if (existing) {
-                existing->setQuantity(QString::number(NSString::intValue(existing->quantity()) + 1));
+                // One more, held at the largest quantity a row takes.
+                const qint64 more = qint64(NSString::intValue(existing->quantity())) + 1;
+                existing->setQuantity(QString::number(std::min<qint64>(more, std::numeric_limits<int>::max())));
                 continue;
             }
             auto* row = context->insertNewObject<ScanListObject>();

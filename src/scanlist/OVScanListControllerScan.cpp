@@ -275,7 +275,10 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     }
 
     // 17.
-    ScanRoad::priceProduct(*this, *product);
+    if (!ScanRoad::priceProduct(*this, *product)) {
+        focusBarcode();
+        return;
+    }
 
     // 18.
     if (fbaMode && replenishment) {

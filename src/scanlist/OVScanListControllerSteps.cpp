@@ -93,7 +93,7 @@ bool ScanRoad::checkListingRestriction(ScanRestrictionHost& screen, const OVProd
 
 // ============================================================================ pricing
 
-void ScanRoad::priceProduct(ScanPricingHost& screen, OVProductDetails& product) {
+bool ScanRoad::priceProduct(ScanPricingHost& screen, OVProductDetails& product) {
     // 1.
     FBAFee fees;
     QList<ItemOfferRequest> requests;
@@ -125,6 +125,12 @@ void ScanRoad::priceProduct(ScanPricingHost& screen, OVProductDetails& product) 
     product.maxprice = ProcessOffers::CalculateMinMaxPrice_minMaxConfig(summary, maxRule);
     // 9., 10.
     if (screen.shouldGetFeePreview()) fees = ProcessOffers::getFBAFee(product);
+    if (fees.failed()) {
+        // Shown by the fees call. Bounds and profit from fees of nothing
+        // would be sent as if the marketplace had said so.
+        screen.IAmFree();
+        return false;
+    }
     product.feepreviewPercent = fees.ReferralFeePercent;
     // 11.
     ProcessOffers::processFee_fees_isFBA(product, fees, screen.isScanLabelMode());
@@ -135,6 +141,7 @@ void ScanRoad::priceProduct(ScanPricingHost& screen, OVProductDetails& product) 
     ProcessOffers::processFutherMinMax_minmode_maxmode(product, minRule, maxRule);
     // 15.
     screen.IAmFree();
+    return true;
 }
 
 // ============================================================================ extended price panel

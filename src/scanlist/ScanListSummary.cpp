@@ -1,4 +1,5 @@
 #include "scanlist/ScanListSummary.h"
+#include "platform/CountText.h"
 
 #include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
@@ -92,8 +93,9 @@ void ScanListSummary::showSummary() {
                 p = Utilities::currency2Float(row->profit());
             }
             rows += 1;
-            items += q;
-            rankSum += NSString::integerValue(row->rank());
+            // Sums that cannot wrap, whatever a row holds.
+            items = CountText::add(items, q);
+            rankSum = CountText::add(rankSum, NSString::integerValue(row->rank()));
             cost += float(q) * Utilities::currency2Float(row->pricePerUnit());
             profitTotal += float(q) * p;
         }

@@ -99,7 +99,9 @@ bool checkListingRestriction(ScanRestrictionHost& screen, const OVProductDetails
 
 // The pricing step: offers, list price, minimum and maximum, fee preview,
 // fees, markup and profit set on the product, the extended price panel
-// filled; leaves the busy state at its end.
-void priceProduct(ScanPricingHost& screen, OVProductDetails& product);
+// filled; leaves the busy state at its end. False when the fee estimate the
+// rules need failed (shown by the fees call): the product is not priced and
+// the scan ends without a row.
+bool priceProduct(ScanPricingHost& screen, OVProductDetails& product);
 
 }  // namespace ScanRoad

@@ -8,9 +8,22 @@
 #include "spapi/SPAPIRateLimiter.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 QString SPAPIClient::unreadableReplyText() {
     return QStringLiteral("ERROR: The marketplace sent a reply that could not be read");
+}
+
+QString SPAPIClient::errorsInSuccess(const QByteArray& body) {
+    if (!body.contains("\"errors\"")) return QString();  // the common case, without a second parse
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) return QString();
+    const QJsonValue errors = document.object().value(QLatin1StringView("errors"));
+    if (!errors.isArray() || errors.toArray().isEmpty()) return QString();
+    const QString text = SPAPIUtils::createError(body);
+    return text.isEmpty() ? unreadableReplyText() : text;
 }
 
 QString SPAPIClient::noSellerIdText() {

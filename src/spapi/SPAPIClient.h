@@ -111,6 +111,10 @@ public:
 
     // "ERROR: The marketplace sent a reply that could not be read"
     static QString unreadableReplyText();
+    // The error text of a reply with a success status whose body still holds
+    // a non-empty top-level "errors" list (the request's failure, answered
+    // 2xx); "" for any other body.
+    static QString errorsInSuccess(const QByteArray& body);
     // "ERROR: The Amazon account has no seller id. Please connect Orvanta with
     // your Amazon account again in Settings -> Amazon Account."
     static QString noSellerIdText();
@@ -182,6 +186,11 @@ protected:
         try {
             if (a.success) {
                 result = parse ? parse(a.body) : M::fromJson(a.body);
+                if (result && !hasErrorText(*result)) {
+                    // Errors inside a success are the call's failure, never an empty answer.
+                    const QString inside = errorsInSuccess(a.body);
+                    if (!inside.isEmpty()) result->error = inside;
+                }
                 if (!result && op.unreadable == SPAPIOperation::Unreadable::FinalError) {
                     result = withError<M>(unreadableReplyText());
                 } else if (!result && op.unreadable == SPAPIOperation::Unreadable::EmptyModel) {
@@ -221,5 +230,13 @@ private:
         M model{};
         model.error = text;
         return model;
+    }
+    template <class M>
+    static bool hasErrorText(const M& model) {
+        if constexpr (requires { model.error.has_value(); }) {
+            return model.error.has_value() && !model.error->isEmpty();
+        } else {
+            return !model.error.isEmpty();
+        }
     }
 };

@@ -1,4 +1,5 @@
 #include "sta/BatchLineTable.h"
+#include "platform/CountText.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -142,9 +143,18 @@ bool BatchLineTable::setObjectValue(const QVariant& value, const QString& identi
     case Select:
         line->setActive(value.toBool());
         break;
-    case Qty:
-        line->setQty(NSString::intValue(value.toString()));
+    case Qty: {
+        // A count the seller types: a whole number within what a line takes,
+        // or refused with the quantity as it was.
+        const CountText::Read typed = CountText::read(value.toString(), CountText::kLargestCount);
+        if (!typed.ok()) {
+            Utilities::ShowMessage_title_isError(CountText::refusalText(typed, CountText::kLargestCount),
+                                                 QStringLiteral("Invalid"), true);
+            return false;
+        }
+        line->setQty(typed.value);
         break;
+    }
     case PrepOwner:
         line->setPrepowner(value.toString());
         break;

@@ -1,4 +1,5 @@
 #include "sta/OVCreateSTAFromFeed.h"
+#include "platform/CountText.h"
 
 #include "app/AppDelegate.h"
 #include "app/NSStringExtras.h"
@@ -46,10 +47,10 @@ bool OVCreateSTAFromFeed::create(const QString& path, const std::function<void(B
         if (!context) return false;
 
         qint32 count = 0;
-        qint32 units = 0;
+        qint64 units = 0;  // a sum that cannot wrap, held at the largest quantity
         for (const OrvantaProduct& record : *records) {
             ++count;
-            units += NSString::intValue(record.quantity);
+            units = std::min(CountText::add(units, NSString::intValue(record.quantity)), CountText::kLargestCount);
             if (!m_batch) createBatch();
             if (!m_batch) break;
             importRow_moc(record, context);

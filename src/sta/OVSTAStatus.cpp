@@ -51,10 +51,8 @@ FeedSnapshot storedFeed(const QString& feedId) {
 
 QString describeFeed(const FeedSnapshot& f) {
     return QStringLiteral("Feed %1: status %2, skus %3, ready %4, failed %5")
-        .arg(f.batchid, f.status.value_or(QStringLiteral("(none)")))
-        .arg(f.skucount)
-        .arg(f.readycount)
-        .arg(f.failedcount);
+        .arg(f.batchid, f.status.value_or(QStringLiteral("(none)")), QString::number(f.skucount),
+             QString::number(f.readycount), QString::number(f.failedcount));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ ZendeskResponse HelpDeskClient::uploadFile(const QString& path) {
         if (token.isEmpty()) response.error = QStringLiteral("Cannot upload file");
         return response;
     }
-    Log::write(QStringLiteral("Help desk upload of %1 answered %2").arg(fileName).arg(reply.status));
+    Log::write(QStringLiteral("Help desk upload of %1 answered %2").arg(fileName, QString::number(reply.status)));
     response.error = QStringLiteral("Cannot upload file");
     return response;
 }

@@ -10,10 +10,11 @@
 #include "boxpacking/ScannedItemsModel.h"
 #include "support/StoreWritesRefused.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -694,6 +695,66 @@ TEST_F(PackingGrid, MovesAndDeletionsTheStoreRefusesAreShownAndChangeNothing) {
         EXPECT_EQ(storedUnits(kNorth, kTv, 2), 1);
         EXPECT_EQ(storedBoxes(kNorth).size(), 1);
         EXPECT_FALSE(ctx()->hasChanges());
+        expectInvariants();
+    }
+}
+
+// A count typed into a line's units cell through the window, as a seller (or
+// a scanner aimed at the wrong field) types it: read within what the plan
+// leaves for the line, whatever its length; refused with a message otherwise.
+TEST_F(PackingGrid, ACountTypedIntoTheUnitsCellIsReadWithinThePlan) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("tbProduct"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The birds of P-North: 6 planned, 2 in box 1 and 1 in box 5.
+    const auto typeIntoUnits = [&](const QString& text) {
+        const int row = rowOf(w, kNorth, kBirds, 1);
+        ASSERT_GE(row, 0);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, ScannedItemsModel::columnOf(QLatin1String("colqty"))));
+        QTest::keyClick(w.windowHandle(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "no editor opened";
+        editor->selectAll();
+        for (const QChar c : text) QTest::keyClick(w.windowHandle(), c.toLatin1());
+        QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const QString plan = QStringLiteral("The quantity of this product in the shipment is 6");
+    struct Case {
+        const char* name;
+        QString typed;
+        QString message;  // shown, and nothing changes; empty: taken
+        qint64 inBoxOne;
+    };
+    const std::vector<Case> cases = {
+        {"a carton code of 20 digits", QStringLiteral("12345678901234567890"), plan, 2},
+        {"the largest 64-bit number", QStringLiteral("9223372036854775807"), plan, 2},
+        {"one past it", QStringLiteral("9223372036854775808"), plan, 2},
+        {"a long negative number", QStringLiteral("-99999999999999999999"),
+         QStringLiteral("The quantity cannot be below 0"), 2},
+        {"a code with letters", QStringLiteral("X00SBXB001"), QStringLiteral("The quantity must be a whole number"), 2},
+        {"digits then letters", QStringLiteral("4abc"), QStringLiteral("The quantity must be a whole number"), 2},
+        {"one past the room left", QStringLiteral("6"), plan, 2},
+        {"the room left", QStringLiteral("5"), {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = alerts.count();
+        typeIntoUnits(c.typed);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(alerts.count(), before);
+        } else {
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message, c.message);
+        }
+        const int row = rowOf(w, kNorth, kBirds, 1);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(w.scannedProducts().at(row)->Scanned, c.inBoxOne);
+        EXPECT_EQ(storedUnits(kNorth, kBirds, 1), c.inBoxOne);
+        EXPECT_EQ(productOf(kNorth, kBirds)->Scanned, c.inBoxOne + 1);
         expectInvariants();
     }
 }

@@ -3,6 +3,8 @@
 // the 50-line rule and the automatic label.
 #include "PackingTestSupport.h"
 
+#include "printing/LabelList.h"
+
 #include "boxpacking/MultiMatch.h"
 #include "printing/PrintingSettings.h"
 #include "support/print/CupsSandbox.h"
@@ -97,6 +99,23 @@ TEST_F(PackingScan, CodesGoToTheirLineAndBox) {
     ASSERT_FALSE(keepa.empty());
     EXPECT_EQ(keepa.front().queryValue(QStringLiteral("domain")).value_or(QString()), QStringLiteral("1"));
     EXPECT_EQ(keepa.front().queryValue(QStringLiteral("key")).value_or(QString()), sb.keepaAccessKey());
+}
+
+// A scanned code is text from outside: a "%2" in it stays as scanned and
+// never takes the place of the message's own numbers.
+TEST_F(PackingScan, ACodeHoldingPlaceholdersIsShownAsScanned) {
+    storeFixture(false);
+    // A seller's SKU with a percent sign, its one planned unit packed already.
+    addLine(QStringLiteral("LOT%2A%1"), QStringLiteral("X00PCT0001"), QStringLiteral("B0PCT00001"), 1.0);
+    addItem(kNorth, QStringLiteral("LOT%2A%1"), QStringLiteral("X00PCT0001"), QStringLiteral("B0PCT00001"), 1, 1.0);
+    addStoredLine(kNorth, 1, QStringLiteral("LOT%2A%1"), QStringLiteral("X00PCT0001"), 1, QStringLiteral("B0PCT00001"));
+    save();
+    open();
+    const size_t before = alerts.count();
+    scan(QStringLiteral("lot%2a%1"));
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("The quantity of product LOT%2A%1 in the shipment is 1. You have scanned 1."));
 }
 
 TEST_F(PackingScan, ChoiceWithoutASelectedRowDoesNothingAndOnePackGroupLeftNeedsNoChoice) {
@@ -213,14 +232,42 @@ TEST_F(PackingScan, AutomaticLabelNamesThePackGroupAndBox) {
     // The label's record: the pack group and box as its warehouse line (the
     // printing system re-encodes the label's font, so the page's text cannot
     // be read back).
-    const QList<BarcodeData> labels = OVScanBoxShip::fnskuLabels({w.scannedProducts().first()}, true);
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels.first().warehouse, QStringLiteral("P-North Box 3"));
-    EXPECT_EQ(labels.first().barcode, kTv);
+    const LabelList labels = OVScanBoxShip::fnskuLabels({w.scannedProducts().first()}, true);
+    ASSERT_EQ(labels.count(), 1);
+    EXPECT_EQ(labels.at(0).warehouse, QStringLiteral("P-North Box 3"));
+    EXPECT_EQ(labels.at(0).barcode, kTv);
     // The print button: one label per scanned unit of each selected line.
     w.findChild<QCheckBox*>(QStringLiteral("chkPreview"))->setChecked(false);
     scan(kTv);
-    EXPECT_EQ(OVScanBoxShip::fnskuLabels({w.scannedProducts().first()}, false).size(), 2);
+    EXPECT_EQ(OVScanBoxShip::fnskuLabels({w.scannedProducts().first()}, false).count(), 2);
+}
+
+// The print button's labels are counted before any is made: a line holding
+// a count no seller meant (a code read into a quantity) is asked about at
+// once, and a No makes nothing.
+TEST_F(PackingScan, ThePrintButtonCountsItsLabelsAndAsksBeforeMakingAny) {
+    ORV_REQUIRE_CUPS();
+    storeFixture();
+    PrintingSettings().setLablePrinter(CupsSandbox::printer());
+    PrintingSettings().setFNSKULabel(QStringLiteral("2 x 1"));
+    OVScanBoxShip& w = open();
+    w.findChild<QCheckBox*>(QStringLiteral("chkPreview"))->setChecked(false);
+    const ShipmentItemPtr line = w.scannedProducts().first();
+    line->Scanned = 12345678905;
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("tbProduct"));
+    grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+    const LabelList labels = OVScanBoxShip::fnskuLabels({line}, false);
+    EXPECT_EQ(labels.count(), 12345678905);
+    EXPECT_EQ(labels.at(12345678904).barcode, line->FNSKU);
+
+    const QList<int> before = CupsSandbox::jobIds();
+    const size_t alertsBefore = alerts.count();
+    alerts.answer(kAlertSecondButton);
+    w.cmdPrintFNSKULabel_Click();
+    ASSERT_EQ(alerts.count(), alertsBefore + 1);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Print 12345678905 labels?"));
+    EXPECT_EQ(CupsSandbox::jobIds(), before);
 }
 
 // A unit whose stored line the store refuses is shown and taken back: no

@@ -151,9 +151,7 @@ TEST(Fees, ReadingTheEstimate) {
          feesReply(detail("ReferralFee", 1.00) + "," + detail("ReferralFee", 2.00)), 20.00f, fees(2.00f, 0, 0, 0.10f)},
         {"no FinalFee", feesReply(R"({"FeeType": "ReferralFee", "FeeAmount": {"CurrencyCode": "USD", "Amount": 3}})"),
          20.00f, fees(0, 0, 0, 0)},
-        {"no details", R"({"payload": {"FeesEstimateResult": {"Status": "ClientError"}}})", 20.00f, fees(0, 0, 0, 0)},
-        {"not the fees model", R"({"payload": {"FeesEstimateResult": {"FeesEstimate": {"TotalFeesEstimate": {"Amount": 1}}}}})",
-         20.00f, fees(0, 0, 0, 0)},
+        {"no details", R"({"payload": {"FeesEstimateResult": {"Status": "Success"}}})", 20.00f, fees(0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,9 +162,57 @@ TEST(Fees, ReadingTheEstimate) {
         EXPECT_FLOAT_EQ(read.ReferralFeePercent, c.fees.ReferralFeePercent);
         EXPECT_NEAR(read.total(), c.fees.ReferralFee + c.fees.VariableClosingFee + c.fees.fbafees, 1e-5);
     }
-    EXPECT_EQ(alerts.count(), 0u);  // nothing unreadable is shown
+    EXPECT_EQ(alerts.count(), 0u);
     EXPECT_FALSE(ProductFeesAPI::readFeesEstimateReply(
         R"({"payload": {"FeesEstimateResult": {"FeesEstimate": {"TotalFeesEstimate": {"Amount": 1}}}}})"));
+}
+
+// A result that failed inside a reply that went through is the estimate's
+// failure, never fees of 0; so is a reply without a result, or one that could
+// not be read. The reader shows nothing: its callers do.
+TEST(Fees, AFailedResultIsTheEstimatesFailure) {
+    ScriptedAlerts alerts;
+    const QByteArray withDetails = detail("ReferralFee", 3.00);
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"ClientError with its Error",
+         R"({"payload": {"FeesEstimateResult": {"Status": "ClientError", "Error": {"Type": "Sender",
+             "Code": "InvalidParameterValue", "Message": "There is an client-side error.", "Detail": []}}}})",
+         "ERROR: The marketplace could not estimate the fees (ClientError): There is an client-side error."},
+        {"ServiceError alone", R"({"payload": {"FeesEstimateResult": {"Status": "ServiceError"}}})",
+         "ERROR: The marketplace could not estimate the fees (ServiceError)"},
+        {"ServiceError beside details",
+         R"({"payload": {"FeesEstimateResult": {"Status": "ServiceError", "FeesEstimate": {"FeeDetailList": [)" +
+             withDetails + "]}}}}",
+         "ERROR: The marketplace could not estimate the fees (ServiceError)"},
+        {"an Error under Success",
+         R"({"payload": {"FeesEstimateResult": {"Status": "Success", "FeesEstimate": {"FeeDetailList": [)" +
+             withDetails + R"(]}, "Error": {"Type": "Receiver", "Code": "InternalError", "Message": "Later"}}}})",
+         "ERROR: The marketplace could not estimate the fees (InternalError): Later"},
+        {"an Error without a status", R"({"payload": {"FeesEstimateResult": {"Error": {"Message": "No"}}}})",
+         "ERROR: The marketplace could not estimate the fees (Error): No"},
+        {"no result", R"({"payload": {}})", "ERROR: The marketplace sent a reply that could not be read"},
+        {"no payload", R"({})", "ERROR: The marketplace sent a reply that could not be read"},
+        {"not the fees model", R"({"payload": {"FeesEstimateResult": {"FeesEstimate": {"TotalFeesEstimate": 3}}}})",
+         "ERROR: The marketplace sent a reply that could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<GetMyFeesEstimateResponse> reply = ProductFeesAPI::readFeesEstimateReply(c.body);
+        const FBAFee read = ProcessOffers::readFBAFee(reply, 20.0f);
+        EXPECT_TRUE(read.failed());
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_FLOAT_EQ(read.total(), 0.0f);
+        // The client's reply carries the failure for every caller of the client.
+        if (reply && reply->payload && reply->payload->FeesEstimateResult) {
+            EXPECT_EQ(reply->errorText(), c.error);
+        }
+    }
+    EXPECT_EQ(alerts.count(), 0u);
 }
 
 TEST(Fees, AnErrorIsShownAndTheFeesStayZero) {
@@ -189,18 +235,32 @@ TEST(Fees, AnErrorIsShownAndTheFeesStayZero) {
     EXPECT_EQ(asked.MarketplaceId, "ATVPDKIKX0DER");
     EXPECT_FLOAT_EQ(asked.PriceToEstimateFees.ListingPrice->Amount, 100.0f);
     EXPECT_EQ(asked.PriceToEstimateFees.ListingPrice->CurrencyCode, "USD");
-    EXPECT_EQ(fees, FBAFee{});
+    FBAFee stopped;
+    stopped.error = QStringLiteral("STOP");
+    EXPECT_EQ(fees, stopped);
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message, "STOP");
     EXPECT_EQ(alerts.last().windowTitle, "Error");
 
-    // A success reply that did not parse: zero fees, no message.
+    // A success reply that did not parse: zero fees that say so, shown.
     const FBAFee none = ProcessOffers::getFBAFee_marketplaceId_feesCall(
         product, "ATVPDKIKX0DER", [](const QString&, const FeesEstimateRequest&) {
             return std::optional<GetMyFeesEstimateResponse>();
         });
-    EXPECT_EQ(none, FBAFee{});
-    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(none.failed());
+    EXPECT_FLOAT_EQ(none.total(), 0.0f);
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().message, "ERROR: The marketplace sent a reply that could not be read");
+
+    // A caller that shows the failure itself is not shown it twice.
+    const FBAFee quiet = ProcessOffers::getFBAFee_marketplaceId_feesCall(
+        product, "ATVPDKIKX0DER",
+        [](const QString&, const FeesEstimateRequest&) {
+            return ProductFeesAPI::readFeesEstimateReply(R"({"payload": {"FeesEstimateResult": {"Status": "ServiceError"}}})");
+        },
+        false);
+    EXPECT_EQ(quiet.error, "ERROR: The marketplace could not estimate the fees (ServiceError)");
+    EXPECT_EQ(alerts.count(), 2u);
 }
 
 TEST(Fees, ProfitPreviewOfOneProduct) {

@@ -2,6 +2,7 @@
 // how their replies are read, and which statuses they repeat.
 #include "app/Settings.h"
 #include "catalog/OVProductDetails.h"
+#include "catalog/CatalogAPI.h"
 #include "catalog/PriceAPI.h"
 #include "catalog/ProcessOffers.h"
 #include "catalog/ProductFeesAPI.h"
@@ -289,6 +290,69 @@ TEST_F(MarketplaceClients, RestrictionRepliesThatCannotBeReadOrThatFail) {
     EXPECT_EQ(sb.requestCount("/listings"), 2);
 }
 
+// A reply answered 200 that still says the request failed (a top-level
+// "errors" list, or an offers payload whose status is a failure) is that
+// call's failure: an error the caller shows, never an empty answer.
+TEST_F(MarketplaceClients, AFailureInsideASuccessfulReplyIsTheCallsFailure) {
+    const QByteArray errors = R"({"errors": [{"code": "InternalFailure", "message": "Try later", "details": ""}]})";
+    PriceAPI prices = client<PriceAPI>();
+    sb.answerNext(1, 200, R"({"payload": {"ASIN": "B0SBX00012", "status": "ServiceError", "ItemCondition": "New"}})",
+                  "/products/pricing");
+    const GetOffersResponse failedStatus = prices.getItemOffers_ItemCondition("B0SBX00012", "New");
+    EXPECT_EQ(failedStatus.error, "ERROR: The marketplace could not give the offers (ServiceError)");
+    EXPECT_FALSE(failedStatus.payload);
+    // Errors are asked again once, as an error reply is.
+    sb.answerNext(2, 200, R"({"payload": {"ASIN": "B0SBX00012", "status": "Success"}, "errors": [{"code": "InternalFailure", "message": "Try later"}]})",
+                  "/products/pricing");
+    const GetOffersResponse withErrors = prices.getItemOffers_ItemCondition("B0SBX00012", "New");
+    EXPECT_FALSE(withErrors.error.isEmpty());
+    EXPECT_TRUE(withErrors.error.contains("Try later")) << withErrors.error.toStdString();
+    EXPECT_FALSE(withErrors.payload);
+    // Gathered for a caller: no entry, the error said.
+    sb.answerNext(1, 200, R"({"payload": {"ASIN": "B0SBX00012", "status": "ClientError"}})", "/products/pricing");
+    const GetItemOffersBatchResponse gathered = prices.getOffers({{"B0SBX00012", "New"}});
+    EXPECT_FALSE(gathered.answers({"B0SBX00012", "New"}));
+    EXPECT_EQ(gathered.error, "ERROR: The marketplace could not give the offers (ClientError)");
+    // "NoBuyableOffers" is an answer: an item without offers.
+    sb.answerNext(1, 200, R"({"payload": {"ASIN": "B0SBX00012", "status": "NoBuyableOffers", "ItemCondition": "New"}})",
+                  "/products/pricing");
+    const GetOffersResponse none = prices.getItemOffers_ItemCondition("B0SBX00012", "New");
+    EXPECT_EQ(none.error, "");
+    EXPECT_TRUE(none.payload);
+
+    // A batch entry answered 200 whose payload says it failed.
+    const GetItemOffersBatchResponse batch = PriceAPI::readItemOffersBatchReply(R"({"responses": [
+        {"status": {"statusCode": 200, "reasonPhrase": "OK"}, "request": {"Asin": "B0SBX00001", "ItemCondition": "New"},
+         "body": {"payload": {"ASIN": "B0SBX00001", "status": "ServiceError", "ItemCondition": "New"}}},
+        {"status": {"statusCode": 200, "reasonPhrase": "OK"}, "request": {"Asin": "B0SBX00012", "ItemCondition": "New"},
+         "body": {"payload": {"ASIN": "B0SBX00012", "status": "Success", "ItemCondition": "New"}}}]})");
+    EXPECT_FALSE(batch.answers({"B0SBX00001", "New"}));
+    ASSERT_NE(batch.failureOf({"B0SBX00001", "New"}), nullptr);
+    EXPECT_EQ(batch.failureOf({"B0SBX00001", "New"})->error,
+              "ERROR: The marketplace could not give the offers (ServiceError)");
+    EXPECT_TRUE(batch.answers({"B0SBX00012", "New"}));
+
+    // Every other client: errors inside a 200 are the call's error.
+    RestrictionAPI restrictions = client<RestrictionAPI>();
+    sb.answerNext(2, 200, R"({"restrictions": [], "errors": [{"code": "InternalFailure", "message": "Try later"}]})",
+                  "/listings");
+    const RestrictionResult restricted = restrictions.getListingsRestrictions_ListCondition("B0SBX00001", "UsedGood");
+    EXPECT_TRUE(restricted.error.contains("Try later")) << restricted.error.toStdString();
+    CatalogAPI catalog = client<CatalogAPI>();
+    sb.answerNext(2, 200, R"({"numberOfResults": 0, "items": [], "errors": [{"code": "InternalFailure", "message": "Try later"}]})",
+                  "/catalog");
+    const std::optional<searchCatalogItemsResults> found =
+        catalog.searchCatalogItemsUsingKeyword_pageToken({QStringLiteral("wombat")}, QString());
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->errorText().contains("Try later")) << found->errorText().toStdString();
+    // An empty list is no failure.
+    sb.answerNext(1, 200, R"({"restrictions": [], "errors": []})", "/listings");
+    EXPECT_EQ(restrictions.getListingsRestrictions_ListCondition("B0SBX00001", "UsedGood").error, "");
+    EXPECT_EQ(sb.pendingFaults(), 0);
+    EXPECT_EQ(SPAPIClient::errorsInSuccess(errors).isEmpty(), false);
+    EXPECT_EQ(SPAPIClient::errorsInSuccess(R"({"summary": {"errors": 3}})"), "");
+}
+
 TEST_F(MarketplaceClients, TheRestrictionQueryTakesTheSellerTheConnectionWindowFilledIn) {
     ScriptedConnectionWindow window(sb, ScriptedConnectionWindow::Seller::Connects);
     auto neverConnected = std::make_shared<CredentialData>();
@@ -343,7 +407,8 @@ TEST_F(MarketplaceClients, FeeEstimateStopsOnARefusal) {
     product.ASIN = "B0NOTTHERE";
     product.price = 20.0f;
     const FBAFee fees = ProcessOffers::getFBAFee(product);
-    EXPECT_EQ(fees, FBAFee{});
+    EXPECT_EQ(fees.error, "STOP");
+    EXPECT_FLOAT_EQ(fees.total(), 0.0f);
     EXPECT_EQ(sb.requestCount("/products/fees"), 1);  // 400: final at once
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message, "STOP");

@@ -150,16 +150,39 @@ TEST_F(RelistWindow, EditingEndsInTheTablesOwnEditor) {
     modal.then([&](QDialog& d) {
         tick(d, 0)->click();
         QTableWidgetItem* item = table(d)->item(0, ReplishmentSKU::columnOf("replishqty"));
-        table(d)->setCurrentItem(item);
-        table(d)->editItem(item);
-        auto* editor = table(d)->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, "12 units");
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();  // the view commits the editor's data on its next turn
-        EXPECT_EQ(window.products[0].replishQty, 12);  // the text's leading whole number
-        EXPECT_EQ(cell(d, 0, "replishqty"), "12");
+        // The typed count is a whole number within what a listing takes;
+        // anything else is refused with a message and the quantity stays.
+        struct Typed {
+            const char* text;
+            const char* message;  // "" when taken
+            qint64 quantity;
+        };
+        for (const Typed& t : {Typed{"12 units", "The quantity must be a whole number", 5},
+                               Typed{"12345678901234567890", "The quantity cannot be more than 2147483647", 5},
+                               Typed{"-2", "The quantity cannot be below 0", 5}, Typed{"12", "", 12}}) {
+            SCOPED_TRACE(t.text);
+            const size_t before = alerts.count();
+            if (*t.message) {
+                editRelistQty(d, 0, QString::fromLatin1(t.text));
+            } else {
+                table(d)->setCurrentItem(item);
+                table(d)->editItem(item);
+                auto* editor = table(d)->viewport()->findChild<QLineEdit*>();
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QTest::keyClicks(editor, t.text);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();  // the view commits the editor's data on its next turn
+            }
+            if (*t.message) {
+                ASSERT_EQ(alerts.count(), before + 1);
+                EXPECT_EQ(alerts.last().message, QLatin1String(t.message));
+            } else {
+                EXPECT_EQ(alerts.count(), before);
+            }
+            EXPECT_EQ(window.products[0].replishQty, t.quantity);
+            EXPECT_EQ(cell(d, 0, "replishqty"), QString::number(t.quantity));
+        }
         // Editing another column's item (the window's own drawing aside) changes nothing.
         table(d)->item(0, ReplishmentSKU::columnOf("qty"))->setText("99");
         EXPECT_EQ(window.products[0].qty, 3);

@@ -458,4 +458,49 @@ TEST_F(ImportIDWindowImportTest, AFailedFeeEstimateLeavesItsProductOutOfTheImpor
     EXPECT_EQ(rows[0]->productID(), QStringLiteral("0306406152"));
 }
 
+// An estimate answered 200 whose result failed (its status, an Error, no
+// result) is that product's failure as a failed call is: shown with the
+// product, marked, left out of the import; never priced from fees of 0.
+TEST_F(ImportIDWindowImportTest, AFeeEstimateThatFailedInsideASuccessfulReplyLeavesItsProductOut) {
+    pricing.feePreview = true;
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"ClientError with its Error",
+         R"({"payload": {"FeesEstimateResult": {"Status": "ClientError", "Error": {"Type": "Sender",
+             "Code": "InvalidParameterValue", "Message": "There is an client-side error.", "Detail": []}}}})",
+         QStringLiteral("ERROR: The marketplace could not estimate the fees (ClientError): There is an client-side error.")},
+        {"ServiceError", R"({"payload": {"FeesEstimateResult": {"Status": "ServiceError"}}})",
+         QStringLiteral("ERROR: The marketplace could not estimate the fees (ServiceError)")},
+        {"no result", R"({"payload": {}})", QStringLiteral("ERROR: The marketplace sent a reply that could not be read")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t alertsBefore = alerts.count();
+        open(1);
+        add({"0306406152", "B0SBX00001"});
+        fx.sandbox.answerNext(1, 200, c.body, QStringLiteral("/products/fees/v0/items/B0SBX00001"));
+        process();
+        EXPECT_EQ(fx.sandbox.pendingFaults(), 0);
+        fx.sandbox.clearFaults();
+
+        ASSERT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(alerts.last().message, QStringLiteral("The fee estimate could not be fetched for B0SBX00001:\n") + c.shown);
+        const QList<OVProductDetails> records = window->records();
+        EXPECT_TRUE(records[0].priceError.isEmpty());
+        EXPECT_EQ(records[1].priceError, c.shown);
+        EXPECT_EQ(window->tableView_viewForTableColumn_row("price", 1), QStringLiteral("Not priced"));
+
+        press("cmdImportThisResult");
+        EXPECT_EQ(alerts.last().message,
+                  QStringLiteral("These products could not be priced and are not imported: B0SBX00001"));
+        QStringList imported;
+        for (const ScanListObject* row : storedRows()) imported << row->productID();
+        EXPECT_FALSE(imported.contains(QStringLiteral("B0SBX00001")));
+    }
+}
+
 }  // namespace

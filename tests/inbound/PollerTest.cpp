@@ -146,11 +146,26 @@ TEST_F(Poller, AFailedOperationShowsEveryProblemAndAnswersNo) {
     EXPECT_TRUE(shown[0].warning);
     EXPECT_EQ(polls(), 3);
 
-    // Without problems: no window, still no.
+    // Without problems: the failure is still said, and no.
     const QString silent = operationScripted(Sandbox::InboundOperationScript::after(0, "FAILED"));
+    answerMessage(false);
     OperationStatus again;
     EXPECT_FALSE(again.getOperationStatus_stepTitle(silent, kStep));
-    EXPECT_EQ(modal.opened().size(), 1u);  // only the first failure's window
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, OperationStatus::failedWithoutProblemsText(kStep));
+    EXPECT_EQ(shown[1].text,
+              "Amazon reports that 'Create Workflow' failed, without saying why. Please try again.");
+}
+
+// A status reply answered 200 that names no status is no success.
+TEST_F(Poller, AStatusReplyWithoutAStatusIsNoSuccess) {
+    const QString op = operationScripted({});
+    sb.answerNext(1, 200, R"({"operationId": "x", "operationProblems": []})", kApi + "/operations");
+    answerMessage(false);
+    OperationStatus wait;
+    EXPECT_FALSE(wait.getOperationStatus_stepTitle(op, kStep));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "ERROR: The marketplace sent a reply that could not be read");
 }
 
 TEST_F(Poller, StatusesAreComparedWithoutRegardToCaseAndUnknownOnesArePolledAgainAtOnce) {

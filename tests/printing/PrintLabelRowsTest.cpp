@@ -87,3 +87,21 @@ TEST(PrintLabelRows, TheLabelListRepeatsEachRowByItsQuantity) {
     EXPECT_EQ(most.at(most.count() - 1).barcode, "X0C");
     EXPECT_EQ(most.at(qint64(std::numeric_limits<quint32>::max())).barcode, "X0B");
 }
+
+// Runs of the largest counts add up without wrapping: the list holds at the
+// largest count, never below what it held.
+TEST(PrintLabelRows, TheLabelListsCountNeverOverflows) {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    const BarcodeData a = BarcodeData::InitWithData_productname_ProductCondition_warehouse(
+        QStringLiteral("X0A"), QStringLiteral("Alpha"), QStringLiteral("New"), QStringLiteral(""));
+    const BarcodeData b = BarcodeData::InitWithData_productname_ProductCondition_warehouse(
+        QStringLiteral("X0B"), QStringLiteral("Beta"), QStringLiteral("New"), QStringLiteral(""));
+    LabelList labels;
+    labels.append(a, largest - 1);
+    labels.append(b, largest);
+    labels.append(a, 5);
+    EXPECT_EQ(labels.count(), largest);
+    EXPECT_EQ(labels.at(0).barcode, "X0A");
+    EXPECT_EQ(labels.at(largest - 2).barcode, "X0A");
+    EXPECT_EQ(labels.at(largest - 1).barcode, "X0B");
+}

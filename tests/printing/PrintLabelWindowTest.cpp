@@ -258,15 +258,31 @@ TEST_F(PrintLabelWindow, SearchFiltersBySkuOrNameAndSortingShowsEveryRow) {
 TEST_F(PrintLabelWindow, QuantitiesAreWholeNumbersFromZeroOnShownRowsOnly) {
     open();
     loadShipment(QStringLiteral("FBA15SBXSMALL"));
+    // A count the seller types is a whole number from 0 to the most labels a
+    // row takes; anything else is refused with a message and the row keeps
+    // its quantity.
     struct Case {
         const char* typed;
         const char* shown;
+        const char* message;  // "" when taken
     };
-    for (const Case& c : {Case{"7", "7"}, Case{"abc", "0"}, Case{"-3", "0"}, Case{" 12 labels", "12"},
-                          Case{"99999999999999", "4294967295"}, Case{"", "0"}}) {
+    for (const Case& c :
+         {Case{"7", "7", ""}, Case{"abc", "7", "The quantity must be a whole number"},
+          Case{"-3", "7", "The quantity cannot be below 0"},
+          Case{" 12 labels", "7", "The quantity must be a whole number"}, Case{" 12 ", "12", ""},
+          Case{"99999999999999", "12", "The quantity cannot be more than 4294967295"},
+          Case{"4294967295", "4294967295", ""}, Case{"", "4294967295", "The quantity must be a whole number"},
+          Case{"0", "0", ""}}) {
         SCOPED_TRACE(c.typed);
+        const size_t before = alerts.count();
         typeQuantity(1, QString::fromUtf8(c.typed));
         EXPECT_EQ(cell(1, "coldprintqty"), QLatin1String(c.shown));
+        if (*c.message) {
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message, QLatin1String(c.message));
+        } else {
+            EXPECT_EQ(alerts.count(), before);
+        }
     }
     typeQuantity(1, QStringLiteral("3"));
     // Hidden by the search: left alone by "= units" and reset.

@@ -292,6 +292,41 @@ TEST_F(GridEditingTest, TheEndOfAnEditRecalculatesByColumn) {
     EXPECT_TRUE(alerts.shown().empty());
 }
 
+// A quantity typed into the grid is a count: a whole number within what a
+// row takes, or refused with a message and the row keeps its quantity (a
+// code scanned into the cell included).
+TEST_F(GridEditingTest, AQuantityTypedIntoTheGridIsReadWithinItsBound) {
+    addRow(1, {{"mSKU", "A"}, {"priceTotal", "20.00"}, {"quantity", "2"}});
+    saveStore();
+    OVScanListController& w = openShown();
+    struct Case {
+        const char* typed;
+        const char* message;  // "" when taken
+        const char* quantity;
+    };
+    const Case cases[] = {
+        {"12345678901234567890", "The quantity cannot be more than 2147483647", "2"},
+        {"2147483648", "The quantity cannot be more than 2147483647", "2"},
+        {"3 boxes", "The quantity must be a whole number", "2"},
+        {"-1", "The quantity cannot be below 0", "2"},
+        {"2147483647", "", "2147483647"},
+        {"4", "", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t before = alerts.shown().size();
+        ASSERT_TRUE(typeIntoCell(w, 0, "colQty", QString::fromLatin1(c.typed)));
+        if (*c.message) {
+            ASSERT_EQ(alerts.shown().size(), before + 1);
+            EXPECT_EQ(alerts.shown().back().request.message, QLatin1String(c.message));
+        } else {
+            EXPECT_EQ(alerts.shown().size(), before);
+        }
+        EXPECT_EQ(w.productsToList().at(0)->quantity(), QLatin1String(c.quantity));
+        EXPECT_FALSE(editing());
+    }
+}
+
 // SQLite refuses the edit's saves: the failure is shown once (not only
 // logged), and the value stays in the grid for the next save.
 TEST_F(GridEditingTest, AFailedSaveAfterAnEditIsShownAndTheValueStays) {

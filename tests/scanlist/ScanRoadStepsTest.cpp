@@ -244,6 +244,65 @@ TEST_F(ScanRoadSteps, PricingSetsThePriceBoundsFeesAndProfitByTheRules) {
     EXPECT_EQ(alerts.count(), 0u);
 }
 
+// A fee estimate the marketplace answers 200 but that failed inside (its
+// result's status, an error, or no result at all) is shown and ends the scan:
+// the product is never priced, and so never listed, from fees of nothing.
+TEST_F(ScanRoadSteps, AFeeEstimateThatFailedInsideASuccessfulReplyIsShownAndNeverPriced) {
+    fx.sandbox.addProduct(product(QStringLiteral("B0FEEFAIL1"), QStringLiteral("Fee-less wombat"), 4321, 27.00));
+    // Merchant fulfilment; the minimum is the cost with the merchant fees.
+    store({{"MatchPriceBulk", "NEW - Lowest FBA"}, {"$", "plus $"}, {"totalPrice", "0"}, {"pricePerUnit", "0"},
+           {"FirstPound", "2.66"}, {"AdditionalPound", "0.51"}, {"MinMaxMode", "1"},
+           {"AutoMinMode", "Buy Cost + MF Fees + Est. MF Shipping"}, {"AutoMinBy", "plus $"}, {"AutoMinValue", "0"}});
+    open();
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString shown;
+    };
+    const QString clientError = QStringLiteral("There is an client-side error. Please verify your inputs.");
+    const std::vector<Case> cases = {
+        {"ClientError with its Error",
+         R"({"payload": {"FeesEstimateResult": {"Status": "ClientError", "FeesEstimateIdentifier": {"IdValue": "B0FEEFAIL1"},
+             "Error": {"Type": "Sender", "Code": "InvalidParameterValue",
+                       "Message": "There is an client-side error. Please verify your inputs.", "Detail": []}}}})",
+         QStringLiteral("ERROR: The marketplace could not estimate the fees (ClientError): ") + clientError},
+        {"ServiceError without a word",
+         R"({"payload": {"FeesEstimateResult": {"Status": "ServiceError"}}})",
+         QStringLiteral("ERROR: The marketplace could not estimate the fees (ServiceError)")},
+        {"an Error beside fee details",
+         R"({"payload": {"FeesEstimateResult": {"Status": "Success",
+             "FeesEstimate": {"FeeDetailList": [{"FeeType": "FBAFees", "FinalFee": {"CurrencyCode": "USD", "Amount": 1}}]},
+             "Error": {"Type": "Receiver", "Code": "InternalError", "Message": "Try again later", "Detail": []}}}})",
+         QStringLiteral("ERROR: The marketplace could not estimate the fees (InternalError): Try again later")},
+        {"no result at all", R"({"payload": {}})", QStringLiteral("ERROR: The marketplace sent a reply that could not be read")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t alertsBefore = alerts.count();
+        fx.sandbox.answerNext(1, 200, c.body, QStringLiteral("/products/fees/"));
+        scan(QStringLiteral("B0FEEFAIL1"));
+        EXPECT_EQ(fx.sandbox.pendingFaults(), 0);
+        ASSERT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_EQ(alerts.last().message, c.shown);
+        // No row priced from fees of 0, the screen free again.
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_FALSE(busy());
+    }
+
+    // The estimate that came prices the minimum with the referral fee in it.
+    const size_t alertsBefore = alerts.count();
+    scan(QStringLiteral("B0FEEFAIL1"));
+    EXPECT_EQ(alerts.count(), alertsBefore);
+    ASSERT_EQ(rows().size(), 1);
+    const auto p = screen->amazonDetails();
+    ASSERT_NE(p, nullptr);
+    // 15 % of 27.00 and the first pound: 4.05 + 2.66, where fees of 0 gave 2.66.
+    EXPECT_NEAR(p->mffee, 6.71f, 1e-4);
+    EXPECT_NEAR(p->minprice, 6.71f, 1e-4);
+    EXPECT_EQ(rows().first()->min(), QStringLiteral("6.71"));
+}
+
 TEST_F(ScanRoadSteps, AProductWithoutOffersStillGivesARowAtTheRulesPrice) {
     store({{"MatchPriceBulk", "NEW - Lowest FBA"}, {"BACKUP_PRICE_MODE", "Default Price"},
            {"BACKUP_PRICE_VALUE", "12.50"}});

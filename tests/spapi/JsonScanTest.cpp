@@ -155,4 +155,34 @@ TEST(JsonScan, DecodedTextsAndNumbers) {
     EXPECT_EQ(read->dec->text, "2.5");
 }
 
+// An object of many keys is read whole, each key once; a key given twice
+// among them is still caught (the mapper then reads as the reference does).
+// How its time grows is measured in bench/bench_json.cpp.
+TEST(JsonScan, AnObjectOfFiftyThousandKeysIsReadWholeAndADuplicateCaught) {
+    constexpr int kKeys = 50000;
+    QByteArray counts;
+    counts.reserve(kKeys * 16);
+    for (int i = 0; i < kKeys; ++i) {
+        if (i) counts.append(',');
+        counts.append("\"k").append(QByteArray::number(i)).append("\":").append(QByteArray::number(i));
+    }
+    const QByteArray text = R"({"s":"","i32":1,"counts":{)" + counts + "}}";
+    const std::optional<ScanAll> read = ScanAll::scanText(text);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->counts);
+    ASSERT_EQ(read->counts->size(), kKeys);
+    EXPECT_EQ(read->counts->value(QStringLiteral("k0")), 0);
+    EXPECT_EQ(read->counts->value(QStringLiteral("k49999")), 49999);
+
+    const QByteArray twice = R"({"s":"","i32":1,"counts":{)" + counts + R"(,"k17":5}})";
+    EXPECT_FALSE(ScanAll::scanText(twice));
+    const std::optional<ScanAll> answered = ScanAll::fromJson(twice);
+    QString referenceError;
+    const std::optional<ScanAll> expected = reference(twice, &referenceError);
+    ASSERT_EQ(answered.has_value(), expected.has_value());
+    if (answered) {
+        EXPECT_TRUE(*answered == *expected);
+    }
+}
+
 }  // namespace

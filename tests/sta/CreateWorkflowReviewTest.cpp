@@ -241,10 +241,29 @@ TEST_F(Review, EditsAreWrittenAtOnceAndAnExpiryIsKeptOnlyInTheMarketplacesPatter
 TEST_F(Review, QuantityOwnersAndTheSelectBoxAreWrittenAsEdited) {
     addBatch("EDIT", {Line{"Q-1", 3, true, "Qty", "SELLER", "NONE"}});
     openLoaded("EDIT");
-    edit(0, BatchLineTable::Qty, QStringLiteral("12 boxes"));
+    // A quantity is a whole number within what a line takes; anything else
+    // is refused with a message and the line keeps its quantity.
+    struct Refused {
+        QString typed;
+        QString message;
+    };
+    for (const Refused& r : {Refused{QStringLiteral("12 boxes"), QStringLiteral("The quantity must be a whole number")},
+                             Refused{QStringLiteral("abc"), QStringLiteral("The quantity must be a whole number")},
+                             Refused{QStringLiteral("-4"), QStringLiteral("The quantity cannot be below 0")},
+                             Refused{QStringLiteral("12345678901234567890"),
+                                     QStringLiteral("The quantity cannot be more than 2147483647")}}) {
+        SCOPED_TRACE(r.typed.toStdString());
+        const size_t before = alerts.count();
+        QAbstractItemModel* model = child<QTableView>("tbProducts")->model();
+        EXPECT_FALSE(model->setData(model->index(0, BatchLineTable::Qty), r.typed, Qt::EditRole));
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, r.message);
+        EXPECT_EQ(lineOf("EDIT", "Q-1")->qty(), 3);
+    }
+    edit(0, BatchLineTable::Qty, QStringLiteral(" 12 "));
     EXPECT_EQ(lineOf("EDIT", "Q-1")->qty(), 12);
     EXPECT_EQ(summary(), "SKU #: 1, Selected #: 1, Total Qty: 12");
-    edit(0, BatchLineTable::Qty, QStringLiteral("abc"));
+    edit(0, BatchLineTable::Qty, QStringLiteral("0"));
     EXPECT_EQ(lineOf("EDIT", "Q-1")->qty(), 0);
     edit(0, BatchLineTable::LabelOwner, QStringLiteral("AMAZON"));
     edit(0, BatchLineTable::PrepOwner, QStringLiteral("SELLER"));

@@ -3,6 +3,8 @@
 #include "app/store/Predicate.h"
 
 #include <QAbstractTableModel>
+
+#include <functional>
 #include <QSet>
 #include <QStringList>
 
@@ -28,6 +30,10 @@ public:
     QStringList columns() const { return m_columns; }
     void setHeaderTitles(const QStringList& titles);
     void setEditable(bool editable) { m_editable = editable; }
+    // Asked before an edited cell sets its attribute (the key and the typed
+    // value); false refuses the edit, which then sets nothing.
+    using EditCheck = std::function<bool(const QString& key, const QVariant& value)>;
+    void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
 
     StoreObject* objectAt(int row) const;
     int rowOf(const StoreObject* object) const;
@@ -58,6 +64,7 @@ private:
     QStringList m_titles;
     QSet<QString> m_sortKeys;
     bool m_editable = true;
+    EditCheck m_editCheck;
     QList<StoreObject*> m_rows;
     QSet<const StoreObject*> m_members;
 };

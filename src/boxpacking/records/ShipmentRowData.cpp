@@ -1,20 +1,22 @@
 #include "boxpacking/records/ShipmentRowData.h"
 
+#include "platform/CountText.h"
+
 #include <algorithm>
 
 QString ShipmentRowData::boxNumberTooHighText(qint64 boxNumber) {
-    return QStringLiteral("Box number %1 is not valid: a pack group has at most %2 boxes.").arg(boxNumber).arg(kMaxBoxNumber);
+    return QStringLiteral("Box number %1 is not valid: a pack group has at most %2 boxes.").arg(QString::number(boxNumber), QString::number(kMaxBoxNumber));
 }
 
 qint64 ShipmentRowData::Units() const {
     qint64 sum = 0;
-    for (const ShipmentItemPtr& item : Items) sum += item->Quantity;
+    for (const ShipmentItemPtr& item : Items) sum = CountText::add(sum, item->Quantity);  // cannot wrap
     return sum;
 }
 
 qint64 ShipmentRowData::Scanned() const {
     qint64 sum = 0;
-    for (const ShipmentItemPtr& item : Items) sum += item->Scanned;
+    for (const ShipmentItemPtr& item : Items) sum = CountText::add(sum, item->Scanned);
     return sum;
 }
 

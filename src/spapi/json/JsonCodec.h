@@ -13,6 +13,7 @@
 // client's own) is handed the value as a QJsonValue.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -289,11 +290,14 @@ struct MapCodec {
         out.clear();
         bool first = true;
         QByteArrayView key;
-        std::vector<QString> keys;
+        // Every key once, looked up in constant time: an object of many keys
+        // reads in time that grows with their number, not its square.
+        QSet<QString> keys;
         while (s.nextMember(first, key)) {
             const QString name = QString::fromUtf8(key);
-            if (std::find(keys.begin(), keys.end(), name) != keys.end()) return s.fail();  // a duplicate
-            keys.push_back(name);
+            const qsizetype known = keys.size();
+            keys.insert(name);
+            if (keys.size() == known) return s.fail();  // a duplicate
             if (s.peek() == JsonScanner::Kind::Null) {
                 if (!s.readNull()) return false;
                 continue;

@@ -60,7 +60,7 @@ void WebEngineConsentView::loadingChanged(const QWebEngineLoadingInfo& info) {
                              domain == QWebEngineLoadingInfo::CertificateErrorDomain ||
                              domain == QWebEngineLoadingInfo::HttpErrorDomain;
     QString error = info.errorString();
-    if (error.isEmpty()) error = QStringLiteral("The page %1 could not be loaded (error %2)").arg(info.url().toString()).arg(info.errorCode());
+    if (error.isEmpty()) error = QStringLiteral("The page %1 could not be loaded (error %2)").arg(info.url().toString(), QString::number(info.errorCode()));
     reportFailed(error, provisional);
 }
 
