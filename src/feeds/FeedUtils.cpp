@@ -136,16 +136,24 @@ std::optional<QList<FeedSKU*>> FeedUtils::getErrorSKUs(const QString& feedId) {
                      Predicate::notEqual(errors, QStringLiteral("")));
 }
 
-QString FeedUtils::getFeedSTA(const QString& feedId) {
-    QString staid = QStringLiteral("");
+QString FeedUtils::getFeedSTA(const QString& feedId) { return feedSTA(feedId, false).value_or(QStringLiteral("")); }
+
+std::optional<QString> FeedUtils::readFeedSTA(const QString& feedId) { return feedSTA(feedId, true); }
+
+std::optional<QString> FeedUtils::feedSTA(const QString& feedId, bool show) {
+    std::optional<QString> staid;
     if (!onMainContext([&](StoreContext* context) {
             StoreError error;
             Feed* feed = firstFeed(context, feedId, &error);
             if (!error.isNull()) {
-                logFetchError(error);
+                if (show) {
+                    Utilities::LogError_showMsg(error.toString(), true);
+                } else {
+                    logFetchError(error);
+                }
                 return;
             }
-            if (feed && !feed->staid().isEmpty()) staid = feed->staid();
+            staid = feed && !feed->staid().isEmpty() ? feed->staid() : QStringLiteral("");
         })) {
         logUnavailable();
     }

@@ -117,9 +117,11 @@ void ProductDetailsStep::processOneBatch_batchDetails(const QStringList& skus, c
 }
 
 void ProductDetailsStep::fixWrongReadyCount() {
-    const QList<BatchDetails*> lines = STAUtilities::getBatchDetails_staid(nullptr, m_state.staid);
+    // Lines that cannot be read count nothing: the stored count stays (the error is shown).
+    const std::optional<QList<BatchDetails*>> lines = STAUtilities::readBatchDetails(nullptr, m_state.staid);
+    if (!lines) return;
     qint32 ready = 0;
-    for (const BatchDetails* line : lines) {
+    for (const BatchDetails* line : *lines) {
         if (!line->fnsku().isEmpty()) ++ready;
     }
     StoreContext* context = detailsContext();

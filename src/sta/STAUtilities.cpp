@@ -63,6 +63,49 @@ FetchRequest byBatch(const FetchRequest& base, const QString& batchid) {
     return request;
 }
 
+// Whether the batch is ready; none when a fetch failed (reported as `show` says).
+std::optional<bool> batchReady(const QString& batchid, bool show) {
+    std::optional<Batch*> read;
+    if (show) {
+        read = STAUtilities::readBatch(batchid);
+    } else {
+        onStaMainContext([&](StoreContext* context) {
+            StoreError error;
+            const QList<Batch*> rows = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &error);
+            if (!error.isNull()) {
+                Log::write(error.toString());
+                return;
+            }
+            read = rows.isEmpty() ? nullptr : rows.first();
+        });
+    }
+    if (!read) return std::nullopt;
+    const Batch* batch = *read;
+    if (!batch || batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
+    // Only the integer 1 counts: a row whose flag holds another number (an
+    // older or foreign file may hold 2) reads as set in memory, so the store
+    // is asked for the same row with the value 1 itself. A change not saved
+    // yet is answered from memory.
+    std::optional<bool> exactlyOne;
+    const StoreObjectId id = batch->objectID();
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Batch*> rows = context->fetchObjects<Batch>(
+            Batch::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
+                                        Predicate::equal(QStringLiteral("isready"), 1)),
+            &error);
+        if (!error.isNull()) {
+            reportStoreError(error, show);
+            return;
+        }
+        exactlyOne = false;
+        for (const Batch* row : rows) {
+            if (row->objectID() == id) exactlyOne = true;
+        }
+    });
+    return exactlyOne;
+}
+
 }  // namespace
 
 // ============================================================================ readers
@@ -115,31 +158,7 @@ QString STAUtilities::getPlacementOptionId(const QString& batchid) {
     return textOrEmpty(batch ? batch->placementoptionid() : QString());
 }
 
-bool STAUtilities::isBatchReady(const QString& batchid) {
-    const Batch* batch = getBatch(batchid);
-    if (!batch || batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
-    // Only the integer 1 counts: a row whose flag holds another number (an
-    // older or foreign file may hold 2) reads as set in memory, so the store
-    // is asked for the same row with the value 1 itself. A change not saved
-    // yet is answered from memory.
-    bool exactlyOne = false;
-    const StoreObjectId id = batch->objectID();
-    onStaMainContext([&](StoreContext* context) {
-        StoreError error;
-        const QList<Batch*> rows = context->fetchObjects<Batch>(
-            Batch::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
-                                        Predicate::equal(QStringLiteral("isready"), 1)),
-            &error);
-        if (!error.isNull()) {
-            Log::write(error.toString());
-            return;
-        }
-        for (const Batch* row : rows) {
-            if (row->objectID() == id) exactlyOne = true;
-        }
-    });
-    return exactlyOne;
-}
+bool STAUtilities::isBatchReady(const QString& batchid) { return batchReady(batchid, false).value_or(false); }
 
 QList<PackingGroups*> STAUtilities::getPackgroups(const QString& batchid) {
     QList<PackingGroups*> groups;
@@ -170,13 +189,17 @@ QList<PackingGroupDetails*> STAUtilities::getPackgroupDetailByPackgroupId(const 
 }
 
 QList<BatchDetails*> STAUtilities::getBatchDetails_staid(StoreContext* moc, const QString& batchid) {
+    return readBatchDetails(moc, batchid).value_or(QList<BatchDetails*>());
+}
+
+std::optional<QList<BatchDetails*>> STAUtilities::readBatchDetails(StoreContext* moc, const QString& batchid) {
     StoreContext* context = moc ? moc : staMainContext();
-    if (!context) return {};
+    if (!context) return std::nullopt;
     StoreError error;
     QList<BatchDetails*> lines = context->fetchObjects<BatchDetails>(byBatch(BatchDetails::fetchRequest(), batchid), &error);
     if (!error.isNull()) {
         reportStoreError(error, true);
-        return {};
+        return std::nullopt;
     }
     return lines;
 }
@@ -289,6 +312,8 @@ std::optional<QString> STAUtilities::readPlacementOptionId(const QString& batchi
     if (!batch) return std::nullopt;
     return textOrEmpty(*batch ? (*batch)->placementoptionid() : QString());
 }
+
+std::optional<bool> STAUtilities::readBatchReady(const QString& batchid) { return batchReady(batchid, true); }
 
 std::optional<QMap<QString, QString>> STAUtilities::readTransportationOptionIds(const QString& batchid) {
     std::optional<QMap<QString, QString>> ids;
@@ -434,7 +459,11 @@ Batch* STAUtilities::cloneBatch_moc(const QString& batchid, StoreContext* moc) {
     const qint64 qty = source->qty();
     const bool hasSkus = !source->isNull(QStringLiteral("skus"));
     const bool hasQty = !source->isNull(QStringLiteral("qty"));
-    const QList<BatchDetails*> lines = getBatchDetails_staid(target, batchid);
+    // Lines that cannot be read make no copy (the error is shown): a copy
+    // without them would be a workflow with nothing to send.
+    const std::optional<QList<BatchDetails*>> read = readBatchDetails(target, batchid);
+    if (!read) return nullptr;
+    const QList<BatchDetails*>& lines = *read;
 
     auto* copy = target->insertNewObject<Batch>();
     copy->setBatchid(Utilities::getNewId());

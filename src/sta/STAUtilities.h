@@ -90,9 +90,13 @@ public:
     static std::optional<Batch*> readBatch(const QString& batchid);
     static std::optional<QString> readSTAInboundPlanId(const QString& batchid);
     static std::optional<QString> readPlacementOptionId(const QString& batchid);
+    // Whether the batch is ready (as isBatchReady).
+    static std::optional<bool> readBatchReady(const QString& batchid);
     static std::optional<bool> readHasAnyConfirmTransportation(const QString& batchid);
     // The stored transportation option of each of the batch's shipments (empty texts left out).
     static std::optional<QMap<QString, QString>> readTransportationOptionIds(const QString& batchid);
+    // The batch's lines in `moc` (the main context when null), as getBatchDetails_staid.
+    static std::optional<QList<BatchDetails*>> readBatchDetails(StoreContext* moc, const QString& batchid);
 
     // ---- computing, changing, copying
 
