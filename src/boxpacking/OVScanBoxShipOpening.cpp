@@ -104,7 +104,7 @@ bool OVScanBoxShip::createBatchFromFeed() {
         const QList<Feed*> feeds =
             context->fetchObjects<Feed>(Feed::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), _feedid)), &error);
         if (!error.isNull()) {
-            Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+            Utilities::LogError_showMsg(error.toString(), true);
             return false;
         }
         if (feeds.isEmpty()) return false;

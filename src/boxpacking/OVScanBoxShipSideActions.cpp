@@ -94,7 +94,10 @@ void OVScanBoxShip::cmdCancelWorkflow() {
             doControlStatus_title(false, QString());
             if (!cancelled) return;
         }
-        STAUtilities::ResetBatch(_staid);
+        // A batch that cannot be reset keeps the window as it is (the error
+        // is shown); with its plan cancelled at the marketplace, the next
+        // Cancel Workflow resets it.
+        if (!STAUtilities::ResetBatch(_staid)) return;
         resetAllData(true);
         _staid.clear();
         startNewBatch(true);

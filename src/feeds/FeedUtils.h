@@ -48,6 +48,9 @@ public:
     // True when the linked batch has a shipment with a confirmed
     // transportation option (a non-empty `transportationoptionid`).
     static bool isFeedHasBatchCompleted(const QString& feedId);
+    // The same for a seller's action: nothing when a fetch failed (the error
+    // shown) or the store is not there.
+    static std::optional<bool> readFeedHasBatchCompleted(const QString& feedId);
     // Whether a getFeed answer is a failure that may pass (no reply, a
     // transport failure, a 5xx, 429 after the retries, a refused token, an
     // unreadable reply): the stored status stays and the feed is asked
@@ -153,4 +156,5 @@ public:
 
 private:
     static std::optional<QString> feedSTA(const QString& feedId, bool show);
+    static std::optional<bool> feedBatchCompleted(const QString& feedId, bool show);
 };

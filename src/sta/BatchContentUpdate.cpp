@@ -103,12 +103,12 @@ QString BatchContentUpdate::cloneNewBatch(const QList<ShipmentItemPtr>& tickedRo
     try {
         const QString newBatchId = Utilities::getNewId();
         m_readFailed = false;
-        cloneBatch_newBatchId(*child, newBatchId);
-        cloneBatchItems_newBatchId(*child, newBatchId);
-        changeLocalBatchContents_newBatchId(*child, newBatchId, tickedRows);
-        updateTotalOnBatch_newBatchId(*child, newBatchId);
         // A copy made from rows that could not be read is not stored (the
-        // error was shown): it would lack the old batch's name or lines.
+        // error is shown once): it would lack the old batch's name or lines.
+        cloneBatch_newBatchId(*child, newBatchId);
+        if (!m_readFailed) cloneBatchItems_newBatchId(*child, newBatchId);
+        if (!m_readFailed) changeLocalBatchContents_newBatchId(*child, newBatchId, tickedRows);
+        if (!m_readFailed) updateTotalOnBatch_newBatchId(*child, newBatchId);
         if (m_readFailed) return QString();
         if (!saveChildAndMain(*child)) return QString();
         Log::write(QStringLiteral("Batch %1 copied to %2 for an update").arg(m_oldBatchId, newBatchId));

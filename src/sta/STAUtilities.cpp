@@ -410,21 +410,36 @@ bool STAUtilities::resetSTA(const QString& batchid) {
 bool STAUtilities::ResetBatch(const QString& batchid) {
     StoreContext* context = staMainContext();
     if (!context) return false;
-    for (PackingGroups* group : getPackgroups(batchid)) {
-        for (PackingGroupDetails* item : getPackgroupDetailByPackgroupId(group->packinggroupid())) {
-            context->deleteObject(item);
-        }
-        if (const std::optional<QList<Boxes*>> boxes = getBoxes(group->packinggroupid())) {
-            for (Boxes* box : *boxes) context->deleteObject(box);
-        }
-        context->deleteObject(group);
+    // Everything is read before anything is deleted: a read that fails
+    // resets nothing (the error is shown), so the batch never loses its
+    // pack groups while it keeps its plan, or the other way round.
+    const auto failed = [](const StoreError& error) {
+        if (error.isNull()) return false;
+        reportStoreError(error, true);
+        return true;
+    };
+    StoreError error;
+    const QList<PackingGroups*> groups = context->fetchObjects<PackingGroups>(byBatch(PackingGroups::fetchRequest(), batchid), &error);
+    if (failed(error)) return false;
+    QList<StoreObject*> gone;
+    for (PackingGroups* group : groups) {
+        const QList<PackingGroupDetails*> items = context->fetchObjects<PackingGroupDetails>(
+            PackingGroupDetails::fetchRequest().where(Predicate::equal(kStaPackingGroupId, group->packinggroupid())), &error);
+        if (failed(error)) return false;
+        const QList<Boxes*> boxes = context->fetchObjects<Boxes>(
+            Boxes::fetchRequest().where(Predicate::equal(kStaPackingGroupId, group->packinggroupid())), &error);
+        if (failed(error)) return false;
+        for (PackingGroupDetails* item : items) gone.append(item);
+        for (Boxes* box : boxes) gone.append(box);
+        gone.append(group);
     }
-    if (const std::optional<QList<Shipments*>> shipments = getShipments(batchid)) {
-        for (Shipments* shipment : *shipments) context->deleteObject(shipment);
-    }
-    StoreError fetchError;
-    const QList<Batch*> batches = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &fetchError);
-    if (fetchError.isNull() && !batches.isEmpty()) {
+    const QList<Shipments*> shipments = context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
+    if (failed(error)) return false;
+    const QList<Batch*> batches = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &error);
+    if (failed(error)) return false;
+    for (Shipments* shipment : shipments) gone.append(shipment);
+    for (StoreObject* object : gone) context->deleteObject(object);
+    if (!batches.isEmpty()) {
         Batch* batch = batches.first();
         batch->setInboundplanid(QStringLiteral(""));
         batch->setPlacementoptionid(QStringLiteral(""));
