@@ -450,16 +450,22 @@ bool STAUtilities::ResetBatch(const QString& batchid) {
 }
 
 bool STAUtilities::deleteSTA(const QString& batchid) {
-    ResetBatch(batchid);
+    // A batch that cannot be reset (a read failed, shown) is not deleted
+    // either: its pack groups would stay behind without it.
+    if (!ResetBatch(batchid)) return false;
     StoreContext* context = staMainContext();
     if (!context) return false;
-    if (Batch* batch = getBatch(batchid)) context->deleteObject(batch);
+    const std::optional<Batch*> batch = readBatch(batchid);
+    if (!batch) return false;
     StoreError fetchError;
     const QList<BoxContent*> lines =
         context->fetchObjects<BoxContent>(byBatch(BoxContent::fetchRequest(), batchid), &fetchError);
-    if (fetchError.isNull()) {
-        for (BoxContent* line : lines) context->deleteObject(line);
+    if (!fetchError.isNull()) {
+        reportStoreError(fetchError, true);
+        return false;
     }
+    if (*batch) context->deleteObject(*batch);
+    for (BoxContent* line : lines) context->deleteObject(line);
     return saveStaContext(context, true);
 }
 
