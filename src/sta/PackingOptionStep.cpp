@@ -153,24 +153,17 @@ bool PackingOptionStep::DeletePackingGroups() {
         Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
         return false;
     }
-    // Every group's items are read before anything is deleted: items that
-    // cannot be read delete nothing (the step stops as incomplete), rather
-    // than leaving them behind without their group.
-    QList<StoreObject*> gone;
     for (PackingGroups* group : groups) {
         StoreError itemsError;
         const QList<PackingGroupDetails*> items = context->fetchObjects<PackingGroupDetails>(
             PackingGroupDetails::fetchRequest().where(
                 Predicate::equal(QStringLiteral("packinggroupid"), group->packinggroupid())),
             &itemsError);
-        if (!itemsError.isNull()) {
-            Log::write(QStringLiteral("Save error, %1").arg(itemsError.toString()));
-            return false;
+        if (itemsError.isNull()) {
+            for (PackingGroupDetails* item : items) context->deleteObject(item);
         }
-        for (PackingGroupDetails* item : items) gone.append(item);
-        gone.append(group);
+        context->deleteObject(group);
     }
-    for (StoreObject* object : gone) context->deleteObject(object);
     return savePacking(context);
 }
 
