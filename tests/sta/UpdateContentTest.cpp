@@ -744,6 +744,41 @@ TEST_F(UpdateContentTest, ACopyWhoseLinesCannotBeReadIsShownAndNothingStored) {
     EXPECT_TRUE(modal.opened().size() == 1);  // the Create Workflow window never opened
 }
 
+// A copy given up whose rows cannot all be read is kept whole (the store's
+// error is shown): removed in part, its pack groups or lines would stay
+// behind without their batch.
+TEST_F(TransferTest, ACopyWhoseRowsCannotBeReadIsKeptWhole) {
+    addBatch(kOld, {Line(kBook, 4)});
+    newBatch({Line(kBook, 4)}, {{"pgN1", "Pack group 1"}});
+    const auto count = [&](auto entity, const char* key, const char* value) {
+        using E = std::remove_pointer_t<decltype(entity)>;
+        return ctx()->count(E::fetchRequest().where(Predicate::equal(QLatin1String(key), QLatin1String(value))));
+    };
+    for (const char* table : {"PackingGroups", "PackingGroupDetails", "BatchDetails", "Batch"}) {
+        SCOPED_TRACE(table);
+        const size_t before = alerts.count();
+        bool removed = true;
+        {
+            const StoreTableAway away{QString::fromLatin1(table)};
+            FakeHost fake;
+            removed = BatchContentUpdate(fake, kOld).discardCopy(QStringLiteral("NEW"));
+        }
+        EXPECT_FALSE(removed);
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_FALSE(ctx()->hasChanges());
+        EXPECT_EQ(count(static_cast<Batch*>(nullptr), "batchid", "NEW"), 1);
+        EXPECT_EQ(count(static_cast<BatchDetails*>(nullptr), "batchid", "NEW"), 1);
+        EXPECT_EQ(count(static_cast<PackingGroups*>(nullptr), "batchid", "NEW"), 1);
+    }
+    // Readable again, the copy goes whole.
+    FakeHost fake;
+    EXPECT_TRUE(BatchContentUpdate(fake, kOld).discardCopy(QStringLiteral("NEW")));
+    EXPECT_EQ(count(static_cast<Batch*>(nullptr), "batchid", "NEW"), 0);
+    EXPECT_EQ(count(static_cast<BatchDetails*>(nullptr), "batchid", "NEW"), 0);
+    EXPECT_EQ(count(static_cast<PackingGroups*>(nullptr), "batchid", "NEW"), 0);
+}
+
 TEST_F(TransferTest, NothingToMoveIsASuccessWithoutASave) {
     addBatch(kOld, {Line(kBook, 4)});
     addGroup(kOld, "pgO1", "Pack group 1", 1, {kBook});
