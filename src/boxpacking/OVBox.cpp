@@ -181,7 +181,9 @@ void OVBox::showData() {
                                     Predicate::equal(QStringLiteral("box"), box->BoxNumber())),
         &error);
     if (!error.isNull()) {
-        Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+        // Shown: the fields do not hold the stored measures. Completing the
+        // box looks for its row again, so no second row is added.
+        Utilities::LogError_showMsg(error.toString(), true);
         return;
     }
     for (const Boxes* row : rows) Log::write(QStringLiteral("Box %1").arg(row->box()));
@@ -220,7 +222,9 @@ void OVBox::cmdCompleteBoxClicked() {
                 return;
             }
         }
-        if (!(isExist ? UpdateBox() : Add())) return;
+        // The box's row is looked for at this moment (the one read at the
+        // opening may have failed): found, it is updated; not there, added.
+        if (!UpdateBox()) return;
         if (box) box->setIscompleted(true);
         isPrintBoxId = chkPrintBox->isChecked();
         PackingSettings::setPrintBoxId(chkPrintBox->isChecked());
@@ -294,7 +298,7 @@ bool OVBox::UpdateBox() {
         Utilities::ShowMessage_title_isError(error.toString(), QStringLiteral("Error"), true);
         return false;
     }
-    if (rows.isEmpty()) return false;
+    if (rows.isEmpty()) return Add();
     Boxes* row = rows.first();
     writeMeasures(row);
     StoreError saveError;

@@ -174,6 +174,10 @@ public:
     static QString placingStatusText(qint64 placed, qint64 total);
     void cmdCancelWorkflow();
     bool doCancelSTA(const QString& inboundPlanId);
+    // After a refused cancellation: whether the marketplace lists the plan
+    // as cancelled (VOIDED); when so, the seller is told. A listing that
+    // cannot be read answers false.
+    bool isPlanAlreadyCancelled(const QString& inboundPlanId);
     void cmdResetClick();
     void resetAllData(bool focusScanField);
     void cmChangeContentClicked();

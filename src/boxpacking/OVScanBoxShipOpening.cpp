@@ -65,13 +65,28 @@ void OVScanBoxShip::startNewBatch(bool closeWhenNotContinued) {
     reloadProductTable();
     controlFormState(false);
     _forecedClose = false;
-    _staid = FeedUtils::getFeedSTA(_feedid);
+    // A feed or batch that cannot be read closes the window (the error is
+    // shown): an unread link is not "no batch yet", which would make a
+    // second batch for the feed, and an unread batch is not "not ready".
+    const std::optional<QString> linked = FeedUtils::readFeedSTA(_feedid);
+    if (!linked) {
+        _forecedClose = true;
+        CloseMe();
+        return;
+    }
+    _staid = *linked;
     if (_staid.isEmpty() && !createBatchFromFeed()) {
         _forecedClose = true;
         CloseMe();
         return;
     }
-    const bool ready = !_staid.isEmpty() && STAUtilities::isBatchReady(_staid);
+    const std::optional<bool> readyRead = STAUtilities::readBatchReady(_staid);
+    if (!readyRead) {
+        _forecedClose = true;
+        CloseMe();
+        return;
+    }
+    const bool ready = !_staid.isEmpty() && *readyRead;
     bool continued = true;
     bool web = false;
     if (!ready) {
@@ -100,7 +115,7 @@ bool OVScanBoxShip::createBatchFromFeed() {
         const QList<Feed*> feeds =
             context->fetchObjects<Feed>(Feed::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), _feedid)), &error);
         if (!error.isNull()) {
-            Log::write(QStringLiteral("Save error, %1").arg(error.toString()));
+            Utilities::LogError_showMsg(error.toString(), true);
             return false;
         }
         if (feeds.isEmpty()) return false;

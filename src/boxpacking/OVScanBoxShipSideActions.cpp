@@ -10,9 +10,11 @@
 #include "inbound/OperationStatus.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
+#include "platform/Log.h"
 #include "platform/Modal.h"
 #include "printing/OVPrinterSettings.h"
 #include "sta/OVOpenSTA.h"
+#include "sta/PlanCancellation.h"
 #include "sta/UpdateSTAContent.h"
 #include "sta/STAUtilities.h"
 
@@ -63,7 +65,12 @@ void OVScanBoxShip::connectSideActions() {
 
 void OVScanBoxShip::cmdCancelWorkflow() {
     try {
-        const QString planId = STAUtilities::getSTAInboundPlanId(_staid);
+        // A plan id that cannot be read stops here (the error is shown): read
+        // as "no plan", the plan would stay open at the marketplace while the
+        // batch forgets it.
+        const std::optional<QString> storedPlan = STAUtilities::readSTAInboundPlanId(_staid);
+        if (!storedPlan) return;
+        const QString planId = *storedPlan;
         if (!planId.isEmpty()) {
             const QString question =
                 QStringLiteral("This will cancel the workflow '%1' and return to the items list.")
@@ -77,12 +84,20 @@ void OVScanBoxShip::cmdCancelWorkflow() {
                 return;
             }
             runLoopSlice(200);
-            const bool cancelled = doCancelSTA(planId);
+            bool cancelled = doCancelSTA(planId);
+            // A plan the marketplace has already cancelled (an earlier
+            // cancellation went through but the batch was not reset before
+            // the program ended) refuses every new cancellation: the batch is
+            // reset as after a cancellation, and the seller is told.
+            if (!cancelled) cancelled = isPlanAlreadyCancelled(planId);
             // Whatever the marketplace answered, the window is usable again.
             doControlStatus_title(false, QString());
             if (!cancelled) return;
         }
-        STAUtilities::ResetBatch(_staid);
+        // A batch that cannot be reset keeps the window as it is (the error
+        // is shown); with its plan cancelled at the marketplace, the next
+        // Cancel Workflow resets it.
+        if (!STAUtilities::ResetBatch(_staid)) return;
         resetAllData(true);
         _staid.clear();
         startNewBatch(true);
@@ -110,9 +125,31 @@ bool OVScanBoxShip::doCancelSTA(const QString& inboundPlanId) {
     return false;
 }
 
+bool OVScanBoxShip::isPlanAlreadyCancelled(const QString& inboundPlanId) {
+    doControlStatus_title(true, QStringLiteral("Cancel Workflow ..."));
+    QString error;
+    const std::optional<bool> voided =
+        PlanCancellation::isListedWithStatus(inboundPlanId, QStringLiteral("VOIDED"), &error);
+    doControlStatus_title(false, QString());
+    if (!voided) {
+        Log::write(QStringLiteral("Cannot read whether the workflow %1 is cancelled: %2").arg(inboundPlanId, error));
+        return false;
+    }
+    if (!*voided) return false;
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("The workflow %1 has already been cancelled on Amazon. It is now cancelled here as well.")
+            .arg(inboundPlanId),
+        QStringLiteral("Cancel Workflow"), false);
+    return true;
+}
+
 void OVScanBoxShip::cmdResetClick() {
     try {
-        if (!STAUtilities::getPlacementOptionId(_staid).isEmpty()) {
+        // A placement that cannot be read stops here (the error is shown):
+        // read as "not placed", a placed batch's boxes would be cleared.
+        const std::optional<QString> placement = STAUtilities::readPlacementOptionId(_staid);
+        if (!placement) return;
+        if (!placement->isEmpty()) {
             Utilities::ShowMessage_title_isError(
                 QStringLiteral("You cannot reset this data because Shipments has been confirmed on Amazon."),
                 QStringLiteral("Invalid"), true);

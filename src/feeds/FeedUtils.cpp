@@ -136,34 +136,52 @@ std::optional<QList<FeedSKU*>> FeedUtils::getErrorSKUs(const QString& feedId) {
                      Predicate::notEqual(errors, QStringLiteral("")));
 }
 
-QString FeedUtils::getFeedSTA(const QString& feedId) {
-    QString staid = QStringLiteral("");
+QString FeedUtils::getFeedSTA(const QString& feedId) { return feedSTA(feedId, false).value_or(QStringLiteral("")); }
+
+std::optional<QString> FeedUtils::readFeedSTA(const QString& feedId) { return feedSTA(feedId, true); }
+
+std::optional<QString> FeedUtils::feedSTA(const QString& feedId, bool show) {
+    std::optional<QString> staid;
     if (!onMainContext([&](StoreContext* context) {
             StoreError error;
             Feed* feed = firstFeed(context, feedId, &error);
             if (!error.isNull()) {
-                logFetchError(error);
+                if (show) {
+                    Utilities::LogError_showMsg(error.toString(), true);
+                } else {
+                    logFetchError(error);
+                }
                 return;
             }
-            if (feed && !feed->staid().isEmpty()) staid = feed->staid();
+            staid = feed && !feed->staid().isEmpty() ? feed->staid() : QStringLiteral("");
         })) {
         logUnavailable();
     }
     return staid;
 }
 
-bool FeedUtils::isFeedHasBatchCompleted(const QString& feedId) {
-    const QString staid = getFeedSTA(feedId);
-    if (staid.isEmpty()) return false;
-    bool completed = false;
+bool FeedUtils::isFeedHasBatchCompleted(const QString& feedId) { return feedBatchCompleted(feedId, false).value_or(false); }
+
+std::optional<bool> FeedUtils::readFeedHasBatchCompleted(const QString& feedId) { return feedBatchCompleted(feedId, true); }
+
+std::optional<bool> FeedUtils::feedBatchCompleted(const QString& feedId, bool show) {
+    const std::optional<QString> staid = feedSTA(feedId, show);
+    if (!staid) return std::nullopt;
+    if (staid->isEmpty()) return false;
+    std::optional<bool> completed;
     if (!onMainContext([&](StoreContext* context) {
             StoreError error;
             const QList<Shipments*> shipments = context->fetchObjects<Shipments>(
-                Shipments::fetchRequest().where(Predicate::equal(kBatchId, staid)), &error);
+                Shipments::fetchRequest().where(Predicate::equal(kBatchId, *staid)), &error);
             if (!error.isNull()) {
-                logFetchError(error);
+                if (show) {
+                    Utilities::LogError_showMsg(error.toString(), true);
+                } else {
+                    logFetchError(error);
+                }
                 return;
             }
+            completed = false;
             for (Shipments* shipment : shipments) {
                 if (!shipment->transportationoptionid().isEmpty()) {
                     completed = true;

@@ -42,9 +42,15 @@ public:
     static std::optional<QList<FeedSKU*>> getErrorSKUs(const QString& feedId);
     // The feed's `staid`; "" when the feed is missing, not linked or the fetch failed.
     static QString getFeedSTA(const QString& feedId);
+    // The same for a seller's action: nothing when the fetch failed (the
+    // error shown) or the store is not there, never "" for an unread feed.
+    static std::optional<QString> readFeedSTA(const QString& feedId);
     // True when the linked batch has a shipment with a confirmed
     // transportation option (a non-empty `transportationoptionid`).
     static bool isFeedHasBatchCompleted(const QString& feedId);
+    // The same for a seller's action: nothing when a fetch failed (the error
+    // shown) or the store is not there.
+    static std::optional<bool> readFeedHasBatchCompleted(const QString& feedId);
     // Whether a getFeed answer is a failure that may pass (no reply, a
     // transport failure, a 5xx, 429 after the retries, a refused token, an
     // unreadable reply): the stored status stays and the feed is asked
@@ -147,4 +153,8 @@ public:
     // empty body or a gzip body that does not inflate whole.
     static std::optional<QByteArray> reportBody(const QByteArray& body, const QString& compressionAlgorithm,
                                                 QString* error);
+
+private:
+    static std::optional<QString> feedSTA(const QString& feedId, bool show);
+    static std::optional<bool> feedBatchCompleted(const QString& feedId, bool show);
 };

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -443,17 +444,32 @@ void ImportIDController::cmdImportClick() {
         Utilities::ShowMessage_title_isError(QStringLiteral("The product list cannot be opened."), QStringLiteral("Error"), true);
         return;
     }
+    // What the import brings into the main context (rows, ticket numbers,
+    // shelf counters, outbox records) is told apart from what other windows
+    // left pending, so that a failed save takes back only the import.
+    QSet<StoreObject*> pendingBefore;
+    for (StoreObject* object : context->insertedObjects() + context->updatedObjects() + context->deletedObjects()) {
+        pendingBefore.insert(object);
+    }
     ImportIDImporter importer(*context);
     const std::optional<QList<ScanListObject*>> rows = importer.insertRows(inputs, exclude);
     if (!rows) return;  // the list could not be read: shown, and the window stays
     Log::write(QStringLiteral("Import IDs: %1 rows added to the scan list").arg(rows->size()));
-    // One save for every row; a failure is shown, and the rows stay in the
-    // main context for its next save.
+    // One save for every row. A failure is shown and the import is taken
+    // back whole: nothing of it waits for a later save, which would store
+    // the rows a second time once the seller imports again; the window and
+    // its list stay for that.
     StoreError error;
-    if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
-        Utilities::playSoundOK();
-    } else {
+    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+        QList<StoreObject*> ours;
+        for (StoreObject* object : context->insertedObjects() + context->updatedObjects() + context->deletedObjects()) {
+            if (!pendingBefore.contains(object)) ours.append(object);
+        }
+        context->rollbackObjects(ours);
+        Log::write(QStringLiteral("Import IDs: the %1 rows were not stored and are taken back").arg(rows->size()));
         Utilities::LogError_showMsg(error.description, true);
+        return;
     }
+    Utilities::playSoundOK();
     done(QDialog::Accepted);
 }

@@ -77,7 +77,12 @@ void OVScanListController::StartScanBoxShip(const QString& feedId) {
             QStringLiteral("Shipping Address"), true);
         return;
     }
-    if (FeedUtils::isFeedHasBatchCompleted(feedId)) {
+    // A feed or shipments that cannot be read open nothing (the error is
+    // shown): read as "not completed", a batch whose carriers are bought
+    // would open for packing again.
+    const std::optional<bool> completed = FeedUtils::readFeedHasBatchCompleted(feedId);
+    if (!completed) return;
+    if (*completed) {
         // Transportation confirmed: straight to the wizard's shipments.
         if (services.openShipmentWizard) services.openShipmentWizard(*this, feedId);
         return;

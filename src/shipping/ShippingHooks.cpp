@@ -16,8 +16,10 @@ void ShippingHooks::install() {
 void ShippingHooks::uninstall() { MainScreenServices::shared().openShipmentWizard = {}; }
 
 void ShippingHooks::openShipmentWizard(OVScanListController& screen, const QString& feedId) {
-    const QString staid = FeedUtils::getFeedSTA(feedId);
-    if (staid.isEmpty()) return;
+    // A feed that cannot be read opens no wizard (the error is shown).
+    const std::optional<QString> linked = FeedUtils::readFeedSTA(feedId);
+    if (!linked || linked->isEmpty()) return;
+    const QString staid = *linked;
     // A workflow whose row cannot be read opens no wizard (the error is shown).
     const std::optional<QString> planId = STAUtilities::readSTAInboundPlanId(staid);
     if (!planId) return;

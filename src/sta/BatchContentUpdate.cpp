@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,19 @@ private:
     WorkflowHost& m_host;
     StoreContext* m_child;
 };
+
+// The rows a request finds in `context`; nothing after a failed fetch, whose
+// error is shown: a seller's update never reads an unread table as empty.
+template <typename Entity>
+std::optional<QList<Entity*>> readRows(StoreContext& context, const FetchRequest& request) {
+    StoreError error;
+    QList<Entity*> rows = context.fetchObjects<Entity>(request, &error);
+    if (!error.isNull()) {
+        Utilities::LogError_showMsg(error.toString(), true);
+        return std::nullopt;
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -88,10 +102,14 @@ QString BatchContentUpdate::cloneNewBatch(const QList<ShipmentItemPtr>& tickedRo
     ContentUpdateScope scope(m_host, child.get());
     try {
         const QString newBatchId = Utilities::getNewId();
+        m_readFailed = false;
+        // A copy made from rows that could not be read is not stored (the
+        // error is shown once): it would lack the old batch's name or lines.
         cloneBatch_newBatchId(*child, newBatchId);
-        cloneBatchItems_newBatchId(*child, newBatchId);
-        changeLocalBatchContents_newBatchId(*child, newBatchId, tickedRows);
-        updateTotalOnBatch_newBatchId(*child, newBatchId);
+        if (!m_readFailed) cloneBatchItems_newBatchId(*child, newBatchId);
+        if (!m_readFailed) changeLocalBatchContents_newBatchId(*child, newBatchId, tickedRows);
+        if (!m_readFailed) updateTotalOnBatch_newBatchId(*child, newBatchId);
+        if (m_readFailed) return QString();
         if (!saveChildAndMain(*child)) return QString();
         Log::write(QStringLiteral("Batch %1 copied to %2 for an update").arg(m_oldBatchId, newBatchId));
         return newBatchId;
@@ -102,8 +120,10 @@ QString BatchContentUpdate::cloneNewBatch(const QList<ShipmentItemPtr>& tickedRo
 }
 
 void BatchContentUpdate::cloneBatch_newBatchId(StoreContext& context, const QString& newBatchId) {
-    const QList<Batch*> old =
-        context.fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(kBatchIdKey, m_oldBatchId)));
+    const std::optional<QList<Batch*>> read =
+        readRows<Batch>(context, Batch::fetchRequest().where(Predicate::equal(kBatchIdKey, m_oldBatchId)));
+    if (!read) m_readFailed = true;
+    const QList<Batch*> old = read.value_or(QList<Batch*>());
     auto* batch = context.insertNewObject<Batch>();
     batch->setBatchid(newBatchId);
     batch->setName(old.isEmpty() ? QString() : old.first()->name());
@@ -111,7 +131,9 @@ void BatchContentUpdate::cloneBatch_newBatchId(StoreContext& context, const QStr
 }
 
 void BatchContentUpdate::cloneBatchItems_newBatchId(StoreContext& context, const QString& newBatchId) {
-    for (BatchDetails* from : STAUtilities::getBatchDetails_staid(&context, m_oldBatchId)) {
+    const std::optional<QList<BatchDetails*>> read = STAUtilities::readBatchDetails(&context, m_oldBatchId);
+    if (!read) m_readFailed = true;
+    for (BatchDetails* from : read.value_or(QList<BatchDetails*>())) {
         auto* line = context.insertNewObject<BatchDetails>();
         line->setId(Utilities::getNewId());
         line->setBatchid(newBatchId);
@@ -135,7 +157,9 @@ void BatchContentUpdate::cloneBatchItems_newBatchId(StoreContext& context, const
 
 void BatchContentUpdate::changeLocalBatchContents_newBatchId(StoreContext& context, const QString& newBatchId,
                                                              const QList<ShipmentItemPtr>& tickedRows) {
-    QList<BatchDetails*> lines = STAUtilities::getBatchDetails_staid(&context, newBatchId);
+    const std::optional<QList<BatchDetails*>> read = STAUtilities::readBatchDetails(&context, newBatchId);
+    if (!read) m_readFailed = true;
+    QList<BatchDetails*> lines = read.value_or(QList<BatchDetails*>());
     for (const ShipmentItemPtr& row : tickedRows) {
         if (!row || row->isgrouprow) continue;
         const qint64 total = row->newqty.value_or(0) + row->Scanned;
@@ -151,14 +175,17 @@ void BatchContentUpdate::changeLocalBatchContents_newBatchId(StoreContext& conte
 }
 
 void BatchContentUpdate::updateTotalOnBatch_newBatchId(StoreContext& context, const QString& newBatchId) {
-    const QList<BatchDetails*> lines = STAUtilities::getBatchDetails_staid(&context, newBatchId);
+    const std::optional<QList<BatchDetails*>> read = STAUtilities::readBatchDetails(&context, newBatchId);
+    if (!read) m_readFailed = true;
+    const QList<BatchDetails*> lines = read.value_or(QList<BatchDetails*>());
     qint64 units = 0;
     for (const BatchDetails* l : lines) units += l->qty();
     StoreError error;
     const QList<Batch*> rows =
         context.fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(kBatchIdKey, newBatchId)), &error);
     if (!error.isNull()) {
-        Log::write(QStringLiteral("updateTotalOnBatch: %1").arg(error.toString()));
+        m_readFailed = true;
+        Utilities::LogError_showMsg(QStringLiteral("updateTotalOnBatch: %1").arg(error.toString()), true);
         return;
     }
     for (Batch* batch : rows) {
@@ -175,7 +202,7 @@ bool BatchContentUpdate::changeFeed_newBatchId(const QString& newBatchId) {
     const QList<Feed*> feeds =
         child->fetchObjects<Feed>(Feed::fetchRequest().where(Predicate::equal(QStringLiteral("staid"), m_oldBatchId)), &error);
     if (!error.isNull()) {
-        Log::write(QStringLiteral("changeFeed: %1").arg(error.toString()));
+        Utilities::LogError_showMsg(error.toString(), true);
         return false;
     }
     if (feeds.isEmpty()) return true;
@@ -219,32 +246,60 @@ bool BatchContentUpdate::transferBoxes(const QString& newBatchId) {
     std::unique_ptr<StoreContext> child = main->newChildContext();
     ContentUpdateScope scope(m_host, child.get());
     try {
-        const QList<PackingGroups*> oldGroups = getPackgroups_staid(*child, m_oldBatchId);
-        const QList<PackingGroups*> newGroups = getPackgroups_staid(*child, newBatchId);
+        // Every read of the move stops it when it fails (the error is shown,
+        // nothing is stored): boxes read as none would stay behind with the
+        // old batch, and lines read as none would not be trimmed.
+        const auto groupsOf = [&](const QString& batchid) {
+            return readRows<PackingGroups>(*child, PackingGroups::fetchRequest()
+                                                       .where(Predicate::equal(kBatchIdKey, batchid))
+                                                       .sortedBy(QStringLiteral("ord")));
+        };
+        const auto scannedIn = [&](const QString& groupId) {
+            return readRows<BoxContent>(
+                *child, BoxContent::fetchRequest().where(Predicate::equal(QStringLiteral("shipmentid"), groupId)));
+        };
+        const std::optional<QList<PackingGroups*>> oldRead = groupsOf(m_oldBatchId);
+        if (!oldRead) return false;
+        const std::optional<QList<PackingGroups*>> newRead = groupsOf(newBatchId);
+        if (!newRead) return false;
+        const QList<PackingGroups*>& oldGroups = *oldRead;
+        const QList<PackingGroups*>& newGroups = *newRead;
 
         // Each old pack group's boxes go to the new pack group of its name.
         for (PackingGroups* old : oldGroups) {
-            const QList<BoxContent*> scanned = getScannedBoxContent_shipmentid(*child, old->packinggroupid());
+            const std::optional<QList<BoxContent*>> scannedRead = scannedIn(old->packinggroupid());
+            if (!scannedRead) return false;
+            const QList<BoxContent*>& scanned = *scannedRead;
             if (scanned.isEmpty()) continue;
             const auto target = std::find_if(newGroups.cbegin(), newGroups.cend(),
                                              [&](PackingGroups* g) { return g->groupname() == old->groupname(); });
             if (target == newGroups.cend()) continue;
             const QString targetId = (*target)->packinggroupid();
             for (BoxContent* line : scanned) line->setShipmentid(targetId);
-            for (Boxes* box : getBoxes_shipmentid(*child, old->packinggroupid())) box->setPackinggroupid(targetId);
+            const std::optional<QList<Boxes*>> boxes = readRows<Boxes>(
+                *child, Boxes::fetchRequest().where(Predicate::equal(QStringLiteral("packinggroupid"), old->packinggroupid())));
+            if (!boxes) return false;
+            for (Boxes* box : *boxes) box->setPackinggroupid(targetId);
             Log::write(QStringLiteral("Boxes of pack group %1 moved to %2").arg(old->packinggroupid(), targetId));
         }
 
         // Then no pack group holds more units of a SKU than the new batch sends.
-        const QList<BatchDetails*> lines = STAUtilities::getBatchDetails_staid(child.get(), newBatchId);
+        const std::optional<QList<BatchDetails*>> linesRead = STAUtilities::readBatchDetails(child.get(), newBatchId);
+        if (!linesRead) return false;
+        const QList<BatchDetails*>& lines = *linesRead;
         QSet<QString> skus;
         for (const BatchDetails* l : lines) skus.insert(l->sku());
         for (PackingGroups* group : newGroups) {
             const QString groupId = group->packinggroupid();
-            if (getScannedBoxContent_shipmentid(*child, groupId).isEmpty()) continue;
+            const std::optional<QList<BoxContent*>> inGroup = scannedIn(groupId);
+            if (!inGroup) return false;
+            if (inGroup->isEmpty()) continue;
             for (const BatchDetails* line : lines) {
-                const QList<BoxContent*> ofSku = child->fetchObjects<BoxContent>(BoxContent::fetchRequest().where(
-                    Predicate::equal(QStringLiteral("shipmentid"), groupId) && Predicate::equal(QStringLiteral("sku"), line->sku())));
+                const std::optional<QList<BoxContent*>> ofSkuRead = readRows<BoxContent>(
+                    *child, BoxContent::fetchRequest().where(Predicate::equal(QStringLiteral("shipmentid"), groupId) &&
+                                                             Predicate::equal(QStringLiteral("sku"), line->sku())));
+                if (!ofSkuRead) return false;
+                const QList<BoxContent*>& ofSku = *ofSkuRead;
                 qint64 units = 0;
                 for (const BoxContent* s : ofSku) units += s->qty();
                 qint64 excess = units - line->qty();
@@ -261,7 +316,9 @@ bool BatchContentUpdate::transferBoxes(const QString& newBatchId) {
                 }
             }
             // A SKU the new batch no longer sends has no units left to pack.
-            for (BoxContent* s : getScannedBoxContent_shipmentid(*child, groupId)) {
+            const std::optional<QList<BoxContent*>> left = scannedIn(groupId);
+            if (!left) return false;
+            for (BoxContent* s : *left) {
                 if (!skus.contains(s->sku())) child->deleteObject(s);
             }
         }
@@ -281,18 +338,35 @@ bool BatchContentUpdate::discardCopy(const QString& newBatchId) {
     if (!main || newBatchId.isEmpty()) return false;
     std::unique_ptr<StoreContext> child = main->newChildContext();
     try {
-        for (PackingGroups* group : getPackgroups_staid(*child, newBatchId)) {
-            for (PackingGroupDetails* item : child->fetchObjects<PackingGroupDetails>(PackingGroupDetails::fetchRequest().where(
-                     Predicate::equal(QStringLiteral("packinggroupid"), group->packinggroupid())))) {
-                child->deleteObject(item);
+        // A read that fails keeps the whole copy (the error is shown): half
+        // removed, its rows would be left without their batch.
+        const std::optional<QList<PackingGroups*>> groups = readRows<PackingGroups>(
+            *child, PackingGroups::fetchRequest().where(Predicate::equal(kBatchIdKey, newBatchId)));
+        if (!groups) {
+            child->rollback();
+            return false;
+        }
+        for (PackingGroups* group : *groups) {
+            const std::optional<QList<PackingGroupDetails*>> items = readRows<PackingGroupDetails>(
+                *child, PackingGroupDetails::fetchRequest().where(
+                            Predicate::equal(QStringLiteral("packinggroupid"), group->packinggroupid())));
+            if (!items) {
+                child->rollback();
+                return false;
             }
+            for (PackingGroupDetails* item : *items) child->deleteObject(item);
             child->deleteObject(group);
         }
-        for (BatchDetails* line : STAUtilities::getBatchDetails_staid(child.get(), newBatchId)) child->deleteObject(line);
-        for (Batch* batch :
-             child->fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(kBatchIdKey, newBatchId)))) {
-            child->deleteObject(batch);
+        const std::optional<QList<BatchDetails*>> lines = STAUtilities::readBatchDetails(child.get(), newBatchId);
+        const std::optional<QList<Batch*>> batches =
+            lines ? readRows<Batch>(*child, Batch::fetchRequest().where(Predicate::equal(kBatchIdKey, newBatchId)))
+                  : std::nullopt;
+        if (!lines || !batches) {
+            child->rollback();
+            return false;
         }
+        for (BatchDetails* line : *lines) child->deleteObject(line);
+        for (Batch* batch : *batches) child->deleteObject(batch);
         const bool saved = !child->hasChanges() || saveChildAndMain(*child);
         child->rollback();
         if (saved) Log::write(QStringLiteral("The copy %1 of batch %2 was removed").arg(newBatchId, m_oldBatchId));

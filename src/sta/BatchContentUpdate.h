@@ -72,4 +72,6 @@ private:
 
     WorkflowHost& m_host;
     QString m_oldBatchId;
+    // A read of the copy's steps failed (shown): the copy is not stored.
+    bool m_readFailed = false;
 };

@@ -48,6 +48,15 @@ void NewWorkflowFromFeed::run(const QString& feedId) {
         StoreContext* context = AppDelegate::shared() ? AppDelegate::shared()->managedObjectContext() : nullptr;
         if (!context) return;
         const QString oldBatchId = feed->staid();
+        // The feed's batch is copied when there is one; a batch that cannot
+        // be read stops here (the error is shown) rather than giving a fresh
+        // workflow in place of the copy.
+        bool copyOld = false;
+        if (!oldBatchId.isEmpty()) {
+            const std::optional<Batch*> old = STAUtilities::readBatch(oldBatchId);
+            if (!old) return;
+            copyOld = *old != nullptr;
+        }
 
         // The copy of the feed, the new batch and the link between them go
         // into the store in one save. What this inserted is taken out again
@@ -69,7 +78,7 @@ void NewWorkflowFromFeed::run(const QString& feedId) {
             copy->setStaid(batch->batchid());
         };
 
-        if (!oldBatchId.isEmpty() && STAUtilities::getBatch(oldBatchId)) {
+        if (copyOld) {
             StoreError error;
             bool saved = false;
             try {

@@ -26,9 +26,13 @@ bool PlanCancellation::doCancelSTA(WorkflowHost& host, const QString& planId) {
 }
 
 std::optional<bool> PlanCancellation::isListedActive(const QString& planId, QString* error) {
+    return isListedWithStatus(planId, QStringLiteral("ACTIVE"), error);
+}
+
+std::optional<bool> PlanCancellation::isListedWithStatus(const QString& planId, const QString& status, QString* error) {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     PageTokenGuard guard;
-    ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
+    ListInboundPlansResponse page = client.listInboundPlans_paginationToken(status, QString());
     for (;;) {
         if (page.hasError()) {
             if (error) *error = page.errorText();
@@ -40,6 +44,6 @@ std::optional<bool> PlanCancellation::isListedActive(const QString& planId, QStr
         const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
         if (!guard.follow(next)) return false;
         WorkflowPacing::pause(kPagePauseMs);
-        page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), guard.current());
+        page = client.listInboundPlans_paginationToken(status, guard.current());
     }
 }

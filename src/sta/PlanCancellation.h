@@ -22,4 +22,6 @@ public:
     // (every page, newest first, 1 s apart). Nothing, with `*error` set,
     // when a page could not be read.
     static std::optional<bool> isListedActive(const QString& planId, QString* error);
+    // The same for the plans of another status ("VOIDED", "SHIPPED").
+    static std::optional<bool> isListedWithStatus(const QString& planId, const QString& status, QString* error);
 };

@@ -119,16 +119,11 @@ void ProductDetailsStep::processOneBatch_batchDetails(const QStringList& skus, c
 void ProductDetailsStep::fixWrongReadyCount() {
     StoreContext* context = detailsContext();
     if (!context) return;
-    // Lines that cannot be read count nothing: the stored count stays.
-    StoreError linesError;
-    const QList<BatchDetails*> lines = context->fetchObjects<BatchDetails>(
-        BatchDetails::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), m_state.staid)), &linesError);
-    if (!linesError.isNull()) {
-        Utilities::LogError_showMsg(linesError.toString(), true);
-        return;
-    }
+    // Lines that cannot be read count nothing: the stored count stays (the error is shown).
+    const std::optional<QList<BatchDetails*>> lines = STAUtilities::readBatchDetails(nullptr, m_state.staid);
+    if (!lines) return;
     qint32 ready = 0;
-    for (const BatchDetails* line : lines) {
+    for (const BatchDetails* line : *lines) {
         if (!line->fnsku().isEmpty()) ++ready;
     }
     StoreError error;

@@ -63,6 +63,49 @@ FetchRequest byBatch(const FetchRequest& base, const QString& batchid) {
     return request;
 }
 
+// Whether the batch is ready; none when a fetch failed (reported as `show` says).
+std::optional<bool> batchReady(const QString& batchid, bool show) {
+    std::optional<Batch*> read;
+    if (show) {
+        read = STAUtilities::readBatch(batchid);
+    } else {
+        onStaMainContext([&](StoreContext* context) {
+            StoreError error;
+            const QList<Batch*> rows = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &error);
+            if (!error.isNull()) {
+                Log::write(error.toString());
+                return;
+            }
+            read = rows.isEmpty() ? nullptr : rows.first();
+        });
+    }
+    if (!read) return std::nullopt;
+    const Batch* batch = *read;
+    if (!batch || batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
+    // Only the integer 1 counts: a row whose flag holds another number (an
+    // older or foreign file may hold 2) reads as set in memory, so the store
+    // is asked for the same row with the value 1 itself. A change not saved
+    // yet is answered from memory.
+    std::optional<bool> exactlyOne;
+    const StoreObjectId id = batch->objectID();
+    onStaMainContext([&](StoreContext* context) {
+        StoreError error;
+        const QList<Batch*> rows = context->fetchObjects<Batch>(
+            Batch::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
+                                        Predicate::equal(QStringLiteral("isready"), 1)),
+            &error);
+        if (!error.isNull()) {
+            reportStoreError(error, show);
+            return;
+        }
+        exactlyOne = false;
+        for (const Batch* row : rows) {
+            if (row->objectID() == id) exactlyOne = true;
+        }
+    });
+    return exactlyOne;
+}
+
 }  // namespace
 
 // ============================================================================ readers
@@ -115,41 +158,7 @@ QString STAUtilities::getPlacementOptionId(const QString& batchid) {
     return textOrEmpty(batch ? batch->placementoptionid() : QString());
 }
 
-bool STAUtilities::isBatchReady(const QString& batchid) {
-    const Batch* batch = getBatch(batchid);
-    if (!batch) return false;
-    return batchReady(batch, batchid, false).value_or(false);
-}
-
-std::optional<bool> STAUtilities::batchReady(const Batch* batch, const QString& batchid, bool show) {
-    if (batch->isNull(QStringLiteral("isready")) || !batch->isready()) return false;
-    // Only the integer 1 counts: a row whose flag holds another number (an
-    // older or foreign file may hold 2) reads as set in memory, so the store
-    // is asked for the same row with the value 1 itself. A change not saved
-    // yet is answered from memory.
-    std::optional<bool> exactlyOne;
-    const StoreObjectId id = batch->objectID();
-    onStaMainContext([&](StoreContext* context) {
-        StoreError error;
-        const QList<Batch*> rows = context->fetchObjects<Batch>(
-            Batch::fetchRequest().where(Predicate::equal(kStaBatchId, batchid) &&
-                                        Predicate::equal(QStringLiteral("isready"), 1)),
-            &error);
-        if (!error.isNull()) {
-            if (show) {
-                reportStoreError(error, true);
-            } else {
-                Log::write(error.toString());
-            }
-            return;
-        }
-        exactlyOne = false;
-        for (const Batch* row : rows) {
-            if (row->objectID() == id) exactlyOne = true;
-        }
-    });
-    return exactlyOne;
-}
+bool STAUtilities::isBatchReady(const QString& batchid) { return batchReady(batchid, false).value_or(false); }
 
 QList<PackingGroups*> STAUtilities::getPackgroups(const QString& batchid) {
     QList<PackingGroups*> groups;
@@ -180,13 +189,17 @@ QList<PackingGroupDetails*> STAUtilities::getPackgroupDetailByPackgroupId(const 
 }
 
 QList<BatchDetails*> STAUtilities::getBatchDetails_staid(StoreContext* moc, const QString& batchid) {
+    return readBatchDetails(moc, batchid).value_or(QList<BatchDetails*>());
+}
+
+std::optional<QList<BatchDetails*>> STAUtilities::readBatchDetails(StoreContext* moc, const QString& batchid) {
     StoreContext* context = moc ? moc : staMainContext();
-    if (!context) return {};
+    if (!context) return std::nullopt;
     StoreError error;
     QList<BatchDetails*> lines = context->fetchObjects<BatchDetails>(byBatch(BatchDetails::fetchRequest(), batchid), &error);
     if (!error.isNull()) {
         reportStoreError(error, true);
-        return {};
+        return std::nullopt;
     }
     return lines;
 }
@@ -300,12 +313,7 @@ std::optional<QString> STAUtilities::readPlacementOptionId(const QString& batchi
     return textOrEmpty(*batch ? (*batch)->placementoptionid() : QString());
 }
 
-std::optional<bool> STAUtilities::readBatchReady(const QString& batchid) {
-    const std::optional<Batch*> batch = readBatch(batchid);
-    if (!batch) return std::nullopt;
-    if (!*batch) return false;
-    return batchReady(*batch, batchid, true);
-}
+std::optional<bool> STAUtilities::readBatchReady(const QString& batchid) { return batchReady(batchid, true); }
 
 std::optional<QMap<QString, QString>> STAUtilities::readTransportationOptionIds(const QString& batchid) {
     std::optional<QMap<QString, QString>> ids;
@@ -402,21 +410,36 @@ bool STAUtilities::resetSTA(const QString& batchid) {
 bool STAUtilities::ResetBatch(const QString& batchid) {
     StoreContext* context = staMainContext();
     if (!context) return false;
-    for (PackingGroups* group : getPackgroups(batchid)) {
-        for (PackingGroupDetails* item : getPackgroupDetailByPackgroupId(group->packinggroupid())) {
-            context->deleteObject(item);
-        }
-        if (const std::optional<QList<Boxes*>> boxes = getBoxes(group->packinggroupid())) {
-            for (Boxes* box : *boxes) context->deleteObject(box);
-        }
-        context->deleteObject(group);
+    // Everything is read before anything is deleted: a read that fails
+    // resets nothing (the error is shown), so the batch never loses its
+    // pack groups while it keeps its plan, or the other way round.
+    const auto failed = [](const StoreError& error) {
+        if (error.isNull()) return false;
+        reportStoreError(error, true);
+        return true;
+    };
+    StoreError error;
+    const QList<PackingGroups*> groups = context->fetchObjects<PackingGroups>(byBatch(PackingGroups::fetchRequest(), batchid), &error);
+    if (failed(error)) return false;
+    QList<StoreObject*> gone;
+    for (PackingGroups* group : groups) {
+        const QList<PackingGroupDetails*> items = context->fetchObjects<PackingGroupDetails>(
+            PackingGroupDetails::fetchRequest().where(Predicate::equal(kStaPackingGroupId, group->packinggroupid())), &error);
+        if (failed(error)) return false;
+        const QList<Boxes*> boxes = context->fetchObjects<Boxes>(
+            Boxes::fetchRequest().where(Predicate::equal(kStaPackingGroupId, group->packinggroupid())), &error);
+        if (failed(error)) return false;
+        for (PackingGroupDetails* item : items) gone.append(item);
+        for (Boxes* box : boxes) gone.append(box);
+        gone.append(group);
     }
-    if (const std::optional<QList<Shipments*>> shipments = getShipments(batchid)) {
-        for (Shipments* shipment : *shipments) context->deleteObject(shipment);
-    }
-    StoreError fetchError;
-    const QList<Batch*> batches = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &fetchError);
-    if (fetchError.isNull() && !batches.isEmpty()) {
+    const QList<Shipments*> shipments = context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
+    if (failed(error)) return false;
+    const QList<Batch*> batches = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &error);
+    if (failed(error)) return false;
+    for (Shipments* shipment : shipments) gone.append(shipment);
+    for (StoreObject* object : gone) context->deleteObject(object);
+    if (!batches.isEmpty()) {
         Batch* batch = batches.first();
         batch->setInboundplanid(QStringLiteral(""));
         batch->setPlacementoptionid(QStringLiteral(""));
@@ -427,16 +450,22 @@ bool STAUtilities::ResetBatch(const QString& batchid) {
 }
 
 bool STAUtilities::deleteSTA(const QString& batchid) {
-    ResetBatch(batchid);
+    // A batch that cannot be reset (a read failed, shown) is not deleted
+    // either: its pack groups would stay behind without it.
+    if (!ResetBatch(batchid)) return false;
     StoreContext* context = staMainContext();
     if (!context) return false;
-    if (Batch* batch = getBatch(batchid)) context->deleteObject(batch);
+    const std::optional<Batch*> batch = readBatch(batchid);
+    if (!batch) return false;
     StoreError fetchError;
     const QList<BoxContent*> lines =
         context->fetchObjects<BoxContent>(byBatch(BoxContent::fetchRequest(), batchid), &fetchError);
-    if (fetchError.isNull()) {
-        for (BoxContent* line : lines) context->deleteObject(line);
+    if (!fetchError.isNull()) {
+        reportStoreError(fetchError, true);
+        return false;
     }
+    if (*batch) context->deleteObject(*batch);
+    for (BoxContent* line : lines) context->deleteObject(line);
     return saveStaContext(context, true);
 }
 
@@ -451,7 +480,11 @@ Batch* STAUtilities::cloneBatch_moc(const QString& batchid, StoreContext* moc) {
     const qint64 qty = source->qty();
     const bool hasSkus = !source->isNull(QStringLiteral("skus"));
     const bool hasQty = !source->isNull(QStringLiteral("qty"));
-    const QList<BatchDetails*> lines = getBatchDetails_staid(target, batchid);
+    // Lines that cannot be read make no copy (the error is shown): a copy
+    // without them would be a workflow with nothing to send.
+    const std::optional<QList<BatchDetails*>> read = readBatchDetails(target, batchid);
+    if (!read) return nullptr;
+    const QList<BatchDetails*>& lines = *read;
 
     auto* copy = target->insertNewObject<Batch>();
     copy->setBatchid(Utilities::getNewId());

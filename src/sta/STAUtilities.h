@@ -90,11 +90,13 @@ public:
     static std::optional<Batch*> readBatch(const QString& batchid);
     static std::optional<QString> readSTAInboundPlanId(const QString& batchid);
     static std::optional<QString> readPlacementOptionId(const QString& batchid);
-    // Whether the batch is ready, as isBatchReady answers.
+    // Whether the batch is ready (as isBatchReady).
     static std::optional<bool> readBatchReady(const QString& batchid);
     static std::optional<bool> readHasAnyConfirmTransportation(const QString& batchid);
     // The stored transportation option of each of the batch's shipments (empty texts left out).
     static std::optional<QMap<QString, QString>> readTransportationOptionIds(const QString& batchid);
+    // The batch's lines in `moc` (the main context when null), as getBatchDetails_staid.
+    static std::optional<QList<BatchDetails*>> readBatchDetails(StoreContext* moc, const QString& batchid);
 
     // ---- computing, changing, copying
 
@@ -129,8 +131,4 @@ public:
     // the pattern "MM/dd/yyyy, HH:mm" followed by " AM" or " PM".
     static QString defaultBatchName(const QDateTime& localTime);
 
-private:
-    // Whether the fetched row of the batch is ready; none when the store
-    // cannot be asked (shown when `show`, else logged).
-    static std::optional<bool> batchReady(const Batch* batch, const QString& batchid, bool show);
 };

@@ -8,6 +8,7 @@
 #include "boxpacking/ScanBoxShip_BoxItem.h"
 #include "app/Utilities.h"
 #include "boxpacking/ScannedItemsModel.h"
+#include "support/StoreTableAway.h"
 #include "support/StoreWritesRefused.h"
 
 #include <QApplication>
@@ -299,6 +300,31 @@ TEST_F(BoxDialog, TwoDecimalsStoredAndRememberedInEveryLocale) {
     auto fresh = dialogFor();
     EXPECT_EQ(fresh->txtLength->text(), QStringLiteral("12,35"));
     EXPECT_TRUE(fresh->txtWeight->text().isEmpty());
+}
+
+// A stored box whose row cannot be read when its dialog opens: the error is
+// shown, and completing the box (readable again) updates that row instead of
+// adding a second one for the same box.
+TEST_F(BoxDialog, ABoxRowThatCannotBeReadAtTheOpeningIsUpdatedNotAddedAgain) {
+    addBoxRow(kNorth, 3, true);
+    save();
+    ASSERT_EQ(storedBoxes(kNorth).size(), 1);
+    std::unique_ptr<OVBox> d;
+    {
+        const StoreTableAway away(QStringLiteral("Boxes"));
+        d = dialogFor();
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Boxes"))) << alerts.last().message.toStdString();
+    fill(*d, QStringLiteral("20"), QStringLiteral("16"), QStringLiteral("12"), QStringLiteral("11"));
+    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdComplete")), Qt::LeftButton);
+    EXPECT_EQ(d->action, 1);
+    const QList<Boxes*> rows = storedBoxes(kNorth);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->box(), 3);
+    EXPECT_EQ(rows.first()->lenght().toString(), QStringLiteral("20.00"));
+    EXPECT_EQ(rows.first()->weight().toString(), QStringLiteral("11.00"));
 }
 
 TEST_F(BoxDialog, DeleteAsksFirst) {

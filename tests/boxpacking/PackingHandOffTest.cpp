@@ -7,6 +7,7 @@
 #include "boxpacking/BoxPackingHooks.h"
 #include "boxpacking/OVScanBoxShip.h"
 #include "support/ScriptedModal.h"
+#include "support/StoreTableAway.h"
 
 namespace {
 
@@ -82,6 +83,39 @@ TEST_F(PackingHandOff, ConfirmedTransportationGoesToTheWizard) {
     w.StartScanBoxShip(QStringLiteral("FEED-A"));
     EXPECT_TRUE(w.wdscan.isNull());
     EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_EQ(wizard, QStringList{"FEED-A"});
+    MainScreenServices::shared().openShipmentWizard = nullptr;
+}
+
+// A feed or shipments that cannot be read when the seller starts packing:
+// the store's error is shown and neither the packing window nor the wizard
+// opens. Read as "not linked" or "no carriers bought", a batch whose
+// carriers are bought would open for packing again.
+TEST_F(PackingHandOff, AFeedOrShipmentsThatCannotBeReadOpenNothing) {
+    auto* shipment = context()->insertNewObject<Shipments>();
+    shipment->setBatchid(QStringLiteral("BATCH-H"));
+    shipment->setShipmentid(QStringLiteral("sh-1"));
+    shipment->setTransportationoptionid(QStringLiteral("to-1"));
+    saveStore();
+    OVScanListController& w = open();
+    QStringList wizard;
+    MainScreenServices::shared().openShipmentWizard = [&](OVScanListController&, const QString& id) { wizard << id; };
+    for (const char* table : {"Feed", "Shipments"}) {
+        SCOPED_TRACE(table);
+        const size_t before = alerts.count();
+        {
+            const StoreTableAway away{QString::fromLatin1(table)};
+            w.StartScanBoxShip(QStringLiteral("FEED-A"));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(w.wdscan.isNull());
+        EXPECT_TRUE(wizard.isEmpty());
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_TRUE(alerts.last().message.contains(QLatin1String(table))) << alerts.last().message.toStdString();
+    }
+    // Readable again: the wizard.
+    w.StartScanBoxShip(QStringLiteral("FEED-A"));
     EXPECT_EQ(wizard, QStringList{"FEED-A"});
     MainScreenServices::shared().openShipmentWizard = nullptr;
 }

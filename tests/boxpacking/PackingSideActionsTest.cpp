@@ -5,12 +5,15 @@
 #include "PackingTestSupport.h"
 
 #include "app/SettingsRegistry.h"
+#include "inbound/FulfillmentInbound2024.h"
 #include "platform/Browser.h"
 #include "sta/OVOpenSTA.h"
 #include "sta/STAUtilities.h"
 #include "sta/UpdateSTAContent.h"
+#include "support/StoreTableAway.h"
 
 #include <QPushButton>
+#include <QTest>
 
 using namespace packingtest;
 
@@ -50,6 +53,16 @@ protected:
         wipe<Shipments>();
         wipe<Mapping>();
         save();
+    }
+    // The plan's status as the marketplace lists it.
+    static QString planStatus(const QString& planId) {
+        FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+        for (const char* status : {"ACTIVE", "VOIDED", "SHIPPED"}) {
+            for (const InboundPlan2026& p : client.listInboundPlans_paginationToken(QLatin1String(status), "").inboundPlans) {
+                if (p.inboundPlanId == planId) return QLatin1String(status);
+            }
+        }
+        return QStringLiteral("(not listed)");
     }
     int cancellations() const {
         int n = 0;
@@ -253,4 +266,166 @@ TEST_F(SideActions, ChangingContentsWithEverythingScannedShowsGroupRowsOnly) {
     EXPECT_EQ(w.staId(), kBatch);
     EXPECT_EQ(storedLineCount(), 4);
     EXPECT_EQ(modal.opened().back(), QStringLiteral("UpdateSTAContent"));
+}
+
+// Cancel Workflow and Reset on a batch row that cannot be read: the store's
+// error is shown and nothing else happens. Read as "no plan", the batch would
+// forget a plan still open at the marketplace; read as "not placed", a placed
+// batch's boxes would be cleared.
+TEST_F(SideActions, ABatchRowThatCannotBeReadStopsCancelAndReset) {
+    struct Case {
+        const char* name;
+        const char* button;
+    };
+    const Case cases[] = {{"Cancel Workflow", "btnCancelWorkflow"}, {"Reset", "cmdReset"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipeStore();
+        storeFixture();
+        addShipmentRow();
+        const QString plan = sb.addInboundPlan(QJsonObject{{"name", "Spring restock"}, {"status", "ACTIVE"}});
+        batch()->setInboundplanid(plan);
+        batch()->setPlacementoptionid(QStringLiteral("pl-1"));
+        save();
+        OVScanBoxShip& w = open();
+        const size_t alertsBefore = alerts.count();
+        const auto openedBefore = modal.opened().size();
+        // Any question the action would ask is answered yes (the first button).
+        {
+            const StoreTableAway away(QStringLiteral("Batch"));
+            QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(c.button)), Qt::LeftButton);
+        }
+        ASSERT_EQ(alerts.count(), alertsBefore + 1) << "the store's error only, no question";
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Batch"))) << alerts.last().message.toStdString();
+        EXPECT_EQ(cancellations(), 0);
+        // The batch, its plan, placement, pack groups, boxes and shipments stay; so does the window.
+        ASSERT_NE(batch(), nullptr);
+        EXPECT_EQ(batch()->inboundplanid(), plan);
+        EXPECT_EQ(batch()->placementoptionid(), QStringLiteral("pl-1"));
+        EXPECT_TRUE(batch()->isready());
+        EXPECT_EQ(packGroupCount(), 2);
+        EXPECT_EQ(storedLineCount(), 4);
+        EXPECT_EQ(shipmentRows(), 1);
+        EXPECT_EQ(modal.opened().size(), openedBefore);
+        EXPECT_TRUE(window && window->isVisible());
+        EXPECT_EQ(w.shipments().size(), 2);
+        EXPECT_EQ(w.staId(), kBatch);
+        if (window) window->deleteLater();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A plan the marketplace no longer holds open while the batch still does (a
+// cancellation went through, but the program ended before the batch was
+// reset): Cancel Workflow is refused by the marketplace. A cancelled plan
+// then resets the batch as a cancellation does, and the seller is told; a
+// plan in any other state (shipped) keeps everything.
+TEST_F(SideActions, CancellingAPlanTheMarketplaceHasAlreadyCancelled) {
+    struct Case {
+        const char* status;
+        bool reset;
+    };
+    const Case cases[] = {{"VOIDED", true}, {"SHIPPED", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        wipeStore();
+        storeFixture();
+        addShipmentRow();
+        const QString plan = sb.addInboundPlan(QJsonObject{{"name", "Spring restock"}, {"status", "ACTIVE"}});
+        ASSERT_TRUE(sb.setInboundPlanStatus(plan, QLatin1String(c.status)));
+        batch()->setInboundplanid(plan);
+        batch()->setPackingoptionid(QStringLiteral("po-1"));
+        save();
+        OVScanBoxShip& w = open();
+        const size_t alertsBefore = alerts.count();
+        const auto openedBefore = modal.opened().size();
+        alerts.answer(kAlertFirstButton);
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnCancelWorkflow")), Qt::LeftButton);
+
+        EXPECT_GE(cancellations(), 1);
+        const std::vector<ScriptedAlerts::Shown> shown = alerts.shown();
+        ASSERT_GE(shown.size(), alertsBefore + 2);
+        EXPECT_EQ(shown.at(alertsBefore).request.message, kCancelQuestion);
+        // The marketplace's refusal is shown as it came.
+        EXPECT_EQ(shown.at(alertsBefore + 1).request.windowTitle, QStringLiteral("Error"));
+        EXPECT_TRUE(shown.at(alertsBefore + 1).request.message.contains(plan));
+        ASSERT_NE(batch(), nullptr);
+        if (c.reset) {
+            ASSERT_EQ(shown.size(), alertsBefore + 3);
+            EXPECT_EQ(shown.at(alertsBefore + 2).request.message,
+                      QStringLiteral("The workflow %1 has already been cancelled on Amazon. It is now cancelled here as well.")
+                          .arg(plan));
+            EXPECT_EQ(shown.at(alertsBefore + 2).request.windowTitle, QStringLiteral("Cancel Workflow"));
+            EXPECT_EQ(batch()->inboundplanid(), QString());
+            EXPECT_EQ(batch()->packingoptionid(), QString());
+            EXPECT_FALSE(batch()->isready());
+            EXPECT_EQ(packGroupCount(), 0);
+            EXPECT_EQ(storedLineCount(), 0);
+            EXPECT_EQ(shipmentRows(), 0);
+            const std::vector<QString> opened = modal.opened();
+            ASSERT_GT(opened.size(), openedBefore);
+            EXPECT_EQ(opened.back(), QStringLiteral("OVStartNewBatch"));
+        } else {
+            EXPECT_EQ(shown.size(), alertsBefore + 2);
+            EXPECT_EQ(batch()->inboundplanid(), plan);
+            EXPECT_TRUE(batch()->isready());
+            EXPECT_EQ(packGroupCount(), 2);
+            EXPECT_EQ(storedLineCount(), 4);
+            EXPECT_EQ(shipmentRows(), 1);
+            EXPECT_FALSE(w.isBusy());
+            EXPECT_TRUE(w.txtID->isEnabled());
+        }
+        if (window) window->deleteLater();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The marketplace cancels the plan, then the batch cannot be reset (a table
+// it reads is unreadable): the error is shown and the batch is left whole,
+// holding the cancelled plan, rather than half reset. The next Cancel
+// Workflow is refused by the marketplace, finds the plan cancelled and
+// resets the batch.
+TEST_F(SideActions, ABatchThatCannotBeResetAfterTheCancellationIsResetByTheNextCancel) {
+    storeFixture();
+    addShipmentRow();
+    const QString plan = sb.addInboundPlan(QJsonObject{{"name", "Spring restock"}, {"status", "ACTIVE"}});
+    batch()->setInboundplanid(plan);
+    save();
+    const qint64 details = ctx()->count(PackingGroupDetails::fetchRequest());
+    OVScanBoxShip& w = open();
+    auto* cancel = w.findChild<QPushButton*>(QStringLiteral("btnCancelWorkflow"));
+    {
+        const StoreTableAway away(QStringLiteral("PackingGroupDetails"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    EXPECT_EQ(cancellations(), 1);
+    EXPECT_EQ(planStatus(plan), QStringLiteral("VOIDED"));
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("PackingGroupDetails"))) << alerts.last().message.toStdString();
+    // Nothing of the batch was reset.
+    EXPECT_EQ(batch()->inboundplanid(), plan);
+    EXPECT_TRUE(batch()->isready());
+    EXPECT_EQ(packGroupCount(), 2);
+    EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), details);
+    EXPECT_EQ(storedLineCount(), 4);
+    EXPECT_EQ(shipmentRows(), 1);
+    // Nothing of the batch waits for a later save either.
+    EXPECT_TRUE(ctx()->deletedObjects().isEmpty());
+    EXPECT_TRUE(window && window->isVisible());
+    EXPECT_FALSE(w.isBusy());
+
+    // Cancel Workflow again: refused, the plan is found cancelled, the batch is reset.
+    const auto openedBefore = modal.opened().size();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("The workflow %1 has already been cancelled on Amazon. It is now cancelled here as well.").arg(plan));
+    EXPECT_EQ(batch()->inboundplanid(), QString());
+    EXPECT_FALSE(batch()->isready());
+    EXPECT_EQ(packGroupCount(), 0);
+    EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 0);
+    EXPECT_EQ(storedLineCount(), 0);
+    EXPECT_EQ(shipmentRows(), 0);
+    ASSERT_GT(modal.opened().size(), openedBefore);
+    EXPECT_EQ(modal.opened().back(), QStringLiteral("OVStartNewBatch"));
 }

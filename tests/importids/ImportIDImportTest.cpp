@@ -10,6 +10,9 @@
 #include "mftickets/PrintTicketUtils.h"
 #include "platform/Sound.h"
 #include "support/StoreTableAway.h"
+#include "support/StoreWritesRefused.h"
+
+#include <QSet>
 
 using namespace importids;
 
@@ -364,26 +367,75 @@ TEST_F(ImportIDWindowImportTest, NothingValidSaysSoAndKeepsTheWindow) {
     EXPECT_TRUE(storedRows().isEmpty());
 }
 
-TEST_F(ImportIDWindowImportTest, AFailingSaveIsShownAndTheRowsWaitForTheNextSave) {
-    lookUpFive(false);
-    store({{"skuNumber", "41"}});
-    // The save fails with an error a retry cannot mend.
-    fx.app->persistentStoreCoordinator()->failNextSaves(1, StoreError::kSaveFailed);
-    const size_t before = alerts.count();
-    press("cmdImportThisResult");
-    EXPECT_EQ(window->result(), QDialog::Accepted);
-    ASSERT_EQ(alerts.count(), before + 1);
-    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
-    EXPECT_TRUE(sounds.played().isEmpty()) << "the error takes the place of the sound";
-    EXPECT_TRUE(context()->hasChanges());
-    int waiting = 0;
-    for (StoreObject* object : context()->insertedObjects()) waiting += object->as<ScanListObject>() ? 1 : 0;
-    EXPECT_EQ(waiting, 5);
-    // The next save writes them.
+// A save SQLite refuses: the error is shown, and the import is taken back
+// whole (rows, ticket numbers, the shelf's counters, outbox records), so no
+// later save stores any of it. The window and its list stay; the seller's
+// next Import stores each row and ticket once.
+TEST_F(ImportIDWindowImportTest, ARefusedSaveIsShownTakenBackAndTheNextImportStoresEachRowOnce) {
+    auto* shelf = context()->insertNewObject<ShelfLocation>();
+    shelf->setId(QStringLiteral("S1"));
+    shelf->setCode(QStringLiteral("A1"));
+    shelf->setName(QStringLiteral("Aisle one"));
+    shelf->setCurrentcounter(5);
+    shelf->setStartat(1);
+    shelf->setBalance(0);
+    shelf->setIsactive(true);
     StoreError error;
     ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();
-    EXPECT_EQ(storedRows().size(), 5);
-    EXPECT_EQ(setting("skuNumber"), "46");
+    store({{"SKUPattern", "[TICKETNUMBER]-[SEQUENCE:3]"},
+           {"hasTicketNumber", "1"},
+           {"MF_UseMFTicket", "1"},
+           {"MF_SequenceLenght", "3"},
+           {"skuNumber", "41"}});
+    open(1, QStringLiteral("Good: light wear"), shelf);
+    add({"0306406152", "006017336X", "B0SBX00001", "B0SBX00007", "1843560283"});
+    process();
+    const QList<OVProductDetails> records = window->records();
+    const auto outbox = [&] {
+        return context()->fetchObjects<Tickets>(Tickets::fetchRequest().sortedBy(QStringLiteral("ticket_number")));
+    };
+    {
+        const StoreWritesRefused refused(QStringLiteral("ScanListObject"));
+        const size_t before = alerts.count();
+        press("cmdImportThisResult");
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    }
+    EXPECT_TRUE(sounds.played().isEmpty()) << "the error takes the place of the sound";
+    // The window and its list stay for another try.
+    EXPECT_EQ(window->result(), 0);
+    EXPECT_EQ(window->records().size(), records.size());
+    EXPECT_TRUE(control("cmdImportThisResult")->isEnabled());
+    // Nothing of the import waits for a later save (the lookups' usage
+    // records are not the import's).
+    for (StoreObject* object : context()->insertedObjects() + context()->updatedObjects() + context()->deletedObjects()) {
+        EXPECT_FALSE(object->as<ScanListObject>() || object->as<Tickets>() || object->as<ShelfLocation>())
+            << object->entity().name().toStdString();
+    }
+    EXPECT_TRUE(storedRows().isEmpty());
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(shelf->currentcounter(), 5);
+    EXPECT_EQ(shelf->balance(), 0);
+
+    // Imported again: each row and each ticket once.
+    press("cmdImportThisResult");
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(sounds.played(), QStringList{QStringLiteral("beep")});
+    ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 5);
+    QSet<QString> asins;
+    QSet<QString> tickets;
+    for (const ScanListObject* row : rows) {
+        asins.insert(row->productID());
+        tickets.insert(row->ticket_number());
+    }
+    EXPECT_EQ(asins.size(), 5);
+    EXPECT_EQ(tickets.size(), 5);
+    const QList<Tickets*> records2 = outbox();
+    ASSERT_EQ(records2.size(), 5);
+    for (const Tickets* record : records2) EXPECT_TRUE(tickets.contains(record->ticket_number())) << record->ticket_number().toStdString();
+    EXPECT_EQ(shelf->balance(), 5);
 }
 
 TEST_F(ImportIDWindowImportTest, ImportedRowsCarryTheLookedUpPrices) {

@@ -7,6 +7,7 @@
 #include "shipping/OVScanBoxShipDone.h"
 #include "shipping/ShippingHooks.h"
 #include "support/ScriptedModal.h"
+#include "support/StoreTableAway.h"
 
 namespace {
 
@@ -57,4 +58,18 @@ TEST_F(WizardHandOff, AConfirmedTransportationOpensTheWizardInsteadOfPacking) {
     EXPECT_EQ(plan, "wf-w");
     EXPECT_TRUE(w.wdscan.isNull());
     EXPECT_EQ(alerts.count(), 0u);
+}
+
+// The wizard's own reading of the feed's link: unread, the store's error is
+// shown and no wizard opens (never read as a feed without a workflow).
+TEST_F(WizardHandOff, AFeedThatCannotBeReadOpensNoWizardAndShowsTheError) {
+    OVScanListController& w = open();
+    {
+        const StoreTableAway away(QStringLiteral("Feed"));
+        MainScreenServices::shared().openShipmentWizard(w, QStringLiteral("FEED-W"));
+    }
+    EXPECT_TRUE(modal.opened().empty());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Feed"))) << alerts.last().message.toStdString();
 }

@@ -11,6 +11,7 @@
 #include "sta/OVCreateSTAFromFeed.h"
 #include "sta/frmChangeSTAName.h"
 #include "platform/Paths.h"
+#include "support/StoreTableAway.h"
 #include "support/StoreWritesRefused.h"
 
 #include <QDir>
@@ -188,4 +189,45 @@ TEST_F(CreateFromFeed, ANewWorkflowTheStoreRefusesIsShownAndLeavesNoCopyBehind) 
         EXPECT_EQ(batch->name(), QStringLiteral("Copy for July"));
     }
     EXPECT_EQ(counts(), (QList<qint64>{before[0] + 2, before[1] + 2, before[2] + 3}));
+}
+
+// A new workflow from a feed whose batch, or that batch's lines, cannot be
+// read: the store's error is shown and nothing is made or opened. Read as
+// "no batch", the feed's list file would give a fresh workflow in place of
+// the copy; read as "no lines", the copy would hold nothing to send.
+TEST_F(CreateFromFeed, ANewWorkflowWhoseBatchCannotBeReadIsShownAndMakesNothing) {
+    writeList(QStringLiteral("sent.txt"), {listLine("SKU-A", "2")});
+    addBatch(QStringLiteral("OLD-BATCH"), {Line{QStringLiteral("SKU-A"), 2}, Line{QStringLiteral("SKU-B"), 1}});
+    auto* feed = ctx()->insertNewObject<Feed>();
+    feed->setBatchid(QStringLiteral("FEED-5"));
+    feed->setFeedname(QStringLiteral("Orvanta (03/05/2026 12:00:00)"));
+    feed->setListfile(QStringLiteral("sent.txt"));
+    feed->setStaid(QStringLiteral("OLD-BATCH"));
+    save();
+    for (const char* table : {"Batch", "BatchDetails"}) {
+        SCOPED_TRACE(table);
+        const qint64 batches = batchCount();
+        const qint64 feeds = ctx()->count(Feed::fetchRequest());
+        const qint64 lines = ctx()->count(BatchDetails::fetchRequest());
+        modal.then([](QDialog& dialog) {
+            auto* name = qobject_cast<frmChangeSTAName*>(&dialog);
+            ASSERT_NE(name, nullptr);
+            name->findChild<QLineEdit*>()->setText(QStringLiteral("Copy for May"));
+            name->OKClicked();
+        });
+        const size_t alertsBefore = alerts.count();
+        QStringList opened;
+        {
+            const StoreTableAway away{QString::fromLatin1(table)};
+            NewWorkflowFromFeed(nullptr, [&](const QString& id) { opened << id; }).run(QStringLiteral("FEED-5"));
+        }
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(alerts.count(), alertsBefore + 1) << "the store's error, once";
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_TRUE(alerts.last().message.contains(QLatin1String(table))) << alerts.last().message.toStdString();
+        EXPECT_FALSE(ctx()->hasChanges());
+        EXPECT_EQ(batchCount(), batches);
+        EXPECT_EQ(ctx()->count(Feed::fetchRequest()), feeds);
+        EXPECT_EQ(ctx()->count(BatchDetails::fetchRequest()), lines);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "sta/STAUtilities.h"
+#include "support/StoreTableAway.h"
 
 #include <QRegularExpression>
 
@@ -280,6 +281,35 @@ TEST_F(BatchStore, ResetsDeleteWhatTheirStageBuiltAndKeepTheRest) {
     EXPECT_EQ(stored<BoxContent>(), 0);
     EXPECT_EQ(stored<BatchDetails>(), 2);
     EXPECT_EQ(alerts.count(), 0u);
+}
+
+// A reset or deletion whose reads fail changes nothing (the store's error is
+// shown): half done, the batch would keep its plan without its pack groups,
+// or lose its row while its pack groups stay.
+TEST_F(BatchStore, AResetOrDeletionWhoseReadFailsChangesNothing) {
+    const auto counts = [&] {
+        return std::vector<qint64>{stored<Batch>(of("batchid", "B1")), stored<PackingGroups>(), stored<PackingGroupDetails>(),
+                                   stored<Boxes>(), stored<Shipments>(), stored<BoxContent>()};
+    };
+    const std::vector<qint64> before = counts();
+    for (const char* table : {"PackingGroupDetails", "Boxes", "Shipments", "Batch"}) {
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(std::string(table) + (deleting ? " deleteSTA" : " ResetBatch"));
+            const size_t shown = alerts.count();
+            bool done = true;
+            {
+                const StoreTableAway away{QString::fromLatin1(table)};
+                done = deleting ? STAUtilities::deleteSTA("B1") : STAUtilities::ResetBatch("B1");
+            }
+            EXPECT_FALSE(done);
+            ASSERT_EQ(alerts.count(), shown + 1);
+            EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+            EXPECT_FALSE(context()->hasChanges());
+            EXPECT_EQ(counts(), before);
+            EXPECT_EQ(STAUtilities::getSTAInboundPlanId("B1"), "wf-1");
+            EXPECT_TRUE(STAUtilities::isBatchReady("B1"));
+        }
+    }
 }
 
 TEST_F(BatchStore, ACloneIsAnUnsavedNewBatchWithFreshIdsAndTheTenCopiedFields) {

@@ -11,6 +11,7 @@
 #include "sta/STAUtilities.h"
 #include "sta/UpdateSTAContent.h"
 #include "support/InsideWaits.h"
+#include "support/StoreTableAway.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -675,6 +676,107 @@ TEST_F(UpdateContentTest, ACopyThatCannotBeSavedLeavesTheWindowOpenAndNothingSto
     EXPECT_EQ(batches().size(), 1);
     EXPECT_EQ(feedBatch(), kOld);
     EXPECT_TRUE(modal.opened().size() == 1);  // the Create Workflow window never opened
+}
+
+// A move whose reads fail stops whole (the store's error shown, nothing
+// stored): groups or boxes read as none would leave the boxes behind with
+// the old batch, and the new batch's lines read as none would delete every
+// scanned line as if the batch no longer sent its SKUs.
+TEST_F(TransferTest, AReadThatFailsStopsTheMoveAndKeepsEveryBox) {
+    addBatch(kOld, {Line(kBook, 4), Line(kTv, 2)});
+    addGroup(kOld, "pgO1", "Pack group 1", 1, {kBook, kTv});
+    addBox("pgO1", 1);
+    addScanned(kOld, "pgO1", 1, kBook, 4);
+    addScanned(kOld, "pgO1", 1, kTv, 2);
+    newBatch({Line(kBook, 4), Line(kTv, 2)}, {{"pgN1", "Pack group 1"}});
+    const QList<std::tuple<qint64, QString, qint64>> scanned{{1, kBook, 4}, {1, kTv, 2}};
+    for (const char* table : {"PackingGroups", "BoxContent", "Boxes", "BatchDetails"}) {
+        SCOPED_TRACE(table);
+        const size_t before = alerts.count();
+        bool moved = true;
+        {
+            const StoreTableAway away{QString::fromLatin1(table)};
+            moved = transfer();
+        }
+        EXPECT_FALSE(moved);
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_TRUE(alerts.last().message.contains(QLatin1String(table))) << alerts.last().message.toStdString();
+        EXPECT_FALSE(ctx()->hasChanges());
+        EXPECT_EQ(contents("pgO1"), scanned);
+        EXPECT_EQ(boxesOf("pgO1").size(), 1);
+        EXPECT_TRUE(contents("pgN1").isEmpty());
+        EXPECT_TRUE(boxesOf("pgN1").isEmpty());
+    }
+    // Readable again, the move goes through.
+    EXPECT_TRUE(transfer());
+    EXPECT_EQ(contents("pgN1"), scanned);
+    EXPECT_EQ(boxesOf("pgN1").size(), 1);
+}
+
+// The copy of an update whose old batch's lines cannot be read: the error is
+// shown once, nothing is stored and the Create Workflow window never opens;
+// the Update window stays for another try.
+TEST_F(UpdateContentTest, ACopyWhoseLinesCannotBeReadIsShownAndNothingStored) {
+    oldBatch({Line(kBook, 9, true, "Birds", "NONE", "NONE")});
+    const qint64 lines = ctx()->count(BatchDetails::fetchRequest());
+    size_t before = 0;
+    bool stayedOpen = false;
+    run({groupRow("pgOld1", "Pack group 1"), itemRow("pgOld1", kBook, "Birds", 9, 0)}, [&](UpdateSTAContent& w) {
+        before = alerts.count();
+        {
+            const StoreTableAway away(QStringLiteral("BatchDetails"));
+            w.findChild<QPushButton*>("cmdResetWorkflow")->click();
+        }
+        stayedOpen = w.isVisible();
+        EXPECT_FALSE(w.isBusy());
+        w.findChild<QPushButton*>("cmdClose")->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_GE(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("BatchDetails"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(window->selectedAction(), -1);
+    EXPECT_FALSE(ctx()->hasChanges());
+    EXPECT_EQ(batches().size(), 1);
+    EXPECT_EQ(ctx()->count(BatchDetails::fetchRequest()), lines);
+    EXPECT_EQ(feedBatch(), kOld);
+    EXPECT_TRUE(modal.opened().size() == 1);  // the Create Workflow window never opened
+}
+
+// A copy given up whose rows cannot all be read is kept whole (the store's
+// error is shown): removed in part, its pack groups or lines would stay
+// behind without their batch.
+TEST_F(TransferTest, ACopyWhoseRowsCannotBeReadIsKeptWhole) {
+    addBatch(kOld, {Line(kBook, 4)});
+    newBatch({Line(kBook, 4)}, {{"pgN1", "Pack group 1"}});
+    const auto count = [&](auto entity, const char* key, const char* value) {
+        using E = std::remove_pointer_t<decltype(entity)>;
+        return ctx()->count(E::fetchRequest().where(Predicate::equal(QLatin1String(key), QLatin1String(value))));
+    };
+    for (const char* table : {"PackingGroups", "PackingGroupDetails", "BatchDetails", "Batch"}) {
+        SCOPED_TRACE(table);
+        const size_t before = alerts.count();
+        bool removed = true;
+        {
+            const StoreTableAway away{QString::fromLatin1(table)};
+            FakeHost fake;
+            removed = BatchContentUpdate(fake, kOld).discardCopy(QStringLiteral("NEW"));
+        }
+        EXPECT_FALSE(removed);
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_FALSE(ctx()->hasChanges());
+        EXPECT_EQ(count(static_cast<Batch*>(nullptr), "batchid", "NEW"), 1);
+        EXPECT_EQ(count(static_cast<BatchDetails*>(nullptr), "batchid", "NEW"), 1);
+        EXPECT_EQ(count(static_cast<PackingGroups*>(nullptr), "batchid", "NEW"), 1);
+    }
+    // Readable again, the copy goes whole.
+    FakeHost fake;
+    EXPECT_TRUE(BatchContentUpdate(fake, kOld).discardCopy(QStringLiteral("NEW")));
+    EXPECT_EQ(count(static_cast<Batch*>(nullptr), "batchid", "NEW"), 0);
+    EXPECT_EQ(count(static_cast<BatchDetails*>(nullptr), "batchid", "NEW"), 0);
+    EXPECT_EQ(count(static_cast<PackingGroups*>(nullptr), "batchid", "NEW"), 0);
 }
 
 TEST_F(TransferTest, NothingToMoveIsASuccessWithoutASave) {

@@ -6,6 +6,7 @@
 #include "sta/PrepDetailsStep.h"
 #include "sta/ProductDetailsStep.h"
 #include "sta/UnknownCreates.h"
+#include "support/StoreTableAway.h"
 #include "support/StoreWritesRefused.h"
 
 using namespace statest;
@@ -148,6 +149,24 @@ TEST_F(Steps, TheReadyCountIsTheNumberOfLinesWithAnFnskuIncludedOrNot) {
     }
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().windowTitle, "Error");
+
+    // Lines that cannot be read count nothing: the error is shown and the
+    // stored count stays (never 0 stored for lines not read).
+    feed->setReadycount(7);
+    save();
+    {
+        const StoreTableAway away(QStringLiteral("BatchDetails"));
+        ProductDetailsStep(host, state).fixWrongReadyCount();
+    }
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("BatchDetails"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(feed->readycount(), 7);
+    EXPECT_FALSE(ctx()->hasChanges());
+    EXPECT_EQ(ctx()->fetchObjects<Feed>(Feed::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), QStringLiteral("F-RC"))))
+                  .first()
+                  ->readycount(),
+              7);
 }
 
 // ---------------------------------------------------------------- prep details
