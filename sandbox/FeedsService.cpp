@@ -50,6 +50,13 @@
 //
 //   POST /_sandbox/feeds/outcome {"status": "FATAL", "atGetFeedCall": 1}
 //        queues the end of the next feed created (a standalone run).
+//
+// With a state file (StateFile.cpp) the feeds, their documents and the id
+// counters are written at every change and taken up at start (saveFeeds /
+// loadFeeds below). A feed so kept goes on from where it stood: its get-feed
+// calls count on, and once its 120 s have passed (the sandbox being down
+// meanwhile, say) asking for it or listing it ends it, as the marketplace
+// would have processed it.
 #include "SandboxState.h"
 
 #include <QCryptographicHash>

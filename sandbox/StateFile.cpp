@@ -37,6 +37,9 @@ void Sandbox::State::loadState() {
                                       }),
                        listings.end());
         listings.append(listing);
+        // The FNSKUs a feed hands out count on from the kept ones ("X00SBX0003").
+        const QString fnSku = listing.value(QLatin1String("fnSku")).toString();
+        if (fnSku.startsWith(QLatin1String("X00SBX"))) serial = std::max(serial, fnSku.mid(6).toInt());
     }
 }
 

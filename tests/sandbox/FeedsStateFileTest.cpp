@@ -18,7 +18,7 @@ namespace {
 
 const std::string kFeeds = "/feeds/2021-06-30/feeds";
 
-QByteArray listingsFeed(const QStringList& skus) {
+QByteArray listingsFeed(const QStringList& skus, const char* channel = "DEFAULT") {
     QJsonArray messages;
     int id = 0;
     for (const QString& sku : skus) {
@@ -35,7 +35,7 @@ QByteArray listingsFeed(const QStringList& skus) {
                               {"our_price", QJsonArray{QJsonObject{
                                                 {"schedule", QJsonArray{QJsonObject{{"value_with_tax", 12.5}}}}}}}}}},
                          {"fulfillment_availability",
-                          QJsonArray{QJsonObject{{"fulfillment_channel_code", "DEFAULT"}, {"quantity", 1}}}}}}});
+                          QJsonArray{QJsonObject{{"fulfillment_channel_code", channel}, {"quantity", 1}}}}}}});
     }
     return QJsonDocument(QJsonObject{{"header", QJsonObject{{"sellerId", Sandbox::kDefaultSellerId}, {"version", "2.0"}}},
                                      {"messages", messages}})
@@ -246,6 +246,29 @@ TEST_F(FeedsStateFile, NewIdsAfterARestartNeverRepeatKeptOnes) {
         feeds << feed;
         again.sandbox.stop();
     }
+}
+
+// A listing fulfilled by Amazon that a feed makes after a restart gets an
+// FNSKU of its own, never one a kept listing has.
+TEST_F(FeedsStateFile, FnSkusAfterARestartNeverRepeatKeptOnes) {
+    for (const char* sku : {"SBX-KEPT-1", "SBX-KEPT-2"}) {
+        SCOPED_TRACE(sku);
+        FeedsRun run(stateFile());
+        ASSERT_TRUE(run.started);
+        const QString feed = run.createFeed(run.upload(listingsFeed({sku}, "AMAZON_NA")));
+        for (int i = 0; i < 3; ++i) run.feed(feed);
+        EXPECT_EQ(run.feed(feed)["processingStatus"].toString(), "DONE");
+        run.sandbox.stop();
+    }
+    QFile file(stateFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList fnSkus;
+    for (const QJsonValue& listing : QJsonDocument::fromJson(file.readAll()).object()["listings"].toArray()) {
+        fnSkus << listing.toObject()["fnSku"].toString();
+    }
+    ASSERT_EQ(fnSkus.size(), 2);
+    EXPECT_FALSE(fnSkus[0].isEmpty());
+    EXPECT_NE(fnSkus[0], fnSkus[1]);
 }
 
 TEST_F(FeedsStateFile, AStateFileWithoutFeedsLoads) {
