@@ -50,6 +50,13 @@
 //
 //   POST /_sandbox/feeds/outcome {"status": "FATAL", "atGetFeedCall": 1}
 //        queues the end of the next feed created (a standalone run).
+//
+// With a state file (StateFile.cpp) the feeds, their documents and the id
+// counters are written at every change and taken up at start (saveFeeds /
+// loadFeeds below). A feed so kept goes on from where it stood: its get-feed
+// calls count on, and once its 120 s have passed (the sandbox being down
+// meanwhile, say) asking for it or listing it ends it, as the marketplace
+// would have processed it.
 #include "SandboxState.h"
 
 #include <QCryptographicHash>
@@ -88,6 +95,9 @@ struct Sandbox::State::Feeds {
         Outcome outcome;
         int getCalls = 0;
         QString resultDocumentId;
+        // Taken up from the state file: once its processing time has passed,
+        // asking for it or listing it ends it.
+        bool kept = false;
     };
 
     std::map<QString, Document> documents;
@@ -97,6 +107,8 @@ struct Sandbox::State::Feeds {
     std::function<void(FeedRecord&, const QDateTime&)> endFeed;
     qint64 nextFeed = 50012000000;
     int nextDocument = 0;
+    // The last feed id a state file had handed out: new ids start above it.
+    qint64 keptFeedFloor = 0;
 };
 
 namespace {
@@ -107,6 +119,14 @@ const QStringList kEndStatuses = {"DONE", "CANCELLED", "FATAL"};
 constexpr qint64 kFeedProcessingSeconds = 120;
 
 QString isoTime(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }
+
+// The state file's times keep their milliseconds, so that a feed's order and
+// its processing time come back as they were.
+QString keptTime(const QDateTime& t) { return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString(); }
+QDateTime keptTimeOf(const QJsonValue& v) {
+    const QString text = v.toString();
+    return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
+}
 
 // The Date header's form (RFC 9110's IMF-fixdate): "Thu, 05 Mar 2026 12:00:00 GMT".
 std::string feedsReplyDate(const QDateTime& when) {
@@ -287,6 +307,14 @@ QList<QJsonObject> listingsFromFeed(const QByteArray& feedDocument, int& serial)
     return made;
 }
 
+// Ends a feed kept over a restart once the marketplace has had it long
+// enough, as it would have ended had the sandbox run on; the caller holds the mutex.
+bool endKeptFeedIfDue(Sandbox::State::Feeds& feeds, Sandbox::State::Feeds::FeedRecord& feed, const QDateTime& now) {
+    if (!feed.kept || feed.ended.isValid() || feed.created.secsTo(now) < kFeedProcessingSeconds) return false;
+    feeds.endFeed(feed, now);
+    return true;
+}
+
 // Whether a feed of this document can be processed at all.
 bool processable(const Sandbox::State::Feeds::Document* document) {
     if (!document || !document->uploaded) return false;
@@ -363,6 +391,7 @@ void Sandbox::State::installFeedsService() {
         }
         std::lock_guard lock(mutex);
         const QString id = newDocument(contentType.toString(), false);
+        saveState();
         answerJson(res, 201, {{"feedDocumentId", id}, {"url", addressOf(id)}});
     });
 
@@ -414,6 +443,7 @@ void Sandbox::State::installFeedsService() {
         }
         document->content = QByteArray::fromStdString(req.body);
         document->uploaded = true;
+        saveState();
         res.status = 200;
     });
 
@@ -461,6 +491,7 @@ void Sandbox::State::installFeedsService() {
             feeds->outcomes.pop_front();
         }
         feeds->feeds[feed.feedId] = feed;
+        saveState();
         res.set_header("Date", feedsReplyDate(feed.created));
         answerJson(res, 202, {{"feedId", feed.feedId}});
     });
@@ -536,10 +567,13 @@ void Sandbox::State::installFeedsService() {
                 if (!ok || pageSize < 1 || pageSize > 100) return invalid(QStringLiteral("pageSize is 1 to 100."));
             }
         }
-        // What getFeed would show now, without moving the feed on.
+        // What getFeed would show now, without moving the feed on; a kept
+        // feed the marketplace has had long enough has ended meanwhile.
         QList<const Feeds::FeedRecord*> matching;
-        for (const auto& [id, feed] : feeds->feeds) {
+        bool ended = false;
+        for (auto& [id, feed] : feeds->feeds) {
             if (feed.sellerId != seller || !wanted.contains(feed.feedType)) continue;
+            ended = endKeptFeedIfDue(*feeds, feed, now) || ended;
             if (feed.created < since || feed.created > until) continue;
             if (marketplaces) {
                 bool any = false;
@@ -548,6 +582,7 @@ void Sandbox::State::installFeedsService() {
             }
             matching.append(&feed);
         }
+        if (ended) saveState();
         std::sort(matching.begin(), matching.end(), [](const Feeds::FeedRecord* a, const Feeds::FeedRecord* b) {
             return a->created != b->created ? a->created > b->created : a->feedId.toLongLong() > b->feedId.toLongLong();
         });
@@ -601,6 +636,7 @@ void Sandbox::State::installFeedsService() {
         Feeds::FeedRecord& feed = found->second;
         ++feed.getCalls;
         const QDateTime now = Clock::instance().now();
+        endKeptFeedIfDue(*feeds, feed, now);
         QString status;
         if (feed.ended.isValid() || feed.getCalls >= feed.outcome.atCall) {
             if (!feed.ended.isValid()) feeds->endFeed(feed, now);
@@ -617,6 +653,7 @@ void Sandbox::State::installFeedsService() {
         if (feed.started.isValid()) reply["processingStartTime"] = isoTime(feed.started);
         if (feed.ended.isValid()) reply["processingEndTime"] = isoTime(feed.ended);
         if (!feed.resultDocumentId.isEmpty()) reply["resultFeedDocumentId"] = feed.resultDocumentId;
+        saveState();
         answerJson(res, 200, reply);
     });
 
@@ -631,6 +668,7 @@ void Sandbox::State::installFeedsService() {
         }
         std::lock_guard lock(mutex);
         feeds->outcomes.push_back({status, atCall});
+        saveState();
         answerJson(res, 200, {{"pending", int(feeds->outcomes.size())}});
     });
 }
@@ -639,10 +677,102 @@ void Sandbox::State::settleFeeds() {
     std::lock_guard lock(mutex);
     if (!feeds || !feeds->endFeed) return;
     const QDateTime now = Clock::instance().now();
+    bool ended = false;
     for (auto& [id, feed] : feeds->feeds) {
         if (feed.ended.isValid() || feed.created.secsTo(now) < kFeedProcessingSeconds) continue;
         feeds->endFeed(feed, now);
+        ended = true;
     }
+    if (ended) saveState();
+}
+
+// The feeds API's part of the state file: {"documents": [{feedDocumentId,
+// contentType, content (Base64), uploaded, isReport, signature}], "feeds":
+// [{feedId, feedType, marketplaceIds, inputFeedDocumentId, sellerId,
+// createdTime, processingStartTime, processingEndTime, processingStatus,
+// endsAtGetFeedCall, getFeedCalls, resultFeedDocumentId}], "outcomes" (the
+// ends queued for feeds not yet created), "nextFeedId", "nextDocument"}.
+QJsonObject Sandbox::State::saveFeeds() const {
+    QJsonArray documents;
+    for (const auto& [id, d] : feeds->documents) {
+        documents.append(QJsonObject{{"feedDocumentId", id},
+                                     {"contentType", d.contentType},
+                                     {"content", QString::fromLatin1(d.content.toBase64())},
+                                     {"uploaded", d.uploaded},
+                                     {"isReport", d.isReport},
+                                     {"signature", d.signature}});
+    }
+    QJsonArray kept;
+    for (const auto& [id, f] : feeds->feeds) {
+        QJsonObject feed{{"feedId", f.feedId},
+                         {"feedType", f.feedType},
+                         {"marketplaceIds", f.marketplaceIds},
+                         {"inputFeedDocumentId", f.inputDocumentId},
+                         {"sellerId", f.sellerId},
+                         {"createdTime", keptTime(f.created)},
+                         {"processingStatus", f.outcome.status},
+                         {"endsAtGetFeedCall", f.outcome.atCall},
+                         {"getFeedCalls", f.getCalls}};
+        if (f.started.isValid()) feed["processingStartTime"] = keptTime(f.started);
+        if (f.ended.isValid()) feed["processingEndTime"] = keptTime(f.ended);
+        if (!f.resultDocumentId.isEmpty()) feed["resultFeedDocumentId"] = f.resultDocumentId;
+        kept.append(feed);
+    }
+    QJsonArray outcomes;
+    for (const Feeds::Outcome& o : feeds->outcomes) {
+        outcomes.append(QJsonObject{{"processingStatus", o.status}, {"atGetFeedCall", o.atCall}});
+    }
+    return {{"documents", documents},
+            {"feeds", kept},
+            {"outcomes", outcomes},
+            {"nextFeedId", QString::number(feeds->nextFeed)},
+            {"nextDocument", feeds->nextDocument}};
+}
+
+void Sandbox::State::loadFeeds(const QJsonObject& saved) {
+    if (saved.isEmpty()) return;
+    for (const QJsonValue& v : saved.value("documents").toArray()) {
+        const QJsonObject d = v.toObject();
+        const QString id = d.value("feedDocumentId").toString();
+        if (id.isEmpty()) continue;
+        Feeds::Document document;
+        document.contentType = d.value("contentType").toString();
+        document.content = QByteArray::fromBase64(d.value("content").toString().toLatin1());
+        document.uploaded = d.value("uploaded").toBool();
+        document.isReport = d.value("isReport").toBool();
+        document.signature = d.value("signature").toString();
+        feeds->documents[id] = document;
+    }
+    qint64 highest = saved.value("nextFeedId").toString().toLongLong();
+    for (const QJsonValue& v : saved.value("feeds").toArray()) {
+        const QJsonObject f = v.toObject();
+        Feeds::FeedRecord feed;
+        feed.feedId = f.value("feedId").toString();
+        if (feed.feedId.isEmpty()) continue;
+        feed.feedType = f.value("feedType").toString();
+        feed.marketplaceIds = f.value("marketplaceIds").toArray();
+        feed.inputDocumentId = f.value("inputFeedDocumentId").toString();
+        feed.sellerId = f.value("sellerId").toString();
+        feed.created = keptTimeOf(f.value("createdTime"));
+        feed.started = keptTimeOf(f.value("processingStartTime"));
+        feed.ended = keptTimeOf(f.value("processingEndTime"));
+        feed.outcome.status = f.value("processingStatus").toString(QStringLiteral("DONE"));
+        feed.outcome.atCall = f.value("endsAtGetFeedCall").toInt(3);
+        feed.getCalls = f.value("getFeedCalls").toInt();
+        feed.resultDocumentId = f.value("resultFeedDocumentId").toString();
+        feed.kept = true;
+        highest = std::max(highest, feed.feedId.toLongLong());
+        feeds->feeds[feed.feedId] = feed;
+    }
+    feeds->outcomes.clear();
+    for (const QJsonValue& v : saved.value("outcomes").toArray()) {
+        const QJsonObject o = v.toObject();
+        feeds->outcomes.push_back({o.value("processingStatus").toString(QStringLiteral("DONE")),
+                                   std::max(1, o.value("atGetFeedCall").toInt(3))});
+    }
+    feeds->keptFeedFloor = std::max(feeds->keptFeedFloor, highest);
+    feeds->nextFeed = std::max(feeds->nextFeed, highest);
+    feeds->nextDocument = std::max(feeds->nextDocument, saved.value("nextDocument").toInt());
 }
 
 // ------------------------------------------------------------------ Sandbox
@@ -650,11 +780,14 @@ void Sandbox::State::settleFeeds() {
 void Sandbox::endNextFeed(const QString& status, int atGetFeedCall) {
     std::lock_guard lock(d->mutex);
     d->feeds->outcomes.push_back({status, atGetFeedCall < 1 ? 1 : atGetFeedCall});
+    d->saveState();
 }
 
 void Sandbox::setFirstFeedId(qint64 id) {
     std::lock_guard lock(d->mutex);
-    d->feeds->nextFeed = id - 1;
+    // Never below an id the state file holds.
+    d->feeds->nextFeed = std::max(id - 1, d->feeds->keptFeedFloor);
+    d->saveState();
 }
 
 std::optional<QByteArray> Sandbox::feedDocumentContent(const QString& documentId) const {
@@ -667,5 +800,7 @@ std::optional<QByteArray> Sandbox::feedDocumentContent(const QString& documentId
 void Sandbox::setFeedDocumentContent(const QString& documentId, const QByteArray& content) {
     std::lock_guard lock(d->mutex);
     const auto found = d->feeds->documents.find(documentId);
-    if (found != d->feeds->documents.end()) found->second.content = content;
+    if (found == d->feeds->documents.end()) return;
+    found->second.content = content;
+    d->saveState();
 }

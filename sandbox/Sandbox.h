@@ -438,8 +438,9 @@ public:
     void seedTicketShelves(const QString& sellerId = {});
 
     // --- the state file ---
-    // Keeps the inbound plans and operations, the listings accepted feeds
-    // made and the ticket service's shelves and tickets in this file, and takes up what it holds (orvanta-sandbox
+    // Keeps the inbound plans and operations, the feeds API's feeds and
+    // documents, the listings accepted feeds made and the ticket service's
+    // shelves and tickets in this file, and takes up what it holds (orvanta-sandbox
     // --state-file, as `make run` starts it), so a workflow survives a restart.
     void setStateFile(const QString& path);
 

@@ -130,6 +130,9 @@ struct Sandbox::State {
     // The feeds API's documents and feeds (FeedsService.cpp); guarded by `mutex`.
     struct Feeds;
     std::shared_ptr<Feeds> feeds;
+    // Its part of the state file; the caller holds `mutex`.
+    QJsonObject saveFeeds() const;
+    void loadFeeds(const QJsonObject& saved);
     // The inbound plans (InboundWorld.h, InboundService.cpp); guarded by `mutex`.
     std::shared_ptr<InboundWorld> inbound;
     // The maker's ticket service: shelves and tickets per seller and
@@ -143,8 +146,9 @@ struct Sandbox::State {
     struct OrderBook;
     std::shared_ptr<OrderBook> orderBook;
 
-    // Where the inbound world and the listings accepted feeds made are kept
-    // between runs (empty: nowhere); see StateFile.cpp. Both calls expect
+    // Where the inbound world, the feeds API's feeds and documents and the
+    // listings accepted feeds made are kept between runs (empty: nowhere);
+    // see StateFile.cpp. Both calls expect
     // `mutex` held.
     QString stateFile;
     void loadState();

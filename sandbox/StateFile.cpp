@@ -1,6 +1,7 @@
 // The state file of a standalone sandbox (orvanta-sandbox --state-file):
 // {"inbound": the inbound world, "listings": the listings accepted feeds made,
-// "tickets": the shelves and tickets of the maker's ticket service},
+// "tickets": the shelves and tickets of the maker's ticket service,
+// "feeds": the feeds API's feeds, documents and id counters (FeedsService.cpp)},
 // written whole after every change, so a workflow survives a restart.
 #include "InboundWorld.h"
 #include "SandboxState.h"
@@ -23,6 +24,8 @@ void Sandbox::State::loadState() {
     const QJsonObject root = document.object();
     inbound->load(root.value(QLatin1String("inbound")).toObject());
     loadTicketDesk(root.value(QLatin1String("tickets")).toObject());
+    // A state file written before feeds were kept has none.
+    loadFeeds(root.value(QLatin1String("feeds")).toObject());
     // The listings that feeds made carry "appearsAfterSearches" (FeedsService.cpp).
     for (const QJsonValue& v : root.value(QLatin1String("listings")).toArray()) {
         const QJsonObject listing = v.toObject();
@@ -34,6 +37,9 @@ void Sandbox::State::loadState() {
                                       }),
                        listings.end());
         listings.append(listing);
+        // The FNSKUs a feed hands out count on from the kept ones ("X00SBX0003").
+        const QString fnSku = listing.value(QLatin1String("fnSku")).toString();
+        if (fnSku.startsWith(QLatin1String("X00SBX"))) serial = std::max(serial, fnSku.mid(6).toInt());
     }
 }
 
@@ -45,7 +51,8 @@ void Sandbox::State::saveState() const {
     }
     const QJsonObject root{{QStringLiteral("inbound"), inbound->save()},
                            {QStringLiteral("listings"), made},
-                           {QStringLiteral("tickets"), saveTicketDesk()}};
+                           {QStringLiteral("tickets"), saveTicketDesk()},
+                           {QStringLiteral("feeds"), saveFeeds()}};
     QSaveFile file(stateFile);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning("sandbox: the state file %s cannot be written", qPrintable(stateFile));

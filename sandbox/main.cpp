@@ -1,8 +1,9 @@
 // orvanta-sandbox: the sandbox as a program of its own.
 //   orvanta-sandbox [--port N] [--api-key KEY] [--seller-id ID] [--token-file PATH] [--state-file PATH]
 //                   [--rate-limits]
-// --state-file keeps the inbound plans, the listings accepted feeds made and
-// the ticket service's shelves and tickets across restarts; the seller's
+// --state-file keeps the inbound plans, the feeds API's feeds and documents,
+// the listings accepted feeds made and the ticket service's shelves and
+// tickets across restarts; the seller's
 // shipped plans of data/inboundPlans.json are there from the start, and its
 // ticket shelves start with A1 and B2. Prints its base address and serves
 // until it is stopped (SIGINT, SIGTERM).

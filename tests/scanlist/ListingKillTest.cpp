@@ -2,7 +2,9 @@
 // again: the program runs as a child process over one profile, is killed
 // (SIGKILL) at the named moment of its listing, and is started again over the
 // same profile against the same sandbox, which this process keeps running
-// throughout. Whatever the moment, the restarted program sends no second
+// throughout, or which it stops and starts again over its state file between
+// the two programs, as `make run` does when the program is killed. Whatever
+// the moment, the restarted program sends no second
 // feed: a feed the marketplace made is followed (recorded for the listing
 // manager, its SKUs for the watcher, the rows off the list), and a listing
 // that never made one is said to the seller with its rows kept.
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <csignal>
 #include <unistd.h>
@@ -148,6 +151,7 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         const char* pathPrefix;  // the request the kill waits for: held by the sandbox, then served
         const char* method;
         bool feedMade;
+        bool sandboxRestarted = false;  // stopped with the killed program, started again over its state file
     };
     const Case cases[] = {
         // The create-feed request has left; the marketplace makes the feed after the kill.
@@ -156,21 +160,33 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         {"killed after the create-feed reply was read", "/feeds/2021-06-30/feeds/", "GET", true},
         // The document was being uploaded: no feed was ever asked for.
         {"killed before the create-feed request", "/feed-storage/", "PUT", false},
+        // The sandbox goes down with the killed program and comes back over its state file.
+        {"killed after the create-feed request was sent, the sandbox restarted", "/feeds/2021-06-30/feeds", "POST",
+         true, true},
+        {"killed after the create-feed reply was read, the sandbox restarted", "/feeds/2021-06-30/feeds/", "GET",
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        ASSERT_TRUE(sandbox.start());
         QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-kill-XXXXXX"));
         ASSERT_TRUE(root.isValid());
-        const QString refresh = sandbox.issueRefreshToken();
-        const QString access = sandbox.issueAccessToken(3600);
+        // The sandbox keeps its tokens and its state where a restart finds them.
+        auto startSandbox = [&] {
+            auto started = std::make_unique<Sandbox>();
+            started->setTokenFile(root.filePath(QStringLiteral("sandbox-tokens.json")));
+            started->setStateFile(root.filePath(QStringLiteral("sandbox-state.json")));
+            EXPECT_TRUE(started->start());
+            return started;
+        };
+        std::unique_ptr<Sandbox> running = startSandbox();
+        const QString refresh = running->issueRefreshToken();
+        const QString access = running->issueAccessToken(3600);
 
         auto startChild = [&](QProcess& child, const char* step, const char* filter) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
             env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QString::fromLatin1(step));
-            env.insert(QStringLiteral("ORV_KILL_SANDBOX"), sandbox.baseUrl());
+            env.insert(QStringLiteral("ORV_KILL_SANDBOX"), running->baseUrl());
             env.insert(QStringLiteral("ORV_KILL_REFRESH"), refresh);
             env.insert(QStringLiteral("ORV_KILL_ACCESS"), access);
             // A feed made: the restarted program is asked to list once more.
@@ -183,13 +199,13 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         };
 
         // 1. The listing, killed once its request has reached the sandbox.
-        sandbox.injectFault({SandboxFault::Kind::Delay, 1, QString::fromLatin1(c.pathPrefix), 200, 4000});
+        running->injectFault({SandboxFault::Kind::Delay, 1, QString::fromLatin1(c.pathPrefix), 200, 4000});
         {
             QProcess child;
             startChild(child, "list", "ListingKillChild.ListsUntilKilled");
             QByteArray output;
             auto arrived = [&] {
-                for (const SandboxRequest& r : sandbox.arrivals(QString::fromLatin1(c.pathPrefix))) {
+                for (const SandboxRequest& r : running->arrivals(QString::fromLatin1(c.pathPrefix))) {
                     if (r.method == QLatin1String(c.method)) return true;
                 }
                 return false;
@@ -206,15 +222,21 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
             EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         }
         // The held request is served all the same, as the marketplace would.
-        ASSERT_TRUE(listingkill::waitFor([&] { return sandbox.pendingFaults() == 0 && sandbox.requestCount(QString::fromLatin1(c.pathPrefix)) >= 1; },
+        ASSERT_TRUE(listingkill::waitFor([&] { return running->pendingFaults() == 0 && running->requestCount(QString::fromLatin1(c.pathPrefix)) >= 1; },
                             30000));
         auto creates = [&] {
             int n = 0;
-            for (const SandboxRequest& r : sandbox.requests(listingkill::kFeeds)) n += r.method == QLatin1String("POST");
+            for (const SandboxRequest& r : running->requests(listingkill::kFeeds)) n += r.method == QLatin1String("POST");
             return n;
         };
         const int madeBefore = creates();
         EXPECT_EQ(madeBefore, c.feedMade ? 1 : 0);
+        if (c.sandboxRestarted) {
+            // Down with the program, and up again over the same state file.
+            running->stop();
+            running.reset();
+            running = startSandbox();
+        }
         // A fresh sandbox's first feed.
         const QString feedId = QStringLiteral("50012000001");
 
@@ -233,7 +255,18 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         }
 
         // No second feed, whatever the moment.
-        EXPECT_EQ(creates(), c.feedMade ? 1 : 0);
+        EXPECT_EQ(creates() + (c.sandboxRestarted ? madeBefore : 0), c.feedMade ? 1 : 0);
+        if (c.sandboxRestarted) {
+            // The restarted sandbox knew the feed: it answered every question
+            // about it, and the feed ended there.
+            int asked = 0;
+            for (const SandboxRequest& r : running->requests(listingkill::kFeeds)) {
+                if (r.method != QLatin1String("GET")) continue;
+                ++asked;
+                EXPECT_EQ(r.status, 200) << r.path.toStdString() << " " << r.rawQuery.toStdString();
+            }
+            EXPECT_GE(asked, 1);
+        }
         if (c.feedMade) {
             // The feed is followed: the listing manager lists it, the watcher
             // has its SKUs, the rows are off the list; List then finds nothing.
@@ -253,6 +286,6 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
                 << result.toStdString();
             EXPECT_FALSE(lines[3].contains(QLatin1Char('|'))) << result.toStdString();
         }
-        sandbox.stop();
+        running->stop();
     }
 }
