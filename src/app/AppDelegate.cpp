@@ -39,6 +39,17 @@ AppDelegate::~AppDelegate() {
 
 AppDelegate* AppDelegate::shared() { return g_shared; }
 
+bool AppDelegate::onMainContext(const std::function<void(StoreContext*)>& work) {
+    bool ran = false;
+    const bool hopped = Dispatch::syncMain([&] {
+        AppDelegate* delegate = shared();
+        StoreContext* context = delegate ? delegate->managedObjectContext() : nullptr;
+        if (!context) return;
+        ran = context->performAndWait([&] { work(context); });
+    });
+    return hopped && ran;
+}
+
 QString AppDelegate::getVersion() { return QStringLiteral(ORV_RELEASE_LABEL); }
 
 void AppDelegate::setWindow(QWidget* window) {

@@ -30,6 +30,10 @@ public:
     ~AppDelegate() override;
     // The process's delegate (the one most recently made).
     static AppDelegate* shared();
+    // Runs `work` with the shared delegate's main context on the GUI thread,
+    // inside the context's turn, and waits for it; false when it did not run
+    // (no store, or the program is exiting).
+    static bool onMainContext(const std::function<void(StoreContext*)>& work);
 
     // The release label.
     static QString getVersion();

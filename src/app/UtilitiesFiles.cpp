@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <cstdlib>
 #include <exception>
@@ -92,4 +93,18 @@ void UtilitiesFiles::deleteSentFile(const QString& fileName) {
     } catch (const std::exception& e) {
         Log::write(QStringLiteral("PerformAfterSentFile: '%1'").arg(QString::fromUtf8(e.what())));
     }
+}
+
+bool UtilitiesFiles::writeWholeFileShowingFailure(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        failure = file.errorString();
+        file.cancelWriting();
+    }
+    Log::write(QStringLiteral("fileSaveError = %1").arg(failure.isEmpty() ? QStringLiteral("(null)") : failure));
+    if (failure.isEmpty()) return true;
+    UtilitiesMessages::LogError_showMsg(
+        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved: %2").arg(QFileInfo(path).fileName(), failure), true);
+    return false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // Program files and folders (class-level operations of Utilities, see
@@ -26,4 +27,8 @@ public:
     static QString BuildSentFile(const QString& fileName);
     // Removes the file of that name from the data folder when it is readable.
     static void deleteSentFile(const QString& fileName);
+    // Writes `bytes` beside `path` and moves them into place once whole, so a
+    // failed write leaves an earlier file as it was. On failure the error is
+    // shown ("The file “name” couldn’t be saved: …") and the answer is false.
+    static bool writeWholeFileShowingFailure(const QString& path, const QByteArray& bytes);
 };

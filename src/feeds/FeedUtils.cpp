@@ -22,18 +22,7 @@ const QString kFeedId = QStringLiteral("feedid");
 constexpr qint64 kSaveRetries = 3;
 constexpr double kSaveDelaySeconds = 1.0;
 
-// Runs `work` with the main context where it may be used (the GUI thread);
-// false when it did not run (no store, or the program is exiting).
-bool onMainContext(const std::function<void(StoreContext*)>& work) {
-    bool ran = false;
-    const bool hopped = Dispatch::syncMain([&] {
-        AppDelegate* delegate = AppDelegate::shared();
-        StoreContext* context = delegate ? delegate->managedObjectContext() : nullptr;
-        if (!context) return;
-        ran = context->performAndWait([&] { work(context); });
-    });
-    return hopped && ran;
-}
+bool onMainContext(const std::function<void(StoreContext*)>& work) { return AppDelegate::onMainContext(work); }
 
 void logFetchError(const StoreError& error) { Log::write(QStringLiteral("Save error, %1").arg(error.toString())); }
 

@@ -26,18 +26,7 @@ constexpr qint64 kAskEarlierSeconds = 24 * 3600;
 
 const QString kListingId = QStringLiteral("listingid");
 
-// Runs `work` with the main context on the GUI thread; false when it did not
-// run (no store, or the program is exiting).
-bool onMainContext(const std::function<void(StoreContext*)>& work) {
-    bool ran = false;
-    const bool hopped = Dispatch::syncMain([&] {
-        AppDelegate* delegate = AppDelegate::shared();
-        StoreContext* context = delegate ? delegate->managedObjectContext() : nullptr;
-        if (!context) return;
-        ran = context->performAndWait([&] { work(context); });
-    });
-    return hopped && ran;
-}
+bool onMainContext(const std::function<void(StoreContext*)>& work) { return AppDelegate::onMainContext(work); }
 
 bool save(StoreContext* context, QString* error) {
     StoreError failure;

@@ -2,6 +2,7 @@
 #include "mfwarehouse/WarehouseButtons.h"
 
 #include "app/Utilities.h"
+#include "app/UtilitiesFiles.h"
 #include "app/store/StoreEntities.h"
 #include "mfwarehouse/MFImportTickets.h"
 #include "mfwarehouse/MFMoveTicket.h"
@@ -31,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
@@ -405,21 +405,7 @@ void MFInventoryMap::cmdExportclicked() {
     const QString path = FileDialogs::saveFile(this, tr("Export"), QString(), QString(), QStringLiteral("Text files (*.txt)"),
                                                QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    // Written aside and moved into place: a failed write leaves an earlier file as it was.
-    const QByteArray bytes = TicketFilterIndex::exportText(filteredData, mDestDateFormat);
-    QSaveFile file(path);
-    QString failure;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        failure = file.errorString();
-        file.cancelWriting();
-    }
-    Log::write(QStringLiteral("fileSaveError = %1").arg(failure.isEmpty() ? QStringLiteral("(null)") : failure));
-    if (!failure.isEmpty()) {
-        Utilities::LogError_showMsg(
-            QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved: %2").arg(QFileInfo(path).fileName(), failure),
-            true);
-        return;
-    }
+    if (!UtilitiesFiles::writeWholeFileShowingFailure(path, TicketFilterIndex::exportText(filteredData, mDestDateFormat))) return;
     Utilities::ShowMessage_title_isError(QStringLiteral("Rows are exported successfully!"), QStringLiteral("Export"), false);
 }
 

@@ -41,16 +41,7 @@ StoreContext* mainContext() {
     return delegate ? delegate->managedObjectContext() : nullptr;
 }
 
-// Runs `work` with the main context on the GUI thread; false when it did not run.
-bool onMainContext(const std::function<void(StoreContext*)>& work) {
-    bool ran = false;
-    const bool hopped = Dispatch::syncMain([&] {
-        StoreContext* context = mainContext();
-        if (!context) return;
-        ran = context->performAndWait([&] { work(context); });
-    });
-    return hopped && ran;
-}
+bool onMainContext(const std::function<void(StoreContext*)>& work) { return AppDelegate::onMainContext(work); }
 
 // The account's tokens from memory or, the first time, from the vault.
 // GUI thread.
