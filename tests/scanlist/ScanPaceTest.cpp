@@ -342,7 +342,8 @@ TEST_F(ScanPace, ACodeWhoseRestIsLostToADialogOrAWaitIsDroppedWholeAndTheNextCod
     const QString toy = QStringLiteral("4006381333931");
     const QString book = QStringLiteral("9780060173364");
     const QString next = QStringLiteral("012345678905");
-    for (const Case c : {Case{"rest typed in the catalog wait", false, 10}, Case{"rest typed in the dimensions dialog", true, 20}}) {
+    for (const Case c :
+         {Case{"rest typed in the catalog wait", false, 10}, Case{"rest typed in the dimensions dialog", true, 20}}) {
         SCOPED_TRACE(c.name);
         fx.sandbox.clearRequests();
         store({{"UseFBAMode", "1"}});
@@ -375,26 +376,29 @@ TEST_F(ScanPace, ACodeWhoseRestIsLostToADialogOrAWaitIsDroppedWholeAndTheNextCod
                 if (heldScanRuns && !restTyped && InputHold::pendingEvents() > 0 && busy()) typeTheRest(main);
             });
         }
-        if (c.inTheDialog) modal.then([&](QDialog& d) {
-            auto& w = static_cast<OVMissingDimension&>(d);
-            typeTheRest(d.windowHandle());
-            for (QLineEdit* f : {w.txtWeight, w.txtLength, w.txtWidth, w.txtHeight}) {
-                f->setFocus();
-                f->selectAll();
-                QTest::keyClick(f, Qt::Key_Delete);
-                QTest::keyClicks(f, QStringLiteral("2"));
-            }
-            w.cmdOK->click();
-        });
+        if (c.inTheDialog) {
+            // The rest goes to the dialog; the seller then types the sizes and clicks OK.
+            modal.then([&](QDialog& d) {
+                auto& w = static_cast<OVMissingDimension&>(d);
+                typeTheRest(d.windowHandle());
+                for (QLineEdit* f : {w.txtWeight, w.txtLength, w.txtWidth, w.txtHeight}) {
+                    f->setFocus();
+                    f->selectAll();
+                    QTest::keyClick(f, Qt::Key_Delete);
+                    QTest::keyClicks(f, QStringLiteral("2"));
+                }
+                w.cmdOK->click();
+            });
+        }
         typeStamped(main, first + QStringLiteral("\r"), 50000, 15, true);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return heldScanRuns && restTyped && !busy() && InputHold::pendingEvents() == 0; }, 60000))
-            << heldScanRuns << restTyped << busy() << InputHold::pendingEvents() << catalogCalls().join(QLatin1Char(' ')).toStdString()
-            << " field=" << field()->text().toStdString() << " nf=" << sounds.played().count(QStringLiteral("notfound"));
+            << catalogCalls().join(QLatin1Char(' ')).toStdString();
         settle();
         QTest::qWait(ScanRoadWaits::refocusDelayMs() + 100);
-        // Nothing of the book's code is left to be joined to the next one.
-        EXPECT_FALSE(field()->text().contains(QStringLiteral("978006"))) << field()->text().toStdString();
+        // Nothing of the book's code is left to be joined to the next one:
+        // the field holds what it held before it (emptied by the scan).
+        EXPECT_TRUE(field()->text().isEmpty()) << field()->text().toStdString();
         EXPECT_EQ(int(sounds.played().count(QStringLiteral("notfound"))), notFoundBefore + 1);
 
         const size_t alertsBefore = alerts.count();
