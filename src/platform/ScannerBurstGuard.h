@@ -31,7 +31,7 @@ class QWidget;
 // plays once. The next code is never joined to a fragment of it.
 //
 // Made by each window with a scan field (the main screen, the packing
-// window, the scan-sold window) for its own keys; it watches the
+// window, the scan-sold window, the inventory map) for its own keys; it watches the
 // application's keys, and the swallowed ones through InputSwallower. GUI
 // thread only.
 class ScannerBurstGuard : public QObject {
@@ -67,7 +67,7 @@ private:
     QElapsedTimer m_clock;       // for keys that carry no time stamp
     bool m_haveLast = false;     // a key of the current burst was seen
     qint64 m_lastKeyMs = 0;
-    bool m_dropping = false;     // the current burst began while busy
+    bool m_dropping = false;     // the current burst began while busy, or was cut
     int m_keysInBurst = 0;
     int m_deliveredInBurst = 0;  // keys of the current burst that went on to the window
     bool m_burstSounded = false;
