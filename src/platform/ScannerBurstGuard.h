@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 // Keeps the tail of a scanned code out of a window's scan field. A wedge
@@ -20,8 +22,16 @@ class QWidget;
 // Return always ends a burst. Keys held by a sound hold are not lost: they
 // come after it, whole, and are judged then.
 //
+// A code can also be cut in two: its first keys reach the field and the
+// rest is lost (a wait or a dialog began in the middle of it, or, for keys
+// a hold delivered late, the rest was typed into a dialog or a wait before
+// them). What its first keys made is then taken back: the field is given
+// the text (and selection) it had before the code began, as if none of it
+// had been typed, the rest of the burst is dropped, and the not-found sound
+// plays once. The next code is never joined to a fragment of it.
+//
 // Made by each window with a scan field (the main screen, the packing
-// window, the scan-sold window) for its own keys; it watches the
+// window, the scan-sold window, the inventory map) for its own keys; it watches the
 // application's keys, and the swallowed ones through InputSwallower. GUI
 // thread only.
 class ScannerBurstGuard : public QObject {
@@ -41,6 +51,15 @@ protected:
 private:
     // Follows one key press; answers whether it is dropped.
     bool onKey(const QKeyEvent& event, QWidget* target, bool swallowed);
+    // The current burst lost part of its code: what it typed is taken back.
+    // `heardAfter`: the rest was already dropped with its sound.
+    void cutBurst(bool heardAfter = false);
+    // A key of the code that went elsewhere (swallowed, dropped, another window's).
+    void noteLost(qint64 stampMs);
+    // Whether a key lost since came right after a key stamped `stampMs`.
+    bool lostRightAfter(qint64 stampMs) const;
+    // Whether a burst dropped with its sound began right after it.
+    bool heardRightAfter(qint64 stampMs) const;
 
     QPointer<QWidget> m_window;
     std::function<bool()> m_isBusy;
@@ -48,8 +67,20 @@ private:
     QElapsedTimer m_clock;       // for keys that carry no time stamp
     bool m_haveLast = false;     // a key of the current burst was seen
     qint64 m_lastKeyMs = 0;
-    bool m_dropping = false;     // the current burst began while busy
+    bool m_dropping = false;     // the current burst began while busy, or was cut
     int m_keysInBurst = 0;
+    int m_deliveredInBurst = 0;  // keys of the current burst that went on to the window
+    bool m_burstSounded = false;
+    // The field the current burst began in, and what it held then.
+    QPointer<QLineEdit> m_field;
+    QString m_fieldText;
+    int m_fieldCursor = 0;
+    int m_fieldSelectionStart = -1;
+    int m_fieldSelectionLength = 0;
+    // Time stamps (from the window system) of the last keys that went elsewhere.
+    std::deque<qint64> m_lostStamps;
+    qint64 m_burstFirstMs = 0;
+    std::deque<qint64> m_heardBurstStarts;  // first stamps of bursts dropped with their sound
     int m_droppedBursts = 0;
     // The key event judged last, to know it again as it goes to the parents.
     const QKeyEvent* m_lastEvent = nullptr;

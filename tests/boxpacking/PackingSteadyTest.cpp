@@ -195,6 +195,47 @@ TEST_F(PackingSteady, ACodeBegunDuringAWaitOfAScanIsDroppedWholeNeverSearchedAsA
     EXPECT_EQ(storedUnits(kNorth, kTv, 5), 2);
 }
 
+TEST_F(PackingSteady, ACodeWhoseFirstKeysTheHoldDeliversAfterItsRestWasLostInAWaitIsDroppedWhole) {
+    storeFixture();
+    open();
+    window->setRunLoopSliceOverride(-1);
+    QTest::mouseClick(codeField(), Qt::LeftButton);
+    QWindow* handle = window->windowHandle();
+    // In the second after a unit's beep the scanner types a code the window
+    // looks up in the catalog and, 0.4 s later, the first keys of the next
+    // code; both are held. The rest of that next code comes during the
+    // lookup of the held one, and is lost there; its first keys, delivered
+    // after the lookup, are no code either.
+    quint64 next = 0;
+    bool lookupRuns = false;
+    bool restTyped = false;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Hold, 1, [&] {
+        const quint64 after = typeStamped(handle, QStringLiteral("885909950805\r"), 100000, 15, true);
+        next = typeStamped(handle, kTv.left(4), after + 400, 15, true);
+        lookupRuns = true;
+    });
+    inside.every(InsideWaits::Kind::Wait, [&](int) {
+        if (!lookupRuns || restTyped || InputHold::pendingEvents() == 0) return;
+        restTyped = true;
+        next = typeStamped(handle, kTv.mid(4) + QStringLiteral("\r"), next, 15, true);
+    });
+    typeStamped(handle, kTv + QStringLiteral("\r"), 50000, 15, true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return restTyped && storedUnits(kNorth, kTv, 5) >= 2 && InputHold::pendingEvents() == 0; }, 20000));
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 2);
+    EXPECT_FALSE(codeField()->text().contains(kTv.left(4))) << codeField()->text().toStdString();
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+
+    // The next code is read whole.
+    typeStamped(handle, kTv + QStringLiteral("\r"), next + 5000, 15, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedUnits(kNorth, kTv, 5) >= 3; }, 20000));
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 3);
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
+}
+
 TEST_F(PackingSteady, AfterAResetWhoseNewBatchIsDeclinedTheWindowTakesItsHeldInputAtOnce) {
     storeFixture();
     open();

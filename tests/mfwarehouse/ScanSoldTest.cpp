@@ -244,3 +244,41 @@ TEST_F(ScanSold, ANumberBegunDuringASearchIsDroppedWholeNeverSearchedAsAFragment
     InsideWaits::letEventsRun();
     EXPECT_EQ(listed(), (QStringList{"B2003", "A1002"}));
 }
+
+TEST_F(ScanSold, ANumberWhoseFirstKeysTheHoldDeliversAfterItsRestWasLostInASearchIsDroppedWhole) {
+    RecordingSoundPlayer sounds;
+    QTest::mouseClick(field(), Qt::LeftButton);
+    QWindow* handle = window->windowHandle();
+    // In the second after a found number's beep the scanner types the next
+    // number and, 0.4 s later, the first keys of a third; both are held. The
+    // rest of the third comes during the search of the held one, and is lost
+    // there; its first keys, delivered after that search, are no number.
+    quint64 next = 0;
+    bool searchRuns = false;
+    bool restTyped = false;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Hold, 1, [&] {
+        const quint64 after = typeStamped(handle, QStringLiteral("B2003\r"), 100000, 15, true);
+        next = typeStamped(handle, QStringLiteral("A10"), after + 400, 15, true);
+        searchRuns = true;
+    });
+    inside.every(InsideWaits::Kind::Wait, [&](int) {
+        if (!searchRuns || restTyped || InputHold::pendingEvents() == 0) return;
+        restTyped = true;
+        next = typeStamped(handle, QStringLiteral("02\r"), next, 15, true);
+    });
+    typeStamped(handle, QStringLiteral("A1001\r"), 50000, 15, true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return restTyped && listed().size() >= 2 && InputHold::pendingEvents() == 0; }, 20000));
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(listed(), (QStringList{"A1001", "B2003"}));
+    EXPECT_FALSE(field()->text().contains(QStringLiteral("A10"))) << field()->text().toStdString();
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+
+    // The next number is searched whole.
+    typeStamped(handle, QStringLiteral("A1002\r"), next + 5000, 15, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed().size() >= 3; }, 20000));
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(listed(), (QStringList{"A1001", "B2003", "A1002"}));
+    EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("Not Found!")));
+}

@@ -6,12 +6,14 @@
 #include "ScanRoadTestSupport.h"
 
 #include "scanlist/OVDetailedListing.h"
+#include "scanlist/OVMissingDimension.h"
 #include "support/InsideWaits.h"
 #include "support/TypeThrough.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace scanroad;
@@ -322,4 +324,106 @@ TEST_F(ScanPace, TwentyCodesInDetailedModeWithTheConditionClickedInEveryFifthHol
     EXPECT_FALSE(condition()->view()->isVisible());
     EXPECT_EQ(screen->focusWidget(), static_cast<QWidget*>(field()))
         << (screen->focusWidget() ? screen->focusWidget()->metaObject()->className() : "none");
+}
+
+TEST_F(ScanPace, ACodeWhoseRestIsLostToADialogOrAWaitIsDroppedWholeAndTheNextCodeIsSearchedWhole) {
+    // In the second after a row, the scanner types a code and, 0.4 s later,
+    // the first keys of the next one (a book); both are held and read after
+    // the hold. The held code's scan then takes the rest of the book's code:
+    // its dimensions dialog (a toy without package dimensions, FBA mode), or
+    // its catalog wait (a product that makes a row). The book's first keys,
+    // read after that scan, are no code: they are dropped with it, and the
+    // seller's next scan is searched whole.
+    struct Case {
+        const char* name;
+        bool inTheDialog;
+        int firstCode;  // the row before, and the held code when it makes a row
+    };
+    const QString toy = QStringLiteral("4006381333931");
+    const QString book = QStringLiteral("9780060173364");
+    const QString next = QStringLiteral("012345678905");
+    for (const Case c :
+         {Case{"rest typed in the catalog wait", false, 10}, Case{"rest typed in the dimensions dialog", true, 20}}) {
+        SCOPED_TRACE(c.name);
+        fx.sandbox.clearRequests();
+        store({{"UseFBAMode", "1"}});
+        const QString first = code(c.firstCode);
+        const QString second = code(c.firstCode + 1);
+        fx.sandbox.addProduct(product(first, QStringLiteral("Pace widget"), 1000, 10.0));
+        fx.sandbox.addProduct(product(second, QStringLiteral("Second pace widget"), 1100, 11.0));
+        const QString held = c.inTheDialog ? toy : second;
+        open();
+        QWindow* main = window();
+        QTest::mouseClick(field(), Qt::LeftButton);
+        const int rowsBefore = int(rows().size());
+        const int notFoundBefore = int(sounds.played().count(QStringLiteral("notfound")));
+
+        quint64 stamp = 0;
+        bool heldScanRuns = false;
+        bool restTyped = false;
+        const auto typeTheRest = [&](QWindow* where) {
+            restTyped = true;
+            stamp = typeStamped(where, book.mid(6) + QStringLiteral("\r"), stamp, 15, true);
+        };
+        InsideWaits inside;
+        inside.at(InsideWaits::Kind::Hold, 1, [&] {
+            const quint64 after = typeStamped(main, held + QStringLiteral("\r"), 100000, 15, true);
+            stamp = typeStamped(main, book.left(6), after + 400, 15, true);
+            heldScanRuns = true;
+        });
+        if (!c.inTheDialog) {
+            inside.every(InsideWaits::Kind::Wait, [&](int) {
+                if (heldScanRuns && !restTyped && InputHold::pendingEvents() > 0 && busy()) typeTheRest(main);
+            });
+        }
+        if (c.inTheDialog) {
+            // The rest goes to the dialog; the seller then types the sizes and clicks OK.
+            modal.then([&](QDialog& d) {
+                auto& w = static_cast<OVMissingDimension&>(d);
+                typeTheRest(d.windowHandle());
+                for (QLineEdit* f : {w.txtWeight, w.txtLength, w.txtWidth, w.txtHeight}) {
+                    f->setFocus();
+                    f->selectAll();
+                    QTest::keyClick(f, Qt::Key_Delete);
+                    QTest::keyClicks(f, QStringLiteral("2"));
+                }
+                w.cmdOK->click();
+            });
+        }
+        typeStamped(main, first + QStringLiteral("\r"), 50000, 15, true);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return heldScanRuns && restTyped && !busy() && InputHold::pendingEvents() == 0; }, 60000))
+            << catalogCalls().join(QLatin1Char(' ')).toStdString();
+        settle();
+        QTest::qWait(ScanRoadWaits::refocusDelayMs() + 100);
+        // Nothing of the book's code is left to be joined to the next one:
+        // the field holds what it held before it (emptied by the scan).
+        EXPECT_TRUE(field()->text().isEmpty()) << field()->text().toStdString();
+        EXPECT_EQ(int(sounds.played().count(QStringLiteral("notfound"))), notFoundBefore + 1);
+
+        const size_t alertsBefore = alerts.count();
+        typeStamped(main, next + QStringLiteral("\r"), stamp + 5000, 15, true);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return catalogCalls().filter(next).size() > 0 && !busy() && InputHold::pendingEvents() == 0; },
+            60000));
+        settle();
+        const QStringList calls = catalogCalls();
+        EXPECT_TRUE(calls.contains(QStringLiteral("keywords=") + next)) << calls.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(calls.filter(QStringLiteral("978006")).isEmpty()) << calls.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(calls.filter(QStringLiteral("006017336")).isEmpty()) << calls.join(QLatin1Char(' ')).toStdString();
+        const std::vector<ScriptedAlerts::Shown> shown = alerts.shown();
+        for (size_t i = alertsBefore; i < shown.size(); ++i) {
+            EXPECT_NE(shown[i].request.message, QStringLiteral("Product information is not found on Amazon Store"));
+        }
+        // The held code itself was read whole: its dialog, or its row.
+        if (c.inTheDialog) {
+            ASSERT_FALSE(modal.opened().empty());
+            EXPECT_EQ(modal.opened().front(), "OVMissingDimension");
+        } else {
+            QStringList made;
+            for (const ScanListObject* row : rows().mid(rowsBefore)) made << row->productID();
+            EXPECT_TRUE(made.contains(second)) << made.join(QLatin1Char(' ')).toStdString();
+        }
+        screen.reset();
+    }
 }
