@@ -179,7 +179,15 @@ public:
     // cannot be read answers false.
     bool isPlanAlreadyCancelled(const QString& inboundPlanId);
     void cmdResetClick();
-    void resetAllData(bool focusScanField);
+    // Resets the packing: the scanned lines of the window's pack groups, the
+    // boxes and the shipments deleted in one save (STAUtilities::resetSTA),
+    // then the window emptied. A read or save that fails is shown and
+    // changes nothing, in the store or in the window (false).
+    bool resetAllData(bool focusScanField);
+    // The ids of the window's pack groups, in the window's order.
+    QStringList packGroupIds() const;
+    // Empties the window's packing after its stored data is reset.
+    void clearPackingData(bool focusScanField);
     void cmChangeContentClicked();
     void cmdFinishOnAmazon();
     void cmdHelpClicked();

@@ -96,9 +96,10 @@ void OVScanBoxShip::cmdCancelWorkflow() {
         }
         // A batch that cannot be reset keeps the window as it is (the error
         // is shown); with its plan cancelled at the marketplace, the next
-        // Cancel Workflow resets it.
-        if (!STAUtilities::ResetBatch(_staid)) return;
-        resetAllData(true);
+        // Cancel Workflow resets it. The batch and the window's scanned
+        // lines are reset together: all of it, or nothing.
+        if (!STAUtilities::ResetBatch(_staid, packGroupIds())) return;
+        clearPackingData(true);
         _staid.clear();
         startNewBatch(true);
     } catch (const std::exception& e) {
@@ -160,19 +161,31 @@ void OVScanBoxShip::cmdResetClick() {
             return;
         }
         runLoopSlice(200);
-        resetAllData(true);
+        if (!resetAllData(true)) return;
         startNewBatch(false);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
 }
 
-void OVScanBoxShip::resetAllData(bool focusScanField) {
+bool OVScanBoxShip::resetAllData(bool focusScanField) {
+    // Nothing of the window goes before the store is reset: a reset that
+    // fails (shown) leaves the window as it was.
+    if (!STAUtilities::resetSTA(_staid, packGroupIds())) return false;
+    clearPackingData(focusScanField);
+    return true;
+}
+
+QStringList OVScanBoxShip::packGroupIds() const {
+    QStringList ids;
+    for (const ShipmentRowDataPtr& group : Shipments) ids << group->ShipmentID;
+    return ids;
+}
+
+void OVScanBoxShip::clearPackingData(bool focusScanField) {
     mWarningBox.clear();
     chkEXPDate->setChecked(false);
     txtID->clear();
-    for (const ShipmentRowDataPtr& group : Shipments) deleteBoxContentInShipment(group->ShipmentID);
-    STAUtilities::resetSTA(_staid);
     Shipments.clear();
     reloadShipmentTable();
     ScannedProducts.clear();

@@ -393,60 +393,102 @@ bool STAUtilities::deleteShipments(const QString& batchid) {
     return result;
 }
 
-bool STAUtilities::resetSTA(const QString& batchid) {
-    StoreContext* context = staMainContext();
-    if (!context) return false;
-    for (const PackingGroups* group : getPackgroups(batchid)) {
-        if (const std::optional<QList<Boxes*>> boxes = getBoxes(group->packinggroupid())) {
-            for (Boxes* box : *boxes) context->deleteObject(box);
-        }
-    }
-    if (const std::optional<QList<Shipments*>> shipments = getShipments(batchid)) {
-        for (Shipments* shipment : *shipments) context->deleteObject(shipment);
-    }
-    return saveStaContext(context, true);
+namespace {
+
+// A failed read is shown (an "Error" alert) and answers true.
+bool readFailed(const StoreError& error) {
+    if (error.isNull()) return false;
+    reportStoreError(error, true);
+    return true;
 }
 
-bool STAUtilities::ResetBatch(const QString& batchid) {
+// Appends the batch's scanned lines of the given pack groups to `gone`;
+// false after a failed read (shown).
+bool readScannedLines(StoreContext* context, const QStringList& packGroupIds, QList<StoreObject*>* gone) {
+    for (const QString& id : packGroupIds) {
+        StoreError error;
+        const QList<BoxContent*> lines = context->fetchObjects<BoxContent>(
+            BoxContent::fetchRequest().where(Predicate::equal(QStringLiteral("shipmentid"), id)), &error);
+        if (readFailed(error)) return false;
+        for (BoxContent* line : lines) gone->append(line);
+    }
+    return true;
+}
+
+// Deletes `gone` (and keeps the changes made to `changed`) in one save; a
+// failed save is shown and takes every one of them back, so nothing of the
+// reset waits in the context for a later save.
+bool saveReset(StoreContext* context, const QList<StoreObject*>& gone, const QList<StoreObject*>& changed) {
+    for (StoreObject* object : gone) context->deleteObject(object);
+    if (saveStaContext(context, true)) return true;
+    context->rollbackObjects(gone + changed);
+    return false;
+}
+
+}  // namespace
+
+bool STAUtilities::resetSTA(const QString& batchid, const QStringList& scannedPackGroups) {
+    StoreContext* context = staMainContext();
+    if (!context) return false;
+    // Everything is read before anything is deleted: a read that fails
+    // resets nothing (the error is shown), so the scanned lines never go
+    // while the boxes or the shipments stay, or the other way round.
+    QList<StoreObject*> gone;
+    if (!readScannedLines(context, scannedPackGroups, &gone)) return false;
+    StoreError error;
+    const QList<PackingGroups*> groups = context->fetchObjects<PackingGroups>(
+        byBatch(PackingGroups::fetchRequest(), batchid).sortedBy(QStringLiteral("ord")), &error);
+    if (readFailed(error)) return false;
+    for (const PackingGroups* group : groups) {
+        const QList<Boxes*> boxes = context->fetchObjects<Boxes>(
+            Boxes::fetchRequest().where(Predicate::equal(kStaPackingGroupId, group->packinggroupid())).sortedBy(QStringLiteral("box")),
+            &error);
+        if (readFailed(error)) return false;
+        for (Boxes* box : boxes) gone.append(box);
+    }
+    const QList<Shipments*> shipments = context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
+    if (readFailed(error)) return false;
+    for (Shipments* shipment : shipments) gone.append(shipment);
+    return saveReset(context, gone, {});
+}
+
+bool STAUtilities::ResetBatch(const QString& batchid, const QStringList& scannedPackGroups) {
     StoreContext* context = staMainContext();
     if (!context) return false;
     // Everything is read before anything is deleted: a read that fails
     // resets nothing (the error is shown), so the batch never loses its
     // pack groups while it keeps its plan, or the other way round.
-    const auto failed = [](const StoreError& error) {
-        if (error.isNull()) return false;
-        reportStoreError(error, true);
-        return true;
-    };
+    QList<StoreObject*> gone;
+    if (!readScannedLines(context, scannedPackGroups, &gone)) return false;
     StoreError error;
     const QList<PackingGroups*> groups = context->fetchObjects<PackingGroups>(byBatch(PackingGroups::fetchRequest(), batchid), &error);
-    if (failed(error)) return false;
-    QList<StoreObject*> gone;
+    if (readFailed(error)) return false;
     for (PackingGroups* group : groups) {
         const QList<PackingGroupDetails*> items = context->fetchObjects<PackingGroupDetails>(
             PackingGroupDetails::fetchRequest().where(Predicate::equal(kStaPackingGroupId, group->packinggroupid())), &error);
-        if (failed(error)) return false;
+        if (readFailed(error)) return false;
         const QList<Boxes*> boxes = context->fetchObjects<Boxes>(
             Boxes::fetchRequest().where(Predicate::equal(kStaPackingGroupId, group->packinggroupid())), &error);
-        if (failed(error)) return false;
+        if (readFailed(error)) return false;
         for (PackingGroupDetails* item : items) gone.append(item);
         for (Boxes* box : boxes) gone.append(box);
         gone.append(group);
     }
     const QList<Shipments*> shipments = context->fetchObjects<Shipments>(byBatch(Shipments::fetchRequest(), batchid), &error);
-    if (failed(error)) return false;
+    if (readFailed(error)) return false;
     const QList<Batch*> batches = context->fetchObjects<Batch>(byBatch(Batch::fetchRequest(), batchid), &error);
-    if (failed(error)) return false;
+    if (readFailed(error)) return false;
     for (Shipments* shipment : shipments) gone.append(shipment);
-    for (StoreObject* object : gone) context->deleteObject(object);
+    QList<StoreObject*> changed;
     if (!batches.isEmpty()) {
         Batch* batch = batches.first();
         batch->setInboundplanid(QStringLiteral(""));
         batch->setPlacementoptionid(QStringLiteral(""));
         batch->setPackingoptionid(QStringLiteral(""));
         batch->setIsready(false);
+        changed.append(batch);
     }
-    return saveStaContext(context, true);
+    return saveReset(context, gone, changed);
 }
 
 bool STAUtilities::deleteSTA(const QString& batchid) {

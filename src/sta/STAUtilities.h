@@ -28,6 +28,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -108,15 +109,20 @@ public:
     static std::optional<QList<Shipments*>> getShipments(const QString& batchid);
     // Deletes every shipment of the batch and saves (also with none).
     static bool deleteShipments(const QString& batchid);
-    // Deletes the boxes of every pack group and the shipments, and saves;
-    // keeps the Batch with its ids and ready flag, the pack groups and their
-    // items, the SKU lines and every scanned line.
-    static bool resetSTA(const QString& batchid);
-    // Back to a new batch: pack groups with their items and boxes, and the
-    // shipments deleted; inboundplanid, placementoptionid and
-    // packingoptionid emptied and isready 0; saved. Keeps the name, dates,
-    // counts, fee, discount, SKU lines and scanned lines.
-    static bool ResetBatch(const QString& batchid);
+    // Deletes the boxes of every pack group and the shipments, and the
+    // scanned lines of the pack groups named in `scannedPackGroups`, in one
+    // save; keeps the Batch with its ids and ready flag, the pack groups and
+    // their items, the SKU lines and every other scanned line. Everything is
+    // read first: a failed read is shown and deletes nothing; a failed save
+    // is shown and leaves nothing pending. Answers whether saved.
+    static bool resetSTA(const QString& batchid, const QStringList& scannedPackGroups = {});
+    // Back to a new batch: pack groups with their items and boxes, the
+    // shipments and the scanned lines of the pack groups named in
+    // `scannedPackGroups` deleted; inboundplanid, placementoptionid and
+    // packingoptionid emptied and isready 0; in one save, read and saved as
+    // resetSTA is. Keeps the name, dates, counts, fee, discount, SKU lines
+    // and every other scanned line.
+    static bool ResetBatch(const QString& batchid, const QStringList& scannedPackGroups = {});
     // ResetBatch, then the Batch row and the batch's scanned lines deleted,
     // and saved. Keeps the SKU lines and the feeds' links.
     static bool deleteSTA(const QString& batchid);

@@ -11,9 +11,12 @@
 #include "sta/STAUtilities.h"
 #include "sta/UpdateSTAContent.h"
 #include "support/StoreTableAway.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 using namespace packingtest;
 
@@ -428,4 +431,83 @@ TEST_F(SideActions, ABatchThatCannotBeResetAfterTheCancellationIsResetByTheNextC
     EXPECT_EQ(shipmentRows(), 0);
     ASSERT_GT(modal.opened().size(), openedBefore);
     EXPECT_EQ(modal.opened().back(), QStringLiteral("OVStartNewBatch"));
+}
+
+// Reset and Cancel Workflow with a table the local reset reads taken away
+// while it runs, or with the deletions refused by the store: the error is
+// shown and nothing is reset, in the store or in the window (no line
+// deleted while the boxes and shipments stay, or the other way round), and
+// nothing waits in the context for a later save.
+TEST_F(SideActions, AResetThatCannotReadOrSaveEverythingChangesNothing) {
+    struct Action {
+        const char* name;
+        const char* button;
+    };
+    struct Fault {
+        const char* table;
+        bool refuseWrites;  // the table is read, its deletions are refused
+    };
+    const Action actions[] = {{"Reset", "cmdReset"}, {"Cancel Workflow", "btnCancelWorkflow"}};
+    const Fault faults[] = {{"BoxContent", false}, {"Boxes", false},     {"Shipments", false},
+                            {"PackingGroups", false}, {"BoxContent", true}, {"Shipments", true}};
+    for (const Action& a : actions) {
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(a.name) + ", " + f.table + (f.refuseWrites ? " refusing writes" : " away"));
+            wipeStore();
+            storeFixture();
+            addShipmentRow();
+            const QString plan = sb.addInboundPlan(QJsonObject{{"name", "Spring restock"}, {"status", "ACTIVE"}});
+            batch()->setInboundplanid(plan);
+            save();
+            const qint64 details = ctx()->count(PackingGroupDetails::fetchRequest());
+            OVScanBoxShip& w = open();
+            const auto scannedBefore = w.scannedProducts().size();
+            ASSERT_GT(scannedBefore, 0);
+            const QList<qint64> tilesBefore = tilesOf(kNorth);
+            const size_t alertsBefore = alerts.count();
+            const auto openedBefore = modal.opened().size();
+            alerts.answer(kAlertFirstButton);
+            {
+                std::optional<StoreTableAway> away;
+                std::optional<StoreWritesRefused> refused;
+                if (f.refuseWrites) {
+                    refused.emplace(QString::fromLatin1(f.table));
+                } else {
+                    away.emplace(QString::fromLatin1(f.table));
+                }
+                QTest::mouseClick(w.findChild<QPushButton*>(QLatin1String(a.button)), Qt::LeftButton);
+            }
+            const std::vector<ScriptedAlerts::Shown> shown = alerts.shown();
+            int errors = 0;
+            for (size_t i = alertsBefore; i < shown.size(); ++i) errors += shown.at(i).request.windowTitle == QStringLiteral("Error");
+            EXPECT_EQ(errors, 1) << "the store's error, once";
+            EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+            if (!f.refuseWrites) {
+                EXPECT_TRUE(alerts.last().message.contains(QLatin1String(f.table))) << alerts.last().message.toStdString();
+            }
+            // Every stored line, box, shipment and pack group is still there.
+            EXPECT_EQ(storedLineCount(), 4);
+            EXPECT_EQ(storedBoxes(kNorth).size(), 1);
+            EXPECT_EQ(shipmentRows(), 1);
+            EXPECT_EQ(packGroupCount(), 2);
+            EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), details);
+            ASSERT_NE(batch(), nullptr);
+            EXPECT_EQ(batch()->inboundplanid(), plan);
+            EXPECT_TRUE(batch()->isready());
+            // Nothing of the reset waits for a later save (the calls to the
+            // marketplace leave their unsaved usage rows, which are no part of it).
+            EXPECT_TRUE(ctx()->deletedObjects().isEmpty());
+            EXPECT_TRUE(ctx()->updatedObjects().isEmpty());
+            // The window keeps its data and stays usable.
+            EXPECT_TRUE(window && window->isVisible());
+            EXPECT_EQ(w.staId(), kBatch);
+            EXPECT_EQ(w.shipments().size(), 2);
+            EXPECT_EQ(w.scannedProducts().size(), scannedBefore);
+            EXPECT_EQ(tilesOf(kNorth), tilesBefore);
+            EXPECT_EQ(modal.opened().size(), openedBefore);
+            EXPECT_FALSE(w.isBusy());
+            if (window) window->deleteLater();
+            QCoreApplication::processEvents();
+        }
+    }
 }
