@@ -312,6 +312,48 @@ TEST_F(BatchStore, AResetOrDeletionWhoseReadFailsChangesNothing) {
     }
 }
 
+// The packing's reset with the scanned lines of named pack groups: every
+// table it reads is read before anything is deleted, so a failed read (shown)
+// deletes no line, box or shipment; done, the named groups' lines go with the
+// boxes and shipments in one save, and the other lines stay.
+TEST_F(BatchStore, APackingResetWhoseReadFailsChangesNothing) {
+    const auto counts = [&] {
+        return std::vector<qint64>{stored<Batch>(of("batchid", "B1")), stored<PackingGroups>(), stored<PackingGroupDetails>(),
+                                   stored<Boxes>(), stored<Shipments>(), stored<BoxContent>()};
+    };
+    const std::vector<qint64> before = counts();
+    const QStringList groups{QStringLiteral("pg-1"), QStringLiteral("pg-2")};
+    for (const char* table : {"BoxContent", "PackingGroups", "Boxes", "Shipments"}) {
+        for (const bool wholeBatch : {false, true}) {
+            SCOPED_TRACE(std::string(table) + (wholeBatch ? " ResetBatch" : " resetSTA"));
+            const size_t shown = alerts.count();
+            bool done = true;
+            {
+                const StoreTableAway away{QString::fromLatin1(table)};
+                done = wholeBatch ? STAUtilities::ResetBatch("B1", groups) : STAUtilities::resetSTA("B1", groups);
+            }
+            EXPECT_FALSE(done);
+            ASSERT_EQ(alerts.count(), shown + 1);
+            EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+            EXPECT_TRUE(alerts.last().message.contains(QLatin1String(table))) << alerts.last().message.toStdString();
+            EXPECT_FALSE(context()->hasChanges());
+            EXPECT_EQ(counts(), before);
+        }
+    }
+    ASSERT_TRUE(STAUtilities::resetSTA("B1", {QStringLiteral("pg-1")}));
+    EXPECT_EQ(stored<BoxContent>(), 1);
+    EXPECT_EQ(stored<BoxContent>(of("shipmentid", "pg-2")), 1);
+    EXPECT_EQ(stored<Boxes>(), 0);
+    EXPECT_EQ(stored<Shipments>(), 0);
+    EXPECT_EQ(stored<PackingGroups>(), 2);
+    EXPECT_FALSE(context()->hasChanges());
+    ASSERT_TRUE(STAUtilities::ResetBatch("B1", {QStringLiteral("pg-2")}));
+    EXPECT_EQ(stored<BoxContent>(), 0);
+    EXPECT_EQ(stored<PackingGroups>(), 0);
+    EXPECT_EQ(STAUtilities::getSTAInboundPlanId("B1"), "");
+    EXPECT_FALSE(context()->hasChanges());
+}
+
 TEST_F(BatchStore, ACloneIsAnUnsavedNewBatchWithFreshIdsAndTheTenCopiedFields) {
     EXPECT_EQ(STAUtilities::cloneBatch_moc("NOPE", nullptr), nullptr);
     EXPECT_FALSE(context()->hasChanges());
