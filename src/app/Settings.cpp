@@ -265,7 +265,23 @@ bool Settings::sync() {
     std::lock_guard lock(m_mutex);
     QSettings* s = store();
     s->sync();
-    return s->status() == QSettings::NoError;
+    if (s->status() == QSettings::NoError) return true;
+    // QSettings keeps the first error it met for good, so after one failed
+    // write every later sync would read as failed. A fresh object over the
+    // same file, given the values this one holds, tells whether this write
+    // went through, and takes the old one's place.
+    auto fresh = std::make_unique<LockedSettings>(m_path, &m_mutex);
+    const QStringList keys = s->allKeys();
+    for (const QString& key : fresh->allKeys()) {
+        if (!keys.contains(key)) fresh->remove(key);
+    }
+    for (const QString& key : keys) fresh->setValue(key, s->value(key));
+    fresh->sync();
+    const bool written = fresh->status() == QSettings::NoError;
+    if (QThread* main = appThread(); main && fresh->thread() != main) fresh->moveToThread(main);
+    m_retired.push_back(std::move(m_settings));
+    m_settings = std::move(fresh);
+    return written;
 }
 
 QMetaObject::Connection Settings::onChange(const QString& key, QObject* context, std::function<void()> handler) {

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -26,6 +29,32 @@ TEST(Settings, LivesInOneIniFileUnderTheConfigFolder) {
     settings().setValue("skuPrefix", "BK");
     ASSERT_TRUE(settings().sync());
     EXPECT_TRUE(readFile(Paths::settingsFile()).contains("skuPrefix=BK"));
+}
+
+// A write that failed once (the disk full, as it were) does not make every
+// later write read as failed: the next sync tells how that write went.
+TEST(Settings, ASyncAfterAFailedOneTellsHowItsOwnWriteWent) {
+    FreshRoots roots;
+    settings().setValue("skuPrefix", "BK");
+    ASSERT_TRUE(settings().sync());
+    struct rlimit original {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = original;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    settings().setValue("skuPrefix", "CD");
+    const bool writtenWhileFull = settings().sync();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &original), 0);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(writtenWhileFull);
+
+    settings().setValue("TKStartAt", "7");
+    EXPECT_TRUE(settings().sync());
+    const QByteArray file = readFile(Paths::settingsFile());
+    EXPECT_TRUE(file.contains("skuPrefix=CD")) << file.toStdString();
+    EXPECT_TRUE(file.contains("TKStartAt=7")) << file.toStdString();
+    EXPECT_EQ(settings().stringValue("skuPrefix"), "CD");
 }
 
 TEST(Settings, MissingKeyReadsAsTheEmptyTextEvenWhenTheRegistryHasADefault) {
