@@ -1,4 +1,5 @@
 #include "importexport/ImportExportFunctions.h"
+#include "platform/CountText.h"
 
 #include "app/AppDelegate.h"
 #include "app/Utilities.h"
@@ -170,8 +171,8 @@ private:
     bool m_stopped = false;
 };
 
-// The largest count a quantity may hold.
-constexpr qint64 kLargestCount = std::numeric_limits<qint32>::max();
+// The largest count a quantity may hold: the one every count the seller types is read against.
+using CountText::kLargestCount;
 
 // A quantity field: empty is 0; otherwise a decimal number, whose whole part
 // is taken, from 0 to the largest count. Nothing, with the reason, else.
