@@ -1,6 +1,7 @@
 #include "app/store/PersistentStore.h"
 
 #include "app/store/StoreContext.h"
+#include "app/store/StoreSchema.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -18,9 +19,8 @@
 
 namespace {
 
-// Marks a SQLite file as this program's store ("ORVN").
-constexpr int kApplicationId = 0x4F52564E;
-constexpr int kSchemaVersion = 1;
+constexpr int kApplicationId = StoreSchema::kApplicationId;
+constexpr int kSchemaVersion = StoreSchema::kVersion;
 constexpr int kMaxCachedStatements = 256;
 
 std::mutex g_shownMutex;
@@ -79,61 +79,6 @@ bool guardConnection(sqlite3* db, QString* why) {
     return true;
 }
 
-const EntityDescription* entityNamed(const QString& name) {
-    for (const EntityDescription* entity : EntityDescription::all()) {
-        if (entity->name().compare(name, Qt::CaseInsensitive) == 0) return entity;
-    }
-    return nullptr;
-}
-
-// Whether an index is one this program makes: one column of an entity's
-// table, named after both, exactly as the store creates it.
-bool isOwnIndex(const QString& name, const QString& table, const QString& sql) {
-    const EntityDescription* entity = entityNamed(table);
-    if (!entity) return false;
-    for (const auto& a : entity->attributes()) {
-        const QString own = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                .arg(StoreSql::quoted(entity->name() + QLatin1Char('_') + a.name),
-                                     StoreSql::quoted(entity->name()), StoreSql::quoted(a.name));
-        if (name == entity->name() + QLatin1Char('_') + a.name && sql == own) return true;
-    }
-    return false;
-}
-
-// The schema objects of the file that are not this program's tables and
-// indexes (a trigger, a view, another table or index), as "trigger x", ...
-// False when the schema cannot be read (the reason in *why).
-bool foreignSchemaObjects(sqlite3* db, QStringList* foreign, QString* why) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
-        if (why) *why = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        return false;
-    }
-    auto text = [st](int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)), sqlite3_column_bytes(st, column));
-    };
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString type = text(0), name = text(1), table = text(2), sql = text(3);
-        bool own = false;
-        if (type == QLatin1String("table")) {
-            const EntityDescription* entity = entityNamed(name);
-            own = entity && sql.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive);
-        } else if (type == QLatin1String("index")) {
-            own = isOwnIndex(name, table, sql);
-        }
-        if (!own) foreign->append(QStringLiteral("%1 \"%2\"").arg(type, name));
-    }
-    if (rc != SQLITE_DONE && why) *why = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
-
-QString foreignSchemaText(const QStringList& foreign) {
-    return QStringLiteral("The store holds SQL objects that are not this application's: %1.").arg(foreign.join(QLatin1String(", ")));
-}
-
 // The version mark of the file (PRAGMA user_version); -1 when unreadable.
 int storeVersion(sqlite3* db, QString* why) {
     sqlite3_stmt* st = nullptr;
@@ -150,25 +95,6 @@ int storeVersion(sqlite3* db, QString* why) {
 bool isCorruptCode(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-const char* columnType(AttrKind kind) {
-    switch (kind) {
-    case AttrKind::Text:
-    case AttrKind::Decimal:
-        return "TEXT";
-    case AttrKind::Date:
-    case AttrKind::Bool:
-    case AttrKind::Int:
-    case AttrKind::UInt32:
-        return "INTEGER";
-    case AttrKind::Float:
-    case AttrKind::Double:
-        return "REAL";
-    case AttrKind::Number:
-        return "NUMERIC";
-    }
-    return "";
 }
 
 void bindVariant(sqlite3_stmt* st, int i, const QVariant& v) {
@@ -272,11 +198,6 @@ PersistentStore::PersistentStore(const QString& folder, QObject* parent) : QObje
 
 int PersistentStore::schemaVersion() { return kSchemaVersion; }
 
-QString PersistentStore::newerVersionText(int storeVersion) {
-    return QStringLiteral("The data was saved by a newer version of Orvanta (store version %1); this version reads "
-                          "store versions up to %2. Install the newer version of Orvanta to use this data.")
-        .arg(QString::number(storeVersion), QString::number(kSchemaVersion));
-}
 
 PersistentStore::~PersistentStore() {
     m_main.reset();
@@ -399,15 +320,11 @@ bool PersistentStore::openDatabase(const QString& path, QString* underlying) {
     }
     // A store of a newer version is not read (nor its mark lowered), and a
     // store carrying SQL of its own (a trigger, a view, another table or
-    // index) is not opened: it is left exactly as it is.
+    // index) or a table defined otherwise than the program makes it is not
+    // opened: it is left exactly as it is.
     {
         QString why;
-        const int version = storeVersion(m_db, &why);
-        if (version < 0) return fail(QStringLiteral("%1 (%2)").arg(why, path));
-        if (version > kSchemaVersion) return fail(newerVersionText(version));
-        QStringList foreign;
-        if (!foreignSchemaObjects(m_db, &foreign, &why)) return fail(QStringLiteral("%1 (%2)").arg(why, path));
-        if (!foreign.isEmpty()) return fail(foreignSchemaText(foreign));
+        if (!StoreSchema::check(m_db, &why)) return fail(why);
     }
 
     sqlite3_create_function_v2(m_db, "orv_contains_cd", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -456,25 +373,19 @@ bool PersistentStore::upgradeSchema(QString* underlying) {
             sqlite3_finalize(st);
         }
         if (columns.isEmpty()) {
-            QString sql = QStringLiteral("CREATE TABLE %1 (Z_PK INTEGER PRIMARY KEY, Z_OPT INTEGER NOT NULL DEFAULT 1").arg(table);
-            for (const auto& a : entity->attributes()) {
-                sql += QStringLiteral(", %1 %2").arg(StoreSql::quoted(a.name), QLatin1String(columnType(a.kind)));
-            }
-            sql += QLatin1Char(')');
-            if (!exec(sql, underlying)) return rollback();
+            if (!exec(StoreSchema::createTableSql(*entity), underlying)) return rollback();
         } else {
             if (!columns.contains(QStringLiteral("z_pk"))) {
                 *underlying = QStringLiteral("The table %1 of the store has no key column.").arg(entity->name());
                 return rollback();
             }
             if (!columns.contains(QStringLiteral("z_opt")) &&
-                !exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN Z_OPT INTEGER NOT NULL DEFAULT 1").arg(table), underlying)) {
+                !exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, StoreSchema::versionColumnDefinition()), underlying)) {
                 return rollback();
             }
             for (const auto& a : entity->attributes()) {
                 if (columns.contains(a.name.toLower())) continue;
-                if (!exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                              .arg(table, StoreSql::quoted(a.name), QLatin1String(columnType(a.kind))),
+                if (!exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, StoreSchema::attributeColumnDefinition(a)),
                           underlying)) {
                     return rollback();
                 }
@@ -482,9 +393,9 @@ bool PersistentStore::upgradeSchema(QString* underlying) {
         }
         for (const auto& a : entity->attributes()) {
             if (!a.indexed) continue;
-            if (!exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                          .arg(StoreSql::quoted(entity->name() + QLatin1Char('_') + a.name), table, StoreSql::quoted(a.name)),
-                      underlying)) {
+            // The schema check let through no other index of this name.
+            const QString create = StoreSchema::createIndexSql(*entity, a);
+            if (!exec(QStringLiteral("CREATE INDEX IF NOT EXISTS") + create.mid(int(qstrlen("CREATE INDEX"))), underlying)) {
                 return rollback();
             }
         }
@@ -904,8 +815,8 @@ bool PersistentStore::snapshotTo(const QString& path, const QList<Column>& empti
     return true;
 }
 
-bool PersistentStore::isUsableStoreFile(const QString& path, QString* why, bool* newer) {
-    if (newer) *newer = false;
+bool PersistentStore::isUsableStoreFile(const QString& path, QString* why, bool* schemaRefused) {
+    if (schemaRefused) *schemaRefused = false;
     auto fail = [&](sqlite3* db, const QString& reason) {
         if (db) sqlite3_close_v2(db);
         if (why) *why = reason;
@@ -923,15 +834,10 @@ bool PersistentStore::isUsableStoreFile(const QString& path, QString* why, bool*
     }
     const auto mark = firstValueOn(db, QStringLiteral("PRAGMA application_id"), QString(), &reason);
     if (!mark || mark->toInt() != kApplicationId) return fail(db, QStringLiteral("not a store of this application"));
-    const int version = storeVersion(db, &reason);
-    if (version < 0) return fail(db, reason);
-    if (version > kSchemaVersion) {
-        if (newer) *newer = true;
-        return fail(db, newerVersionText(version));
+    if (!StoreSchema::check(db, &reason)) {
+        if (schemaRefused) *schemaRefused = true;
+        return fail(db, reason);
     }
-    QStringList foreign;
-    if (!foreignSchemaObjects(db, &foreign, &reason)) return fail(db, reason);
-    if (!foreign.isEmpty()) return fail(db, foreignSchemaText(foreign));
     for (const EntityDescription* entity : EntityDescription::all()) {
         const auto table = firstValueOn(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1"), entity->name(),

@@ -71,19 +71,17 @@ public:
     bool snapshotTo(const QString& path, const QList<Column>& emptied, StoreError* error = nullptr);
 
     // Whether the file at `path` is a store of this program that SQLite can
-    // read: its mark, every entity's table and a clean "PRAGMA
+    // read: its mark, a schema that passes StoreSchema::check (its version,
+    // nothing but the program's tables and indexes, each table defined as the
+    // program makes it), every entity's table and a clean "PRAGMA
     // integrity_check". The file may be changed by the check (a pending
     // write-ahead log is moved into it); pass a copy. False with the reason
-    // in *why.
-    // A store whose version mark is above the program's, or whose schema holds
-    // anything but the program's own tables and indexes, is not usable.
-    // *newer (when given) tells the first case.
-    static bool isUsableStoreFile(const QString& path, QString* why, bool* newer = nullptr);
+    // in *why; *schemaRefused (when given) tells a refusal by the schema
+    // check, whose reason is for the seller.
+    static bool isUsableStoreFile(const QString& path, QString* why, bool* schemaRefused = nullptr);
 
     // The version mark this program writes (PRAGMA user_version).
     static int schemaVersion();
-    // Why a store of version `storeVersion` (above schemaVersion()) is not read.
-    static QString newerVersionText(int storeVersion);
 
     // Once SQLite has reported the store damaged, no save, checkpoint or
     // snapshot writes into it again (they fail with the damage error) and the
