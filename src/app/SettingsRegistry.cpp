@@ -199,25 +199,25 @@ std::vector<SettingEntry> buildTable() {
         {"ShipEmail", "", 7, false, "ship-from address: e-mail address"},
         {SettingKeys::GoogleAddressValidationAPIKey, "", 7, false,
          "API key of the Google address validation service (39 letters, digits, \"_\" and \"-\"); "
-         "supplied with the build, never logged", true},
+         "supplied with the build, never logged", true, true},
         // ---- 2: selling-partner API access
         {SettingKeys::SPAPIApplicationID, "", 2, false,
          "the marketplace application id of the maker's application (amzn1.sp.solution. and a "
-         "lower-case UUID); sent to the consent page; supplied with the build"},
+         "lower-case UUID); sent to the consent page; supplied with the build", false, true},
         {SettingKeys::SPAPIDeveloperIdNA, "", 2, false,
-         "the maker's developer id (12 digits) in the North America region (US, CA, MX, BR); supplied with the build"},
+         "the maker's developer id (12 digits) in the North America region (US, CA, MX, BR); supplied with the build", false, true},
         {SettingKeys::SPAPIDeveloperIdEU, "", 2, false,
-         "the maker's developer id (12 digits) in the Europe region; supplied with the build"},
+         "the maker's developer id (12 digits) in the Europe region; supplied with the build", false, true},
 
         // ---- 1: application shell
         {SettingKeys::CrashReporterAPIKey, "", 1, false,
-         "crash-reporter API key (32 lower-case hex digits); supplied with the build, never logged", true},
+         "crash-reporter API key (32 lower-case hex digits); supplied with the build, never logged", true, true},
 
         // ---- 2: selling-partner API access
         {SettingKeys::MakerServerAPIKey, "", 2, false,
-         "access key of the maker's server (header api_key); supplied with the build, never logged", true},
+         "access key of the maker's server (header api_key); supplied with the build, never logged", true, true},
         {SettingKeys::OrvantaKey, "", 2, false,
-         "the installation key sent with the usage summaries; made once when missing"},
+         "the installation key sent with the usage summaries; made once when missing", false, true},
 
         // ---- 5: detailed listing window
         {SettingKeys::KeepaAccessKey, "", 5, false,
@@ -234,31 +234,31 @@ std::vector<SettingEntry> buildTable() {
         // ---- 15: the Google Drive backup (the application's Google registration)
         {SettingKeys::GoogleDriveClientID, "", 15, false,
          "OAuth client id of the application's Google registration; supplied with the build "
-         "(empty: the Drive backup is not configured)"},
+         "(empty: the Drive backup is not configured)", false, true},
         {SettingKeys::GoogleDriveClientSecret, "", 15, false,
          "OAuth client secret of the application's Google registration; supplied with the build, never logged",
-         true},
+         true, true},
         {SettingKeys::GoogleDriveSuccessURL, "", 15, true,
          "the page the browser shows once the Google sign-in has reached Orvanta; supplied with the build "
          "(empty: a short page of Orvanta's own)"},
 
         // ---- 16: support tickets (the maker's help-desk account)
         {SettingKeys::HelpDeskEmail, "", 16, false,
-         "e-mail address of the help-desk account the tickets are sent with; supplied with the build"},
+         "e-mail address of the help-desk account the tickets are sent with; supplied with the build", false, true},
         {SettingKeys::HelpDeskAPIToken, "", 16, false,
-         "API token of the help-desk account; supplied with the build, never logged", true},
+         "API token of the help-desk account; supplied with the build, never logged", true, true},
         {SettingKeys::HelpCenterURL, "", 16, true,
          "the help desk's help-centre page; empty: the page /hc/en-us on the help desk's host"},
-        {"HelpSiteText", "", 16, false, "the maker's help-site address as the ticket-created window shows it"},
+        {"HelpSiteText", "", 16, false, "the maker's help-site address as the ticket-created window shows it", false, true},
         {"FacebookGroupURL", "", 16, true, "the maker's community group on Facebook; supplied with the build"},
         {"YouTubeChannelURL", "", 16, true, "the maker's video channel on YouTube; supplied with the build"},
-        {"HelpDeskFieldNameID", "360017515631", 16, false, "ticket custom field that carries the seller's name"},
-        {"HelpDeskFieldIssueID", "360017368552", 16, false, "ticket custom field of the kind of issue"},
-        {"HelpDeskFieldIssueValue", "technical_issue", 16, false, "the kind of issue every ticket is filed under"},
-        {"HelpDeskFieldPlatformID", "360010937431", 16, false, "ticket custom field of the seller's platform"},
-        {"HelpDeskFieldPlatformValue", "mac", 16, false, "the platform every ticket is filed under"},
+        {"HelpDeskFieldNameID", "360017515631", 16, false, "ticket custom field that carries the seller's name", false, true},
+        {"HelpDeskFieldIssueID", "360017368552", 16, false, "ticket custom field of the kind of issue", false, true},
+        {"HelpDeskFieldIssueValue", "technical_issue", 16, false, "the kind of issue every ticket is filed under", false, true},
+        {"HelpDeskFieldPlatformID", "360010937431", 16, false, "ticket custom field of the seller's platform", false, true},
+        {"HelpDeskFieldPlatformValue", "mac", 16, false, "the platform every ticket is filed under", false, true},
         {"HelpDeskFieldCountryID", "360010860912", 16, false,
-         "ticket custom field of the selected marketplace's country code"},
+         "ticket custom field of the selected marketplace's country code", false, true},
         {"ZenDeskName", "", 16, false, "the seller's name as last typed into the support-ticket window"},
         {"ZenDeskEmail", "", 16, false, "the seller's e-mail address as last typed into the support-ticket window"},
     };
@@ -295,6 +295,11 @@ QString SettingsRegistry::defaultValue(const QString& key) {
 bool SettingsRegistry::isSecret(const QString& key) {
     const SettingEntry* entry = find(key);
     return entry && entry->secret;
+}
+
+bool SettingsRegistry::isProgramWiring(const QString& key) {
+    const SettingEntry* entry = find(key);
+    return entry && (entry->endpoint || entry->makerKey);
 }
 
 QStringList SettingsRegistry::secretKeys() {

@@ -15,6 +15,10 @@ struct SettingEntry {
     // A secret (an API key, a token, a client secret): never written to a log
     // line, and left out of every backup made for a support ticket.
     bool secret = false;
+    // A key or registration of the maker's that the build supplies (an API
+    // key, an application or client id, the help desk's account and fields),
+    // part of the program's own wiring as every endpoint is.
+    bool makerKey = false;
 };
 
 // Every settings key the program knows, in one place. A key missing from the
@@ -35,6 +39,9 @@ public:
     static bool isSecret(const QString& key);
     // The secret keys, in table order.
     static QStringList secretKeys();
+    // True for the program's own wiring: every endpoint and every maker key.
+    // A restored backup never changes these: the running program's values stay.
+    static bool isProgramWiring(const QString& key);
 };
 
 // Keys of the remote base addresses, of the API keys, and of the keys that

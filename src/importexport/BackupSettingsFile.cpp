@@ -68,14 +68,18 @@ bool BackupSettingsFile::replaceSettings(const QString& path, Mode mode) {
     QSet<QString> incoming;
     for (const QString& stored : storedKeys) incoming.insert(Settings::keyFromStorage(stored));
 
+    // A restore brings back the seller's settings, never the program's own
+    // wiring: every endpoint and maker key keeps the running program's value
+    // (or stays missing), whatever the file holds.
+    auto kept = [restoring](const QString& key) { return restoring && SettingsRegistry::isProgramWiring(key); };
     Settings& settings = Settings::shared();
     for (const QString& key : settings.allKeys()) {
-        if (restoring && SettingsRegistry::isSecret(key) && !incoming.contains(key)) continue;
+        if (kept(key) || (restoring && SettingsRegistry::isSecret(key) && !incoming.contains(key))) continue;
         settings.remove(key);
     }
     for (const QString& stored : storedKeys) {
         const QString key = Settings::keyFromStorage(stored);
-        if (restoring && key.isEmpty()) continue;
+        if ((restoring && key.isEmpty()) || kept(key)) continue;
         settings.setValue(key, source.value(stored));
     }
     return settings.sync();

@@ -18,7 +18,9 @@ public:
     // to disk; answers the result of that write. A file that does not read
     // changes nothing and answers false.
     //  - Restore: every setting goes except the secret ones the file does not
-    //    hold; then each key of the file is stored, the empty key skipped.
+    //    hold and the program's own wiring (SettingsRegistry::isProgramWiring);
+    //    then each key of the file is stored, the empty key and the wiring
+    //    skipped: endpoints and maker keys keep the running program's values.
     //  - Exact: the settings become exactly the file's (putting back the
     //    settings kept before a restore).
     enum class Mode { Restore, Exact };
