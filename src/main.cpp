@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ORV_SHORT_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
     Paths::setRoots(Paths::rootsFromEnvironment());
+    // A restore cut short (the program killed during it) is finished or
+    // undone before anything reads the store or the settings.
+    BackupRestore::settleUnfinishedRestore();
     Dispatch::limitPaintHelpers();
     // Every window opens within the screen it opens on.
     WindowFit::install();

@@ -200,6 +200,8 @@ bool BackupRestore::restoreSettings(const QUrl& settingsFile) {
     return BackupSettingsFile::replaceSettings(settingsFile.toLocalFile(), BackupSettingsFile::Mode::Restore);
 }
 
+QString BackupRestore::restoreFolder() { return workFolder() + QStringLiteral("/restore"); }
+
 bool BackupRestore::doRestore(const QUrl& archive) {
     const QString path = archive.toLocalFile();
     if (!workFolderShown()) return false;
@@ -213,9 +215,10 @@ bool BackupRestore::doRestore(const QUrl& archive) {
     BackupArchive::Reader reader;
     if (!reader.open(path, &why)) return refused(why);
 
-    // The members into a new folder; every other entry is skipped.
-    QTemporaryDir unpacked(workFolder() + QStringLiteral("/restore-XXXXXX"));
-    if (!unpacked.isValid()) return refused(unpacked.errorString());
+    // The members into the restore's own folder; every other entry is skipped.
+    RestoreTransaction transaction(restoreFolder(), path);
+    if (!transaction.isValid(&why)) return refused(why);
+    const QDir unpacked(transaction.unpackedFolder());
     QStringList members;
     for (const BackupArchive::Entry& entry : reader.entries()) {
         if (!BackupMembers::isMember(entry.name)) {
@@ -231,68 +234,98 @@ bool BackupRestore::doRestore(const QUrl& archive) {
     // The new store and settings are proved before anything is replaced.
     const bool hasStore = members.contains(BackupMembers::kStore);
     const bool hasSettings = members.contains(BackupMembers::kSettings);
-    bool newer = false;
-    if (hasStore && !PersistentStore::isUsableStoreFile(unpacked.filePath(BackupMembers::kStore), &why, &newer)) {
-        // A backup of a newer version is the seller's own data: say why it is not taken.
-        if (newer) Utilities::ShowMessage_title_isError(why, QStringLiteral("Restore"), true);
+    bool schemaRefused = false;
+    if (hasStore && !PersistentStore::isUsableStoreFile(unpacked.filePath(BackupMembers::kStore), &why, &schemaRefused)) {
+        // A store of a newer version, or one with SQL or table definitions of
+        // its own, may be the seller's own data: say why it is not taken.
+        if (schemaRefused) Utilities::ShowMessage_title_isError(why, QStringLiteral("Restore"), true);
         return refused(QStringLiteral("the store: %1").arg(why));
     }
     if (hasSettings && !BackupSettingsFile::isReadable(unpacked.filePath(BackupMembers::kSettings), &why)) {
         return refused(why);
     }
 
-    // Everything that is replaced is kept aside until every member is in place.
-    QTemporaryDir keep(workFolder() + QStringLiteral("/keep-XXXXXX"));
-    if (!keep.isValid()) return refused(keep.errorString());
+    // Where each member goes: the store and its write-ahead files, the
+    // supplier list and notes, the sent-list files in name order (others of
+    // the data folder stay).
     std::unique_ptr<PersistentStore> own;
     PersistentStore* store = programStore(own);
-    RestoreTransaction transaction(keep.path());
+    struct Placed {
+        QString member;  // empty: a file that only goes
+        QString folder;
+    };
+    QList<Placed> placed;
+    if (hasStore) placed.append({BackupMembers::kStore, store->folder()});
+    QStringList productFiles{BackupMembers::kSupplier};
+    productFiles += BackupMembers::noteFiles();
+    for (const QString& name : productFiles) {
+        if (members.contains(name)) placed.append({name, Paths::productFolder()});
+    }
+    QStringList sentFiles;
+    for (const QString& name : members) {
+        if (BackupMembers::isSentListFile(name)) sentFiles.append(name);
+    }
+    sentFiles.sort();
+    for (const QString& name : sentFiles) placed.append({name, Paths::dataFolder()});
+    const QString storePath = store->storePath();
+    const QStringList storeLogs{storePath + QStringLiteral("-wal"), storePath + QStringLiteral("-shm")};
+
     bool storeClosed = false;
-    QString settingsBefore;
     auto undo = [&] {
         transaction.rollback();
-        if (!settingsBefore.isEmpty() &&
-            !BackupSettingsFile::replaceSettings(settingsBefore, BackupSettingsFile::Mode::Exact)) {
-            Log::write(QStringLiteral("Restore: the settings could not be put back"));
-        }
         if (storeClosed) store->open();
         return false;
     };
-    // A member that cannot be put back: everything goes back first (no
-    // alert's event loop runs while the store is closed), then the reason is shown.
-    auto putBack = [&](const QString& name, const QString& folder) {
-        QString reason;
-        if (!makeFolder(folder, &reason) || failsForTests(folder + QLatin1Char('/') + name, &reason) ||
-            !transaction.putBack(unpacked.filePath(name), folder + QLatin1Char('/') + name, &reason)) {
-            Log::write(QStringLiteral("Restore: %1 could not be put back: %2").arg(name, reason));
-            undo();
-            showPutBackFailure(reason);
-            return false;
-        }
-        return true;
+    // A step that fails: everything goes back first (no alert's event loop
+    // runs while the store is closed), then the reason is shown.
+    auto failed = [&](const QString& name, const QString& reason) {
+        Log::write(QStringLiteral("Restore: %1 could not be put back: %2").arg(name, reason));
+        undo();
+        showPutBackFailure(reason);
+        return false;
     };
 
-    // 1. The store, its old write-ahead files gone with it.
+    // 1. Everything the restore replaces is kept, and the journal marked,
+    // before anything is replaced: a restore cut short is undone from these.
     if (hasStore) {
         store->close();
         storeClosed = true;
-        const QString storePath = store->storePath();
-        for (const char* suffix : {"-wal", "-shm"}) {
-            if (!transaction.removeAside(storePath + QLatin1String(suffix), &why)) {
-                undo();
-                showPutBackFailure(why);
-                return false;
-            }
-        }
-        if (!putBack(BackupMembers::kStore, store->folder())) return false;
     }
-
-    // 2. The settings (keys, not a file); the ones before are kept for an undo.
-    if (hasSettings) {
-        settingsBefore = keep.filePath(QStringLiteral("settings-before.conf"));
+    for (const Placed& p : std::as_const(placed)) {
         QString reason;
-        if (!BackupSettingsFile::write(settingsBefore, false, &reason) ||
-            failsForTests(BackupMembers::kSettings, &reason) ||
+        if (!makeFolder(p.folder, &reason) || !transaction.keep(p.folder + QLatin1Char('/') + p.member, &reason)) {
+            return failed(p.member, reason);
+        }
+    }
+    if (hasStore) {
+        for (const QString& log : storeLogs) {
+            if (!transaction.keep(log, &why)) return failed(log, why);
+        }
+    }
+    if (hasSettings && !transaction.keepSettings(&why)) return failed(BackupMembers::kSettings, why);
+    if (!transaction.begin(&why)) return failed(QStringLiteral("the restore's journal"), why);
+
+    // 2. The store, its old write-ahead files gone with it.
+    if (hasStore) {
+        for (const QString& log : storeLogs) {
+            if (!transaction.removeKept(log, &why)) return failed(log, why);
+        }
+    }
+    auto putBack = [&](const Placed& p) {
+        const QString destination = p.folder + QLatin1Char('/') + p.member;
+        QString reason;
+        if (failsForTests(destination, &reason) ||
+            !transaction.putBack(unpacked.filePath(p.member), destination, &reason)) {
+            return failed(p.member, reason);
+        }
+        return true;
+    };
+    if (hasStore && !putBack(placed.first())) return false;
+
+    // 3. The settings (keys, not a file); the ones before were kept.
+    if (hasSettings) {
+        QString reason;
+        if (failsForTests(BackupMembers::kSettings, &reason) ||
             !restoreSettings(QUrl::fromLocalFile(unpacked.filePath(BackupMembers::kSettings)))) {
             Log::write(QStringLiteral("Restore: the settings could not be restored: %1").arg(reason));
             undo();
@@ -300,29 +333,45 @@ bool BackupRestore::doRestore(const QUrl& archive) {
                                                  QStringLiteral("Error"), true);
             return false;
         }
+        RestoreTransaction::stepTaken();
     }
 
-    // 3. The supplier list and the note files.
-    QStringList productFiles{BackupMembers::kSupplier};
-    productFiles += BackupMembers::noteFiles();
-    for (const QString& name : productFiles) {
-        if (members.contains(name) && !putBack(name, Paths::productFolder())) return false;
+    // 4. The supplier list and the note files, then the sent-list files.
+    for (qsizetype i = hasStore ? 1 : 0; i < placed.size(); ++i) {
+        if (!putBack(placed[i])) return false;
     }
 
-    // 4. The sent-list files, in name order; others of the data folder stay.
-    QStringList sentFiles;
-    for (const QString& name : members) {
-        if (BackupMembers::isSentListFile(name)) sentFiles.append(name);
+    if (!transaction.commit(&why)) {
+        if (storeClosed) store->open();
+        showPutBackFailure(why);
+        return false;
     }
-    sentFiles.sort();
-    for (const QString& name : sentFiles) {
-        if (!putBack(name, Paths::dataFolder())) return false;
-    }
-
-    transaction.commit();
     Log::write(QStringLiteral("Restore: %1 members of %2 put back").arg(members.size()).arg(path));
     return true;
 }
+
+void BackupRestore::settleUnfinishedRestore() {
+    QString archive;
+    switch (RestoreTransaction::settle(restoreFolder(), &archive)) {
+    case RestoreTransaction::Outcome::None:
+        return;
+    case RestoreTransaction::Outcome::Finished:
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("The backup %1 was restored: your data and settings are the backup's.").arg(archive),
+            QStringLiteral("Restore"), false);
+        return;
+    case RestoreTransaction::Outcome::Undone:
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("%1 did not finish: Orvanta was stopped during it. It was undone, and your data and "
+                           "settings are as they were before it. Restore the backup again to bring its data back.")
+                .arg(archive.isEmpty() ? QStringLiteral("The last restore")
+                                       : QStringLiteral("The restore of the backup %1").arg(archive)),
+            QStringLiteral("Restore"), true);
+        return;
+    }
+}
+
+void BackupRestore::onRestoreStepForTests(std::function<void()> hook) { RestoreTransaction::onStepForTests(std::move(hook)); }
 
 void BackupRestore::install() {
     BackupService& service = BackupService::shared();

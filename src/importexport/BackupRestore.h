@@ -2,6 +2,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // The backup of the seller's data to one archive, locally or on Google
 // Drive, and its restore. Class-level; every operation runs on the GUI thread
 // and blocks it until it ends (the Drive upload goes on afterwards).
@@ -20,7 +22,8 @@
 //
 // A restore checks the whole archive and proves the store and settings it
 // holds before anything is replaced, and puts every file back or none
-// (RestoreTransaction). The caller holds the application in restore mode
+// (RestoreTransaction), also across a kill: what it replaces is kept and
+// journaled first, and the next start finishes or undoes it. The caller holds the application in restore mode
 // around it, and ends the application after a success.
 class BackupRestore {
 public:
@@ -51,7 +54,20 @@ public:
     static void install();
     static void uninstall();
 
+    // The folder a restore works in (its members, the files it replaces kept
+    // aside, its journal); inside the work folder.
+    static QString restoreFolder();
+    // At start-up, before the store or the settings are read: the last
+    // restore is settled and the seller told how it ended. One whose every
+    // member was in place is finished (the normal end of a restore, which the
+    // program's quit follows); one cut short (the program killed or the power
+    // lost during it) is undone from what it kept. Nothing happens when no
+    // restore ran since the last start.
+    static void settleUnfinishedRestore();
+
     // Tests: putting back the n-th member of the next restores fails (store
     // 1, settings 2, then supplier, notes and sent-list files); 0: none.
     static void failPutBackForTests(int nth);
+    // Tests: `hook` runs after each durable step of a restore (RestoreTransaction).
+    static void onRestoreStepForTests(std::function<void()> hook);
 };

@@ -2,122 +2,20 @@
 // destinations, the save and open panels, the messages, and the restore flag
 // around a restore (set, cleared on every way out but success, which ends
 // the application with the flag still set).
-#include "BackupTestSupport.h"
+#include "BackupPaneFixture.h"
 #include "CraftedZip.h"
 
-#include "platform/Commands.h"
 #include "platform/FileDialogs.h"
 #include "support/SavePanelDriver.h"
-#include "preferences/BackupService.h"
-#include "preferences/OVConditionsNotesController.h"
-#include "preferences/PreferencesCommands.h"
-#include "preferences/ShippingTemplateSource.h"
-#include "support/ScriptedModal.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <stdexcept>
 
-#include <sqlite3.h>
-
 using namespace backuptest;
 
-class BackupPaneTest : public BackupTest {
-protected:
-    BackupPaneTest() {
-        Commands::clearForTests();
-        BackupRestore::install();
-        // The application is not ended here: the test sees that it would be.
-        BackupService::shared().terminate = [this] {
-            ++terminations;
-            flagAtTermination = AppState::shared().isInRestoreMode();
-        };
-        fx.selectMarketplace(QStringLiteral("AMAZON.COM"), fx.sandbox.sellerId());
-        setting("UseFBAMode", QStringLiteral("0"));
-        ShippingTemplateSource::install(
-            [](bool) -> std::optional<ShippingTemplateSource::Templates> { return ShippingTemplateSource::Templates{}; });
-        prefs = std::make_unique<OVConditionsNotesController>();
-        prefs->awakeFromNib();
-        // Its controls filled from the settings as its opening fills them
-        // (the scripted run closes it again at once): a backup stores them first.
-        prefs->didClickShowSettings();
-    }
-    ~BackupPaneTest() override {
-        prefs.reset();
-        ShippingTemplateSource::install({});
-        BackupRestore::uninstall();
-        Commands::clearForTests();
-    }
-
-    template <class T>
-    T* control(const char* name) {
-        T* found = prefs->settingsWindow->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QComboBox* destination() { return control<QComboBox>("cboBackupDestination"); }
-    QLineEdit* nameField() { return control<QLineEdit>("txtBackupFileName"); }
-    QLineEdit* restoreField() { return control<QLineEdit>("lblRestoreFileName"); }
-    void press(const char* name) {
-        QPushButton* button = control<QPushButton>(name);
-        ASSERT_TRUE(button->isEnabled()) << name;
-        button->click();
-    }
-    bool shown(const QString& message, const QString& title, bool warning) const {
-        for (const auto& s : alerts.shown()) {
-            if (s.request.message == message && s.request.windowTitle == title && s.request.warning == warning) return true;
-        }
-        return false;
-    }
-
-    // The archive `from` with its store changed by `sql` (run on the store
-    // member as it stands in the archive), every other member as it was.
-    QByteArray withStoreChanged(const QString& from, const QString& sql) {
-        const QString store = QStringLiteral("OSXCoreDataObjC.storedata");
-        QTemporaryDir dir;
-        const QString path = dir.filePath(store);
-        writeFile(path, archiveMember(from, store));
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-        QList<crafted::Entry> entries;
-        for (const QString& name : archiveNames(from)) {
-            entries.append(crafted::deflated(name.toUtf8(), name == store ? readFile(path) : archiveMember(from, name)));
-        }
-        return crafted::archiveOf(entries);
-    }
-
-    // Restores `path` through the pane: refused, the program running on with
-    // every file of it as it was.
-    void expectRestoreRefusedUnchanged(const QString& path) {
-        Settings::shared().sync();
-        const auto before = programFiles();
-        restoreField()->setText(path);
-        press("cmdRestore");
-        EXPECT_TRUE(shown(QStringLiteral("Cannot restore data"), QStringLiteral("Restore"), true));
-        EXPECT_EQ(terminations, 0);
-        EXPECT_FALSE(AppState::shared().isInRestoreMode());
-        Settings::shared().sync();
-        const auto after = programFiles();
-        EXPECT_EQ(after.size(), before.size());
-        for (const auto& [file, bytes] : before) {
-            const auto it = after.find(file);
-            ASSERT_NE(it, after.end()) << "gone: " << file.toStdString();
-            EXPECT_TRUE(it->second == bytes) << "changed: " << file.toStdString();
-        }
-        EXPECT_TRUE(fx.app->persistentStoreCoordinator()->isOpen());
-    }
-
-    std::unique_ptr<OVConditionsNotesController> prefs;
-    ScriptedFileDialogs dialogs;
-    ScriptedModal modal;
-    int terminations = 0;
-    bool flagAtTermination = false;
-};
+using BackupPaneTest = BackupPaneFixture;
 
 TEST_F(BackupPaneTest, TheDestinationDecidesHowTheNameIsGivenAndSwitchingEmptiesIt) {
     EXPECT_TRUE(prefs->settingsWindow->findChild<QWidget*>(QStringLiteral("backup"))->isEnabled());

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "support/SandboxFixture.h"
 #include "support/ScriptedAlerts.h"
+#include "CraftedZip.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <functional>
@@ -96,6 +98,32 @@ inline bool dropArchiveMember(const QString& path, const QString& name) {
     const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
     const bool dropped = index >= 0 && zip_delete(archive, zip_uint64_t(index)) == 0;
     return zip_close(archive) == 0 && dropped;
+}
+
+// The archive `from` with its member `name` changed by `change` (given the
+// member as a file of its own), every other member as it was.
+inline QByteArray withMemberChanged(const QString& from, const QString& name,
+                                    const std::function<void(const QString& path)>& change) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    writeFile(path, archiveMember(from, name));
+    change(path);
+    QList<crafted::Entry> entries;
+    for (const QString& member : archiveNames(from)) {
+        entries.append(crafted::deflated(member.toUtf8(), member == name ? readFile(path) : archiveMember(from, member)));
+    }
+    return crafted::archiveOf(entries);
+}
+
+// The archive `from` with its store changed by `sql` (run on the store
+// member as it stands in the archive), every other member as it was.
+inline QByteArray withStoreChanged(const QString& from, const QString& sql) {
+    return withMemberChanged(from, QStringLiteral("OSXCoreDataObjC.storedata"), [&](const QString& path) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    });
 }
 
 // Turns the GUI thread's event loop until `done` answers true; false after `ms`.

@@ -5,8 +5,14 @@
 #include "CraftedZip.h"
 
 #include "app/SettingsRegistry.h"
+#include "spapi/RefreshToken.h"
+#include "support/LocalServer.h"
+#include "support/StoresDefinedOtherwise.h"
 
 #include <QSettings>
+
+#include <atomic>
+#include <map>
 
 #include <sqlite3.h>
 
@@ -125,7 +131,17 @@ TEST_F(Restore, AnArchivePutsBackRowsSentListsSupplierNotesAndSettingsAsTheyWere
     // Written to disk: a fresh read of the file agrees.
     QSettings onDisk(Paths::settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(onDisk.value(QStringLiteral("skuPrefix")).toString(), QStringLiteral("ORV"));
-    // The unpacked members and the old files kept aside are gone.
+    // The unpacked members and the old files kept aside are gone; the journal
+    // stays for the next start, which tells the seller and removes it.
+    EXPECT_EQ(QDir(BackupRestore::workFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("restore")});
+    EXPECT_EQ(QDir(BackupRestore::restoreFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("journal")});
+    BackupRestore::settleUnfinishedRestore();
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("The backup %1 was restored: your data and settings are the backup's.").arg(archive("round.orvanta")));
+    EXPECT_FALSE(alerts.last().warning);
     EXPECT_TRUE(QDir(BackupRestore::workFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -271,4 +287,106 @@ TEST_F(Restore, AnEntryThatIsNoMemberIsSkippedAndTheRestRestored) {
         EXPECT_FALSE(path.endsWith(QStringLiteral("foreign.txt"))) << path.toStdString();
         EXPECT_FALSE(path.endsWith(QStringLiteral(".plist"))) << path.toStdString();
     }
+}
+
+// A backup whose store has a table named as the program's but defined
+// otherwise, or a version mark below 0, is refused with its reason shown and
+// every file as it was; a store whose table only lacks columns restores, and
+// opens with them added.
+class RestoreDefinedOtherwise : public Restore, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RestoreDefinedOtherwise, IsRefusedWithItsReasonAndEveryFileAsItWas) {
+    const definedotherwise::Case& c = definedotherwise::kCases[GetParam()];
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("good.orvanta")), false));
+    changeData();
+    expectRefusedUnchanged(withStoreChanged(archive("good.orvanta"), QLatin1String(c.sql)), c.what);
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Restore"));
+    EXPECT_TRUE(alerts.last().message.contains(QLatin1String(c.reason))) << alerts.last().message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreDefinedOtherwise, ::testing::Range(0, int(std::size(definedotherwise::kCases))));
+
+TEST_F(Restore, AStoreWhoseTableLacksColumnsRestoresAndGetsThemAdded) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("older.orvanta")), false));
+    writeFile(archive("older-table.orvanta"),
+              withStoreChanged(archive("older.orvanta"), QLatin1String(definedotherwise::kMissingColumns)));
+    ASSERT_TRUE(restore(archive("older-table.orvanta")));
+    EXPECT_EQ(alerts.count(), 0u);
+    PersistentStore store(Paths::dataFolder());
+    StoreContext* ctx = store.mainContext();
+    ASSERT_TRUE(ctx->isOpen()) << store.openError().toString().toStdString();
+    const auto skus = ctx->fetchObjects<FeedSKU>(FeedSKU::fetchRequest());
+    ASSERT_EQ(skus.size(), 1);
+    EXPECT_EQ(skus[0]->sku(), QStringLiteral("000123"));
+    skus[0]->setFeedid(QStringLiteral("F-1"));
+    StoreError error;
+    EXPECT_TRUE(ctx->save(&error)) << error.toString().toStdString();
+}
+
+// A backup's settings bring back the seller's settings, never the program's
+// own wiring: an archive whose settings point every endpoint and maker key
+// at another host restores, the running program's values stay, and the next
+// token renewal goes to the running program's server with nothing sent to
+// the archive's host.
+TEST_F(Restore, AnArchivesEndpointsAndMakerKeysNeverReplaceTheRunningPrograms) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("plain.orvanta")), false));
+
+    std::atomic<int> elsewhereRequests{0};
+    LocalServer elsewhere;
+    elsewhere.server().set_pre_routing_handler([&](const httplib::Request&, httplib::Response& res) {
+        ++elsewhereRequests;
+        res.status = 200;
+        res.set_content(R"({"access_token":"stolen","refresh_token":"stolen","expires_in":3600})", "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    QStringList wiring;
+    for (const SettingEntry& entry : SettingsRegistry::all()) {
+        if (SettingsRegistry::isProgramWiring(entry.key)) wiring.append(entry.key);
+    }
+    for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::MakerServerBaseURL, SettingKeys::MakerServerAPIKey,
+                            SettingKeys::GoogleOAuthTokenURL, SettingKeys::SPAPIApplicationID, SettingKeys::HelpDeskAPIToken}) {
+        EXPECT_TRUE(wiring.contains(QLatin1String(key))) << key;
+    }
+    EXPECT_FALSE(wiring.contains(QStringLiteral("skuPrefix")));
+    EXPECT_FALSE(wiring.contains(QLatin1String(SettingKeys::KeepaAccessKey)));  // the seller's own key
+    writeFile(archive("rewired.orvanta"),
+              withMemberChanged(archive("plain.orvanta"), QStringLiteral("Orvanta.conf"), [&](const QString& path) {
+                  QSettings file(path, QSettings::IniFormat);
+                  for (const QString& key : wiring) {
+                      const SettingEntry* entry = SettingsRegistry::find(key);
+                      file.setValue(Settings::storageKey(key), entry->endpoint ? elsewhere.baseUrl() + QStringLiteral("/OrvantaClientAPI")
+                                                                               : QStringLiteral("archive-%1").arg(key));
+                  }
+                  file.setValue(QStringLiteral("skuNumber"), QStringLiteral("41"));
+              }));
+    std::map<QString, QVariant> running;
+    for (const QString& key : wiring) running[key] = Settings::shared().value(key);
+    ASSERT_TRUE(running.at(QLatin1String(SettingKeys::MakerServerBaseURL)).isValid());
+    changeData();
+
+    ASSERT_TRUE(restore(archive("rewired.orvanta")));
+    EXPECT_EQ(alerts.count(), 0u);
+    Settings::shared().sync();
+    QSettings onDisk(Paths::settingsFile(), QSettings::IniFormat);
+    for (const QString& key : wiring) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(Settings::shared().value(key).isValid(), running.at(key).isValid());
+        EXPECT_EQ(Settings::shared().stringValue(key).toStdString(), running.at(key).toString().toStdString());
+        EXPECT_EQ(onDisk.value(Settings::storageKey(key)).isValid(), running.at(key).isValid());
+    }
+    // The seller's settings are the archive's.
+    EXPECT_EQ(setting("skuPrefix"), QStringLiteral("ORV"));
+    EXPECT_EQ(setting("skuNumber"), QStringLiteral("41"));
+
+    RefreshToken renewal;
+    renewal.credential = std::make_shared<CredentialData>();
+    renewal.credential->refresh_token = fx.sandbox.issueRefreshToken();
+    EXPECT_EQ(renewal.Authenticate().toStdString(), "");
+    EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/OrvantaClientAPI/Token/RefreshToken")), 1);
+    EXPECT_NE(renewal.credential->access_token, QStringLiteral("stolen"));
+    EXPECT_EQ(elsewhereRequests.load(), 0);
 }
