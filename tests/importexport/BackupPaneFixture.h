@@ -77,14 +77,7 @@ protected:
         EXPECT_TRUE(shown(QStringLiteral("Cannot restore data"), QStringLiteral("Restore"), true));
         EXPECT_EQ(terminations, 0);
         EXPECT_FALSE(AppState::shared().isInRestoreMode());
-        Settings::shared().sync();
-        const auto after = backuptest::programFiles();
-        EXPECT_EQ(after.size(), before.size());
-        for (const auto& [file, bytes] : before) {
-            const auto it = after.find(file);
-            ASSERT_NE(it, after.end()) << "gone: " << file.toStdString();
-            EXPECT_TRUE(it->second == bytes) << "changed: " << file.toStdString();
-        }
+        backuptest::expectFilesAsBefore(before);
         EXPECT_TRUE(fx.app->persistentStoreCoordinator()->isOpen());
     }
 

@@ -5,6 +5,7 @@
 // read member by member.
 #include "app/AppState.h"
 #include "app/Settings.h"
+#include "app/SettingsRegistry.h"
 #include "app/store/PersistentStore.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
@@ -59,6 +60,18 @@ inline std::map<QString, QByteArray> programFiles() {
         }
     }
     return files;
+}
+
+// Every file of `before` is there still with the same bytes, and no other.
+inline void expectFilesAsBefore(const std::map<QString, QByteArray>& before) {
+    Settings::shared().sync();
+    const auto after = programFiles();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [file, bytes] : before) {
+        const auto it = after.find(file);
+        ASSERT_NE(it, after.end()) << "gone: " << file.toStdString();
+        EXPECT_TRUE(it->second == bytes) << "changed: " << file.toStdString();
+    }
 }
 
 // The names of an archive's entries, in order; empty when it cannot be read.
@@ -151,6 +164,45 @@ protected:
     }
 
     StoreContext* context() { return fx.mainContext(); }
+
+    // The seller's data as it stands before a backup.
+    void seedData() {
+        addRow(1, QStringLiteral("SKU-1"), QStringLiteral("First"));
+        addRow(2, QStringLiteral("SKU-2"), QStringLiteral("Second"));
+        save();
+        backuptest::writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list as it was");
+        backuptest::writeFile(productFile(QStringLiteral("supplier.txt")), "1\tAcme\tAC\n");
+        backuptest::writeFile(productFile(QStringLiteral("Note1.txt")), "note one as it was");
+        setting("skuPrefix", QStringLiteral("ORV"));
+        setting("marketplaceIndex", QStringLiteral("AMAZON.CO.UK"));
+        setting(SettingKeys::KeepaAccessKey, QStringLiteral("keepa-key-before"));
+        setting("skuNumber", QStringLiteral("7"));
+        setting("datepurchased", QStringLiteral("05/17/2025"));
+        Settings::shared().sync();
+    }
+
+    // Everything changed after the backup.
+    void changeData() {
+        StoreContext* ctx = context();
+        const auto rows = ctx->fetchObjects<ScanListObject>(ScanListObject::fetchRequest());
+        for (ScanListObject* row : rows) {
+            if (row->rowno() == 1) row->setTitle(QStringLiteral("First, changed"));
+            if (row->rowno() == 2) ctx->deleteObject(row);
+        }
+        addRow(3, QStringLiteral("SKU-3"), QStringLiteral("Third, new"));
+        save();
+        backuptest::writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list changed");
+        backuptest::writeFile(dataFile(QStringLiteral("sent-2025-07-01 08:00:00 GMT_5.txt")), "a later sent list");
+        backuptest::writeFile(productFile(QStringLiteral("supplier.txt")), "1\tOther\tOT\n");
+        backuptest::writeFile(productFile(QStringLiteral("Note1.txt")), "note one changed");
+        backuptest::writeFile(productFile(QStringLiteral("Note4.txt")), "a later note");
+        setting("skuPrefix", QStringLiteral("NEW"));
+        setting("marketplaceIndex", QStringLiteral("AMAZON.DE"));
+        setting("addedLater", QStringLiteral("1"));
+        setting(SettingKeys::KeepaAccessKey, QStringLiteral("keepa-key-after"));
+        setting("skuNumber", QStringLiteral("12"));
+        setting("datepurchased", QStringLiteral("07/01/2025"));
+    }
 
     ScanListObject* addRow(quint32 rowno, const QString& sku, const QString& title) {
         auto* row = context()->insertNewObject<ScanListObject>();

@@ -82,30 +82,9 @@ class RestoreKillChild : public BackupPaneFixture {};
 
 TEST_F(RestoreKillChild, PreparesABackupAndLaterData) {
     if (childStep() != QLatin1String("prepare")) GTEST_SKIP() << "a child of RestoreKilled";
-    addRow(1, QStringLiteral("SKU-1"), QStringLiteral("First"));
-    addRow(2, QStringLiteral("SKU-2"), QStringLiteral("Second"));
-    save();
-    writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list as it was");
-    writeFile(productFile(QStringLiteral("supplier.txt")), "1\tAcme\tAC\n");
-    writeFile(productFile(QStringLiteral("Note1.txt")), "note one as it was");
-    setting("skuPrefix", QStringLiteral("ORV"));
-    setting("skuNumber", QStringLiteral("7"));
-    setting("datepurchased", QStringLiteral("05/17/2025"));
+    seedData();
     ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archivePath()), false));
-
-    const auto rows = context()->fetchObjects<ScanListObject>(ScanListObject::fetchRequest());
-    for (ScanListObject* row : rows) {
-        if (row->rowno() == 1) row->setTitle(QStringLiteral("First, changed"));
-        if (row->rowno() == 2) context()->deleteObject(row);
-    }
-    addRow(3, QStringLiteral("SKU-3"), QStringLiteral("Third, new"));
-    save();
-    writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list changed");
-    writeFile(productFile(QStringLiteral("supplier.txt")), "1\tOther\tOT\n");
-    writeFile(productFile(QStringLiteral("Note1.txt")), "note one changed");
-    setting("skuPrefix", QStringLiteral("NEW"));
-    setting("skuNumber", QStringLiteral("12"));
-    setting("datepurchased", QStringLiteral("07/01/2025"));
+    changeData();
     ASSERT_TRUE(Settings::shared().sync());
     ASSERT_EQ(dataNow().join(QLatin1Char('\n')).toStdString(), kCurrent.join(QLatin1Char('\n')).toStdString());
 }

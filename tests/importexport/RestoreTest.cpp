@@ -42,41 +42,6 @@ QByteArray storeBytesWithRows(int rows) {
 
 class Restore : public BackupTest {
 protected:
-    // The seller's data as it stands before a backup.
-    void seedData() {
-        addRow(1, QStringLiteral("SKU-1"), QStringLiteral("First"));
-        addRow(2, QStringLiteral("SKU-2"), QStringLiteral("Second"));
-        save();
-        writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list as it was");
-        writeFile(productFile(QStringLiteral("supplier.txt")), "1\tAcme\tAC\n");
-        writeFile(productFile(QStringLiteral("Note1.txt")), "note one as it was");
-        setting("skuPrefix", QStringLiteral("ORV"));
-        setting("marketplaceIndex", QStringLiteral("AMAZON.CO.UK"));
-        setting(SettingKeys::KeepaAccessKey, QStringLiteral("keepa-key-before"));
-        Settings::shared().sync();
-    }
-
-    // Everything changed after the backup.
-    void changeData() {
-        StoreContext* ctx = context();
-        const auto rows = ctx->fetchObjects<ScanListObject>(ScanListObject::fetchRequest());
-        for (ScanListObject* row : rows) {
-            if (row->rowno() == 1) row->setTitle(QStringLiteral("First, changed"));
-            if (row->rowno() == 2) ctx->deleteObject(row);
-        }
-        addRow(3, QStringLiteral("SKU-3"), QStringLiteral("Third, new"));
-        save();
-        writeFile(dataFile(QStringLiteral("sent-2025-05-17 10:00:00 GMT_3.txt")), "sent list changed");
-        writeFile(dataFile(QStringLiteral("sent-2025-07-01 08:00:00 GMT_5.txt")), "a later sent list");
-        writeFile(productFile(QStringLiteral("supplier.txt")), "1\tOther\tOT\n");
-        writeFile(productFile(QStringLiteral("Note1.txt")), "note one changed");
-        writeFile(productFile(QStringLiteral("Note4.txt")), "a later note");
-        setting("skuPrefix", QStringLiteral("NEW"));
-        setting("marketplaceIndex", QStringLiteral("AMAZON.DE"));
-        setting("addedLater", QStringLiteral("1"));
-        setting(SettingKeys::KeepaAccessKey, QStringLiteral("keepa-key-after"));
-    }
-
     bool restore(const QString& path) { return BackupRestore::doRestore(QUrl::fromLocalFile(path)); }
 
     // A crafted archive's restore is refused and leaves every file as it was.
@@ -87,14 +52,7 @@ protected:
         Settings::shared().sync();
         const auto before = programFiles();
         EXPECT_FALSE(restore(path));
-        Settings::shared().sync();
-        const auto after = programFiles();
-        EXPECT_EQ(after.size(), before.size());
-        for (const auto& [file, bytes] : before) {
-            const auto it = after.find(file);
-            ASSERT_NE(it, after.end()) << "gone: " << file.toStdString();
-            EXPECT_TRUE(it->second == bytes) << "changed: " << file.toStdString();
-        }
+        expectFilesAsBefore(before);
         EXPECT_TRUE(fx.app->persistentStoreCoordinator()->isOpen());
     }
 
