@@ -17,6 +17,9 @@ struct SupplierFileContents {
 // Utilities, see Utilities.h).
 class UtilitiesSKU {
 public:
+    // The longest SKU the marketplace takes.
+    static constexpr int kMaxSKULength = 40;
+
     // The setting `SKUPattern` trimmed; when it is missing or empty the
     // default pattern "[PREFIX]-[SEQUENCE:4]-[MONTH]-[DAY]-[YEAR]" is stored
     // (with `SKUSeparator` "-") and written through.

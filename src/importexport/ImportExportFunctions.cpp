@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/Utilities.h"
 #include "app/NSStringExtras.h"
+#include "app/UtilitiesSKU.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "importexport/ImportExportSettings.h"
@@ -174,8 +175,10 @@ private:
 // The largest count a quantity may hold: the one every count the seller types is read against.
 using CountText::kLargestCount;
 
-// A quantity field: empty is 0; otherwise a decimal number, whose whole part
-// is taken, from 0 to the largest count. Nothing, with the reason, else.
+// A quantity field: empty is 0; otherwise a whole number from 0 to the
+// largest count, written with or without a fraction of zeros ("2", "2.00").
+// Nothing, with the reason, else: a fraction ("2.5") is not cut to its whole
+// part, since the file would then list fewer units than it says.
 std::optional<qint64> readQuantity(const QString& field, QString* refusal) {
     const QString text = field.trimmed();
     if (text.isEmpty()) return 0;
@@ -184,16 +187,33 @@ std::optional<qint64> readQuantity(const QString& field, QString* refusal) {
         *refusal = QStringLiteral("the quantity \u201C%1\u201D is not a number").arg(field);
         return std::nullopt;
     }
-    const double value = QLocale::c().toDouble(text);
-    if (value < 0) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        for (const QChar c : QStringView(text).mid(point + 1)) {
+            if (c != QLatin1Char('0')) {
+                *refusal = QStringLiteral("the quantity %1 is not a whole number").arg(text);
+                return std::nullopt;
+            }
+        }
+    }
+    QStringView whole = QStringView(text).left(point >= 0 ? point : text.size());
+    if (whole.startsWith(QLatin1Char('+'))) whole = whole.mid(1);
+    if (whole.isEmpty() || whole == QLatin1String("-")) return 0;  // ".0", "-.0"
+    const CountText::Read read = CountText::read(whole, kLargestCount);
+    switch (read.reading) {
+    case CountText::Reading::Count:
+        return read.value;
+    case CountText::Reading::Negative:
         *refusal = QStringLiteral("the quantity %1 is below 0").arg(text);
         return std::nullopt;
-    }
-    if (value >= double(kLargestCount) + 1.0) {
+    case CountText::Reading::AboveBound:
         *refusal = QStringLiteral("the quantity %1 is above the largest count, %2").arg(text).arg(kLargestCount);
         return std::nullopt;
+    case CountText::Reading::NotANumber:
+        break;
     }
-    return qint64(value);
+    *refusal = QStringLiteral("the quantity \u201C%1\u201D is not a number").arg(field);
+    return std::nullopt;
 }
 
 // A money field the file gives: empty, or an amount that reads as a number
@@ -204,6 +224,42 @@ bool isAmount(const QString& field, const char* what, QString* refusal) {
     if (ok) return true;
     *refusal = QStringLiteral("the %1 \u201C%2\u201D is not a number").arg(QString::fromLatin1(what), field);
     return false;
+}
+
+// A row's ticket numbers with a merged line's added after them, each once.
+QString joinTicketNumbers(const QString& row, const QString& line) {
+    QStringList numbers;
+    for (const QString& list : {row, line}) {
+        for (const QString& piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString number = piece.trimmed();
+            if (!number.isEmpty() && !numbers.contains(number)) numbers.append(number);
+        }
+    }
+    return numbers.join(QLatin1Char(','));
+}
+
+// A line merged into a row: a value the row lacks it takes from the line;
+// one it holds otherwise it keeps, and the summary names it ("price 9.99
+// (the line's 12.50)").
+QStringList mergeValues(const OrvantaProduct& line, ScanListObject& row) {
+    QStringList kept;
+    const auto merge = [&](const char* what, const QString& lineValue, const QString& rowValue,
+                           void (ScanListObject::*set)(const QString&)) {
+        const QString value = lineValue.trimmed();
+        if (value.isEmpty() || value == rowValue.trimmed()) return;
+        if (rowValue.trimmed().isEmpty()) {
+            (row.*set)(lineValue);
+            return;
+        }
+        kept << QStringLiteral("%1 %2 (the line's %3)").arg(QString::fromLatin1(what), rowValue, lineValue);
+    };
+    merge("price", line.priceTotal, row.priceTotal(), &ScanListObject::setPriceTotal);
+    merge("cost per unit", line.pricePerUnit, row.pricePerUnit(), &ScanListObject::setPricePerUnit);
+    merge("minimum price", line.min, row.min(), &ScanListObject::setMin);
+    merge("maximum price", line.max, row.max(), &ScanListObject::setMax);
+    merge("list price", line.listprice, row.listprice(), &ScanListObject::setListprice);
+    merge("note", line.note, row.note(), &ScanListObject::setNote);
+    return kept;
 }
 
 bool isBlank(const LineFieldViews& fields) {
@@ -256,6 +312,16 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
     }
     if (conditionField.isEmpty()) {
         *refusal = QStringLiteral("it has no condition");
+        return std::nullopt;
+    }
+
+    // The marketplace takes SKUs of at most 40 characters: a longer one would
+    // be shown and kept in full but listed cut, so the listing would carry
+    // a SKU the list does not.
+    if (strict && sku.size() > UtilitiesSKU::kMaxSKULength) {
+        *refusal = QStringLiteral("its SKU \u201C%1\u201D is longer than the %2 characters the marketplace takes")
+                       .arg(sku)
+                       .arg(UtilitiesSKU::kMaxSKULength);
         return std::nullopt;
     }
 
@@ -426,15 +492,29 @@ std::optional<QString> ImportExportFunctions::decodeListText(const QByteArray& b
     // text" is UTF-16 with one).
     if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
         if (*marked != QStringConverter::Utf8) {
+            const QString name = QString::fromLatin1(QStringConverter::nameForEncoding(*marked));
+            // A UTF-16 or UTF-32 file whose length is no whole number of its
+            // units ends in a cut character, which the decoder leaves out
+            // without a word: the file is not whole.
+            const bool utf32 = *marked == QStringConverter::Utf32 || *marked == QStringConverter::Utf32LE ||
+                               *marked == QStringConverter::Utf32BE;
+            if (bytes.size() % (utf32 ? 4 : 2) != 0) {
+                if (why) *why = QStringLiteral("the file is marked as %1 text but ends in a cut character").arg(name);
+                return std::nullopt;
+            }
             QStringDecoder decoder(*marked);
             const QString text = decoder.decode(bytes);
-            if (!decoder.hasError()) {
-                if (encoding) *encoding = QString::fromLatin1(QStringConverter::nameForEncoding(*marked));
-                return text;
+            if (decoder.hasError()) {
+                if (why) *why = QStringLiteral("the file is marked as %1 text but is not").arg(name);
+                return std::nullopt;
             }
-            if (why) *why = QStringLiteral("the file is marked as %1 text but is not")
-                                .arg(QString::fromLatin1(QStringConverter::nameForEncoding(*marked)));
-            return std::nullopt;
+            // As in a file without a mark, a NUL says it is no text file.
+            if (text.contains(QChar(u'\0'))) {
+                if (why) *why = QStringLiteral("the file is not a text file");
+                return std::nullopt;
+            }
+            if (encoding) *encoding = name;
+            return text;
         }
     }
     if (bytes.contains('\0')) {
@@ -481,6 +561,14 @@ QString ImportExportFunctions::importSummary(const QString& fileName, qint64 new
     if (!report.refused.isEmpty()) {
         lines << QString() << QStringLiteral("Lines refused: %1").arg(report.refused.size());
         for (const ImportReport::Line& line : report.refused) {
+            lines << QStringLiteral("Line %1: %2").arg(line.number).arg(line.text);
+        }
+    }
+    if (!report.mergedWithValuesNotTaken.isEmpty()) {
+        lines << QString()
+              << QStringLiteral("Lines added to rows already in the list whose own values were not taken: %1")
+                     .arg(report.mergedWithValuesNotTaken.size());
+        for (const ImportReport::Line& line : report.mergedWithValuesNotTaken) {
             lines << QStringLiteral("Line %1: %2").arg(line.number).arg(line.text);
         }
     }
@@ -611,26 +699,39 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
         }
         if (!highest.isEmpty()) next = highest.first()->rowno();
 
-        // The first shown row of each product id and condition name, found
-        // once: a record adds to it instead of adding a row.
-        QHash<std::pair<QString, QString>, ScanListObject*> firstShown;
+        // The first shown row of each product id, condition name and SKU,
+        // found once: a record adds to it instead of adding a row. A line of
+        // another SKU is another unit of stock and a row of its own.
+        using RowKey = std::pair<QString, std::pair<QString, QString>>;
+        QHash<RowKey, ScanListObject*> firstShown;
         if (arrangedRows && addToExisting) {
             firstShown.reserve(arrangedRows->size());
             for (ScanListObject* row : *arrangedRows) {
                 if (!row) continue;
-                const std::pair<QString, QString> key(row->productID(), row->conditionMessage());
+                const RowKey key(row->productID(), {row->conditionMessage(), row->mSKU()});
                 if (!firstShown.contains(key)) firstShown.insert(key, row);
             }
         }
 
+        // What this import changes, so that a failed save takes back only
+        // that: nothing of it may wait for a later save, which would store it
+        // a second time once the seller imports the file again.
+        const QSet<StoreObject*> pendingBefore = context->pendingObjects();
+        struct Merged {
+            ScanListObject* row;
+            QString quantity;
+            QString tickets;
+        };
+        QList<Merged> merged;
         for (const OrvantaProduct& record : *records) {
             ScanListObject* existing =
-                firstShown.isEmpty() ? nullptr
-                                     : firstShown.value(std::pair(record.productID, record.conditionMessage), nullptr);
+                firstShown.value(RowKey(record.productID, {record.conditionMessage, record.mSKU}), nullptr);
             if (existing) {
                 // The row takes the line's quantity on top of its own, and
-                // the line's SKU; a sum past the largest count refuses the line.
-                const qint64 sum = qint64(NSString::intValue(existing->quantity())) + record.quantity.toLongLong();
+                // its ticket numbers; a sum past the largest count refuses
+                // the line.
+                const qint64 sum = CountText::add(qMax<qint64>(0, NSString::intValue(existing->quantity())),
+                                                  record.quantity.toLongLong());
                 if (sum > kLargestCount) {
                     report.refused.append({qint64(record.rowno),
                                            QStringLiteral("the row it adds to would hold %1 units, above the largest "
@@ -639,8 +740,15 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
                                                .arg(kLargestCount)});
                     continue;
                 }
+                merged.append({existing, existing->quantity(), existing->ticket_number()});
                 existing->setQuantity(QString::number(sum));
-                if (!record.mSKU.isEmpty()) existing->setMSKU(record.mSKU);
+                existing->setTicket_number(joinTicketNumbers(existing->ticket_number(), record.ticket_number));
+                const QStringList notTaken = mergeValues(record, *existing);
+                if (!notTaken.isEmpty()) {
+                    report.mergedWithValuesNotTaken.append(
+                        {qint64(record.rowno), QStringLiteral("added to the row of %1, which keeps its %2")
+                                                   .arg(existing->mSKU(), notTaken.join(QStringLiteral(", ")))});
+                }
                 ++addedToRows;
                 continue;
             }
@@ -657,6 +765,15 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
             saved = true;
             return;
         }
+        // A row the seller had changed before keeps that change; every
+        // other change of the import is taken back.
+        for (auto it = merged.crbegin(); it != merged.crend(); ++it) {
+            if (!pendingBefore.contains(it->row)) continue;
+            it->row->setQuantity(it->quantity);
+            it->row->setTicket_number(it->tickets);
+        }
+        context->rollbackObjectsPendingSince(pendingBefore);
+        Log::write(QStringLiteral("List import of %1: not stored, taken back").arg(fileName));
         Utilities::LogError_showMsg(error.toString(), true);
     });
     if (saved) showSummary(newRows, addedToRows);

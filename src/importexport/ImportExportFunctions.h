@@ -32,6 +32,9 @@ public:
         };
         QList<Line> refused;
         QList<Line> unknownConditions;
+        // Lines added to a row already in the list whose own price, cost or
+        // note differs from the row's, which keeps its own.
+        QList<Line> mergedWithValuesNotTaken;
         QString encoding;     // "UTF-8", "UTF-16", "Windows-1252", ...
         QString nothingRead;  // why no line could be read (empty when lines were read)
     };
@@ -59,8 +62,10 @@ public:
     // Adds the records of the file to the stored scan list. arrangedRows are
     // the rows the main screen shows, or null: with the setting
     // "addexistingsku" on, a record whose product id and condition name match
-    // one of them adds the record's quantity to that row's and gives it the
-    // record's SKU instead of adding a row. New rows are numbered after the
+    // one of them, and whose SKU is the row's or none, adds its quantity and
+    // ticket numbers to that row instead of adding a row (the summary names
+    // its values the row does not take); a record of another SKU is a row of
+    // its own. A failed save is shown and takes the import back whole. New rows are numbered after the
     // highest stored row number, in file order. Ends with a summary: the rows
     // imported, the lines refused with their numbers and reasons, the
     // conditions taken as New, or why nothing was read.

@@ -7,13 +7,18 @@
 #include <QStringDecoder>
 
 QString IdentifierIntake::matchPattern() {
-    return QStringLiteral("B[0-9]{2}[0-9A-Z]{7}|[0-9]{9}(X|x|0-9])|[0-9]{8,}|[0-9]{10}?");
+    return QStringLiteral("B[0-9][0-9A-Z]{8}|[0-9]{9}(X|x|0-9])|[0-9]{8,}|[0-9]{10}?");
 }
 
 QString IdentifierIntake::normalize(const QString& identifier) {
     // The list files' rule: only a book's ISBN-13 becomes its ISBN-10, short
     // codes get their leading zeros.
     return ImportExportFunctions::FixBarcode(identifier);
+}
+
+bool IdentifierIntake::isProductCode(const QString& identifier) {
+    static const QRegularExpression code(QStringLiteral("^(B[0-9A-Z]{9}|[0-9]{9}[0-9X]|[0-9]{8,14})$"));
+    return code.match(identifier).hasMatch();
 }
 
 QStringList IdentifierIntake::identifiersInText(const QString& text) {
@@ -56,7 +61,9 @@ IdentifierIntake::FileResult IdentifierIntake::identifiersInFile(const QByteArra
     }
     for (qsizetype i = hasHeader ? 1 : 0; i < lines.size(); ++i) {
         const QString field = Utilities::NormalizeString(lines[i].section(QLatin1Char('\t'), 0, 0));
-        if (!field.isEmpty()) result.identifiers.append(field);
+        if (field.isEmpty()) continue;
+        result.identifiers.append(field);
+        result.lineNumbers.append(i + 1);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // normalisation of one identifier, the codes found in a pasted text and the
 // first column of an identifier file. Pure; any thread.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +12,10 @@ public:
     IdentifierIntake() = delete;
 
     // The pattern the pasted text is searched with. Its alternatives, tried
-    // in this order at each position: an ASIN ("B", two digits, seven digits
-    // or capitals); nine digits and a check "X" (a lower-case "x" counts as
-    // "X"); any run of eight or more digits, taken whole.
+    // in this order at each position: an ASIN ("B", a digit, eight digits
+    // or capitals: "B0C..." as well as "B00..."); nine digits and a check
+    // "X" (a lower-case "x" counts as "X"); any run of eight or more digits,
+    // taken whole.
     static QString matchPattern();
 
     // One identifier normalised: a 13-character text loses its dashes and
@@ -24,6 +26,14 @@ public:
     // gives what applying it once gives.
     static QString normalize(const QString& identifier);
 
+    // Whether a normalised identifier has the form of a product code the
+    // catalog can be searched for: an ASIN ("B" and nine digits or
+    // capitals), an ISBN-10 (nine digits and a check digit or "X"), or a
+    // UPC, EAN or GTIN (eight to fourteen digits). The lookup searches codes
+    // in batches, and a batch holding anything else is read as words that
+    // must all match, which finds none of its codes.
+    static bool isProductCode(const QString& identifier);
+
     // The codes of a pasted text, in text order, before normalisation: "_",
     // "." and "-" removed, then every match of the pattern, without overlap,
     // trimmed of blanks and tabs; a trailing lower-case "x" is written "X".
@@ -33,6 +43,7 @@ public:
     struct FileResult {
         bool isUtf8 = true;  // false: nothing was read
         QStringList identifiers;  // the cleaned first field of each line, before normalisation
+        QList<qint64> lineNumbers;  // the file's line of each identifier (1 for the first line)
     };
     // The first tab-separated field of every line (the first line skipped
     // when `hasHeader`), cleaned of line feeds and tabs and trimmed; empty

@@ -226,7 +226,25 @@ void ImportIDController::cmdFromfileClick() {
             Utilities::ShowMessage_title_isError(IdentifierIntake::notUtf8Message(path), QStringLiteral("Invalid"), true);
             return;
         }
-        for (const QString& code : read.identifiers) AddNewID(code);
+        // A line that holds no product code is left out and named: searched
+        // beside good codes it would keep them from being found.
+        QStringList refused;
+        for (qsizetype i = 0; i < read.identifiers.size(); ++i) {
+            const QString& code = read.identifiers.at(i);
+            if (IdentifierIntake::isProductCode(IdentifierIntake::normalize(code))) {
+                AddNewID(code);
+            } else {
+                refused << QStringLiteral("Line %1: \u201C%2\u201D").arg(read.lineNumbers.value(i)).arg(code);
+            }
+        }
+        if (!refused.isEmpty()) {
+            reloadTable();
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("These lines hold no ASIN, ISBN, UPC or EAN and were left out (%1):\n%2")
+                    .arg(refused.size())
+                    .arg(refused.join(QLatin1Char('\n'))),
+                QStringLiteral("Import IDs"), true);
+        }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
@@ -447,10 +465,7 @@ void ImportIDController::cmdImportClick() {
     // What the import brings into the main context (rows, ticket numbers,
     // shelf counters, outbox records) is told apart from what other windows
     // left pending, so that a failed save takes back only the import.
-    QSet<StoreObject*> pendingBefore;
-    for (StoreObject* object : context->insertedObjects() + context->updatedObjects() + context->deletedObjects()) {
-        pendingBefore.insert(object);
-    }
+    const QSet<StoreObject*> pendingBefore = context->pendingObjects();
     ImportIDImporter importer(*context);
     const std::optional<QList<ScanListObject*>> rows = importer.insertRows(inputs, exclude);
     if (!rows) return;  // the list could not be read: shown, and the window stays
@@ -461,11 +476,7 @@ void ImportIDController::cmdImportClick() {
     // its list stay for that.
     StoreError error;
     if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
-        QList<StoreObject*> ours;
-        for (StoreObject* object : context->insertedObjects() + context->updatedObjects() + context->deletedObjects()) {
-            if (!pendingBefore.contains(object)) ours.append(object);
-        }
-        context->rollbackObjects(ours);
+        context->rollbackObjectsPendingSince(pendingBefore);
         Log::write(QStringLiteral("Import IDs: the %1 rows were not stored and are taken back").arg(rows->size()));
         Utilities::LogError_showMsg(error.description, true);
         return;

@@ -5,6 +5,7 @@
 // existing listing it replenishes) with its ticket number when the pattern
 // carries one, the looked-up prices and the defaults of the main screen's
 // settings. GUI thread (it works in the main store context).
+#include "app/UtilitiesSKU.h"
 #include "catalog/OVProductDetails.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ public:
         bool restrict = false;            // the restriction box is checked now
     };
 
-    static constexpr int kMaxSKULength = 40;
+    static constexpr int kMaxSKULength = UtilitiesSKU::kMaxSKULength;
 
     explicit ImportIDImporter(StoreContext& context) : m_context(context) {}
 

@@ -1,4 +1,5 @@
 #include "importids/ImportIDLookup.h"
+#include "importids/IdentifierIntake.h"
 
 #include "app/Utilities.h"
 #include "catalog/CatalogAPI.h"
@@ -73,6 +74,10 @@ void ImportIDLookup::findProducts() {
     for (const OVProductDetails& record : records) {
         if (stopped()) return;
         if (!record.ASIN.isEmpty()) continue;  // found before
+        // A code typed into the grid in no code's form is not searched: in a
+        // batch it would keep every other code from being found. It stays
+        // not found.
+        if (!IdentifierIntake::isProductCode(IdentifierIntake::normalize(record.sourceid))) continue;
         if (!batch.contains(record.sourceid)) batch.append(record.sourceid);
         if (batch.size() == kBatchSize) search();
     }

@@ -59,18 +59,23 @@ TEST_F(ListFileMatch, EveryMatchingRecordAddsItsQuantityToTheFirstShownRow) {
     Settings::shared().setValue("addexistingsku", "1");
     const QList<ScanListObject*> shown{first, later, otherCondition};
 
-    const QString path = write({matchLine("A1", "B00000000A", "3"), matchLine("A2", "B00000000A", "UsedGood"),
-                                matchLine("N1", "B00000000B", "3"), matchLine("A3", "B00000000A", "11")});
+    // A record adds to the first shown row of its product, condition and
+    // SKU; one of another SKU is a row of its own.
+    const QString path = write({matchLine("OLD-2", "B00000000A", "3"), matchLine("OLD-2", "B00000000A", "UsedGood"),
+                                matchLine("N1", "B00000000B", "3"), matchLine("OLD-3", "B00000000A", "11"),
+                                matchLine("OLD-1", "B00000000A", "3"), matchLine("OTHER", "B00000000A", "3")});
     ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, &shown));
     context()->reset();
     const auto rows = context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"));
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0]->quantity(), "1");  // shown second: never matched
-    EXPECT_EQ(rows[1]->quantity(), "9");  // 1, and the file's 4 for each UsedGood record
-    EXPECT_EQ(rows[1]->mSKU(), "A2");     // the SKU of the last line added to it
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0]->quantity(), "5");  // shown second: its own SKU's line
+    EXPECT_EQ(rows[1]->quantity(), "9");  // 1, and the file's 4 for each of its lines
+    EXPECT_EQ(rows[1]->mSKU(), "OLD-2");
     EXPECT_EQ(rows[2]->quantity(), "5");  // the New record's 4
     EXPECT_EQ(rows[3]->mSKU(), "N1");
     EXPECT_EQ(rows[3]->rowno(), 4u);
+    EXPECT_EQ(rows[4]->mSKU(), "OTHER");
+    EXPECT_EQ(rows[4]->quantity(), "4");
 }
 
 TEST_F(ListFileMatch, AReadLogsItsSizeAndHeaderNotTheFile) {

@@ -316,7 +316,7 @@ TEST_F(ListFileImport, NewRowsFollowTheHighestRowAndMatchesAddTheFilesQuantity) 
     ASSERT_TRUE(context()->save());
     Settings::shared().setValue("addexistingsku", "1");
 
-    const QString path = write(kOwnHeader + "\n" + ownLine("A", "B00000000A", "3", "5") + "\n" +
+    const QString path = write(kOwnHeader + "\n" + ownLine("OLD-11", "B00000000A", "3", "5") + "\n" +
                                ownLine("N1", "B00000000N", "3") + "\n" + ownLine("N2", "B00000000A", "1") + "\n" +
                                ownLine("N3", "B00000000M", "11"));
     ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, &rows));
@@ -324,7 +324,7 @@ TEST_F(ListFileImport, NewRowsFollowTheHighestRowAndMatchesAddTheFilesQuantity) 
     const QList<ScanListObject*> all = stored();
     ASSERT_EQ(all.size(), 14);
     EXPECT_EQ(all[10]->quantity(), "7");  // 2 and the file's 5
-    EXPECT_EQ(all[10]->mSKU(), "A");      // the line's SKU
+    EXPECT_EQ(all[10]->mSKU(), "OLD-11");
     EXPECT_EQ(all[11]->mSKU(), "N1");
     EXPECT_EQ(all[11]->rowno(), 12u);
     EXPECT_EQ(all[12]->mSKU(), "N2");

@@ -12,6 +12,7 @@
 #include "scanlist/ScanListSettings.h"
 #include "support/ScriptedModal.h"
 #include "support/StoreTableAway.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -301,7 +302,7 @@ TEST_F(ListImportSummary, RefusedLinesAreNamedWithTheirReasonsAndAMergeAddsTheFi
         ownLine("M", "B00000000M", "Mint", "1", "4.50"),                 // 6: taken as New
         ownLine("N", "B00000000N", "11", "-5", "9.99"),                  // 7
         ownLine("H", "B00000000H", "11", "99999999999999999999", "9.99"),  // 8
-        ownLine("NEW-SKU", "B0000000MG", "UsedGood", "5", "9.99"),       // 9: into the stored row
+        ownLine("OLD-SKU", "B0000000MG", "UsedGood", "5", "9.99"),       // 9: into the stored row
         QString(),                                                       // 10: blank, passed over
         ownLine("", "B00000000E", "11", "1", "9.99"),                    // 11
     });
@@ -328,15 +329,126 @@ TEST_F(ListImportSummary, RefusedLinesAreNamedWithTheirReasonsAndAMergeAddsTheFi
 
     const QList<ScanListObject*> all = rows();
     ASSERT_EQ(all.size(), 3);
-    // The stored row takes the line's 5 and its SKU.
+    // The stored row takes the line's 5.
     EXPECT_EQ(all[0]->rowno(), 4u);
     EXPECT_EQ(all[0]->quantity(), "7");
-    EXPECT_EQ(all[0]->mSKU(), "NEW-SKU");
+    EXPECT_EQ(all[0]->mSKU(), "OLD-SKU");
     EXPECT_EQ(all[1]->mSKU(), "A");
     EXPECT_EQ(all[1]->quantity(), "3");
     EXPECT_EQ(all[1]->priceTotal(), "9.99");
     EXPECT_EQ(all[2]->mSKU(), "M");
     EXPECT_EQ(all[2]->conditionMessage(), "New");
+}
+
+namespace {
+
+// `line` with its ticket-number column (the 23rd) set.
+QString withTickets(const QString& line, const char* tickets) {
+    QStringList fields = line.split(QLatin1Char('\t'));
+    fields[22] = QString::fromLatin1(tickets);
+    return fields.join(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+// A line merges only into a shown row of its own SKU, whose ticket numbers
+// it adds; what the row does not take is named; a line of another SKU is a
+// row of its own, with everything it carries.
+TEST_F(ListImportSummary, ALineMergesOnlyIntoItsOwnSKUAndWhatTheRowKeepsIsNamed) {
+    store({{"addexistingsku", "1"}});
+    addRow(1, {{"mSKU", "OWN"},
+               {"productID", "B0000000MG"},
+               {"conditionMessage", "UsedGood"},
+               {"quantity", "2"},
+               {"priceTotal", "9.99"},
+               {"ticket_number", "A1001,A1002"}});
+    saveStore();
+    const QString path = writeList({
+        withTickets(ownLine("OWN", "B0000000MG", "UsedGood", "3", "12.50"), "A1003,A1004,A1005"),  // 2
+        withTickets(ownLine("OTHER", "B0000000MG", "UsedGood", "1", "7.00"), "A2001"),             // 3
+        withTickets(ownLine("OWN", "B0000000MG", "UsedGood", "1", "9.99"), "A1002"),              // 4
+    });
+    OVScanListController& w = openShown();
+    const size_t before = alerts.count();
+    importThroughTheWindow(w, path);
+
+    EXPECT_EQ(summary(before).message.toStdString(),
+              std::string("Rows imported from supplier.txt: 3 (1 new, 2 added to rows already in the list).\n"
+                                "\n"
+                                "Lines added to rows already in the list whose own values were not taken: 1\n"
+                          "Line 2: added to the row of OWN, which keeps its price 9.99 (the line's 12.50)"));
+    const QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]->mSKU(), "OWN");
+    EXPECT_EQ(all[0]->quantity(), "6");
+    EXPECT_EQ(all[0]->priceTotal(), "9.99");
+    EXPECT_EQ(all[0]->ticket_number(), "A1001,A1002,A1003,A1004,A1005");
+    EXPECT_EQ(all[1]->mSKU(), "OTHER");
+    EXPECT_EQ(all[1]->quantity(), "1");
+    EXPECT_EQ(all[1]->priceTotal(), "7.00");
+    EXPECT_EQ(all[1]->ticket_number(), "A2001");
+}
+
+// A quantity that is no whole number and a SKU longer than the marketplace
+// takes refuse their lines, named; "2.00" is a whole number.
+TEST_F(ListImportSummary, FractionsAndOverlongSKUsAreRefusedByLine) {
+    const QByteArray sku40(40, 'S'), sku41(41, 'L');
+    const QString path = writeList({
+        ownLine("HALF", "B00000000H", "11", "2.5", "9.99"),                // 2
+        ownLine("WHOLE", "B00000000W", "11", "2.00", "9.99"),              // 3
+        ownLine(sku41.constData(), "B00000000L", "11", "1", "9.99"),       // 4
+        ownLine(sku40.constData(), "B00000000S", "11", "1", "9.99"),       // 5
+        ownLine("TINY", "B00000000T", "11", "0.1", "9.99"),                // 6
+    });
+    OVScanListController& w = openShown();
+    const size_t before = alerts.count();
+    importThroughTheWindow(w, path);
+    EXPECT_EQ(summary(before).message,
+              QString::fromUtf8("Rows imported from supplier.txt: 2 (2 new, 0 added to rows already in the list).\n"
+                                "\n"
+                                "Lines refused: 3\n"
+                                "Line 2: the quantity 2.5 is not a whole number\n"
+                                "Line 4: its SKU \u201C") +
+                  QString::fromLatin1(sku41) +
+                  QString::fromUtf8("\u201D is longer than the 40 characters the marketplace takes\n"
+                                    "Line 6: the quantity 0.1 is not a whole number"));
+    const QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]->mSKU(), "WHOLE");
+    EXPECT_EQ(all[0]->quantity(), "2");
+    EXPECT_EQ(all[1]->mSKU(), QString::fromLatin1(sku40));
+}
+
+// A save the store refuses is shown and takes the import back whole: no
+// later save writes it, so importing the file again adds it once.
+TEST_F(ListImportSummary, ARefusedSaveTakesTheImportBackSoImportingAgainAddsItOnce) {
+    store({{"addexistingsku", "1"}});
+    addRow(1, {{"mSKU", "OWN"}, {"productID", "B0000000MG"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    saveStore();
+    const QString path = writeList({withTickets(ownLine("OWN", "B0000000MG", "UsedGood", "3", "9.99"), "A1003"),
+                                    ownLine("NEW", "B00000000N", "11", "1", "9.99")});
+    OVScanListController& w = openShown();
+    {
+        const StoreWritesRefused refused(QStringLiteral("ScanListObject"));
+        const size_t before = alerts.count();
+        importThroughTheWindow(w, path);
+        ASSERT_GT(alerts.count(), before);
+        EXPECT_TRUE(alerts.last().warning);
+        EXPECT_FALSE(context()->hasChanges());
+    }
+    // Whatever saves next writes nothing of the refused import.
+    saveStore();
+    QList<ScanListObject*> all = rows();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0]->quantity(), "2");
+    EXPECT_EQ(all[0]->ticket_number(), "");
+
+    importThroughTheWindow(w, path);
+    all = rows();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]->quantity(), "5");
+    EXPECT_EQ(all[0]->ticket_number(), "A1003");
+    EXPECT_EQ(all[1]->mSKU(), "NEW");
 }
 
 // A spreadsheet's export in the Windows code page is read in it; a file that
@@ -367,6 +479,23 @@ TEST_F(ListImportSummary, AFileNotInUtf8IsReadInItsEncodingOrTheSummarySaysWhyNo
          "Ni\u00F1o", "Rows imported from supplier.txt: 1 (1 new, 0 added to rows already in the list).", false},
         {"not text", QByteArray("PK\x03\x04\0\0binary", 12), nullptr,
          "Nothing was imported from supplier.txt: the file is not a text file.", true},
+        // UTF-16 whose last character is cut, and UTF-16 holding a NUL: as a
+        // UTF-8 file, neither is taken.
+        {"UTF-16 of odd length",
+         QByteArray("\xFF\xFE", 2) +
+             [&] {
+                 const QString text = kHeader + "\n" + ownLine("U", "B00000000U", "11", "1", "5.00");
+                 return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) + QByteArray("7", 1);
+             }(),
+         nullptr, "Nothing was imported from supplier.txt: the file is marked as UTF-16LE text but ends in a cut character.",
+         true},
+        {"UTF-16 with a NUL",
+         QByteArray("\xFF\xFE", 2) +
+             [&] {
+                 const QString text = kHeader + "\n" + ownLine("U", "B00000000U", "11", "1", "5.00", QStringLiteral("A") + QChar(u'\0'));
+                 return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+             }(),
+         nullptr, "Nothing was imported from supplier.txt: the file is not a text file.", true},
         {"header only", header, nullptr, "Nothing was imported from supplier.txt: the file holds its header line only.",
          true},
         {"every line refused", header + ownLine("Z", "B00000000Z", "11", "lots", "1.00").toUtf8(), nullptr,

@@ -53,6 +53,9 @@ TEST(IdentifierIntake, CodesFoundInPastedText) {
         {"isbn 006017336x please", {"006017336X"}, "a lower-case x counts as X"},
         {"012345678905", {"012345678905"}, "a 12-digit UPC stays whole"},
         {"B07XJ8C8F5 b07xj8c8f5", {"B07XJ8C8F5"}, "an ASIN is found only in capitals"},
+        {"B0CHX1W1XY, B0BSHF7WHW and B07XJ8C8F5", {"B0CHX1W1XY", "B0BSHF7WHW", "B07XJ8C8F5"},
+         "an ASIN with a letter third is found as the file picker takes it"},
+        {"BESTSELLER BOOKSTORE", {}, "a word in capitals is no ASIN"},
         {"lot 12, 7 boxes, code 1234567 and 4006381333931",
          {"4006381333931"},
          "words and short numbers between the codes are ignored"},
@@ -69,7 +72,20 @@ TEST(IdentifierIntake, CodesFoundInPastedText) {
 
 TEST(IdentifierIntake, PatternIsTheWindowsOwn) {
     EXPECT_EQ(IdentifierIntake::matchPattern(),
-              QStringLiteral("B[0-9]{2}[0-9A-Z]{7}|[0-9]{9}(X|x|0-9])|[0-9]{8,}|[0-9]{10}?"));
+              QStringLiteral("B[0-9][0-9A-Z]{8}|[0-9]{9}(X|x|0-9])|[0-9]{8,}|[0-9]{10}?"));
+}
+
+TEST(IdentifierIntake, ProductCodeForms) {
+    const std::pair<const char*, bool> cases[] = {
+        {"B0CHX1W1XY", true},  {"0306406152", true},     {"006017336X", true}, {"012345678905", true},
+        {"4006381333931", true}, {"12345678", true},     {"00012345678905", true},
+        {"hello", false},       {"978-0-306-40615-7", false}, {"B0123", false},
+        {"123456789012345", false}, {"B0CHX1W1X", false}, {"", false},
+    };
+    for (const auto& [code, isCode] : cases) {
+        EXPECT_EQ(IdentifierIntake::isProductCode(IdentifierIntake::normalize(QString::fromLatin1(code))), isCode)
+            << code;
+    }
 }
 
 struct FileCase {

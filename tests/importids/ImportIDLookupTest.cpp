@@ -437,6 +437,43 @@ TEST_F(ImportIDLookupTest, ClipboardAndFileIntake) {
     EXPECT_EQ(alerts.count(), 2u);
 }
 
+// A line in no code's form ("hello", a dashed ISBN-13, a short ASIN) is left
+// out of a file and named; a code typed into the grid in no code's form is
+// not searched: either would make its whole batch a word search that finds
+// none of the good codes beside it.
+TEST_F(ImportIDLookupTest, CodesInNoCodesFormNeitherEnterNorSpoilTheirBatch) {
+    ImportIDController& w = open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ids.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("9780306406157\nhello\n978-0-306-40615-7\n012345678905\nB0123\n4006381333931\n");
+    }
+    files.answer(path);
+    press("cmdFromFile");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message,
+              QString::fromUtf8("These lines hold no ASIN, ISBN, UPC or EAN and were left out (3):\n"
+                                "Line 2: \u201Chello\u201D\n"
+                                "Line 3: \u201C978-0-306-40615-7\u201D\n"
+                                "Line 5: \u201CB0123\u201D"));
+    ASSERT_EQ(w.numberOfRowsInTableView(), 3);
+
+    // A word typed into the grid over a fourth record.
+    add({QStringLiteral("1843560283")});
+    w.handleGridEdit(3, QStringLiteral("hello"));
+    process();
+
+    const QStringList calls = catalogCalls();
+    ASSERT_EQ(calls.size(), 1) << calls.join(" | ").toStdString();
+    EXPECT_EQ(calls[0], QStringLiteral("0306406152,012345678905,4006381333931"));
+    const QList<OVProductDetails> records = w.records();
+    ASSERT_EQ(records.size(), 4);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(records[i].ASIN.isEmpty()) << records[i].sourceid.toStdString();
+    EXPECT_TRUE(records[3].ASIN.isEmpty());
+}
+
 TEST_F(ImportIDLookupTest, RemoveAndClearAskFirst) {
     ImportIDController& w = open();
     add({"0306406152", "1843560283", "0199535566"});

@@ -460,6 +460,20 @@ void StoreContext::rollback() {
     }
 }
 
+QSet<StoreObject*> StoreContext::pendingObjects() const {
+    QSet<StoreObject*> pending;
+    for (StoreObject* object : insertedObjects() + updatedObjects() + deletedObjects()) pending.insert(object);
+    return pending;
+}
+
+void StoreContext::rollbackObjectsPendingSince(const QSet<StoreObject*>& pendingBefore) {
+    QList<StoreObject*> since;
+    for (StoreObject* object : insertedObjects() + updatedObjects() + deletedObjects()) {
+        if (!pendingBefore.contains(object)) since.append(object);
+    }
+    rollbackObjects(since);
+}
+
 void StoreContext::rollbackObjects(const QList<StoreObject*>& objects) {
     checkThread();
     for (StoreObject* o : objects) {

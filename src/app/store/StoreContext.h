@@ -107,6 +107,12 @@ public:
     // stays, so one piece of work can be taken back after a failed save
     // without losing what others left for the next save.
     void rollbackObjects(const QList<StoreObject*>& objects);
+    // The objects with a pending change now. A piece of work takes them
+    // before it changes anything, so that after a failed save
+    // rollbackObjectsPendingSince takes back its own changes only: those of
+    // every object that had none then.
+    QSet<StoreObject*> pendingObjects() const;
+    void rollbackObjectsPendingSince(const QSet<StoreObject*>& pendingBefore);
     // Forgets every object (all pointers into this context become invalid
     // once didReset() has been emitted).
     void reset();
