@@ -368,6 +368,11 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             if (faults[i].kind == SandboxFault::Kind::BatchEntry) continue;  // taken by the batch's entries
             if (!path.startsWith(faults[i].pathPrefix)) continue;
             if (faults[i].kind == SandboxFault::Kind::RepeatPageToken && !carriesPageToken) continue;
+            if (faults[i].actingOnly && (req.method == "GET" || req.method == "HEAD")) continue;
+            if (faults[i].skip > 0) {
+                --faults[i].skip;
+                continue;
+            }
             fault = faults[i];
             if (--faults[i].count <= 0) faults.removeAt(i);
             break;
@@ -533,6 +538,8 @@ void Sandbox::State::installControl() {
         fault.pathPrefix = body["pathPrefix"].toString();
         fault.status = body["status"].toInt(500);
         fault.delayMs = body["delayMs"].toInt(0);
+        fault.actingOnly = body["actingOnly"].toBool(false);
+        fault.skip = body["skip"].toInt(0);
         if (fault.kind == SandboxFault::Kind::ScriptedReply) {
             fault.status = body["status"].toInt(200);
             const QJsonValue reply = body["body"];
@@ -868,6 +875,10 @@ void Sandbox::repeatPageTokenNext(int count, const QString& pathPrefix) {
 
 void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::DropConnection, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::dropReplyOfActingRequest(int nth) {
+    injectFault({.kind = SandboxFault::Kind::DropConnection, .count = 1, .actingOnly = true, .skip = nth - 1});
 }
 
 void Sandbox::failBatchEntryNext(int count, int status, const QString& targetPrefix) {

@@ -167,6 +167,12 @@ struct SandboxFault {
     int status = 500;
     int delayMs = 0;
     QByteArray body{};  // ScriptedReply
+    // The fault takes only requests that may change the marketplace (any
+    // method but GET and HEAD).
+    bool actingOnly = false;
+    // The first `skip` requests the fault would take pass it by, answered
+    // normally: a fault of the n-th matching request skips n - 1.
+    int skip = 0;
 };
 
 class Sandbox {
@@ -467,6 +473,10 @@ public:
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});
     void dropConnectionNext(int count, const QString& pathPrefix = {});
+    // The `nth` request (from 1) from now on that may change the marketplace
+    // (not GET or HEAD) is served, its effect lands, and its answer is lost
+    // on a dropped connection.
+    void dropReplyOfActingRequest(int nth);
     // The next `count` batch entries whose target starts with `targetPrefix`
     // ("/products/pricing/v0/items/{Asin}/offers", with "?ItemCondition=New"
     // for one condition) answer `status` inside a 200 batch; see

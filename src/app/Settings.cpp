@@ -2,6 +2,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/SettingsRegistry.h"
+#include "platform/DurableSteps.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -265,7 +266,10 @@ bool Settings::sync() {
     std::lock_guard lock(m_mutex);
     QSettings* s = store();
     s->sync();
-    if (s->status() == QSettings::NoError) return true;
+    if (s->status() == QSettings::NoError) {
+        DurableSteps::reached(DurableSteps::Kind::SettingsWrite, QByteArrayLiteral("sync"));
+        return true;
+    }
     // QSettings keeps the first error it met for good, so after one failed
     // write every later sync would read as failed. A fresh object over the
     // same file, given the values this one holds, tells whether this write
@@ -278,6 +282,7 @@ bool Settings::sync() {
     for (const QString& key : keys) fresh->setValue(key, s->value(key));
     fresh->sync();
     const bool written = fresh->status() == QSettings::NoError;
+    if (written) DurableSteps::reached(DurableSteps::Kind::SettingsWrite, QByteArrayLiteral("sync"));
     if (QThread* main = appThread(); main && fresh->thread() != main) fresh->moveToThread(main);
     m_retired.push_back(std::move(m_settings));
     m_settings = std::move(fresh);

@@ -1,5 +1,6 @@
 #include "platform/Http.h"
 
+#include "platform/DurableSteps.h"
 #include "platform/Lifecycle.h"
 #include "platform/Log.h"
 
@@ -309,7 +310,14 @@ HttpResponse CurlTransport::send(const HttpRequest& request) {
 
 // -------------------------------------------------------------------- Http
 
-HttpResponse Http::request(const HttpRequest& request) { return transport().send(request); }
+HttpResponse Http::request(const HttpRequest& request) {
+    const QByteArray step = (request.method.isEmpty() ? QByteArrayLiteral("GET") : request.method.toUpper()) + ' ' +
+                            request.url.path().toUtf8();
+    DurableSteps::reached(DurableSteps::Kind::RequestSent, step);
+    HttpResponse response = transport().send(request);
+    if (!response.isTransportFailure()) DurableSteps::reached(DurableSteps::Kind::ReplyRead, step);
+    return response;
+}
 
 HttpResponse Http::get(const QUrl& url, const HttpHeaders& headers, int timeoutSeconds) {
     HttpRequest r;

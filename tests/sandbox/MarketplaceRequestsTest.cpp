@@ -405,6 +405,30 @@ TEST_F(MarketplaceRequests, ADroppedConnectionLeavesTheClientWithoutAnAnswer) {
     EXPECT_EQ(sb.requestCount(QStringLiteral("/catalog")), 2);
 }
 
+// The answer of the n-th request that may change the marketplace is lost
+// after the request was served: reads pass the fault by, the acting
+// requests before it are answered, and the one after it too.
+TEST_F(MarketplaceRequests, TheAnswerOfTheNthActingRequestIsLostAfterItWasServed) {
+    SandboxClient http(sb);
+    const std::string body = R"({"contentType":"application/json; charset=UTF-8"})";
+    auto createDocument = [&] {
+        return http.post("/feeds/2021-06-30/documents", body, SandboxClient::marketplaceHeaders(token, body));
+    };
+    sb.dropReplyOfActingRequest(2);
+    EXPECT_EQ(createDocument().status, 201);
+    EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
+    EXPECT_EQ(sb.pendingFaults(), 1);
+    const HttpReply lost = createDocument();
+    EXPECT_NE(lost.status, 201);
+    EXPECT_TRUE(lost.body.isEmpty());
+    EXPECT_EQ(sb.pendingFaults(), 0);
+    EXPECT_EQ(createDocument().status, 201);
+    // The lost one was served all the same: three documents made.
+    QList<int> served;
+    for (const SandboxRequest& r : sb.requests(QStringLiteral("/feeds/2021-06-30/documents"))) served << r.status;
+    EXPECT_EQ(served, (QList<int>{201, 201, 201}));
+}
+
 // Every answer can be made to take a network's round trip.
 TEST_F(MarketplaceRequests, RepliesTakeTheLatencyAskedFor) {
     SandboxClient http(sb);

@@ -4,6 +4,7 @@
 #include "app/store/StoreSchema.h"
 #include "platform/Alerts.h"
 #include "platform/Dispatch.h"
+#include "platform/DurableSteps.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -687,6 +688,7 @@ bool PersistentStore::write(const std::vector<WriteOp>& ops, QVector<qint64>* in
     }
     rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(sqliteError(rc, StoreError::kSaveFailed, QString()));
+    DurableSteps::reached(DurableSteps::Kind::StoreSave, ops.empty() ? QByteArray() : ops.front().entity->name().toUtf8());
     return true;
 }
 
