@@ -470,6 +470,12 @@ TEST_F(ScanPace, AClickInTheHoldAfterARowNeverKeepsTheFocusFromTheScanField) {
         EXPECT_EQ(made.last()->productID(), codes.at(2));
         EXPECT_EQ(keywordCalls(), keywordsOf(codes));
         EXPECT_EQ(screen->focusWidget(), static_cast<QWidget*>(field()));
+        if (QLatin1String(c.target) == QLatin1String("contentView")) {
+            // Bare space never takes the focus, held or not.
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, target->mapTo(screen.get(), spot));
+            settle();
+            EXPECT_EQ(screen->focusWidget(), static_cast<QWidget*>(field()));
+        }
         screen.reset();
     }
 }
