@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Sound.h"
+#include "platform/SteadyWindows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -50,12 +51,40 @@ bool ScannerBurstGuard::onKey(const QKeyEvent& event, QWidget* target, bool swal
     // Only the window's own keys; another window's (a dialog) end any burst.
     // A code that goes on there is cut: what it typed here is taken back.
     if (!m_window || !target || target->window() != m_window) {
-        if (continues) cutBurst();
+        // The rest of a code begun here (its first keys here, or kept for
+        // this window by a hold) that goes on in a window shown meanwhile
+        // (a dialog the code before opened): that window never takes it.
+        const bool restOfOurs =
+            m_window && target && stamped &&
+            (continues || InputHold::keepsKeyRightBefore(m_window, quint64(now), kBurstGapMs));
+        if (continues && !m_restElsewhere) cutBurst();
         if (stamped) noteLost(now);
-        m_haveLast = false;
-        m_dropping = false;
-        return false;
+        if (!restOfOurs) {
+            m_restElsewhere = false;
+            m_haveLast = false;
+            m_dropping = false;
+            return false;
+        }
+        if (!m_restElsewhere && !continues) {
+            // Its first keys still wait for this window: they are judged
+            // (and dropped) once delivered; one sound for the whole code.
+            m_burstSounded = false;
+        }
+        if (!m_restElsewhere) m_restFirstMs = now;
+        m_restElsewhere = !isReturn;
+        m_haveLast = !isReturn;
+        m_lastKeyMs = now;
+        m_dropping = !isReturn;
+        if (isReturn && !m_burstSounded) {
+            m_burstSounded = true;
+            ++m_droppedBursts;
+            Sound::play(QStringLiteral("notfound"));
+            m_heardBurstStarts.push_back(m_restFirstMs);
+            if (m_heardBurstStarts.size() > 16) m_heardBurstStarts.pop_front();
+        }
+        return true;
     }
+    m_restElsewhere = false;
     if (!continues) {
         // A new burst: dropped whole when it begins while the screen is busy.
         m_dropping = swallowed || (m_isBusy && m_isBusy());

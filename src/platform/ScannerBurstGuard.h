@@ -30,6 +30,12 @@ class QWidget;
 // had been typed, the rest of the burst is dropped, and the not-found sound
 // plays once. The next code is never joined to a fragment of it.
 //
+// The rest of a code begun in the window (its first keys typed there, or
+// kept for it by a sound hold) that lands in another window shown meanwhile
+// (a dialog the code before it opened: the missing dimensions, the approval,
+// a choice of matches) is dropped there too, up to and including its Return:
+// it never fills that window's fields nor presses its default button.
+//
 // Made by each window with a scan field (the main screen, the packing
 // window, the scan-sold window, the inventory map) for its own keys; it watches the
 // application's keys, and the swallowed ones through InputSwallower. GUI
@@ -68,6 +74,8 @@ private:
     bool m_haveLast = false;     // a key of the current burst was seen
     qint64 m_lastKeyMs = 0;
     bool m_dropping = false;     // the current burst began while busy, or was cut
+    bool m_restElsewhere = false;  // the current burst goes on in another window: dropped there
+    qint64 m_restFirstMs = 0;      // the first key of it that went there
     int m_keysInBurst = 0;
     int m_deliveredInBurst = 0;  // keys of the current burst that went on to the window
     bool m_burstSounded = false;

@@ -315,10 +315,31 @@ struct HeldEvent {
     // waits for the screen's scan field, as the screen's own input would.
     bool own = true;
     QPointF global;  // a click's (or a wheel turn's) place on the screen
+    // A press made before its screen gave its scan field the focus back
+    // (FocusKeeper::returnTo): it acts in its turn, but the focus stays
+    // where that return put it.
+    bool focusReturnedAfter = false;
+    // A press the window system followed with a double click: the double
+    // click stands for it (it is not a press of its own for the widget).
+    bool doubleClickPress = false;
+};
+
+// A kept click delivered where it was made, with what the window system
+// marked on it. The kept event itself cannot go: its point is shared with the
+// pointer's, which Qt moves after every event.
+class KeptClick : public QMouseEvent {
+public:
+    KeptClick(const QMouseEvent& kept, const QPointF& local, const QPointF& global, bool doubleClickPress)
+        : QMouseEvent(kept.type(), local, local, global, kept.button(), kept.buttons(), kept.modifiers(),
+                      kept.pointingDevice()) {
+        setTimestamp(kept.timestamp());
+        m_doubleClick = doubleClickPress;
+    }
 };
 
 bool isMouseInput(QEvent::Type type) {
     switch (type) {
+    case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -468,15 +489,43 @@ public:
     void keep(QWidget* window, const QEvent* event) {
         connect(window, &QObject::destroyed, this, &HoldFilter::scheduleDelivery, Qt::UniqueConnection);
         const bool own = ownInput(window);
-        HeldEvent held{window, std::unique_ptr<QEvent>(event->clone()), own};
+        HeldEvent held;
+        held.window = window;
+        held.event.reset(event->clone());
+        held.own = own;
         // Where the pointer was, as it was then: a pointer event's point is
         // shared with the device's current point, which the next event moves.
         if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) held.global = pointer->globalPosition();
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            // Its press came right before it (the pointer's moves aside).
+            for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+                if (it->window != window || it->event->type() == QEvent::MouseMove) continue;
+                if (it->event->type() == QEvent::MouseButtonPress) it->doubleClickPress = true;
+                break;
+            }
+        }
         queue.push_back(std::move(held));
     }
 
     bool waitsFor(const QWidget* window) const {
         return std::any_of(queue.begin(), queue.end(), [window](const HeldEvent& held) { return held.window == window; });
+    }
+
+    // Whether a press of `window` is kept: the pointer's moves after it
+    // belong to it (a drag) and wait with it.
+    bool keepsPressOf(const QWidget* window) const {
+        return std::any_of(queue.begin(), queue.end(), [window](const HeldEvent& held) {
+            return held.window == window && (held.event->type() == QEvent::MouseButtonPress ||
+                                             held.event->type() == QEvent::MouseButtonDblClick);
+        });
+    }
+
+    // `window`'s screen gave its scan field the focus back: the presses
+    // kept for it so far were made before that.
+    void focusReturned(const QWidget* window) {
+        for (HeldEvent& held : queue) {
+            if (held.window == window) held.focusReturnedAfter = true;
+        }
     }
 
     bool keeps(QWidget* widget) const {
@@ -503,6 +552,9 @@ public:
             if (!event->spontaneous()) return false;
             QWidget* window = widgetOf(static_cast<QWindow*>(watched));
             if (!window || !keeps(window)) return false;
+            // A move alone (the pointer passing over) is not kept; a move
+            // after a kept press is that press's drag.
+            if (type == QEvent::MouseMove && !keepsPressOf(window)) return false;
             keep(window, event);
             return true;
         }
@@ -599,20 +651,31 @@ public:
         handling.append(window);
         QEvent* event = held.event.get();
         switch (event->type()) {
+        case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
+            // With what the window system marked on it: the press that a
+            // double click follows is not a press of its own for the widget.
             const auto* mouse = static_cast<const QMouseEvent*>(event);
             const QPointF global = held.global;
-            const QPointF local = window->mapFromGlobal(global);
-            if (mouse->type() != QEvent::MouseButtonRelease) {
+            const bool press =
+                mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick;
+            QPointer<QWidget> focus = window->focusWidget();
+            if (press) {
                 closePopupsOutside(global);
-                if (!QApplication::activePopupWidget()) giveFocusAsAClickWould(window, local.toPoint(), Qt::ClickFocus);
+                if (!QApplication::activePopupWidget() && !held.focusReturnedAfter) {
+                    giveFocusAsAClickWould(window, window->mapFromGlobal(global).toPoint(), Qt::ClickFocus);
+                }
             }
-            QMouseEvent click(mouse->type(), local, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(),
-                              mouse->pointingDevice());
-            click.setTimestamp(mouse->timestamp());
+            KeptClick click(*mouse, window->mapFromGlobal(global), global, held.doubleClickPress);
             if (handle) QCoreApplication::sendEvent(handle, &click);
+            // The screen gave its field the focus back after this press was
+            // made: the press acted, the focus stays with the field.
+            if (press && held.focusReturnedAfter && focus && window->focusWidget() != focus && focus->isEnabled() &&
+                focus->isVisible()) {
+                focus->setFocus(Qt::OtherFocusReason);
+            }
             break;
         }
         case QEvent::Wheel: {
@@ -662,6 +725,15 @@ InputHold::~InputHold() {
 
 int InputHold::pendingEvents() { return g_hold ? int(g_hold->queue.size()) : 0; }
 
+bool InputHold::keepsKeyRightBefore(const QWidget* window, quint64 stampMs, qint64 gapMs) {
+    if (!g_hold || !window || stampMs == 0) return false;
+    return std::any_of(g_hold->queue.begin(), g_hold->queue.end(), [&](const HeldEvent& held) {
+        if (held.window != window || held.event->type() != QEvent::KeyPress) return false;
+        const quint64 kept = static_cast<const QKeyEvent*>(held.event.get())->timestamp();
+        return kept != 0 && kept <= stampMs && qint64(stampMs - kept) < gapMs;
+    });
+}
+
 // ---------------------------------------------------------------- a scan field's focus
 
 void FocusKeeper::holdWhileBusy(QWidget* field, const QList<QWidget*>& busyControls) {
@@ -687,5 +759,17 @@ void FocusKeeper::giveBack(QWidget* field) {
         field->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
     }
+    if (window->focusWidget() == field && g_hold) g_hold->focusReturned(window);
     heldInputMayMove();
+}
+
+void FocusKeeper::returnTo(QWidget* field) {
+    if (!field || !onGuiThread() || !field->isEnabled()) return;
+    QWidget* window = field->window();
+    // A field that has the focus already may be taking the next code: it is left alone.
+    if (window->focusWidget() != field) {
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    }
+    if (window->focusWidget() == field && g_hold) g_hold->focusReturned(window);
 }

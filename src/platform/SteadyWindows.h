@@ -129,6 +129,11 @@ public:
     // Input events kept and not delivered yet (tests).
     static int pendingEvents();
 
+    // Whether a key press for `window` stamped less than `gapMs` before
+    // `stampMs` (the window system's time stamps) is kept now: a key typed
+    // then is the rest of a code whose first keys wait for that window.
+    static bool keepsKeyRightBefore(const QWidget* window, quint64 stampMs, qint64 gapMs);
+
 private:
     bool m_open = false;
     SteadyWindows::Frame* m_frame = nullptr;
@@ -151,4 +156,12 @@ public:
     // with the field still disabled (nothing loaded): the window stops
     // holding the focus, and input kept for it goes its way.
     static void giveBack(QWidget* field);
+    // The screen gives `field` the focus back after a step (unless it has it
+    // already, taking the next code), its text selected. A click kept by a
+    // hold before this return still acts when delivered, but the focus stays
+    // with the field: the seller's next code goes where the screen put the
+    // focus last, never to the grid or the bare window a late click would
+    // have given it. Giving back after a busy state (giveBack) is such a
+    // return too.
+    static void returnTo(QWidget* field);
 };

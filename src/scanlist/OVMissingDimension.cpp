@@ -146,7 +146,8 @@ void OVMissingDimension::cmdOKClick() {
     const float width = Utilities::currency2Float(txtWidth->text());
     const float height = Utilities::currency2Float(txtHeight->text());
 
-    // 2. Weight, length, width, height: the first one not above 0 stops here.
+    // 2. Weight, length, width, height: the first one not above 0 as the
+    //    feed writes it (to two decimals: 0.004 pounds goes out as 0) stops here.
     const struct {
         float value;
         QLabel* label;
@@ -156,7 +157,7 @@ void OVMissingDimension::cmdOKClick() {
                   {width, lblWidth, txtWidth},
                   {height, lblHeight, txtHeight}};
     for (const auto& check : checks) {
-        if (check.value > 0) continue;
+        if (ListingFeedUtils::feedAmount(check.value).value_or(0) > 0) continue;
         showMsg(QStringLiteral("Please enter value for %1").arg(check.label->text()));
         focusField(check.field);
         return;

@@ -209,6 +209,9 @@ void OVScanListController::buildWindow() {
     scroll->setObjectName(QStringLiteral("contentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A click on bare space of the screen leaves the focus where it is (the
+    // scan field): only the screen's controls take it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("contentView"));
     m_content = central;

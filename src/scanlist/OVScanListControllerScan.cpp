@@ -7,6 +7,7 @@
 // marketplace calls wait with the window drawn and input swallowed.
 #include "scanlist/OVScanListController.h"
 #include "scanlist/RemoteImage.h"
+#include "platform/SteadyWindows.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -398,9 +399,8 @@ void OVScanListController::focusBarcode() {
         // A field that has the focus already (given back when the screen
         // became free) may be taking the next code: it is left alone; a busy
         // field gets it back when the screen is free.
-        if (!field || !field->isEnabled() || field->window()->focusWidget() == field) return;
-        field->setFocus(Qt::OtherFocusReason);
-        // A code the scan kept is selected whole, so the next scan replaces it.
-        field->selectAll();
+        // A code the scan kept is selected whole, so the next scan replaces it;
+        // a click held from before this wins no focus from the field.
+        FocusKeeper::returnTo(field);
     });
 }

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -597,5 +598,114 @@ TEST_F(SteadyWindowsTest, AClickOutsideAListAComboBoxOpenedInTheSameHoldClosesIt
     // The window's focus (its popup gone, the window system may not have
     // handed the window its activation back yet).
     EXPECT_EQ(screen.window.focusWidget(), static_cast<QWidget*>(screen.field));
+    EXPECT_EQ(InputHold::pendingEvents(), 0);
+}
+
+namespace {
+
+// A widget that notes the pointer's events it is given, where they fall.
+class PointerLog : public QWidget {
+public:
+    QStringList events;
+    PointerLog() { setMinimumSize(200, 80); }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { note("press", e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { note("release", e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { note("double", e); }
+    void mouseMoveEvent(QMouseEvent* e) override { note("move", e); }
+
+private:
+    void note(const char* what, const QMouseEvent* e) {
+        events << QStringLiteral("%1 %2,%3").arg(QLatin1String(what)).arg(e->position().x()).arg(e->position().y());
+    }
+};
+
+}  // namespace
+
+TEST_F(SteadyWindowsTest, ADragOrADoubleClickMadeInAHoldReachesTheWidgetAsItWasMade) {
+    struct Case {
+        const char* name;
+        std::function<void(QWindow*, const std::function<QPoint(QPoint)>&)> gesture;
+    };
+    const Case cases[] = {
+        {"a drag",
+         [](QWindow* w, const std::function<QPoint(QPoint)>& at) {
+             QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at({20, 20}));
+             QTest::mouseMove(w, at({60, 30}));
+             QTest::mouseMove(w, at({120, 40}));
+             QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at({120, 40}));
+         }},
+        {"a double click",
+         [](QWindow* w, const std::function<QPoint(QPoint)>& at) {
+             QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at({30, 30}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClock clock;
+        Clock::install(&clock);
+        ScanWindow screen;
+        auto* log = new PointerLog;
+        screen.window.layout()->addWidget(log);
+        screen.window.layout()->activate();
+        screen.window.adjustSize();
+        InsideWaits::letEventsRun();
+        screen.onCode = [](const QString&) { Dispatch::holdFor(1s); };
+        const auto at = [&](QPoint p) { return log->mapTo(&screen.window, p); };
+        // The gesture as the widget takes it with nothing held.
+        c.gesture(screen.handle(), at);
+        const QStringList unheld = log->events;
+        log->events.clear();
+        // Far from the first one in time: not read as its second click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QStringList inTheHold;
+        InsideWaits inside;
+        inside.at(Kind::Hold, 1, [&] {
+            c.gesture(screen.handle(), at);
+            inTheHold = log->events;
+        });
+        typeThrough(screen.handle(), QStringLiteral("code"), true);
+        InsideWaits::letEventsRun();
+        InsideWaits::letEventsRun();
+        ASSERT_FALSE(unheld.isEmpty());
+        EXPECT_TRUE(inTheHold.isEmpty());
+        EXPECT_EQ(log->events, unheld);
+        EXPECT_EQ(InputHold::pendingEvents(), 0);
+        Clock::install(nullptr);
+    }
+}
+
+TEST_F(SteadyWindowsTest, AHeldClickMadeBeforeTheScreenGaveItsFieldTheFocusBackActsWithoutTakingTheFocus) {
+    TestClock clock;
+    Clock::install(&clock);
+    ScanWindow screen;
+    auto* log = new PointerLog;
+    log->setFocusPolicy(Qt::StrongFocus);
+    screen.window.layout()->addWidget(log);
+    screen.window.layout()->activate();
+    screen.window.adjustSize();
+    InsideWaits::letEventsRun();
+    // After each code the screen holds for its sound, then gives its field
+    // the focus back.
+    screen.onCode = [&](const QString&) {
+        Dispatch::holdFor(1s);
+        FocusKeeper::returnTo(screen.field);
+    };
+    InsideWaits inside;
+    inside.at(Kind::Hold, 1, [&] {
+        typeThrough(screen.handle(), QStringLiteral("next"), true);
+        QTest::mouseClick(screen.handle(), Qt::LeftButton, Qt::NoModifier, log->mapTo(&screen.window, QPoint(20, 20)));
+    });
+    typeThrough(screen.handle(), QStringLiteral("code"), true);
+    InsideWaits::letEventsRun();
+    InsideWaits::letEventsRun();
+    // The keys before the click reached the field; the click acted.
+    EXPECT_EQ(screen.codes, (QStringList{QStringLiteral("code"), QStringLiteral("next")}));
+    EXPECT_EQ(log->events, (QStringList{QStringLiteral("press 20,20"), QStringLiteral("release 20,20")}));
+    EXPECT_EQ(screen.window.focusWidget(), static_cast<QWidget*>(screen.field));
+    typeThrough(screen.handle(), QStringLiteral("third"), true);
+    InsideWaits::letEventsRun();
+    EXPECT_EQ(screen.codes.last(), QStringLiteral("third"));
     EXPECT_EQ(InputHold::pendingEvents(), 0);
 }

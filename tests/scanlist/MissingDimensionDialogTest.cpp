@@ -111,6 +111,9 @@ TEST_F(MissingDimensionDialog, TheFirstValueNotAboveZeroStopsTheConfirmation) {
         {{"1.5", "", "4", "3"}, "Length (inches):", "txtLength"},
         {{"1.5", "8", "0", "-3"}, "Width (inches):", "txtWidth"},
         {{"1.5", "8", "4", "abc"}, "Height (inches):", "txtHeight"},
+        // Above 0, but sent to two decimals as 0.
+        {{"0.000173364", "8", "4", "3"}, "Weight (pound):", "txtWeight"},
+        {{"1.5", "8", "0.004", "3"}, "Width (inches):", "txtWidth"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

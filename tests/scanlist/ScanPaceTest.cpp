@@ -380,7 +380,15 @@ TEST_F(ScanPace, ACodeWhoseRestIsLostToADialogOrAWaitIsDroppedWholeAndTheNextCod
             // The rest goes to the dialog; the seller then types the sizes and clicks OK.
             modal.then([&](QDialog& d) {
                 auto& w = static_cast<OVMissingDimension&>(d);
+                const auto fields = [&w] {
+                    return QStringList{w.txtWeight->text(), w.txtLength->text(), w.txtWidth->text(),
+                                       w.txtHeight->text()};
+                };
+                const QStringList shown = fields();
                 typeTheRest(d.windowHandle());
+                // The rest of the book's code filled no field and pressed no OK.
+                EXPECT_EQ(fields(), shown);
+                EXPECT_TRUE(d.isVisible());
                 for (QLineEdit* f : {w.txtWeight, w.txtLength, w.txtWidth, w.txtHeight}) {
                     f->setFocus();
                     f->selectAll();
@@ -423,6 +431,50 @@ TEST_F(ScanPace, ACodeWhoseRestIsLostToADialogOrAWaitIsDroppedWholeAndTheNextCod
             QStringList made;
             for (const ScanListObject* row : rows().mid(rowsBefore)) made << row->productID();
             EXPECT_TRUE(made.contains(second)) << made.join(QLatin1Char(' ')).toStdString();
+        }
+        screen.reset();
+    }
+}
+
+TEST_F(ScanPace, AClickInTheHoldAfterARowNeverKeepsTheFocusFromTheScanField) {
+    // The seller scans the next code in the second after a row and clicks
+    // the grid, or a bare spot of the screen, in the same second: the code
+    // is read, the screen gives its field the focus back, and the code
+    // after is read in the field too.
+    struct Case {
+        const char* name;
+        const char* target;
+        QPoint spot;  // in the target; (-1,-1): its centre
+    };
+    for (const Case c : {Case{"the grid", "theTable", {-1, -1}}, Case{"bare space", "contentView", {4, 4}}}) {
+        SCOPED_TRACE(c.name);
+        fx.sandbox.clearRequests();
+        const QString tag = QString::fromLatin1(c.target).left(4).toUpper();
+        const QStringList codes{QStringLiteral("B0FOC%1A").arg(tag), QStringLiteral("B0FOC%1B").arg(tag),
+                                QStringLiteral("B0FOC%1C").arg(tag)};
+        for (const QString& each : codes) fx.sandbox.addProduct(product(each, QStringLiteral("Focus widget"), 1000, 10.0));
+        open();
+        const int rowsBefore = int(rows().size());
+        auto* target = screen->findChild<QWidget*>(QLatin1String(c.target));
+        ASSERT_NE(target, nullptr);
+        const QPoint spot = c.spot.x() < 0 ? target->rect().center() : c.spot;
+        scanAtAScannersPace([&](int nth) { return codes.at(nth); }, 2, rowsBefore + 2, 20000, [&](int) {
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, target->mapTo(screen.get(), spot));
+        });
+        typeThrough(window(), codes.at(2), true);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return rows().size() >= rowsBefore + 3 && !busy() && InputHold::pendingEvents() == 0; }, 20000));
+        settle();
+        const QList<ScanListObject*> made = rows();
+        ASSERT_EQ(made.size(), rowsBefore + 3);
+        EXPECT_EQ(made.last()->productID(), codes.at(2));
+        EXPECT_EQ(keywordCalls(), keywordsOf(codes));
+        EXPECT_EQ(screen->focusWidget(), static_cast<QWidget*>(field()));
+        if (QLatin1String(c.target) == QLatin1String("contentView")) {
+            // Bare space never takes the focus, held or not.
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, target->mapTo(screen.get(), spot));
+            settle();
+            EXPECT_EQ(screen->focusWidget(), static_cast<QWidget*>(field()));
         }
         screen.reset();
     }
