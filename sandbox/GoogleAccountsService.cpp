@@ -338,3 +338,12 @@ void Sandbox::revokeGoogleAccess() {
     std::lock_guard lock(d->mutex);
     for (auto& [id, grant] : d->google->grants) grant.revoked = true;
 }
+
+QString Sandbox::issueGoogleRefreshToken(const QString& scope) {
+    std::lock_guard lock(d->mutex);
+    const int grant = ++d->google->serial;
+    d->google->grants[grant] = {scope, false};
+    const QString refresh = QStringLiteral("1//sbx%1-%2").arg(grant).arg(randomPart(32));
+    d->google->refreshTokens[refresh] = grant;
+    return refresh;
+}

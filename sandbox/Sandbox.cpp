@@ -283,7 +283,8 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
 
         bool repeatToken = false;
         bool dropAnswer = false;
-        if (!applyFault(req, res, repeatToken, dropAnswer)) {
+        std::optional<SandboxFault> afterServing;
+        if (!applyFault(req, res, repeatToken, dropAnswer, afterServing)) {
             if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
                 if (limit.perSecond > 0 && !withinRateLimit(operation, limit)) {
                     const FailureAnswer quota = failureAnswerOf(429);
@@ -291,6 +292,7 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
                 } else {
                     handler(req, res);
                     if (repeatToken) repeatRequestPageToken(req, res);
+                    if (afterServing) answerAfterServing(*afterServing, res);
                 }
             }
         }
@@ -357,8 +359,22 @@ void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib
     answerJson(res, res.status, body);
 }
 
+void Sandbox::State::answerAfterServing(const SandboxFault& fault, httplib::Response& res) {
+    if (fault.kind == SandboxFault::Kind::ServerErrorAfterServing) {
+        res.headers.erase("Location");
+        const FailureAnswer answer = failureAnswerOf(fault.status);
+        answerError(res, fault.status, answer.code, answer.message);
+        return;
+    }
+    if (res.status < 200 || res.status > 299) return;
+    QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(res.body)).object();
+    const QJsonObject merged = QJsonDocument::fromJson(fault.body).object();
+    for (auto it = merged.begin(); it != merged.end(); ++it) body.insert(it.key(), it.value());
+    answerJson(res, res.status, body);
+}
+
 bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken,
-                                bool& dropAnswer) {
+                                bool& dropAnswer, std::optional<SandboxFault>& afterServing) {
     std::optional<SandboxFault> fault;
     {
         std::lock_guard lock(mutex);
@@ -406,6 +422,10 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             return false;
         case SandboxFault::Kind::DropConnection:
             dropAnswer = true;
+            return false;
+        case SandboxFault::Kind::ServerErrorAfterServing:
+        case SandboxFault::Kind::ErrorsInSuccess:
+            afterServing = fault;
             return false;
         case SandboxFault::Kind::Delay: {
             std::unique_lock lock(mutex);
@@ -524,12 +544,15 @@ void Sandbox::State::installControl() {
                                                                  {"scriptedReply", SandboxFault::Kind::ScriptedReply},
                                                                  {"repeatPageToken", SandboxFault::Kind::RepeatPageToken},
                                                                  {"dropConnection", SandboxFault::Kind::DropConnection},
+                                                                 {"serverErrorAfterServing", SandboxFault::Kind::ServerErrorAfterServing},
+                                                                 {"errorsInSuccess", SandboxFault::Kind::ErrorsInSuccess},
                                                                  {"batchEntry", SandboxFault::Kind::BatchEntry}};
         const auto kind = kinds.find(body["kind"].toString());
         if (kind == kinds.end()) {
             answerJson(res, 400,
                        {{"error", "kind must be throttle, serverError, delay, expiredToken, expiredTokenInMessage, "
-                                  "malformedBody, dropConnection, scriptedReply, repeatPageToken or batchEntry"}});
+                                  "malformedBody, dropConnection, serverErrorAfterServing, errorsInSuccess, "
+                                  "scriptedReply, repeatPageToken or batchEntry"}});
             return;
         }
         SandboxFault fault;
@@ -547,6 +570,8 @@ void Sandbox::State::installControl() {
                          : reply.isArray()
                              ? QJsonDocument(reply.toArray()).toJson(QJsonDocument::Compact)
                              : QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact);
+        } else if (fault.kind == SandboxFault::Kind::ErrorsInSuccess) {
+            fault.body = QJsonDocument(body["body"].toObject()).toJson(QJsonDocument::Compact);
         }
         std::lock_guard lock(mutex);
         faults.append(fault);
@@ -871,6 +896,15 @@ void Sandbox::answerNext(int count, int status, const QByteArray& body, const QS
 
 void Sandbox::repeatPageTokenNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::RepeatPageToken, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::failAfterServingNext(int count, int status, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::ServerErrorAfterServing, .count = count, .pathPrefix = pathPrefix,
+                 .status = status});
+}
+
+void Sandbox::errorsInSuccessNext(int count, const QByteArray& merged, const QString& pathPrefix) {
+    injectFault({.kind = SandboxFault::Kind::ErrorsInSuccess, .count = count, .pathPrefix = pathPrefix, .body = merged});
 }
 
 void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {

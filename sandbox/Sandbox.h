@@ -150,6 +150,14 @@ struct SandboxFault {
         // closed before the answer is complete: the client sees a transport
         // failure for a request the marketplace acted on.
         DropConnection,
+        // The request is served (its effect lands), then answered `status`
+        // (5xx) with the marketplace's error body in place of its answer.
+        ServerErrorAfterServing,
+        // The request is served (its effect lands); a success answer then
+        // also carries `body` (a JSON object) merged into its own object, key
+        // by key: `errors` beside the answer, as a server may send them. An
+        // answer that is no success is left as it is.
+        ErrorsInSuccess,
         // Not the request but entries of a batch (getItemOffersBatch): the
         // next `count` entries whose target starts with `pathPrefix` are
         // answered `status` inside a batch that itself answers 200, each with
@@ -250,6 +258,9 @@ public:
     bool trashDriveFile(const QString& id);
     // The account takes back every access it gave: every token issued so far is refused.
     void revokeGoogleAccess();
+    // A refresh token of a consent the account gave the application (as its
+    // sign-in would have made), for a test that starts signed in.
+    QString issueGoogleRefreshToken(const QString& scope = QStringLiteral("https://www.googleapis.com/auth/drive.file"));
 
     // --- the maker's help desk ---
     static constexpr const char* kDefaultHelpDeskEmail = "orvanta-app@sandbox.example";
@@ -477,6 +488,9 @@ public:
     // (not GET or HEAD) is served, its effect lands, and its answer is lost
     // on a dropped connection.
     void dropReplyOfActingRequest(int nth);
+    void failAfterServingNext(int count, int status = 500, const QString& pathPrefix = {});
+    // `merged`: the JSON object merged into the success answer (see ErrorsInSuccess).
+    void errorsInSuccessNext(int count, const QByteArray& merged, const QString& pathPrefix = {});
     // The next `count` batch entries whose target starts with `targetPrefix`
     // ("/products/pricing/v0/items/{Asin}/offers", with "?ItemCondition=New"
     // for one condition) answer `status` inside a 200 batch; see

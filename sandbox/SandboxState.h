@@ -246,7 +246,12 @@ struct Sandbox::State {
 private:
     // `repeatToken` is set when the answer is to repeat the request's page
     // token, `dropAnswer` when the connection is to close before the answer is complete.
-    bool applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken, bool& dropAnswer);
+    // A fault that lets the request be served first comes back in `afterServing`
+    // (ServerErrorAfterServing, ErrorsInSuccess): applied to the answer by
+    // answerAfterServing once the handler has run.
+    bool applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken, bool& dropAnswer,
+                    std::optional<SandboxFault>& afterServing);
+    static void answerAfterServing(const SandboxFault& fault, httplib::Response& res);
     static void repeatRequestPageToken(const httplib::Request& req, httplib::Response& res);
     bool checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res);
 };

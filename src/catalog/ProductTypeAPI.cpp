@@ -55,7 +55,9 @@ ProductTypeDefinition ProductTypeAPI::GetProductTypeDefinition() {
     for (;;) {
         reply = GetProductTypeDefinition_internal();
         if (!reply.hasError()) break;
-        if (SPAPIUtils::isTokenRefusal(*reply.error)) {
+        // Words inside a success status never ask for another attempt.
+        if (lastStatus() >= 200 && lastStatus() <= 299) break;
+        if (lastOutcome() == SPAPIOutcome::TokenRefused) {
             // A token the marketplace refuses is renewed once; refused again,
             // it is the account's error.
             if (renewedRefusedToken) {

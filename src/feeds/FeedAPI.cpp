@@ -133,8 +133,9 @@ UploadFeedResponse FeedAPI::uploadFeed_internal_data_CONTENT_TYPE(const CreateFe
     } else if (reply.status == 429) {
         result.error = kRetry;
     } else {
-        result.error = SPAPIUtils::errorTextOfReply(reply.status, reply.body);
+        result.error = serverWords(SPAPIUtils::errorTextOfReply(reply.status, reply.body));
     }
+    noteOutcome(outcomeOfStatus(reply.status, reply.status == 200));
     return result;
 }
 
@@ -143,32 +144,12 @@ UploadFeedResponse FeedAPI::uploadFeed_internal_data_CONTENT_TYPE(const CreateFe
 std::optional<CreateFeedResponse> FeedAPI::createFeed_inputFeedDocumentId_mytype(const QString& feedType,
                                                                                 const QString& documentId,
                                                                                 const QString& mytype) {
-    // Never repeated after a request the marketplace may have acted on (no
-    // reply, a server error, a success that does not read): a second request
-    // would make a second feed. A rate limit, a refused token or a refusal
-    // made nothing and is repeated as any call's.
-    const auto attempt = [&] {
-        std::optional<CreateFeedResponse> reply =
-            createFeed_internal_inputFeedDocumentId_mytype(feedType, documentId, mytype);
-        const int sent = lastStatus();
-        if (sent == 600 || (sent >= 500 && sent <= 599) || (sent >= 200 && sent <= 299)) {
-            m_createMayHaveActed = true;
-        }
-        return reply;
-    };
-    m_createMayHaveActed = false;
-    RetryCounters counters;
-    std::optional<CreateFeedResponse> result;
-    do {
-        result = attempt();
-        if (m_createMayHaveActed) counters.retryOtherError = 0;
-    } while (SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
-        result ? result->errorText() : QString(), credential, counters.rateRetry, counters.retryOtherError,
-        counters.backoffMs, counters.tokenRetry, QStringLiteral("createFeed")));
-    if (result && SPAPIUtils::isTokenRefusal(result->errorText())) {
-        result->error = SPAPIUtils::finishCall(result->errorText());
-    }
-    if (result && result->errorText() == kRetry) result->error = throttledCreateFeedText();
+    // Not repeatable (the request table): never sent again after a request
+    // the marketplace may have acted on. A rate limit or a refused token made
+    // nothing and is repeated as any call's.
+    std::optional<CreateFeedResponse> result = runWithRetry<CreateFeedResponse>(
+        QStringLiteral("createFeed"), [&] { return createFeed_internal_inputFeedDocumentId_mytype(feedType, documentId, mytype); });
+    if (result && lastOutcome() == SPAPIOutcome::Throttled) result->error = throttledCreateFeedText();
     return result;
 }
 
@@ -213,7 +194,8 @@ std::optional<GetFeedResponse> FeedAPI::getFeed_internal(const QString& feedId) 
     if (reply) reply->httpStatus = httpStatus;
     // A failed call says so in its status, where the status windows look.
     // (A rate limit is left as it is: the retry decision reads its "RETRY".)
-    if (reply && reply->hasError() && reply->errorText() != kRetry && !SPAPIUtils::isTokenRefusal(reply->errorText())) {
+    if (reply && reply->hasError() && lastOutcome() != SPAPIOutcome::Throttled &&
+        lastOutcome() != SPAPIOutcome::TokenRefused) {
         const QString text = reply->errorText();
         reply->feedId = QStringLiteral("");
         reply->feedType = QStringLiteral("");
@@ -349,7 +331,8 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
     if (feedId.isEmpty()) {
         // No reply, a server error, or a success that names no feed: the
         // marketplace may have made it. A rate limit or a refusal made nothing.
-        result.createOutcomeUnknown = m_createMayHaveActed;
+        // A success that names no feed may have made one as well.
+        result.createOutcomeUnknown = lastCallMayHaveActed() || lastOutcome() == SPAPIOutcome::Succeeded;
         result.error = created && created->hasError() ? created->errorText() : cannotUploadText();
         return result;
     }

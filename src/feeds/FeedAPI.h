@@ -134,6 +134,4 @@ private:
     // The poll of a submission; answers the last status seen ("" for none).
     QString pollFeed(const QString& feedId, bool waitForListed);
     bool pause(Clock::Duration duration);
-    // The last create-feed call sent a request the marketplace may have acted on.
-    bool m_createMayHaveActed = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/Http.h"
 #include "platform/Lifecycle.h"
 #include "platform/Log.h"
+#include "platform/RequestTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,11 +53,14 @@ bool mayHaveLanded(const HttpResponse& response) {
 // the folder or file it would have made, "" when there is none.
 using LostCreate = std::function<QString()>;
 
-// The request, tried again after a transport failure, a 429 or a 5xx. A
-// create (`lost` given) first looks for what the unanswered attempt may have
-// made, so that a lost reply never makes a second folder or archive; what it
-// finds goes into *made and ends the request.
-HttpResponse sendWithRetries(const HttpRequest& request, const LostCreate& lost = {}, QString* made = nullptr) {
+// The request `operation` (its name in the request table), tried again
+// after a 429, and after a transport failure or a 5xx when the table marks it
+// repeatable. A create (`lost` given) that got no clear answer is settled by
+// looking for what it may have made: what it finds goes into *made. A create
+// is never sent again once it may have reached Drive: the seller decides.
+HttpResponse sendWithRetries(const QString& operation, const HttpRequest& request, const LostCreate& lost = {},
+                             QString* made = nullptr) {
+    const bool repeatable = RequestTable::isRepeatable(operation);
     auto landed = [&](const HttpResponse& response) {
         if (!lost || !mayHaveLanded(response)) return false;
         *made = lost();
@@ -64,8 +68,11 @@ HttpResponse sendWithRetries(const HttpRequest& request, const LostCreate& lost 
     };
     HttpResponse response = Http::request(request);
     for (int attempt = 0; attempt < kRetries && worthRetrying(response); ++attempt) {
+        if (!repeatable && mayHaveLanded(response)) {
+            Log::write(QStringLiteral("%1 may have reached Google Drive: it is not sent again").arg(operation));
+            break;
+        }
         if (!Clock::instance().sleepFor(std::chrono::milliseconds(1000 << attempt))) break;
-        if (landed(response)) return response;
         response = Http::request(request);
     }
     landed(response);
@@ -109,7 +116,7 @@ bool renew(GoogleAuthorization& authorization, DriveResult& result) {
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
     request.body = "grant_type=refresh_token&refresh_token=" + encoded(authorization.refreshToken) +
                    "&client_id=" + encoded(settings.clientID()) + "&client_secret=" + encoded(settings.clientSecret());
-    const HttpResponse response = sendWithRetries(request);
+    const HttpResponse response = sendWithRetries(QStringLiteral("driveToken"), request);
     if (response.status == 400 || response.status == 401) {
         result.tokenRefused = true;
         result.error = errorText(response);
@@ -136,15 +143,15 @@ bool renew(GoogleAuthorization& authorization, DriveResult& result) {
 // The request with the account's bearer token; a refused access token is
 // renewed once and the request sent again. Empty when no usable token was had.
 // `lost` and `made`: as sendWithRetries.
-std::optional<HttpResponse> authorized(GoogleAuthorization& authorization, HttpRequest request, DriveResult& result,
-                                       const LostCreate& lost = {}, QString* made = nullptr) {
+std::optional<HttpResponse> authorized(const QString& operation, GoogleAuthorization& authorization, HttpRequest request,
+                                       DriveResult& result, const LostCreate& lost = {}, QString* made = nullptr) {
     if (authorization.needsRefresh() && !renew(authorization, result)) return std::nullopt;
     setBearer(request, authorization.accessToken);
-    HttpResponse response = sendWithRetries(request, lost, made);
+    HttpResponse response = sendWithRetries(operation, request, lost, made);
     if (response.status != 401 || (made && !made->isEmpty())) return response;
     if (!renew(authorization, result)) return std::nullopt;
     setBearer(request, authorization.accessToken);
-    response = sendWithRetries(request, lost, made);
+    response = sendWithRetries(operation, request, lost, made);
     if (response.status == 401) {
         result.tokenRefused = true;
         result.error = errorText(response);
@@ -211,7 +218,7 @@ GoogleDriveClient::Result GoogleDriveClient::findFiles(GoogleAuthorization& auth
         if (!pageToken.isEmpty()) query.append({QStringLiteral("pageToken"), pageToken});
         HttpRequest request;
         request.url = driveAddress(settings.apiURL(), QStringLiteral("/drive/v3/files"), query);
-        const std::optional<HttpResponse> response = authorized(authorization, request, result);
+        const std::optional<HttpResponse> response = authorized(QStringLiteral("driveFindFiles"), authorization, request, result);
         if (!response) return result;
         if (response->status != 200) return failed(result, *response);
         const QJsonDocument document = QJsonDocument::fromJson(response->body);
@@ -247,7 +254,8 @@ GoogleDriveClient::Result GoogleDriveClient::createFolder(GoogleAuthorization& a
         const Result found = findFolders(authorization, name);
         return found.ok ? found.ids.value(0) : QString();
     };
-    const std::optional<HttpResponse> response = authorized(authorization, request, result, lost, &made);
+    const std::optional<HttpResponse> response =
+        authorized(QStringLiteral("driveCreateFolder"), authorization, request, result, lost, &made);
     if (!made.isEmpty()) {
         result.ok = true;
         result.ids = {made};
@@ -311,7 +319,7 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
         request.headers.append({QByteArrayLiteral("Content-Type"), "multipart/related; boundary=" + boundary});
         request.body = "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + metadata + "\r\n--" +
                        boundary + "\r\nContent-Type: application/zip\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
-        response = authorized(authorization, request, result, lost, &made);
+        response = authorized(QStringLiteral("driveUpload"), authorization, request, result, lost, &made);
     } else {
         // A resumable session, then the content in one piece.
         request.url = driveAddress(base, QStringLiteral("/upload/drive/v3/files"),
@@ -321,7 +329,7 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
         request.headers.append({QByteArrayLiteral("X-Upload-Content-Type"), QByteArrayLiteral("application/zip")});
         request.headers.append({QByteArrayLiteral("X-Upload-Content-Length"), QByteArray::number(content.size())});
         request.body = metadata;
-        const std::optional<HttpResponse> session = authorized(authorization, request, result);
+        const std::optional<HttpResponse> session = authorized(QStringLiteral("driveUpload"), authorization, request, result);
         if (!session) return result;
         if (session->status != 200) return failed(result, *session);
         const QUrl location = request.url.resolved(QUrl::fromEncoded(session->header("Location")));
@@ -334,7 +342,7 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
         put.url = location;
         put.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/zip")});
         put.body = content;
-        response = authorized(authorization, put, result, lost, &made);
+        response = authorized(QStringLiteral("driveUpload"), authorization, put, result, lost, &made);
     }
     if (!made.isEmpty()) {
         result.ok = true;

@@ -78,13 +78,10 @@ QString FulfillmentInbound2024::prepDetailsSkuList(const QStringList& skus) {
 // ------------------------------------------------------------------ create
 
 CreateInboundPlanResponse FulfillmentInbound2024::createInboundPlan(const CreateInboundPlanRequest& request) {
-    // Another attempt only where the marketplace certainly did not act on the
-    // last one: a rate limit or a rejected token. Any other failure may have
-    // made the plan, and a second one would duplicate it.
-    RetryCounters counters;
-    counters.retryOtherError = 0;
-    return retried<CreateInboundPlanResponse>(
-        QStringLiteral("createInboundPlan"), [&] { return createInboundPlan_internal(request); }, counters);
+    // Not repeatable (the request table): another attempt only where the
+    // marketplace certainly did not act on the last one.
+    return retried<CreateInboundPlanResponse>(QStringLiteral("createInboundPlan"),
+                                              [&] { return createInboundPlan_internal(request); });
 }
 
 CreateInboundPlanResponse FulfillmentInbound2024::createInboundPlan_internal(const CreateInboundPlanRequest& request) {

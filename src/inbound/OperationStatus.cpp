@@ -113,6 +113,13 @@ bool OperationStatus::getOperationStatus_stepTitle_showwarning(const QString& op
 
 bool OperationStatus::wait(const QString& operationId, const QString& stepTitle, bool showwarning) {
     const QDateTime started = Clock::instance().now();
+    // Errors the request that started the operation carried beside its id:
+    // shown with the operation's own outcome, whatever the caller asked.
+    const QString startErrors = SPAPIClient::takeStartedOperationWarnings(operationId);
+    const auto withStartErrors = [&startErrors](const QString& text) {
+        if (startErrors.isEmpty()) return text;
+        return text.isEmpty() ? startErrors : text + QStringLiteral("\n\n") + startErrors;
+    };
     for (;;) {
         report(awaitingText());
         slice(kSliceMs);
@@ -131,7 +138,7 @@ bool OperationStatus::wait(const QString& operationId, const QString& stepTitle,
             return false;
         }
         if (sameText(status.operationStatus, "SUCCESS")) {
-            const QString warnings = showwarning ? warningText(status) : QString();
+            const QString warnings = withStartErrors(showwarning ? warningText(status) : QString());
             if (warnings.isEmpty()) return true;
             return !showMessage(stepTitle, warnings, true);
         }
@@ -139,7 +146,7 @@ bool OperationStatus::wait(const QString& operationId, const QString& stepTitle,
             // A failure is said also when the marketplace gives no problem.
             QString problems = failureText(status);
             if (problems.isEmpty()) problems = failedWithoutProblemsText(stepTitle);
-            showMessage(stepTitle, problems, false);
+            showMessage(stepTitle, withStartErrors(problems), false);
             return false;
         }
 

@@ -94,8 +94,23 @@ struct SPAPIOperation {
     Unreadable unreadable = Unreadable::NoResult;
 };
 
+// How far one attempt got, read from the HTTP status alone (and, for a
+// refused token, the published refusal of a 401 or 403): the retry decision
+// takes its control words from this, never from the words of a reply.
+enum class SPAPIOutcome {
+    None,          // no attempt went through the pipeline
+    Succeeded,     // a success status without errors (or a started operation, see runAttempt)
+    GateFailed,    // nothing was sent: the token gate's text
+    Throttled,     // 429: the marketplace did nothing
+    TokenRefused,  // a refused access token: the marketplace did nothing
+    Stopped,       // a status the operation stops at
+    Refused,       // any other status below 500: the marketplace did nothing
+    MayHaveActed,  // no reply, a 5xx, an exception, or a success that carries errors or does not read
+};
+
 // The untyped outcome of one attempt (before the body is read).
 struct SPAPIAttempt {
+    SPAPIOutcome outcome = SPAPIOutcome::GateFailed;
     bool gatePassed = false;  // false: no request was sent and no usage row is due
     bool success = false;     // a success status: `body` is to be read
     int status = 0;           // the reply's status; 600 for a transport failure or an exception
@@ -121,6 +136,15 @@ public:
     // "An unknown exception was raised": the error of an attempt that met an
     // exception that is no std::exception.
     static QString foreignExceptionText();
+    // A text a server wrote that reads as one of the program's own control
+    // words ("RETRY", "STOP", a refused-token marker) is given as "The
+    // marketplace answered: <text>", so that no caller takes it for one.
+    static QString serverWords(const QString& text);
+
+    // The errors a success status carried beside the operationId of an
+    // operation it started, noted for the wait that follows that operation
+    // (OperationStatus) to show; taken once. Empty when none were noted.
+    static QString takeStartedOperationWarnings(const QString& operationId);
 
     // The status of the last attempt that sent a request (600 for a
     // transport failure or an exception); 0 before any was sent.
@@ -128,6 +152,11 @@ public:
     // True when the last attempt never reached a marketplace that answered:
     // a transport failure, a 5xx, or throttling that outlasted the retries.
     bool lastAttemptUnreachable() const { return isUnreachableStatus(m_lastStatus); }
+    // How far the last attempt got.
+    SPAPIOutcome lastOutcome() const { return m_lastOutcome; }
+    // The last call's request may have reached the marketplace and been acted
+    // on although no clean success came back.
+    bool lastCallMayHaveActed() const { return m_lastOutcome == SPAPIOutcome::MayHaveActed; }
     // The Date header of the last reply that arrived, as sent (empty when it
     // carried none), and when it arrived on the program's clock: how the
     // marketplace's clock stands against this machine's.
@@ -158,19 +187,27 @@ protected:
     // The public operation: runs `attempt` again while the retry decision
     // asks for it and answers the last attempt's result (a token the
     // marketplace still refused after its renewal answered as an account
-    // error, SPAPIUtils::finishCall). `c` holds the call's counters: an
-    // operation that must not be repeated after some failures starts with
-    // fewer.
+    // error, SPAPIUtils::finishCall). `c` holds the call's counters.
+    //
+    // Whether another attempt is made is read from how far the last one got
+    // (lastOutcome()), never from the words of its reply. An operation the
+    // request table (RequestTable) does not mark repeatable is sent again only
+    // when the marketplace certainly did nothing with it and another attempt
+    // may fare better: nothing was sent, a rate limit, a refused token. After
+    // a refusal (a 4xx) or anything that may have reached it (a success with
+    // errors, no reply, a 5xx) it is final.
     template <class M>
     std::optional<M> runWithRetry(const QString& logName, const std::function<std::optional<M>()>& attempt,
                                   RetryCounters c = {}) {
+        const bool repeatable = isRepeatableOperation(logName);
         std::optional<M> result;
         do {
+            m_lastOutcome = SPAPIOutcome::None;
             result = attempt();
         } while (SPAPIUtils::evaluateRetry_credential_rateRetry_retryOtherError_backoffMs_tokenRetry_apiName(
-            result ? result->errorText() : QString(), credential, c.rateRetry, c.retryOtherError, c.backoffMs,
-            c.tokenRetry, logName));
-        if (result && SPAPIUtils::isTokenRefusal(result->errorText())) {
+            controlWord(repeatable, result ? result->errorText() : QString(), logName), credential, c.rateRetry,
+            c.retryOtherError, c.backoffMs, c.tokenRetry, logName));
+        if (result && m_lastOutcome == SPAPIOutcome::TokenRefused) {
             result->error = SPAPIUtils::finishCall(result->errorText());
         }
         return result;
@@ -187,12 +224,28 @@ protected:
             if (a.success) {
                 result = parse ? parse(a.body) : M::fromJson(a.body);
                 if (result && !hasErrorText(*result)) {
-                    // Errors inside a success are the call's failure, never an empty answer.
+                    // Errors inside a success are the call's failure, never an
+                    // empty answer; beside an operation the marketplace
+                    // started they are that operation's warnings.
                     const QString inside = errorsInSuccess(a.body);
-                    if (!inside.isEmpty()) result->error = inside;
+                    if (!inside.isEmpty()) {
+                        const QString started = startedOperationId(a.body);
+                        if (started.isEmpty()) {
+                            result->error = serverWords(inside);
+                            a.outcome = SPAPIOutcome::MayHaveActed;
+                        } else {
+                            setWarnings(*result, inside);
+                            noteStartedOperationWarnings(op.logName, started, inside);
+                        }
+                    }
+                } else if (result) {
+                    // The reply's own error field: the call failed after the marketplace answered.
+                    result->error = serverWords(result->errorText());
+                    a.outcome = SPAPIOutcome::MayHaveActed;
                 }
                 if (!result && op.unreadable == SPAPIOperation::Unreadable::FinalError) {
                     result = withError<M>(unreadableReplyText());
+                    a.outcome = SPAPIOutcome::MayHaveActed;
                 } else if (!result && op.unreadable == SPAPIOperation::Unreadable::EmptyModel) {
                     result = M{};
                 }
@@ -203,12 +256,15 @@ protected:
             if (!result) result = M{};
             result->error = QString::fromUtf8(e.what());
             a.status = 600;
+            a.outcome = SPAPIOutcome::MayHaveActed;
         } catch (...) {
             if (!result) result = M{};
             result->error = foreignExceptionText();
             a.status = 600;
+            a.outcome = SPAPIOutcome::MayHaveActed;
         }
         m_lastStatus = a.gatePassed ? a.status : 0;
+        m_lastOutcome = a.outcome;
         if (a.receivedAt.isValid()) {
             m_lastReplyDate = a.date;
             m_lastReplyReceivedAt = a.receivedAt;
@@ -217,11 +273,30 @@ protected:
         return result;
     }
 
+    // For an operation whose attempt sends its request without perform()
+    // (an upload to an address the marketplace gave): how far it got.
+    void noteOutcome(SPAPIOutcome outcome) { m_lastOutcome = outcome; }
+    // How far a reply that arrived (or a transport failure, 600) got, from its status alone.
+    static SPAPIOutcome outcomeOfStatus(int status, bool success);
+
     // The gate, the request and the status mapping; never throws.
     SPAPIAttempt perform(const SPAPIOperation& op);
 
 private:
     int m_lastStatus = 0;
+    SPAPIOutcome m_lastOutcome = SPAPIOutcome::None;
+
+    static bool isRepeatableOperation(const QString& logName);
+    // The word the retry decision is given for the last attempt: made by the
+    // program from lastOutcome(), never taken from a reply. `error` is the
+    // attempt's text, passed on only where the program made it itself (the
+    // token gate's text, a refused token's marker).
+    QString controlWord(bool repeatable, const QString& error, const QString& logName) const;
+    // The operationId a success body names at its top level or in its
+    // payload; "" when none.
+    static QString startedOperationId(const QByteArray& body);
+    static void noteStartedOperationWarnings(const QString& logName, const QString& operationId,
+                                             const QString& warnings);
     QByteArray m_lastReplyDate;
     QDateTime m_lastReplyReceivedAt;
 
@@ -230,6 +305,10 @@ private:
         M model{};
         model.error = text;
         return model;
+    }
+    template <class M>
+    static void setWarnings(M& model, const QString& warnings) {
+        if constexpr (requires { model.warnings; }) model.warnings = warnings;
     }
     template <class M>
     static bool hasErrorText(const M& model) {

@@ -10,6 +10,9 @@
 //   struct ItemSearchResults : SPAPIResponse, JsonModel<ItemSearchResults> { ... };
 struct SPAPIResponse {
     std::optional<QString> error;
+    // Errors a success carried beside an operation the marketplace started
+    // (the operation is followed; these are shown with it). Empty otherwise.
+    QString warnings;
 
     QString errorText() const { return error.value_or(QString()); }
     bool hasError() const { return error && !error->isEmpty(); }

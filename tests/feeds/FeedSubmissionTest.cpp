@@ -163,9 +163,9 @@ TEST_F(FeedSubmission, ACreateFeedWhoseOutcomeIsUnknownIsNeverRepeated) {
         {"the connection closes after the feed was made", {SandboxFault::Kind::DropConnection, 1, feedsPath}, true, 1, 1},
         {"a server error", {SandboxFault::Kind::ServerError, 1, feedsPath, 500}, true, 0, 1},
         {"a success that names no feed", {SandboxFault::Kind::ScriptedReply, 1, feedsPath, 202, 0, "{}"}, true, 0, 1},
-        // A refusal made nothing: repeated once as any call, refused again.
-        {"a refusal", {SandboxFault::Kind::ScriptedReply, 2, feedsPath, 400, 0,
-                       R"({"errors":[{"code":"InvalidInput","message":"Invalid input"}]})"}, false, 0, 2},
+        // A refusal made nothing, and the same request would be refused again: final.
+        {"a refusal", {SandboxFault::Kind::ScriptedReply, 1, feedsPath, 400, 0,
+                       R"({"errors":[{"code":"InvalidInput","message":"Invalid input"}]})"}, false, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,13 +350,13 @@ TEST_F(FeedSubmission, RepliesTheSandboxNeverGives) {
     EXPECT_EQ(submit(path, false).error, "Cannot upload file to Amazon");
     EXPECT_TRUE(QFile::exists(path));
 
-    // "Invalid request parameters" in any case is the connection check (retried once, as any other error).
+    // "Invalid request parameters" in any case is the connection check (a refusal: not sent again).
     auto created = api.createFeed_inputFeedDocumentId_mytype(kFeedType, "doc-1", "FBA");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->errorText(),
               "Cannot send data to your Amazon. Please check:\n- Confirm if you connected Orvanta to a correct Amazon "
               "account.\n-Does your Amazon account has any listing limitations on Amazon?");
-    EXPECT_EQ(createFeedCalls.load(), 2);
+    EXPECT_EQ(createFeedCalls.load(), 1);
 
     // A status in small letters ends the wait like its capital form: one call, no pause.
     const size_t sleepsBefore = clock->sleeps().size();

@@ -159,6 +159,92 @@ TEST_F(Pipeline, ATokenRefusedAgainAfterItsRenewalIsAnAccountError) {
     EXPECT_TRUE(clock->sleeps().empty());
 }
 
+// The retry decision reads how far an attempt got, never the words of a
+// success: a 200 whose errors say "RETRY", "STOP" or that the security token
+// expired is one failed call; a read is asked once more as after any failure,
+// a request the request table marks not repeatable is never sent again once it
+// may have reached the marketplace, and no token is renewed for those words.
+TEST_F(Pipeline, WordsInsideASuccessAreNoControlWords) {
+    auto errorsOf = [](const char* message) {
+        return QJsonDocument(QJsonObject{{"numberOfResults", 0},
+                                         {"items", QJsonArray{}},
+                                         {"errors", QJsonArray{QJsonObject{{"code", "InternalFailure"},
+                                                                           {"message", message}}}}})
+            .toJson();
+    };
+    struct Case {
+        const char* logName;
+        int status;
+        QByteArray body;
+        bool drop;
+        int requests;
+        QString error;
+    };
+    const QString expired = QStringLiteral("The security token included in the request is expired");
+    const Case cases[] = {
+        {"searchCatalogItemsUsingKeyword", 200, errorsOf("RETRY"), false, 2, "The marketplace answered: RETRY"},
+        {"searchCatalogItemsUsingKeyword", 200, errorsOf("STOP"), false, 2, "The marketplace answered: STOP"},
+        {"searchCatalogItemsUsingKeyword", 200, errorsOf(expired.toUtf8().constData()), false, 2, expired},
+        {"createInboundPlan", 200, errorsOf("RETRY"), false, 1, "The marketplace answered: RETRY"},
+        {"createInboundPlan", 202, errorsOf(expired.toUtf8().constData()), false, 1, expired},
+        {"createInboundPlan", 503, {}, false, 1, "Service temporarily unavailable. Please try again."},
+        {"createInboundPlan", 200, {}, true, 1, ""},
+        // A refusal: the same request would meet it again.
+        {"createInboundPlan", 400, errorsOf("Bad name"), false, 1, "Bad name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.logName) + " " + std::to_string(c.status) + " " + c.body.toStdString());
+        sb.clearRequests();
+        const int renewals = sb.requestCount("/OrvantaClientAPI/Token/RefreshToken");
+        for (int i = 0; i < 2; ++i) {
+            if (c.drop) {
+                sb.dropConnectionNext(1, "/catalog");
+            } else if (c.status == 503) {
+                sb.failNext(1, 503, "/catalog");
+            } else {
+                sb.answerNext(1, c.status, c.body, "/catalog");
+            }
+        }
+        CatalogSearchClient client = clientFor(connectedCredential(sb));
+        client.shape.logName = QString::fromLatin1(c.logName);
+        client.shape.successStatuses = {200, 202};
+        const auto result = client.searchCatalogItems_keywords({"blocks"});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(sb.requestCount("/catalog"), c.requests);
+        EXPECT_EQ(sb.requestCount("/OrvantaClientAPI/Token/RefreshToken"), renewals);
+        EXPECT_TRUE(result->hasError());
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(result->errorText(), c.error);
+        }
+        EXPECT_NE(result->errorText(), "STOP");
+        EXPECT_NE(result->errorText(), "RETRY");
+        sb.clearFaults();
+    }
+}
+
+// A success that names an operation beside its errors is the operation the
+// marketplace started: no failure, not sent again, and its errors kept for
+// the wait that follows it.
+TEST_F(Pipeline, ErrorsBesideAStartedOperationAreItsWarnings) {
+    const QByteArray body = QJsonDocument(QJsonObject{{"numberOfResults", 0},
+                                                      {"items", QJsonArray{}},
+                                                      {"operationId", "op-77"},
+                                                      {"errors", QJsonArray{QJsonObject{{"code", "Warning"},
+                                                                                        {"message", "RETRY later"}}}}})
+                               .toJson();
+    sb.answerNext(1, 202, body, "/catalog");
+    CatalogSearchClient client = clientFor(connectedCredential(sb));
+    client.shape.logName = QStringLiteral("confirmPlacementOption");
+    client.shape.successStatuses = {200, 202};
+    const auto result = client.searchCatalogItems_keywords({"blocks"});
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->hasError()) << result->errorText().toStdString();
+    EXPECT_EQ(result->warnings, "RETRY later");
+    EXPECT_EQ(sb.requestCount("/catalog"), 1);
+    EXPECT_EQ(SPAPIClient::takeStartedOperationWarnings("op-77"), "RETRY later");
+    EXPECT_EQ(SPAPIClient::takeStartedOperationWarnings("op-77"), "");  // taken once
+}
+
 TEST_F(Pipeline, TheTokenTextsAreRecognisedInAnyLetterCase) {
     const char* texts[] = {"The Security Token included in the request is invalid", "SIGNATURE EXPIRED: at 12:00",
                            "the token is expired", "Request failed: TOKEN IS EXPIRED"};
