@@ -9,10 +9,12 @@
 #include "scanlist/ScanListTable.h"
 #include "support/StoreWritesRefused.h"
 #include "support/print/CupsSandbox.h"
+#include "support/print/PrintedDocument.h"
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 
 using namespace scanroad;
@@ -219,3 +221,66 @@ TEST_F(ScanRoadTickets, ATicketRecordTheStoreRefusesIsShownTakenBackAndNotPrinte
     EXPECT_EQ(alerts.count(), alertsBefore + 1);
     EXPECT_EQ(newJobs(before), 1);
 }
+
+// A scan that adds a unit to a row (the merge of a rescanned product) draws
+// a number for the added unit and prints its label alone, with or without
+// the preview; the row's earlier numbers are neither printed again nor
+// drawn anew.
+class ScanRoadTicketMerge : public ScanRoadTickets, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScanRoadTicketMerge, AScanAddingAUnitToARowPrintsOnlyTheNewUnitsTicket) {
+    const QString cups = CupsSandbox::attach();
+    if (!cups.isEmpty()) GTEST_SKIP() << cups.toStdString();
+    const bool preview = GetParam();
+    store({{"TKLabelSize", "2 1/4\" x 1 1/4\""}, {"TKPrinter", "Orvanta_PDF"},
+           {"TKIsPrintPreview", preview ? "1" : "0"}, {"TKIsAutoPrint", "1"}, {"addexistingsku", "1"}});
+    openIn(kSimple);
+    store({{"hasTicketNumber", "0"}, {"SKUPattern", "MF-[SEQUENCE:2]"}});
+    // The ticket numbers on the labels printed since `before`, label by label.
+    const auto printedNumbers = [](const QList<int>& before) {
+        static const QRegularExpression number(QStringLiteral("\\bAAA\\d{3}\\b"));
+        QStringList numbers;
+        for (int id : CupsSandbox::jobIds()) {
+            if (before.contains(id)) continue;
+            const PrintedDocument printed = PrintedDocument::fromFile(CupsSandbox::waitForOutput(id));
+            for (int p = 0; p < printed.pageCount(); ++p) {
+                const QRegularExpressionMatch m = number.match(printed.text(p));
+                numbers << (m.hasMatch() ? m.captured() : QStringLiteral("?"));
+            }
+        }
+        return numbers;
+    };
+    // With the preview each label passes the print dialog.
+    const auto acceptPrintDialogs = [&](int count) {
+        if (!preview) return;
+        for (int i = 0; i < count; ++i) modal.then([](QDialog& dialog) { dialog.accept(); });
+    };
+
+    QList<int> before = CupsSandbox::jobIds();
+    acceptPrintDialogs(1);
+    scan(QStringLiteral("B0TICKET01"));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->ticket_number(), "AAA002");
+    EXPECT_EQ(printedNumbers(before), QStringList{"AAA002"});
+
+    for (const char* expected : {"AAA003", "AAA004"}) {
+        SCOPED_TRACE(expected);
+        before = CupsSandbox::jobIds();
+        acceptPrintDialogs(1);
+        scan(QStringLiteral("B0TICKET01"));
+        ASSERT_EQ(rows().size(), 1);
+        EXPECT_EQ(printedNumbers(before), QStringList{QLatin1String(expected)});
+    }
+    EXPECT_EQ(rows().first()->quantity(), "3");
+    EXPECT_EQ(rows().first()->ticket_number(), "AAA002,AAA003,AAA004");
+    QStringList queued = outbox();
+    queued.sort();
+    EXPECT_EQ(queued, (QStringList{"AAA002@AAA", "AAA003@AAA", "AAA004@AAA"}));
+    EXPECT_EQ(modal.opened().size(), preview ? 3u : 0u);
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutPreview, ScanRoadTicketMerge, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Previewed") : std::string("Direct");
+                         });
