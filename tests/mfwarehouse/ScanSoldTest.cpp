@@ -282,3 +282,39 @@ TEST_F(ScanSold, ANumberWhoseFirstKeysTheHoldDeliversAfterItsRestWasLostInASearc
     EXPECT_EQ(listed(), (QStringList{"A1001", "B2003", "A1002"}));
     EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("Not Found!")));
 }
+
+// A whole number scanned while a look-up runs is dropped, Return and all,
+// with the not-found sound, as the main screen drops one: never searched,
+// never listed, never silently lost. Whichever wait of the look-up it lands
+// in: the drawing pause before the call, or the call itself.
+TEST_F(ScanSold, ANumberScannedWholeDuringALookUpIsDroppedWithTheNotFoundSound) {
+    for (const auto& [wait, fromTheWindowSystem] : {std::pair{1, false}, std::pair{2, false}, std::pair{1, true},
+                                                    std::pair{2, true}}) {
+        SCOPED_TRACE(std::to_string(wait) + (fromTheWindowSystem ? " window system" : " sent"));
+        RecordingSoundPlayer sounds;
+        delete window.data();
+        window = new MFScanSold;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QTest::mouseClick(field(), Qt::LeftButton);
+        QWindow* handle = window->windowHandle();
+        const int before = searches();
+        InsideWaits inside;
+        bool typed = false;
+        inside.at(InsideWaits::Kind::Wait, wait, [&] {
+            typeStamped(handle, QStringLiteral("A1002\r"), 100000 * quint64(wait), 10, fromTheWindowSystem);
+            typed = true;
+        });
+        typeStamped(handle, QStringLiteral("B2003\r"), 90000 * quint64(wait), 10, fromTheWindowSystem);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed && InputHold::pendingEvents() == 0; }, 20000));
+        InsideWaits::letEventsRun(1200);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(listed(), QStringList{"B2003"});
+        EXPECT_EQ(searches(), before + 1);
+        EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+        EXPECT_TRUE(field()->text().isEmpty()) << field()->text().toStdString();
+        EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("Not Found!")));
+        EXPECT_EQ(window->focusWidget(), field());
+    }
+}
