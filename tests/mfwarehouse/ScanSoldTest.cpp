@@ -4,12 +4,15 @@
 #include "WarehouseTestSupport.h"
 #include "mftickets/MFTicketAPI.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 
+#include "platform/Alerts.h"
 #include "platform/Sound.h"
 #include "support/InsideWaits.h"
 #include "support/TypeThrough.h"
@@ -317,4 +320,37 @@ TEST_F(ScanSold, ANumberScannedWholeDuringALookUpIsDroppedWithTheNotFoundSound) 
         EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("Not Found!")));
         EXPECT_EQ(window->focusWidget(), field());
     }
+}
+
+// A number begun while a look-up runs and whose rest lands in the message
+// the look-up ends with ("Not Found!") is lost to the window: the seller
+// hears the not-found sound for it, as for one dropped whole.
+TEST_F(ScanSold, ANumberBegunDuringALookUpWhoseRestGoesToItsMessageIsNotLostSilently) {
+    RecordingSoundPlayer sounds;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    QWindow* handle = window->windowHandle();
+    // The program's own message boxes, not the scripted ones.
+    Alerts::install(nullptr);
+    quint64 next = 0;
+    bool restTyped = false;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 2, [&] { next = typeStamped(handle, QStringLiteral("A10"), 100000, 10, true); });
+    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->windowHandle()) return;
+            restTyped = true;
+            typeStamped(box->windowHandle(), QStringLiteral("02\r"), next, 10, true);
+        });
+    });
+    typeStamped(handle, QStringLiteral("Z9999\r"), 99000, 10, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restTyped && !QApplication::activeModalWidget(); }, 20000));
+    InsideWaits::letEventsRun(100);
+    Alerts::install(&alerts);
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(searches(), 1);
+    EXPECT_FALSE(field()->text().contains(QStringLiteral("A10"))) << field()->text().toStdString();
 }
