@@ -322,9 +322,13 @@ TEST_F(UpdateContentTest, TheNewQuantityTypedInItsCellIsACountWithinTheLinesRoom
             SCOPED_TRACE(c.typed);
             const size_t before = alerts.count();
             // Typed into the cell's editor, ended with Return.
+            InsideWaits::letDeletionsRun();  // the last cell's editor is gone
             table->setCurrentIndex(cell);
             table->edit(cell);
-            auto* editor = table->viewport()->findChild<QLineEdit*>();
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* shown : table->viewport()->findChildren<QLineEdit*>()) {
+                if (shown->isVisible()) editor = shown;
+            }
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
             QTest::keyClicks(editor, QLatin1String(c.typed));
