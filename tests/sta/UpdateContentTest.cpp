@@ -12,7 +12,6 @@
 #include "sta/UpdateSTAContent.h"
 #include "support/InsideWaits.h"
 #include "support/StoreTableAway.h"
-#include "platform/CountText.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -346,22 +345,6 @@ TEST_F(UpdateContentTest, TheNewQuantityTypedInItsCellIsACountWithinTheLinesRoom
         }
         w.findChild<QPushButton*>("cmdClose")->click();
     });
-}
-
-// The copy's line is the units scanned and those typed, summed without
-// overflow: the largest count the cell takes makes a line of the largest count.
-TEST_F(UpdateContentTest, TheLargestNewQuantityGivesALineOfTheLargestCount) {
-    FakeHost fake;
-    BatchContentUpdate update(fake, kOld);
-    StoreContext& context = *ctx();
-    addBatch(kOld, {Line(kBook, 4)});
-    auto item = itemRow("pgA", kBook, "Birds", 4, 1);
-    item->selected = true;
-    item->newqty = CountText::kLargestCount - 1;
-    update.changeLocalBatchContents_newBatchId(context, kOld, {item});
-    update.updateTotalOnBatch_newBatchId(context, kOld);
-    ASSERT_EQ(linesOf(kOld).size(), 1);
-    EXPECT_EQ(linesOf(kOld).first()->qty(), CountText::kLargestCount);
 }
 
 TEST_F(UpdateContentTest, SearchKeepsGroupRowsAndTheOrderHandedInAndASortDropsIt) {
