@@ -200,19 +200,16 @@ void OVScanBoxShip::editingDidEnd(int rowIndex, const QString& column, const QSt
         return;
     }
     if (column != QLatin1String("colbox")) return;
-    const qint64 newBox = NSString::integerValue(text);
+    // A box of the range; a code scanned into the cell by mistake is no box.
+    QString refusal;
+    const std::optional<qint64> typedBox = ShipmentRowData::typedBoxNumber(text, &refusal);
+    if (!typedBox) {
+        Utilities::ShowMessage_title_isError(refusal, QStringLiteral("Invalid"), true);
+        return;
+    }
+    const qint64 newBox = *typedBox;
     const qint64 previous = line->BoxNumber;
     if (newBox == previous) return;
-    if (newBox < 1) {
-        Utilities::ShowMessage_title_isError(QStringLiteral("The box number must be 1 or more"), QStringLiteral("Invalid"),
-                                             true);
-        return;
-    }
-    // A code scanned into the cell by mistake is no box.
-    if (newBox > ShipmentRowData::kMaxBoxNumber) {
-        Utilities::ShowMessage_title_isError(ShipmentRowData::boxNumberTooHighText(newBox), QStringLiteral("Invalid"), true);
-        return;
-    }
     const ShipmentRowDataPtr group = getShipmentByID(line->ShipmentId);
     if (!group) return;
     // A line of the same pack group and FNSKU already in the new box takes

@@ -252,13 +252,14 @@ void ScanBoxShip_ShipmentRow::cmdAddBoxTemp() { ButtonClick_clickcount(0, 1); }
 
 void ScanBoxShip_ShipmentRow::cmdSelectTmp() {
     if (!Data) return;
-    const qint64 number = txtBoxNoTmp->text().trimmed().toLongLong();
-    if (number <= 0) return;
-    if (number > ShipmentRowData::kMaxBoxNumber) {
-        Utilities::ShowMessage_title_isError(ShipmentRowData::boxNumberTooHighText(number), QStringLiteral("Invalid"), true);
+    if (txtBoxNoTmp->text().trimmed().isEmpty()) return;
+    QString refusal;
+    const std::optional<qint64> number = ShipmentRowData::typedBoxNumber(txtBoxNoTmp->text(), &refusal);
+    if (!number) {
+        Utilities::ShowMessage_title_isError(refusal, QStringLiteral("Invalid"), true);
         return;
     }
-    Data->selectBox(number);
+    Data->selectBox(*number);
     refreshBtt();
 }
 

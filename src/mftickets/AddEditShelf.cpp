@@ -7,6 +7,7 @@
 #include "app/store/StoreEntities.h"
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "platform/CountText.h"
 #include "platform/Dispatch.h"
 #include "platform/Modal.h"
 
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -114,29 +117,44 @@ void AddEditShelf::windowDidLoad() {
     txtStorageLimit->setText(QString::number(shelfLocation->maxcounter()));
     txtStartAt->setText(QString::number(shelfLocation->startat()));
     txtCurrentShelfCount->setText(QString::number(shelfLocation->balance()));
+    m_loadedBalanceText = txtCurrentShelfCount->text();
     txtCurrentTicket->setText(QString::number(shelfLocation->currentcounter()));
     chkActive->setChecked(shelfLocation->isactive());
 }
 
 bool AddEditShelf::isValid() {
-    struct Check {
+    const auto refuse = [](QLineEdit* field, const char* message) {
+        if (message) Utilities::ShowMessage_title_isError(QLatin1String(message), QStringLiteral("Invalid"), true);
+        field->setFocus();
+        return false;
+    };
+    for (const auto& [field, message] : {std::pair{txtCode, "Please enter Shelf Location code"},
+                                         std::pair{txtName, "Please enter Shelf Location Name"}}) {
+        if (Utilities::TrimString(field->text()).isEmpty()) return refuse(field, message);
+    }
+    // Counts above 0: an empty field or 0 asks for the value, any other
+    // text that is no count is refused by the count reader with its reason.
+    struct Count {
         QLineEdit* field;
-        bool positive;  // an integer value above 0 is needed too
         const char* message;
+        qint64* value;
     };
-    const Check checks[] = {
-        {txtCode, false, "Please enter Shelf Location code"},
-        {txtName, false, "Please enter Shelf Location Name"},
-        {txtStorageLimit, true, "Please enter Storage Limit"},
-        {txtStartAt, true, "Please enter Start at"},
-    };
-    for (const Check& check : checks) {
-        const QString text = Utilities::TrimString(check.field->text());
-        if (text.isEmpty() || (check.positive && NSString::integerValue(text) <= 0)) {
-            Utilities::ShowMessage_title_isError(QLatin1String(check.message), QStringLiteral("Invalid"), true);
-            check.field->setFocus();
-            return false;
-        }
+    for (const Count& count : {Count{txtStorageLimit, "Please enter Storage Limit", &m_typedLimit},
+                               Count{txtStartAt, "Please enter Start at", &m_typedStart}}) {
+        const QString text = Utilities::TrimString(count.field->text());
+        if (text.isEmpty()) return refuse(count.field, count.message);
+        const std::optional<qint64> typed = CountText::typed(text, CountText::kLargestCount);
+        if (!typed) return refuse(count.field, nullptr);
+        if (*typed <= 0) return refuse(count.field, count.message);
+        *count.value = *typed;
+    }
+    // The shelf count, 0 or more, when the seller changed it.
+    m_typedBalance = shelfLocation ? shelfLocation->balance() : 0;
+    if (txtCurrentShelfCount->text() != m_loadedBalanceText) {
+        const std::optional<qint64> typed =
+            CountText::typed(Utilities::TrimString(txtCurrentShelfCount->text()), CountText::kLargestCount);
+        if (!typed) return refuse(txtCurrentShelfCount, nullptr);
+        m_typedBalance = *typed;
     }
     return true;
 }
@@ -150,9 +168,9 @@ void AddEditShelf::cmdSaveClicked() {
         // 2.
         shelf->setCode(Utilities::TrimString(txtCode->text()));
         shelf->setName(Utilities::TrimString(txtName->text()));
-        shelf->setMaxcounter(NSString::integerValue(txtStorageLimit->text()));
-        shelf->setStartat(NSString::integerValue(txtStartAt->text()));
-        shelf->setBalance(NSString::integerValue(txtCurrentShelfCount->text()));
+        shelf->setMaxcounter(m_typedLimit);
+        shelf->setStartat(m_typedStart);
+        shelf->setBalance(m_typedBalance);
         shelf->setIsactive(chkActive->isChecked());
         shelf->setCountingchanged(true);
         // 3. A new shelf; an edit takes the counter and the order the store
@@ -164,6 +182,8 @@ void AddEditShelf::cmdSaveClicked() {
         } else if (const ShelfLocation* stored = storedShelfWithId(shelf->id())) {
             shelf->setCurrentcounter(stored->currentcounter());
             shelf->setOrd(stored->ord());
+            // The count the store holds now, unless the seller typed one.
+            if (txtCurrentShelfCount->text() == m_loadedBalanceText) shelf->setBalance(stored->balance());
         }
         // 4.
         lblStatus->setText(tr("Saving the shelf location..."));

@@ -13,10 +13,14 @@ class ShelfLocation;
 // id to add, a copy of the listed shelf to edit), runs it and takes the
 // record when `action` is 1.
 //
-// Save checks the fields (code, name, storage limit, start at, in that
-// order; the first failure is shown titled "Invalid" and takes the focus),
-// writes them into the record and stores it on the ticket server first and
-// then locally. A new shelf gets a new id and counter 0; a refused addition
+// Save checks the fields (code, name, storage limit, start at, shelf count,
+// in that order; the first failure is shown titled "Invalid" and takes the
+// focus), writes them into the record and stores it on the ticket server
+// first and then locally. The storage limit, the start and the shelf count
+// are counts read by the count reader (the limit and the start above 0). The
+// shelf count is the stored shelf's at the moment of saving unless the
+// seller changed the field: numbering, sales and moves change it while the
+// dialog is open. A new shelf gets a new id and counter 0; a refused addition
 // gives its id back, so the next Save is again an addition. The current
 // counter and the order are taken from the stored shelf at the moment of
 // saving, so an edit never rolls back a counter that numbering moved since
@@ -49,6 +53,12 @@ private:
     ShelfLocation* shelfLocation = nullptr;
     qint32 m_action = 0;
     bool m_loaded = false;
+    // The shelf count as the field showed it when the window loaded.
+    QString m_loadedBalanceText;
+    // The counts isValid read last.
+    qint64 m_typedLimit = 0;
+    qint64 m_typedStart = 0;
+    qint64 m_typedBalance = 0;
 
     QLineEdit* txtCode = nullptr;
     QLineEdit* txtName = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
+#include "platform/CountText.h"
 #include "platform/Modal.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <optional>
 
 AskPrintMF::AskPrintMF(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AskPrintMF"));
@@ -68,8 +71,15 @@ void AskPrintMF::windowDidLoad() {
 }
 
 void AskPrintMF::cmdPrintClicked() {
-    // 1. The field's leading whole number.
-    m_qty = m_txtQty ? NSString::intValue(m_txtQty->text()) : 0;
+    // 1. A count of labels; a text that is none is refused with its reason
+    // and the dialog stays open with the text as typed.
+    const QString text = m_txtQty ? Utilities::TrimString(m_txtQty->text()) : QString();
+    m_qty = 0;
+    if (!text.isEmpty()) {
+        const std::optional<qint64> typed = CountText::typed(text, CountText::kLargestCount);
+        if (!typed) return;
+        m_qty = qint32(*typed);
+    }
     // 2.
     if (m_qty > 0) {
         accept();

@@ -11,9 +11,10 @@ class QPushButton;
 //   ask.runModal();            // through the Modal seam
 //   if (ask.qty() > 0) ...     // 0 after Cancel or the title bar's close
 //
-// Print takes the field's leading whole number; 0 or less shows "Please
-// enter number of labels to print" ("Invalid") and the dialog stays open
-// with the text as typed.
+// Print takes the field's count (the count reader's, at most the largest
+// count): a text that is no count is refused with the reader's reason, an
+// empty field or 0 shows "Please enter number of labels to print"
+// ("Invalid"); either way the dialog stays open with the text as typed.
 class AskPrintMF : public QDialog {
     Q_OBJECT
 public:

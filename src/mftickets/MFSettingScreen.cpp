@@ -21,6 +21,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -330,6 +331,31 @@ void MFSettingScreen::cmdDeleteClicjed() {
         return;
     }
     MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+    // A shelf that still holds tickets stays until they are moved: its
+    // tickets would name a shelf that no longer exists.
+    QString failure;
+    const std::optional<qint64> held = ticketsOnShelf(api, code, &failure);
+    if (!held || *held > 0) {
+        txtLoadingStatus->hide();
+        txtLoadingStatus->setText(tr("Loading shelf locations..."));
+        Utilities::ShowMessage_title_isError(
+            held ? QStringLiteral("The shelf location '%1' still holds %2 tickets. Move them to another shelf location "
+                                  "before deleting it.")
+                       .arg(code)
+                       .arg(*held)
+                 : QStringLiteral("The tickets of the shelf location '%1' could not be counted, so it was not "
+                                  "deleted:\n%2")
+                       .arg(code, failure),
+            QStringLiteral("Delete Shelf Location"), true);
+        return;
+    }
+    shelf = listedShelf(id, code);
+    if (!shelf) {
+        txtLoadingStatus->hide();
+        txtLoadingStatus->setText(tr("Loading shelf locations..."));
+        reloadTable();
+        return;
+    }
     const UpdateLocationResult result = api.DeleteLocation(*shelf);
     txtLoadingStatus->hide();
     txtLoadingStatus->setText(tr("Loading shelf locations..."));
@@ -346,6 +372,29 @@ void MFSettingScreen::cmdDeleteClicjed() {
         }
     }
     reloadTable();
+}
+
+std::optional<qint64> MFSettingScreen::ticketsOnShelf(MFTicketAPI& api, const QString& code, QString* failure) {
+    const std::optional<SearchTicketsResult> found = api.searchTickets_searchValue(QStringLiteral("location"), code);
+    if (!found || !found->status.isEmpty()) {
+        if (failure) *failure = found ? found->status : MFTicketAPI::unreadableReplyText();
+        return std::nullopt;
+    }
+    QSet<QString> numbers;
+    for (const ServerMFTicket& ticket : found->tickets) {
+        if (ticket.locationid.value_or(code) == code) numbers.insert(ticket.ticket_number.value_or(QString()));
+    }
+    if (StoreContext* main = ShelfLocationUtils::mainContext()) {
+        StoreError error;
+        const QList<Tickets*> outbox = main->fetchObjects<Tickets>(
+            Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("locationid"), code)), &error);
+        if (!error.isNull()) {
+            if (failure) *failure = error.toString();
+            return std::nullopt;
+        }
+        for (const Tickets* ticket : outbox) numbers.insert(ticket->ticket_number());
+    }
+    return qint64(numbers.size());
 }
 
 ShelfLocation* MFSettingScreen::listedShelf(const QString& id, const QString& code) const {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -11,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class Settings;
+class MFTicketAPI;
 class ShelfLocation;
 class StoreContext;
 
@@ -80,6 +82,11 @@ private:
     int selectedRow() const;
     // The listed shelf with `id` (by `code` when it has none), or null.
     ShelfLocation* listedShelf(const QString& id, const QString& code) const;
+    // The tickets the shelf of `code` holds: those the ticket server lists
+    // on it and those of the outbox drawn for it that the server does not
+    // list yet, each number once. Nothing (with `failure` set) when the
+    // server's list could not be read.
+    static std::optional<qint64> ticketsOnShelf(MFTicketAPI& api, const QString& code, QString* failure);
 
     std::vector<std::unique_ptr<ShelfLocation>> locations;
     QCheckBox* chkUseMFTicket = nullptr;

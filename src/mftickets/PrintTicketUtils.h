@@ -164,6 +164,14 @@ public:
     static void printNewMFTickets_printQty_location_locationId_window_preview(
         ScanListObject* product, qint32 printQty, ShelfLocation* location, const std::optional<QString>& locationId,
         QWidget* window, bool preview);
+    // The tickets of units added to a row: `added` new numbers drawn and
+    // stored as makeMFTickets_... stores them (the row's list keeps its
+    // earlier numbers first) and only their labels printed; the earlier
+    // numbers are not printed again. The count and the run end as
+    // printNewMFTickets_... has them.
+    static void printAddedMFTickets_addedQty_location_locationId_window_preview(
+        ScanListObject* product, qint64 added, ShelfLocation* location, const std::optional<QString>& locationId,
+        QWidget* window, bool preview);
     // "MF Label '%1' is invalid.\nPlease select a correct lable in Settings ->Printers ->Tickets"
     static QString invalidLabelMessage(const QString& labelType);
     // Makes the ticket test prints of the printer settings available.

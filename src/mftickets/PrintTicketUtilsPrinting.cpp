@@ -16,7 +16,9 @@
 #include "printing/PrintingSettings.h"
 #include "printing/PrintingUtils.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 QString PrintTicketUtils::invalidLabelMessage(const QString& labelType) {
     return QStringLiteral("MF Label '%1' is invalid.\nPlease select a correct lable in Settings ->Printers ->Tickets")
@@ -78,6 +80,30 @@ void PrintTicketUtils::printNewMFTickets_printQty_location_locationId_window_pre
     Printing::Turns turns;
     makeMFTickets_printQty_countExistingTicket_location_locationId(
         product, printQty, true, location, locationId, [&](const TicketRef& ticket) {
+            if (!doPrintTicket_window_preview_labelType_printerName(ticket.get(), window, preview, QString(),
+                                                                    QString()))
+                return false;
+            turns.giveWhenDue();
+            return true;
+        });
+}
+
+void PrintTicketUtils::printAddedMFTickets_addedQty_location_locationId_window_preview(
+    ScanListObject* product, qint64 added, ShelfLocation* location, const std::optional<QString>& locationId,
+    QWidget* window, bool preview) {
+    if (!product || added <= 0) return;
+    // The row's numbers come first in the making, unprinted; the new ones follow.
+    const qint64 listed = qint64(ticketNumbersOf(product->ticket_number()).size());
+    const qint32 printQty = qint32(std::min<qint64>(listed + added, std::numeric_limits<qint32>::max()));
+    if (!LabelCatalogue::confirmCount(printQty - listed)) return;
+    Printing::Turns turns;
+    qint64 passed = 0;
+    makeMFTickets_printQty_countExistingTicket_location_locationId(
+        product, printQty, true, location, locationId, [&](const TicketRef& ticket) {
+            if (passed < listed) {
+                ++passed;
+                return true;
+            }
             if (!doPrintTicket_window_preview_labelType_printerName(ticket.get(), window, preview, QString(),
                                                                     QString()))
                 return false;

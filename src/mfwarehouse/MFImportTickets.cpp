@@ -5,6 +5,8 @@
 #include "mfwarehouse/TicketImportFile.h"
 #include "platform/BusyPanel.h"
 #include "mftickets/MFTicketAPI.h"
+#include "mftickets/MFTicketSettings.h"
+#include "mftickets/PrintTicketUtils.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "mftickets/TicketNumbersHeld.h"
 #include "app/store/StoreContext.h"
@@ -22,6 +24,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,6 +113,41 @@ qint64 MFImportTickets::counterOf(const QString& ticketNumber, const QString& sh
     return digits.toLongLong();
 }
 
+QList<TicketImportFile::Skipped> MFImportTickets::refuseLinesOfUnknownShelves(QList<TicketImportFile::Line>& lines) {
+    QSet<QString> held;
+    for (const ShelfLocation* shelf : ShelfLocationUtils::getShelfLocations()) held.insert(shelf->code());
+    if (PrintTicketUtils::isSingleMode()) held.insert(MFTicketSettings().prefix());
+    QList<TicketImportFile::Skipped> refused;
+    QList<TicketImportFile::Line> kept;
+    for (TicketImportFile::Line& line : lines) {
+        if (!line.locationid.isEmpty() && held.contains(line.locationid)) {
+            kept.append(std::move(line));
+            continue;
+        }
+        refused.append({line.lineNumber, line.locationid.isEmpty()
+                                             ? QStringLiteral("no shelf location")
+                                             : QStringLiteral("the shelf location %1 is not one of yours").arg(line.locationid)});
+    }
+    lines = std::move(kept);
+    return refused;
+}
+
+QString MFImportTickets::linesSummary(const TicketImportFile::Result& read, qint64 sent,
+                                      const QList<TicketImportFile::Skipped>& refused) {
+    QStringList text;
+    text << QStringLiteral("Lines read after the header: %1; tickets taken from them: %2.").arg(read.linesRead).arg(sent);
+    const auto named = [&text](const QString& title, const QList<TicketImportFile::Skipped>& lines) {
+        if (lines.isEmpty()) return;
+        text << QString() << title.arg(lines.size());
+        for (const TicketImportFile::Skipped& line : lines) {
+            text << QStringLiteral("Line %1: %2").arg(line.lineNumber).arg(line.reason);
+        }
+    };
+    named(QStringLiteral("Lines skipped: %1"), read.skipped);
+    named(QStringLiteral("Lines refused: %1"), refused);
+    return text.join(QLatin1Char('\n'));
+}
+
 void MFImportTickets::raiseShelfCounters(const QMap<QString, qint64>& highest, const QMap<QString, qint64>& added) {
     StoreContext* main = ShelfLocationUtils::mainContext();
     if (!main) return;
@@ -170,6 +208,10 @@ void MFImportTickets::cmdImportLicked() {
             return;
         }
 
+        // The lines of shelves the seller does not have are refused.
+        QList<TicketImportFile::Line> lines = read.lines;
+        const QList<TicketImportFile::Skipped> refusedLines = refuseLinesOfUnknownShelves(lines);
+
         MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
         const bool overwrite = chkOverwrite->isChecked();
         const QDateTime importTime = Clock::instance().now();
@@ -226,7 +268,7 @@ void MFImportTickets::cmdImportLicked() {
             pending.clear();
             return true;
         };
-        for (const TicketImportFile::Line& line : read.lines) {
+        for (const TicketImportFile::Line& line : lines) {
             auto ticket = std::make_unique<Tickets>();
             ticket->setId(Utilities::getNewId());
             ticket->setGenerated_date(importTime);
@@ -246,20 +288,21 @@ void MFImportTickets::cmdImportLicked() {
 
         controlStatus(false);
         QString message;
-        if (read.lines.isEmpty()) {
+        if (lines.isEmpty()) {
             message = QStringLiteral("No ticket to import");
         } else if (!refusal.isEmpty()) {
             message = QStringLiteral("%1\n\n%2 of %3 tickets were imported before the server refused the rest.")
-                          .arg(refusal, QString::number(imported), QString::number(read.lines.size()));
+                          .arg(refusal, QString::number(imported), QString::number(lines.size()));
         } else if (refusedIds > 0) {
             message = QStringLiteral("%1 of %2 tickets were imported into the server. The server refused %3 tickets "
                                      "whose numbers it holds already (tick the overwrite box to replace them).")
                           .arg(imported)
-                          .arg(read.lines.size())
+                          .arg(lines.size())
                           .arg(refusedIds);
         } else {
             message = successText();
         }
+        message += QStringLiteral("\n\n") + linesSummary(read, qint64(lines.size()), refusedLines);
         Utilities::ShowMessage_title_isError(message, kImportTitle, true);
         m_action = 1;
         done(QDialog::Accepted);

@@ -5,6 +5,8 @@
 // local shelves' counters then move past the imported numbers (and their
 // balances by the tickets added), for the shelf-counter upload to send. Modal; `action` is 1 once an import ran to
 // its end, 0 when the dialog was closed.
+#include "mfwarehouse/TicketImportFile.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QString>
@@ -37,6 +39,16 @@ public:
     // The counter of a ticket number made for the shelf `shelfCode` (its code
     // followed by digits only), or -1 for a number of another form.
     static qint64 counterOf(const QString& ticketNumber, const QString& shelfCode);
+
+    // Takes out of `lines` every line whose shelf location is not one the
+    // seller has (a stored shelf's code, or in simple mode the ticket
+    // prefix), and answers them, each named with its reason.
+    static QList<TicketImportFile::Skipped> refuseLinesOfUnknownShelves(QList<TicketImportFile::Line>& lines);
+    // What an import took of its file, closing its note: the lines read, the
+    // tickets sent from them, and the lines skipped and refused by number,
+    // each with its reason.
+    static QString linesSummary(const TicketImportFile::Result& read, qint64 sent,
+                                const QList<TicketImportFile::Skipped>& refused);
 
 private:
     // The local shelves of the codes given: the current counter raised to the

@@ -1,5 +1,6 @@
 #include "mfwarehouse/TicketImportFile.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -62,12 +63,38 @@ TicketImportFile::Result TicketImportFile::read(const QByteArray& bytes) {
         result.problem = Problem::NoSku;
         return result;
     }
+    // The piece after a closing line break is no line of the file.
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    QHash<QString, qint64> firstLineOf;  // ticket number -> the line that gave it
     for (qsizetype l = 1; l < lines.size(); ++l) {
+        const qint64 lineNumber = qint64(l) + 1;
+        ++result.linesRead;
+        const auto skip = [&](const QString& reason) { result.skipped.append({lineNumber, reason}); };
+        if (lines[l].trimmed().isEmpty()) {
+            skip(QStringLiteral("the line is empty"));
+            continue;
+        }
         const QStringList cells = lines[l].split(QLatin1Char('\t'));
-        if (cells.size() < 3) continue;
+        if (cells.size() < 3) {
+            skip(QStringLiteral("fewer than 3 cells"));
+            continue;
+        }
         auto cell = [&](Field f) { return column[size_t(f)] >= 0 ? cells.value(column[size_t(f)]) : QString(); };
-        Line line{cell(kLocation), cell(kSku), cell(kAsin), cell(kTicket), cell(kName), cell(kCondition)};
-        if (line.sku.isEmpty() || line.ticket_number.isEmpty()) continue;
+        Line line{cell(kLocation), cell(kSku), cell(kAsin), cell(kTicket), cell(kName), cell(kCondition), lineNumber};
+        if (line.ticket_number.isEmpty()) {
+            skip(QStringLiteral("no ticket number"));
+            continue;
+        }
+        if (line.sku.isEmpty()) {
+            skip(QStringLiteral("no SKU"));
+            continue;
+        }
+        const auto earlier = firstLineOf.constFind(line.ticket_number);
+        if (earlier != firstLineOf.cend()) {
+            skip(QStringLiteral("the ticket number %1 is on line %2 already").arg(line.ticket_number).arg(*earlier));
+            continue;
+        }
+        firstLineOf.insert(line.ticket_number, lineNumber);
         result.lines.append(std::move(line));
     }
     return result;

@@ -15,6 +15,10 @@
 //
 // Each later line of at least 3 cells with a SKU and a ticket number is a
 // ticket; cells are taken as they are (a column a line does not reach is "").
+// Every later line is counted (the empty piece after a closing line break
+// is no line), and each one that is no ticket is named with its reason: an
+// empty line, fewer than 3 cells, no ticket number, no SKU, or a ticket
+// number an earlier line of the file has already.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,6 +27,12 @@ class TicketImportFile {
 public:
     struct Line {
         QString locationid, sku, asin, ticket_number, productname, condition;
+        qint64 lineNumber = 0;  // in the file, the header being line 1
+    };
+    // A line left out, and why.
+    struct Skipped {
+        qint64 lineNumber = 0;
+        QString reason;
     };
     enum class Problem {
         None,
@@ -34,6 +44,8 @@ public:
     struct Result {
         Problem problem = Problem::None;
         QList<Line> lines;
+        qint64 linesRead = 0;  // the lines after the header
+        QList<Skipped> skipped;
     };
 
     static Result read(const QByteArray& bytes);

@@ -1,5 +1,7 @@
 #include "platform/CountText.h"
 
+#include "platform/Alerts.h"
+
 #include <limits>
 
 namespace CountText {
@@ -52,6 +54,18 @@ QString refusalText(const Read& read, qint64 bound) {
             break;
     }
     return QString();
+}
+
+std::optional<qint64> typed(QStringView text, qint64 bound) {
+    const Read reading = read(text, bound);
+    if (reading.ok()) return reading.value;
+    AlertRequest alert;
+    alert.message = refusalText(reading, bound);
+    alert.windowTitle = QStringLiteral("Invalid");
+    alert.warning = true;
+    alert.buttons = {QStringLiteral("OK")};
+    Alerts::run(alert);
+    return std::nullopt;
 }
 
 qint64 add(qint64 a, qint64 b) {

@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace CountText {
 
 // The largest quantity a listing, a row or a label job of one line takes.
@@ -33,6 +35,11 @@ Read read(QStringView text, qint64 bound);
 // be below 0", "The quantity must be a whole number" or "The quantity cannot
 // be more than <bound>".
 QString refusalText(const Read& read, qint64 bound);
+
+// A count the seller typed into a field or a cell: its value when it reads
+// as a count of at most `bound`; otherwise its refusal (refusalText) is shown
+// as an error titled "Invalid" and nothing is answered. GUI thread.
+std::optional<qint64> typed(QStringView text, qint64 bound);
 
 // a + b for counts of 0 or more, held at the largest 64-bit count instead of
 // overflowing.

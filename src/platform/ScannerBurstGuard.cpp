@@ -120,9 +120,7 @@ bool ScannerBurstGuard::onKey(const QKeyEvent& event, QWidget* target, bool swal
         // A code lost to the busy screen (not a lone key a person pressed): the
         // seller hears that it has to be scanned again.
         if (m_keysInBurst > 1 && !m_burstSounded) {
-            m_burstSounded = true;
-            ++m_droppedBursts;
-            Sound::play(QStringLiteral("notfound"));
+            soundDropped();
             if (m_burstFirstMs != 0) {
                 m_heardBurstStarts.push_back(m_burstFirstMs);
                 if (m_heardBurstStarts.size() > 16) m_heardBurstStarts.pop_front();
@@ -133,9 +131,17 @@ bool ScannerBurstGuard::onKey(const QKeyEvent& event, QWidget* target, bool swal
 }
 
 void ScannerBurstGuard::cutBurst(bool heardAfter) {
+    const bool wasDropping = m_dropping;
     m_dropping = true;
     if (heardAfter) m_burstSounded = true;  // one sound for one code
-    if (m_deliveredInBurst == 0) return;
+    if (m_deliveredInBurst == 0) {
+        // A code begun while the window was busy (its keys all dropped) whose
+        // rest went on elsewhere, a message the wait ended with: it is lost
+        // to the window, and the seller hears so once, as for one dropped
+        // whole with its Return.
+        if (wasDropping && m_keysInBurst > 0 && !m_burstSounded) soundDropped();
+        return;
+    }
     // The field as it was before the code began: a code kept selected stays
     // selected, so the next scan replaces it.
     if (m_field) {
@@ -147,11 +153,13 @@ void ScannerBurstGuard::cutBurst(bool heardAfter) {
         }
     }
     m_deliveredInBurst = 0;
-    if (!m_burstSounded) {
-        m_burstSounded = true;
-        ++m_droppedBursts;
-        Sound::play(QStringLiteral("notfound"));
-    }
+    if (!m_burstSounded) soundDropped();
+}
+
+void ScannerBurstGuard::soundDropped() {
+    m_burstSounded = true;
+    ++m_droppedBursts;
+    Sound::play(QStringLiteral("notfound"));
 }
 
 void ScannerBurstGuard::noteLost(qint64 stampMs) {

@@ -28,7 +28,9 @@ class QWidget;
 // them). What its first keys made is then taken back: the field is given
 // the text (and selection) it had before the code began, as if none of it
 // had been typed, the rest of the burst is dropped, and the not-found sound
-// plays once. The next code is never joined to a fragment of it.
+// plays once. The next code is never joined to a fragment of it. A code
+// begun while the window was busy whose rest goes on in another window (the
+// message its wait ended with) is lost too: the sound plays once for it.
 //
 // The rest of a code begun in the window (its first keys typed there, or
 // kept for it by a sound hold) that lands in another window shown meanwhile
@@ -60,6 +62,8 @@ private:
     // The current burst lost part of its code: what it typed is taken back.
     // `heardAfter`: the rest was already dropped with its sound.
     void cutBurst(bool heardAfter = false);
+    // The current burst's code is lost: the not-found sound, once for it.
+    void soundDropped();
     // A key of the code that went elsewhere (swallowed, dropped, another window's).
     void noteLost(qint64 stampMs);
     // Whether a key lost since came right after a key stamped `stampMs`.

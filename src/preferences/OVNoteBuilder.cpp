@@ -1,5 +1,7 @@
 #include "preferences/OVNoteBuilder.h"
 
+#include "platform/CountText.h"
+
 #include "app/AppDelegate.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -261,9 +263,17 @@ void OVNoteBuilder::cmdResetClick() { Reset(); }
 
 void OVNoteBuilder::cmdFinishClick() {
     if (FromDetailedScreen) {
+        // The units to list are a count: a text that is none is refused with
+        // its reason and the window stays open.
+        const std::optional<qint64> quantity = CountText::typed(txtQuantity->text(), CountText::kLargestCount);
+        if (!quantity) {
+            txtQuantity->setFocus();
+            txtQuantity->selectAll();
+            return;
+        }
         FormClosedOK = true;
         SelectedNote = txtFinaltext->text();
-        SelectedQuantity = NSString::intValue(txtQuantity->text());
+        SelectedQuantity = qint32(*quantity);
         QDialog::done(QDialog::Accepted);
         return;
     }

@@ -238,8 +238,16 @@ public:
     // without: the quantity asked (AskPrintMF; the row's quantity when
     // `isauto`) in tickets, listed numbers first. Each ticket is printed with
     // the label size and printer of the settings. `isauto` (after a row was
-    // added or merged) asks and tells nothing.
+    // added) asks and tells nothing.
     void printTicket_isauto(ScanListObject* row, bool isauto);
+    // The shelf (advanced mode) or prefix (simple mode) a row's tickets are
+    // drawn on; false, with the seller told unless `isauto`, when there is none.
+    bool ticketShelf(bool isauto, ShelfLocation*& location, std::optional<QString>& locationId);
+    // The automatic print after a scan added `added` units to a row: a new
+    // number for each added unit, and only their labels (previewed when the
+    // settings say so); the row's earlier numbers are not printed again.
+    // Asks and tells nothing but what a print asks.
+    void printAddedTickets(ScanListObject* row, qint64 added);
     // The ticket label history, made on first use and kept; modal.
     void cmdShowTicketLabelHistoryClick();
 

@@ -75,12 +75,14 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
     bool saveFailed = false;  // shown once: the closing save does not try again
     if (target) {
         // 3. Merge: only the quantity changes.
-        const qint64 sum = qint64(NSString::intValue(target->quantity())) + qint64(product->qty);
+        const qint64 before = qint64(NSString::intValue(target->quantity()));
+        const qint64 sum = before + qint64(product->qty);
         const int clamped = int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         target->setQuantity(QString::number(clamped));
         if (fromConditionSearch) barCodeTextField->clear();
         if (saveShown(context)) {
-            if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(target, true);
+            // The units the scan added get their own tickets.
+            if (PrintTicketUtils::isAutoPrintTicket()) printAddedTickets(target, qint64(clamped) - before);
             check2PrintFNSKU_printQty(target, product->qty);
         } else {
             // The units are not in the store: the row shows its stored

@@ -87,30 +87,46 @@ void OVScanListController::cmdPrintTicketClick() {
     }
 }
 
-void OVScanListController::printTicket_isauto(ScanListObject* row, bool isauto) {
-    if (!row) return;
-    // 1. The location and its id.
-    ShelfLocation* location = nullptr;
-    std::optional<QString> locationId;
+bool OVScanListController::ticketShelf(bool isauto, ShelfLocation*& location, std::optional<QString>& locationId) {
+    location = nullptr;
+    locationId.reset();
     if (PrintTicketUtils::isAdvancedMode()) {
         location = getSelectedLocation();
         if (!location && !isauto) {
             Utilities::ShowMessage_title_isError(QStringLiteral("Please select a shelf location to create MF ticket"),
                                                  QStringLiteral("Invalid"), true);
             cboShelfLocation->setFocus();
-            return;
+            return false;
         }
         if (location) locationId = location->code();
-    } else {
-        locationId = MFTicketSettings().prefix();
-        if (locationId->isEmpty() && !isauto) {
-            Utilities::ShowMessage_title_isError(
-                QStringLiteral("Please enter ticket prefix in Setting->Tickets->Simple"), QStringLiteral("Invalid"),
-                true);
-            cboShelfLocation->setFocus();
-            return;
-        }
+        return true;
     }
+    locationId = MFTicketSettings().prefix();
+    if (locationId->isEmpty() && !isauto) {
+        Utilities::ShowMessage_title_isError(QStringLiteral("Please enter ticket prefix in Setting->Tickets->Simple"),
+                                             QStringLiteral("Invalid"), true);
+        cboShelfLocation->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void OVScanListController::printAddedTickets(ScanListObject* row, qint64 added) {
+    if (!row || added <= 0) return;
+    ShelfLocation* location = nullptr;
+    std::optional<QString> locationId;
+    if (!ticketShelf(true, location, locationId)) return;
+    if (locationId.value_or(QString()).isEmpty()) return;
+    PrintTicketUtils::printAddedMFTickets_addedQty_location_locationId_window_preview(
+        row, added, location, locationId, this, PrintTicketUtils::isPrintTicketPreview());
+}
+
+void OVScanListController::printTicket_isauto(ScanListObject* row, bool isauto) {
+    if (!row) return;
+    // 1. The location and its id.
+    ShelfLocation* location = nullptr;
+    std::optional<QString> locationId;
+    if (!ticketShelf(isauto, location, locationId)) return;
     const QString id = locationId.value_or(QString());
     const bool preview = PrintTicketUtils::isPrintTicketPreview();
     // 4. Each ticket prints as soon as it is stored; the settings choose the

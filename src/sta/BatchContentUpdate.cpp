@@ -5,6 +5,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "platform/Clock.h"
+#include "platform/CountText.h"
 #include "platform/Log.h"
 #include "sta/STAUtilities.h"
 #include "sta/WorkflowHost.h"
@@ -162,7 +163,7 @@ void BatchContentUpdate::changeLocalBatchContents_newBatchId(StoreContext& conte
     QList<BatchDetails*> lines = read.value_or(QList<BatchDetails*>());
     for (const ShipmentItemPtr& row : tickedRows) {
         if (!row || row->isgrouprow) continue;
-        const qint64 total = row->newqty.value_or(0) + row->Scanned;
+        const qint64 total = CountText::add(row->newqty.value_or(0), row->Scanned);
         const auto found = std::find_if(lines.begin(), lines.end(), [&](BatchDetails* l) { return l->sku() == row->SKU; });
         if (found == lines.end()) continue;
         if (total < 1) {
@@ -179,7 +180,7 @@ void BatchContentUpdate::updateTotalOnBatch_newBatchId(StoreContext& context, co
     if (!read) m_readFailed = true;
     const QList<BatchDetails*> lines = read.value_or(QList<BatchDetails*>());
     qint64 units = 0;
-    for (const BatchDetails* l : lines) units += l->qty();
+    for (const BatchDetails* l : lines) units = CountText::add(units, l->qty());
     StoreError error;
     const QList<Batch*> rows =
         context.fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(kBatchIdKey, newBatchId)), &error);

@@ -4,6 +4,7 @@
 #include "app/Utilities.h"
 #include "catalog/CenterWindow.h"
 #include "platform/Alerts.h"
+#include "platform/CountText.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -298,15 +298,6 @@ bool UpdateSTAContent::tableView_shouldEditTableColumn_row(const QString& column
     return false;
 }
 
-qint64 UpdateSTAContent::enteredQuantity(const QString& text) {
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch m = leading.match(text);
-    if (!m.hasMatch()) return 0;
-    bool ok = false;
-    const qint64 value = m.captured(1).toLongLong(&ok);
-    return ok ? value : 0;
-}
-
 bool UpdateSTAContent::tableView_setObjectValue_forTableColumn_row(const QVariant& value, const QString& column,
                                                                    qint64 row) {
     const ShipmentItemPtr item = m_filteredProducts.value(row);
@@ -323,10 +314,12 @@ bool UpdateSTAContent::tableView_setObjectValue_forTableColumn_row(const QVarian
         return true;
     }
     if (column == QLatin1String("newqty")) {
-        const qint64 quantity = enteredQuantity(value.toString());
-        // A negative number of units cannot be sent: the cell keeps its value.
-        if (quantity < 0) return false;
-        item->newqty = quantity;
+        // Units beyond those scanned, so that the line's total stays a count;
+        // a refused entry leaves the cell as it was.
+        const qint64 room = std::max<qint64>(0, CountText::kLargestCount - std::max<qint64>(0, item->Scanned));
+        const std::optional<qint64> quantity = CountText::typed(value.toString(), room);
+        if (!quantity) return false;
+        item->newqty = *quantity;
         m_model->rowChanged(int(row));
         return true;
     }

@@ -9,8 +9,10 @@
 //
 // Rows (ShipmentItem, shared with the opener): per pack group a group row
 // followed by the SKUs still to scan. A ticked row's `newqty` is the number
-// of units still to send beyond those scanned (0 when ticked, none when not);
-// a negative number is refused in its cell.
+// of units still to send beyond those scanned (0 when ticked, none when not):
+// a count read by the count reader within the line's room (the largest count
+// less the units scanned), anything else refused in its cell with the
+// reader's reason.
 //
 // The opener sets the batch (set_staid) and the rows (setAllproducts), runs
 // it modally (Modal::run) and reads selectedAction afterwards: 1 when the
@@ -114,10 +116,6 @@ public:
     OperationStatusDelegate* operationStatusDelegate() override { return this; }
     void showException(const std::exception& exception) override;
     void showSummary() override {}
-
-    // The integer an entry in the new-quantity column stands for: the
-    // leading whole number after blanks (with its sign), 0 when there is none.
-    static qint64 enteredQuantity(const QString& text);
 
 public slots:
     void reject() override;

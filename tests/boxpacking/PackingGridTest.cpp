@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 using namespace packingtest;
 
@@ -402,6 +403,12 @@ TEST_F(PackingGrid, ABoxNumberAboveWhatAPackGroupCanHaveIsRefusedBeforeAnythingI
          QStringLiteral("Box number 5001 is not valid: a pack group has at most 5000 boxes."), {1, 2, 5, 0}},
         {"a UPC scanned into the cell", QStringLiteral("885909950805"),
          QStringLiteral("Box number 885909950805 is not valid: a pack group has at most 5000 boxes."), {1, 2, 5, 0}},
+        {"a code longer than any number", QStringLiteral("12345678901234567890123"),
+         QStringLiteral("Box number 12345678901234567890123 is not valid: a pack group has at most 5000 boxes."),
+         {1, 2, 5, 0}},
+        {"a number with letters", QStringLiteral("3abc"), QStringLiteral("The box number must be a whole number"),
+         {1, 2, 5, 0}},
+        {"a number below 0", QStringLiteral("-3"), QStringLiteral("The box number must be 1 or more"), {1, 2, 5, 0}},
         {"the last box a pack group can have", QStringLiteral("5000"), {}, {1, 5, 5000, 0}},
     };
     qint64 box = 2;  // the TV line's box
@@ -424,12 +431,25 @@ TEST_F(PackingGrid, ABoxNumberAboveWhatAPackGroupCanHaveIsRefusedBeforeAnythingI
     // The pack-group row's box field refuses it the same way; the selected box stays.
     ScanBoxShip_ShipmentRow* north = w.shipmentRows().at(0);
     const qint64 selected = group(kNorth)->getSelectedBox()->BoxNumber();
-    north->txtBoxNoTmp->setText(QStringLiteral("885909950805"));
-    north->cmdSelectTmp();
-    EXPECT_EQ(alerts.last().message,
-              QStringLiteral("Box number 885909950805 is not valid: a pack group has at most 5000 boxes."));
-    ASSERT_NE(group(kNorth)->getSelectedBox(), nullptr);
-    EXPECT_EQ(group(kNorth)->getSelectedBox()->BoxNumber(), selected);
+    const std::pair<QString, QString> typedInTheRow[] = {
+        {QStringLiteral("885909950805"),
+         QStringLiteral("Box number 885909950805 is not valid: a pack group has at most 5000 boxes.")},
+        {QStringLiteral("12345678901234567890123"),
+         QStringLiteral("Box number 12345678901234567890123 is not valid: a pack group has at most 5000 boxes.")},
+        {QStringLiteral("1abc"), QStringLiteral("The box number must be a whole number")},
+        {QStringLiteral("0"), QStringLiteral("The box number must be 1 or more")},
+    };
+    for (const auto& [typed, message] : typedInTheRow) {
+        SCOPED_TRACE(typed.toStdString());
+        const size_t before = alerts.count();
+        north->txtBoxNoTmp->clear();
+        QTest::keyClicks(north->txtBoxNoTmp, typed);
+        QTest::keyClick(north->txtBoxNoTmp, Qt::Key_Return);
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, message);
+        ASSERT_NE(group(kNorth)->getSelectedBox(), nullptr);
+        EXPECT_EQ(group(kNorth)->getSelectedBox()->BoxNumber(), selected);
+    }
 }
 
 TEST_F(PackingGrid, NoNewBoxIsMadeAboveWhatAPackGroupCanHave) {

@@ -26,6 +26,8 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 using namespace tickettest;
 
@@ -341,6 +343,64 @@ TEST_F(TicketSettingsPage, DeletingAsksWithTheCodeAndKeepsTheShelfWhenAnsweredNo
     EXPECT_EQ(fx.sandbox.serverShelves().size(), 1);
 }
 
+// A shelf that still holds tickets, on the server or on their way there
+// in the outbox, is not deleted: the seller is told how many it holds, and
+// once they are moved the deletion goes through.
+TEST_F(TicketSettingsPage, DeletingAShelfThatHoldsTicketsSaysHowManyAndIsRefusedUntilTheyAreMoved) {
+    store({{"MF_UseMFTicket", "1"}});
+    for (const char* number : {"B2001", "B2002"}) {
+        fx.sandbox.addServerTicket({{"id", QStringLiteral("TID-") + QLatin1String(number)},
+                                    {"ticket_number", QLatin1String(number)},
+                                    {"sku", "SKU-B"},
+                                    {"locationid", "B2"},
+                                    {"generated_date", "2026-01-02T10:00:00Z"}});
+    }
+    addOutbox(QStringLiteral("B2002"), QStringLiteral("SKU-B"), QStringLiteral("B2"));  // sent, its answer not read yet
+    addOutbox(QStringLiteral("B2003"), QStringLiteral("SKU-C"), QStringLiteral("B2"));  // not sent yet
+    addOutbox(QStringLiteral("A1001"), QStringLiteral("SKU-A"), QStringLiteral("A1"));
+    save();
+    loadAndWait();
+    ASSERT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+    table()->selectRow(1);
+    alerts.answer(kPageYes);
+    find<QPushButton>("cmdDelete")->click();
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().message,
+              "The shelf location 'B2' still holds 3 tickets. Move them to another shelf location before deleting it.");
+    EXPECT_EQ(alerts.last().windowTitle, "Delete Shelf Location");
+    EXPECT_TRUE(alerts.last().warning);
+    EXPECT_EQ(fx.sandbox.requestCount(kTicketPath + QLatin1String("DeleteRows/")), 0);
+    EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+    EXPECT_EQ(storedCodes(), (QStringList{"A1", "B2"}));
+    EXPECT_EQ(fx.sandbox.serverShelves().size(), 2);
+
+    // A list that cannot be read refuses the deletion too.
+    fx.sandbox.answerNext(1, 503, R"({"errors":[{"code":"Busy","message":"Ticket server busy"}]})",
+                          kTicketPath + QLatin1String("searchTickets/"));
+    alerts.answer(kPageYes);
+    find<QPushButton>("cmdDelete")->click();
+    EXPECT_TRUE(alerts.last().message.startsWith("The tickets of the shelf location 'B2' could not be counted"))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(fx.sandbox.requestCount(kTicketPath + QLatin1String("DeleteRows/")), 0);
+
+    // Moved to A1 (the outbox's own ticket uploaded there), B2 goes.
+    {
+        MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+        ASSERT_TRUE(api.moveTickets({MoveTicketModel(QStringLiteral("TID-B2001"), QStringLiteral("A1")),
+                                     MoveTicketModel(QStringLiteral("TID-B2002"), QStringLiteral("A1"))})
+                        .status.isEmpty());
+    }
+    for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) {
+        if (t->locationid() == QLatin1String("B2")) t->setLocationid(QStringLiteral("A1"));
+    }
+    save();
+    alerts.answer(kPageYes);
+    find<QPushButton>("cmdDelete")->click();
+    EXPECT_EQ(fx.sandbox.requestCount(kTicketPath + QLatin1String("DeleteRows/")), 1);
+    EXPECT_EQ(listedCodes(), QStringList{"A1"});
+    EXPECT_EQ(storedCodes(), QStringList{"A1"});
+}
+
 // ---------------------------------------------------------------- the shelf editor
 
 TEST_F(TicketSettingsPage, TheEditorChecksItsFieldsInOrderWithTheFocusOnTheFirstThatFails) {
@@ -364,13 +424,13 @@ TEST_F(TicketSettingsPage, TheEditorChecksItsFieldsInOrderWithTheFocusOnTheFirst
         fill(dialog, "txtCode", QStringLiteral("A9"));
         attempt();
         fill(dialog, "txtName", QStringLiteral("AISLE NINE"));
-        fill(dialog, "txtStorageLimit", QStringLiteral("-3"));
+        fill(dialog, "txtStorageLimit", QStringLiteral("0"));
         attempt();
         fill(dialog, "txtStorageLimit", QStringLiteral("50"));
         fill(dialog, "txtStartAt", QStringLiteral("0"));
         attempt();
         fill(dialog, "txtStartAt", QStringLiteral("7"));
-        fill(dialog, "txtCurrentShelfCount", QStringLiteral("-5"));
+        fill(dialog, "txtCurrentShelfCount", QStringLiteral("5"));
         pressSave(dialog);
     });
     find<QPushButton>("cmAdd")->click();
@@ -383,7 +443,7 @@ TEST_F(TicketSettingsPage, TheEditorChecksItsFieldsInOrderWithTheFocusOnTheFirst
     ASSERT_EQ(listedCodes(), (QStringList{"A1", "B2", "A9"}));
     ShelfLocation* added = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("A9"));
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->balance(), -5);
+    EXPECT_EQ(added->balance(), 5);
     EXPECT_EQ(added->currentcounter(), 0);
     EXPECT_EQ(added->ord(), 3);
     EXPECT_TRUE(added->countingchanged());
@@ -391,6 +451,104 @@ TEST_F(TicketSettingsPage, TheEditorChecksItsFieldsInOrderWithTheFocusOnTheFirst
     // Its first number uses its start.
     EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(added, QStringLiteral("A9")).value_or(QString()),
               "A9007");
+}
+
+// The storage limit, the start and the shelf count are counts: a text that
+// is none is refused with the count reader's reason (never read as its
+// leading digits), the field takes the focus, and nothing is sent.
+TEST_F(TicketSettingsPage, TheEditorsCountFieldsAreReadByTheCountReader) {
+    store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
+    loadAndWait();
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"txtStorageLimit", "12abc", "The quantity must be a whole number"},
+        {"txtStorageLimit", "-3", "The quantity cannot be below 0"},
+        {"txtStorageLimit", "99999999999999999999", "The quantity cannot be more than 2147483647"},
+        {"txtStartAt", "7x", "The quantity must be a whole number"},
+        {"txtStartAt", "2147483648", "The quantity cannot be more than 2147483647"},
+        {"txtCurrentShelfCount", "-5", "The quantity cannot be below 0"},
+        {"txtCurrentShelfCount", "3 units", "The quantity must be a whole number"},
+        {"txtCurrentShelfCount", "1234567890123456789", "The quantity cannot be more than 2147483647"},
+    };
+    std::vector<std::pair<QString, QString>> seen, expected;  // message, focused field
+    withEditor([&](QDialog& dialog) {
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("txtCode"), QStringLiteral("c5"));
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("txtName"), QStringLiteral("cellar"));
+        for (const Case& c : cases) {
+            fill(dialog, "txtStorageLimit", QStringLiteral("50"));
+            fill(dialog, "txtStartAt", QStringLiteral("1"));
+            fill(dialog, "txtCurrentShelfCount", QStringLiteral("0"));
+            auto* field = dialog.findChild<QLineEdit*>(QLatin1String(c.field));
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QLatin1String(c.typed));
+            QTest::keyClick(field, Qt::Key_Return);
+            seen.emplace_back(alerts.last().message, dialog.focusWidget() ? dialog.focusWidget()->objectName() : "");
+            expected.emplace_back(QLatin1String(c.reason), QLatin1String(c.field));
+        }
+        dialog.findChild<QPushButton*>("cmdCancel")->click();
+    });
+    find<QPushButton>("cmAdd")->click();
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(alerts.count(), std::size(cases));
+    EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+    EXPECT_TRUE(updateLocationBodies().isEmpty());
+    EXPECT_EQ(listedCodes(), (QStringList{"A1", "B2"}));
+}
+
+// The shelf count moves while the editor is open (a scan draws a ticket on
+// the shelf): a save that leaves the field alone sends and stores the count
+// the store holds then, never the one shown when the list loaded.
+TEST_F(TicketSettingsPage, AnEditSendsTheStoredShelfCountUnlessTheSellerChangedIt) {
+    fx.sandbox.addServerShelf(serverShelf("D4", 12, 1));
+    store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
+    loadAndWait();
+    const int row = int(listedCodes().size()) - 1;
+    ASSERT_EQ(listedCodes().at(row), "D4");
+    table()->selectRow(row);
+    withEditor([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtCurrentShelfCount")->text(), "1");
+        // Two tickets drawn on D4 while the editor is open.
+        for (const char* expected : {"D4013", "D4014"}) {
+            ShelfLocation* stored = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("D4"));
+            EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(stored, QStringLiteral("D4")).value_or(QString()),
+                      expected);
+        }
+        auto* limit = dialog.findChild<QLineEdit*>("txtStorageLimit");
+        limit->setFocus();
+        limit->selectAll();
+        QTest::keyClicks(limit, QStringLiteral("800"));
+        QTest::keyClick(limit, Qt::Key_Return);
+    });
+    find<QPushButton>("cmdEdit")->click();
+    QList<QJsonObject> sent = updateLocationBodies();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("balance").toInt(), 3);
+    EXPECT_EQ(sent[0].value("maxcounter").toInt(), 800);
+    EXPECT_EQ(ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("D4"))->balance(), 3);
+    EXPECT_EQ(page->shelves()[size_t(row)]->balance(), 3);
+
+    // The seller's own count is sent as typed.
+    table()->selectRow(row);
+    withEditor([&](QDialog& dialog) {
+        ShelfLocation* stored = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("D4"));
+        PrintTicketUtils::generateNewTicketNumber_locationId(stored, QStringLiteral("D4"));
+        auto* count = dialog.findChild<QLineEdit*>("txtCurrentShelfCount");
+        count->setFocus();
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("9"));
+        QTest::keyClick(count, Qt::Key_Return);
+    });
+    find<QPushButton>("cmdEdit")->click();
+    sent = updateLocationBodies();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].value("balance").toInt(), 9);
+    EXPECT_EQ(ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("D4"))->balance(), 9);
+    EXPECT_TRUE(alerts.shown().empty());
 }
 
 TEST_F(TicketSettingsPage, ARefusedAddDrawsANewIdEachTimeAndARefusedEditKeepsItsOwn) {

@@ -4,12 +4,15 @@
 #include "WarehouseTestSupport.h"
 #include "mftickets/MFTicketAPI.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 
+#include "platform/Alerts.h"
 #include "platform/Sound.h"
 #include "support/InsideWaits.h"
 #include "support/TypeThrough.h"
@@ -281,4 +284,73 @@ TEST_F(ScanSold, ANumberWhoseFirstKeysTheHoldDeliversAfterItsRestWasLostInASearc
     InsideWaits::letEventsRun();
     EXPECT_EQ(listed(), (QStringList{"A1001", "B2003", "A1002"}));
     EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("Not Found!")));
+}
+
+// A whole number scanned while a look-up runs is dropped, Return and all,
+// with the not-found sound, as the main screen drops one: never searched,
+// never listed, never silently lost. Whichever wait of the look-up it lands
+// in: the drawing pause before the call, or the call itself.
+TEST_F(ScanSold, ANumberScannedWholeDuringALookUpIsDroppedWithTheNotFoundSound) {
+    for (const auto& [wait, fromTheWindowSystem] : {std::pair{1, false}, std::pair{2, false}, std::pair{1, true},
+                                                    std::pair{2, true}}) {
+        SCOPED_TRACE(std::to_string(wait) + (fromTheWindowSystem ? " window system" : " sent"));
+        RecordingSoundPlayer sounds;
+        delete window.data();
+        window = new MFScanSold;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QTest::mouseClick(field(), Qt::LeftButton);
+        QWindow* handle = window->windowHandle();
+        const int before = searches();
+        InsideWaits inside;
+        bool typed = false;
+        inside.at(InsideWaits::Kind::Wait, wait, [&] {
+            typeStamped(handle, QStringLiteral("A1002\r"), 100000 * quint64(wait), 10, fromTheWindowSystem);
+            typed = true;
+        });
+        typeStamped(handle, QStringLiteral("B2003\r"), 90000 * quint64(wait), 10, fromTheWindowSystem);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed && InputHold::pendingEvents() == 0; }, 20000));
+        InsideWaits::letEventsRun(1200);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(listed(), QStringList{"B2003"});
+        EXPECT_EQ(searches(), before + 1);
+        EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+        EXPECT_TRUE(field()->text().isEmpty()) << field()->text().toStdString();
+        EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("Not Found!")));
+        EXPECT_EQ(window->focusWidget(), field());
+    }
+}
+
+// A number begun while a look-up runs and whose rest lands in the message
+// the look-up ends with ("Not Found!") is lost to the window: the seller
+// hears the not-found sound for it, as for one dropped whole.
+TEST_F(ScanSold, ANumberBegunDuringALookUpWhoseRestGoesToItsMessageIsNotLostSilently) {
+    RecordingSoundPlayer sounds;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QTest::mouseClick(field(), Qt::LeftButton);
+    QWindow* handle = window->windowHandle();
+    // The program's own message boxes, not the scripted ones.
+    Alerts::install(nullptr);
+    quint64 next = 0;
+    bool restTyped = false;
+    InsideWaits inside;
+    inside.at(InsideWaits::Kind::Wait, 2, [&] { next = typeStamped(handle, QStringLiteral("A10"), 100000, 10, true); });
+    inside.at(InsideWaits::Kind::Dialog, 1, [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->windowHandle()) return;
+            restTyped = true;
+            typeStamped(box->windowHandle(), QStringLiteral("02\r"), next, 10, true);
+        });
+    });
+    typeStamped(handle, QStringLiteral("Z9999\r"), 99000, 10, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restTyped && !QApplication::activeModalWidget(); }, 20000));
+    InsideWaits::letEventsRun(100);
+    Alerts::install(&alerts);
+    EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(searches(), 1);
+    EXPECT_FALSE(field()->text().contains(QStringLiteral("A10"))) << field()->text().toStdString();
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 
@@ -61,6 +62,13 @@ TEST(TicketImportFile, LinesBomCarriageReturnsAndDuplicateColumns) {
     EXPECT_EQ(r.lines[1].ticket_number, "A1005");
     EXPECT_EQ(r.lines[1].locationid, "");
     EXPECT_EQ(r.lines[1].productname, "");
+    // Every line after the header is counted; those that are no ticket are named.
+    EXPECT_EQ(r.linesRead, 6);
+    EXPECT_EQ(r.lines[0].lineNumber, 2);
+    EXPECT_EQ(r.lines[1].lineNumber, 6);
+    QStringList skipped;
+    for (const TicketImportFile::Skipped& line : r.skipped) skipped << QString::number(line.lineNumber) + ": " + line.reason;
+    EXPECT_EQ(skipped, (QStringList{"3: fewer than 3 cells", "4: no ticket number", "5: no SKU", "7: the line is empty"}));
 
     EXPECT_EQ(TicketImportFile::read("Location\tTicket\tSKU\nA1\tA\xE9\tS").problem, TicketImportFile::Problem::NotUtf8);
     const auto accents = TicketImportFile::read("Location\tTicket\tSKU\tTitle\nA1\tA1\tS\tCrème");
@@ -86,6 +94,11 @@ protected:
         }
         return text;
     }
+    // The seller's shelf A1, stored here as the shelf list loads it.
+    void haveShelfA1() {
+        addShelf("A1", 0);
+        save();
+    }
     int importFile(const QString& path, bool overwrite = false) {
         MFImportTickets dialog;
         dialog.findChild<QLineEdit*>("txtFile")->setText(path);
@@ -108,11 +121,13 @@ protected:
 }  // namespace
 
 TEST_F(TicketImport, OneHundredTwentyLinesGoInGroupsOfFifty) {
+    haveShelfA1();
     EXPECT_EQ(importFile(writeFile(lines(120) + "\n")), 1);
     EXPECT_EQ(groupSizes(), (QList<int>{50, 50, 20}));
     EXPECT_EQ(serverNumbers().size(), 120);
     ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, MFImportTickets::successText());
+    EXPECT_EQ(alerts.last().message, MFImportTickets::successText() +
+                                         "\n\nLines read after the header: 120; tickets taken from them: 120.");
     EXPECT_EQ(alerts.last().windowTitle, "Import Ticket");
     // Each ticket has an id of its own and the import's time.
     const auto sent = QJsonDocument::fromJson(fx.sandbox.requests(kTicketPath + "SaveTickets/")[0].body).object();
@@ -125,27 +140,30 @@ TEST_F(TicketImport, OneHundredTwentyLinesGoInGroupsOfFifty) {
 }
 
 TEST_F(TicketImport, ARefusedGroupStopsTheImport) {
+    haveShelfA1();
     fx.sandbox.answerNext(1, 200, R"({"status":"Ticket server busy"})", kTicketPath + "SaveTickets/");
     // The first group is refused: nothing imported, nothing resent.
     EXPECT_EQ(importFile(writeFile(lines(120))), 1);
     EXPECT_EQ(groupSizes(), QList<int>{50});
     ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, "Ticket server busy\n\n0 of 120 tickets were imported before the server refused the rest.");
+    EXPECT_EQ(alerts.last().message, "Ticket server busy\n\n0 of 120 tickets were imported before the server refused the rest."
+                                     "\n\nLines read after the header: 120; tickets taken from them: 120.");
 }
 
 TEST_F(TicketImport, TicketsTheServerHoldsAreCountedAsRefused) {
+    haveShelfA1();
     serverTicket("A5002", "OLD", "A1", 5);
     EXPECT_EQ(importFile(writeFile(lines(3))), 1);
     EXPECT_TRUE(alerts.last().message.startsWith("2 of 3 tickets were imported into the server. The server refused 1 "))
         << alerts.last().message.toStdString();
     // With the overwrite box the server replaces it.
     EXPECT_EQ(importFile(writeFile(lines(3)), true), 1);
-    EXPECT_EQ(alerts.last().message, MFImportTickets::successText());
+    EXPECT_TRUE(alerts.last().message.startsWith(MFImportTickets::successText() + "\n\n"));
 }
 
 TEST_F(TicketImport, EmptyAndUnreadableFiles) {
     EXPECT_EQ(importFile(writeFile("Location\tTicket\tSKU\n")), 1);
-    EXPECT_EQ(alerts.last().message, "No ticket to import");
+    EXPECT_EQ(alerts.last().message, "No ticket to import\n\nLines read after the header: 0; tickets taken from them: 0.");
     EXPECT_TRUE(groupSizes().isEmpty());
 
     const QString latin1 = writeFile("Location\tTicket\tSKU\nA1\tA1\tCr\xe8me");
@@ -187,12 +205,11 @@ TEST_F(TicketImport, TheShelfCountersMovePastTheImportedNumbersAndGoToTheServer)
                             "A1\tA1007\tSKU-1\n"
                             "A1\tA1012\tSKU-2\n"
                             "B2\tB2105\tSKU-3\n"
-                            "A1\tA1-SPARE\tSKU-4\n"   // not of the shelf's number form: counted, no counter
-                            "C9\tC9001\tSKU-5\n";     // a shelf this program does not have
+                            "A1\tA1-SPARE\tSKU-4\n";  // not of the shelf's number form: counted, no counter
     EXPECT_EQ(importFile(writeFile(file), true), 1);
     ASSERT_EQ(alerts.count(), 1u);
     const QString closing = alerts.last().message;
-    EXPECT_EQ(closing, MFImportTickets::successText());
+    EXPECT_TRUE(closing.startsWith(MFImportTickets::successText() + "\n\n")) << closing.toStdString();
     EXPECT_FALSE(closing.contains("Settings -> Tickets")) << closing.toStdString();
     EXPECT_TRUE(closing.contains("'Current Ticket #' of each location was raised")) << closing.toStdString();
 
@@ -226,4 +243,45 @@ TEST_F(TicketImport, TheShelfCountersMovePastTheImportedNumbersAndGoToTheServer)
     // The next tickets follow the imported ones.
     EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("A1"), QStringLiteral("A1")), "A1013");
     EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("B2"), QStringLiteral("B2")), "B2106");
+}
+
+// The closing note says what the import took of its file: every line after
+// the header counted, each line left out named by its number with its
+// reason, and a line for a shelf the seller does not have refused (nothing
+// of it reaches the server).
+TEST_F(TicketImport, TheClosingNoteNamesEveryLineLeftOutWithItsReason) {
+    addShelf("A1", 0);
+    addShelf("B2", 0);
+    save();
+    const QString path = writeFile("Location\tTicket\tSKU\tTitle\n"
+                                   "A1\tA1001\tSKU-1\tLantern\n"  // 2
+                                   "A1\tA1002\n"                    // 3: too few cells
+                                   "A1\t\tSKU-3\tx\n"               // 4: no number
+                                   "B2\tB2004\t\tx\n"               // 5: no SKU
+                                   "\n"                              // 6: empty
+                                   "B2\tA1001\tSKU-6\tx\n"          // 7: the number of line 2
+                                   "C9\tC9001\tSKU-7\tx\n"          // 8: not a shelf of the seller's
+                                   "a1\tA1008\tSKU-8\tx\n"          // 9: nor is this
+                                   "\tA1009\tSKU-9\tx\n"            // 10: no shelf
+                                   "B2\tB2010\tSKU-10\tx\n");       // 11
+    files.answer(path);
+    MFImportTickets dialog;
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdSelectFile"), Qt::LeftButton);
+    ASSERT_EQ(dialog.findChild<QLineEdit*>("txtFile")->text(), path);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdImport"), Qt::LeftButton);
+    EXPECT_EQ(dialog.action(), 1);
+    EXPECT_EQ(serverNumbers(), (QStringList{"A1001", "B2010"}));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, MFImportTickets::successText() +
+                                         "\n\nLines read after the header: 10; tickets taken from them: 2.\n"
+                                         "\nLines skipped: 5\n"
+                                         "Line 3: fewer than 3 cells\n"
+                                         "Line 4: no ticket number\n"
+                                         "Line 5: no SKU\n"
+                                         "Line 6: the line is empty\n"
+                                         "Line 7: the ticket number A1001 is on line 2 already\n"
+                                         "\nLines refused: 3\n"
+                                         "Line 8: the shelf location C9 is not one of yours\n"
+                                         "Line 9: the shelf location a1 is not one of yours\n"
+                                         "Line 10: no shelf location");
 }

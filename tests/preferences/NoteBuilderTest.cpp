@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
+
+#include <utility>
 
 using namespace notetest;
 
@@ -309,12 +312,28 @@ TEST_F(NoteBuilderTest, DetailedModeHandsBackNoteConditionAndQuantityOnlyOnFinis
          true, kTight, 3, QStringLiteral("UsedLikeNew")},
         {"Close", [&](QDialog& d) { child<QPushButton>(d, "cmdClose")->click(); }, false, {}, 0, {}},
         {"the title bar", [&](QDialog& d) { d.close(); }, false, {}, 0, {}},
-        {"Finish with a quantity that is no number",
+        {"Finish with a quantity that is no count, refused until one is typed",
          [&](QDialog& d) {
-             child<QLineEdit>(d, "txtQuantity")->setText(QStringLiteral("two"));
-             child<QPushButton>(d, "cmdFinush")->click();
+             const std::pair<const char*, const char*> refused[] = {
+                 {"two", "The quantity must be a whole number"},
+                 {"12abc", "The quantity must be a whole number"},
+                 {"9780306406157", "The quantity cannot be more than 2147483647"},
+                 {"-1", "The quantity cannot be below 0"},
+             };
+             auto* quantity = child<QLineEdit>(d, "txtQuantity");
+             for (const auto& [typed, reason] : refused) {
+                 quantity->selectAll();
+                 QTest::keyClicks(quantity, QLatin1String(typed));
+                 QTest::mouseClick(child<QPushButton>(d, "cmdFinush"), Qt::LeftButton);
+                 EXPECT_TRUE(d.isVisible()) << typed;
+                 EXPECT_EQ(alerts.last().message, QLatin1String(reason)) << typed;
+                 EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+             }
+             quantity->selectAll();
+             QTest::keyClicks(quantity, QStringLiteral("12"));
+             QTest::mouseClick(child<QPushButton>(d, "cmdFinush"), Qt::LeftButton);
          },
-         true, QString(), 0, QStringLiteral("UsedGood")},
+         true, QString(), 12, QStringLiteral("UsedGood")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -136,7 +136,7 @@ TEST_F(MainScreenTickets, WithoutPreviewPrintTicketAsksHowManyAndCancelPrintsNot
     EXPECT_EQ(alerts.count(), 0u);
 }
 
-TEST_F(MainScreenTickets, AutomaticPrintingMakesTheRowsQuantityWithoutADialogAfterAnAddAndAMerge) {
+TEST_F(MainScreenTickets, AutomaticPrintingMakesTheRowsQuantityAfterAnAddAndTheAddedUnitsAfterAMergeWithoutADialog) {
     REQUIRE_CUPS_HERE();
     store({{"TKIsAutoPrint", "1"}, {"addexistingsku", "1"}, {"SKUPattern", "MF-[SEQUENCE:2]"}, {"skuNumber", "1"}});
     OVScanListController& w = openWithPrinter();
@@ -148,11 +148,11 @@ TEST_F(MainScreenTickets, AutomaticPrintingMakesTheRowsQuantityWithoutADialogAft
     EXPECT_EQ(column("ticket_number"), QStringList{"AAA005,AAA006,AAA007"});
     EXPECT_EQ(outboxNumbers(), (QStringList{"AAA005", "AAA006", "AAA007"}));
 
-    // A merge prints the merged row's tickets again for its new quantity.
+    // A merge prints the ticket of the unit it added, and only that one.
     before = CupsSandbox::jobIds();
     w.addNewRow_replishProduct_listMode(product(kLamp, "UsedGood", 1), nullptr, "Bulk");
     EXPECT_EQ(column("quantity"), QStringList{"4"});
-    EXPECT_EQ(printedSince(before).size(), 4);
+    EXPECT_EQ(printedSince(before).size(), 1);
     EXPECT_EQ(column("ticket_number"), QStringList{"AAA005,AAA006,AAA007,AAA008"});
     EXPECT_TRUE(modal.opened().empty());
     EXPECT_EQ(alerts.count(), 0u);

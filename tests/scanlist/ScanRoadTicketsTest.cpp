@@ -9,6 +9,7 @@
 #include "scanlist/ScanListTable.h"
 #include "support/StoreWritesRefused.h"
 #include "support/print/CupsSandbox.h"
+#include "support/print/PrintedDocument.h"
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -219,3 +220,63 @@ TEST_F(ScanRoadTickets, ATicketRecordTheStoreRefusesIsShownTakenBackAndNotPrinte
     EXPECT_EQ(alerts.count(), alertsBefore + 1);
     EXPECT_EQ(newJobs(before), 1);
 }
+
+// A scan that adds a unit to a row (the merge of a rescanned product) draws
+// a number for the added unit and prints its label alone, with or without
+// the preview; the row's earlier numbers are neither printed again nor
+// drawn anew.
+class ScanRoadTicketMerge : public ScanRoadTickets, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScanRoadTicketMerge, AScanAddingAUnitToARowPrintsOnlyTheNewUnitsTicket) {
+    const QString cups = CupsSandbox::attach();
+    if (!cups.isEmpty()) GTEST_SKIP() << cups.toStdString();
+    const bool preview = GetParam();
+    store({{"TKLabelSize", "2 1/4\" x 1 1/4\""}, {"TKPrinter", "Orvanta_PDF"},
+           {"TKIsPrintPreview", preview ? "1" : "0"}, {"TKIsAutoPrint", "1"}, {"addexistingsku", "1"}});
+    openIn(kSimple);
+    store({{"hasTicketNumber", "0"}, {"SKUPattern", "MF-[SEQUENCE:2]"}});
+    // The labels printed since `before` (the PDF's text does not give the
+    // number back: the row's list and the outbox tell which were drawn).
+    const auto labelsPrinted = [](const QList<int>& before) {
+        int labels = 0;
+        for (int id : CupsSandbox::jobIds()) {
+            if (!before.contains(id)) labels += PrintedDocument::fromFile(CupsSandbox::waitForOutput(id)).pageCount();
+        }
+        return labels;
+    };
+    // With the preview each label passes the print dialog.
+    const auto acceptPrintDialogs = [&](int count) {
+        if (!preview) return;
+        for (int i = 0; i < count; ++i) modal.then([](QDialog& dialog) { dialog.accept(); });
+    };
+
+    QList<int> before = CupsSandbox::jobIds();
+    acceptPrintDialogs(1);
+    scan(QStringLiteral("B0TICKET01"));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->ticket_number(), "AAA002");
+    EXPECT_EQ(labelsPrinted(before), 1);
+
+    // Each rescan adds a unit: one number drawn, one label printed.
+    for (const char* expected : {"AAA002,AAA003", "AAA002,AAA003,AAA004"}) {
+        SCOPED_TRACE(expected);
+        before = CupsSandbox::jobIds();
+        acceptPrintDialogs(1);
+        scan(QStringLiteral("B0TICKET01"));
+        ASSERT_EQ(rows().size(), 1);
+        EXPECT_EQ(rows().first()->ticket_number(), QLatin1String(expected));
+        EXPECT_EQ(labelsPrinted(before), 1);
+    }
+    EXPECT_EQ(rows().first()->quantity(), "3");
+    EXPECT_EQ(rows().first()->ticket_number(), "AAA002,AAA003,AAA004");
+    QStringList queued = outbox();
+    queued.sort();
+    EXPECT_EQ(queued, (QStringList{"AAA002@AAA", "AAA003@AAA", "AAA004@AAA"}));
+    EXPECT_EQ(modal.opened().size(), preview ? 3u : 0u);
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutPreview, ScanRoadTicketMerge, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Previewed") : std::string("Direct");
+                         });

@@ -171,7 +171,7 @@ struct RescanCase {
 
 class RescannedRow : public TicketNumbersOnce, public ::testing::WithParamInterface<RescanCase> {};
 
-TEST_P(RescannedRow, PrintsItsNumbersAsTheyAreAndLeavesTheServersTicketsAlone) {
+TEST_P(RescannedRow, KeepsItsNumbersAsTheyAreAndLeavesTheServersTicketsAlone) {
     ONCE_REQUIRE_CUPS();
     const RescanCase& c = GetParam();
     openAdvanced();
@@ -193,14 +193,14 @@ TEST_P(RescannedRow, PrintsItsNumbersAsTheyAreAndLeavesTheServersTicketsAlone) {
         ASSERT_EQ(api.moveTickets({MoveTicketModel{serverIdOf("A1001"), QStringLiteral("C3")}}).status, "");
     }
 
-    // The same product again, on the shelf chosen now: the row's number is
-    // printed again, and one new number makes up its quantity of 2.
+    // The same product again, on the shelf chosen now: one new number for
+    // the added unit, and only its label; the row's number is kept as it is.
     choose(c.shelfAtRescan);
     before = CupsSandbox::jobIds();
     scan(kOnceTeapot);
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(row->quantity(), "2");
-    EXPECT_EQ(labelsSince(before), 2);
+    EXPECT_EQ(labelsSince(before), 1);
     EXPECT_TRUE(row->ticket_number().startsWith("A1001,")) << row->ticket_number().toStdString();
 
     nextTicketCycle();
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"A1=1/2", "C3=1/0"}}),
     [](const ::testing::TestParamInfo<RescanCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TicketNumbersOnce, ARowWhoseNumberIsNotQueuedPrintsItWithoutSendingIt) {
+TEST_F(TicketNumbersOnce, ARowWhoseNumberIsNotQueuedKeepsItUnsentWhenAScanAddsAUnit) {
     // As a relisted row ("Send all items to the scan list") carries the
     // numbers of its sent list: on the row, in no outbox record.
     ONCE_REQUIRE_CUPS();
@@ -239,7 +239,8 @@ TEST_F(TicketNumbersOnce, ARowWhoseNumberIsNotQueuedPrintsItWithoutSendingIt) {
     scan(kOnceTeapot);
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(relisted->quantity(), "2");
-    EXPECT_EQ(labelsSince(before), 2);
+    // The merge prints the added unit's ticket only; A1007 stays on the row, unsent.
+    EXPECT_EQ(labelsSince(before), 1);
     EXPECT_EQ(relisted->ticket_number(), "A1007,A1001");
     nextTicketCycle();
     EXPECT_EQ(serverTickets(), QStringList{"A1001@A1"});

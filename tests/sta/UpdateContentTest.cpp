@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <map>
 
@@ -273,7 +274,8 @@ TEST_F(UpdateContentTest, TickingSetsANewQuantityOfZeroAndOnlyATickedRowTakesOne
         EXPECT_EQ(model(w)->data(model(w)->index(r, column("sku")), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 
         const std::vector<std::pair<QString, std::optional<qint64>>> entries = {
-            {"7", 7}, {"  12 boxes", 12}, {"abc", 0}, {"3", 3}, {"-2", std::nullopt}, {"", 0}};
+            {"7", 7}, {"  12 boxes", std::nullopt}, {"abc", std::nullopt}, {" 3 ", 3}, {"-2", std::nullopt},
+            {"", std::nullopt}, {"0", 0}};
         qint64 expected = 0;
         for (const auto& [text, value] : entries) {
             SCOPED_TRACE(text.toStdString());
@@ -285,6 +287,62 @@ TEST_F(UpdateContentTest, TickingSetsANewQuantityOfZeroAndOnlyATickedRowTakesOne
         ASSERT_TRUE(tick(w, r, false));
         EXPECT_EQ(rows[1]->selected, std::optional<bool>(false));
         EXPECT_FALSE(rows[1]->newqty.has_value());
+        w.findChild<QPushButton*>("cmdClose")->click();
+    });
+}
+
+// A count typed into the New Qty cell is read by the count reader within
+// the line's room (the largest count less the units scanned): a scanned
+// code, a longer one or a number with letters is refused with its reason
+// and the cell keeps its value; nothing reaches the copy's lines.
+TEST_F(UpdateContentTest, TheNewQuantityTypedInItsCellIsACountWithinTheLinesRoom) {
+    addBatch(kOld, {Line(kBook, 4)});
+    const QList<ShipmentItemPtr> rows = {groupRow("pgA", "Pack group 1"), itemRow("pgA", kBook, "Birds", 4, 1)};
+    const struct {
+        const char* typed;
+        std::optional<qint64> taken;
+        const char* reason;
+    } cases[] = {
+        {"9780306406157123", std::nullopt, "The quantity cannot be more than 2147483646"},
+        {"1234567890123456789", std::nullopt, "The quantity cannot be more than 2147483646"},
+        {"12345678901234567890123", std::nullopt, "The quantity cannot be more than 2147483646"},
+        {"2147483647", std::nullopt, "The quantity cannot be more than 2147483646"},
+        {"12abc", std::nullopt, "The quantity must be a whole number"},
+        {"2147483646", 2147483646, nullptr},
+        {"6", 6, nullptr},
+    };
+    run(rows, [&](UpdateSTAContent& w) {
+        const int r = row(w, "pgA", kBook);
+        ASSERT_TRUE(tick(w, r));
+        QTableView* table = w.findChild<QTableView*>("tbProduct");
+        const QModelIndex cell = model(w)->index(r, column("newqty"));
+        qint64 kept = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            const size_t before = alerts.count();
+            // Typed into the cell's editor, ended with Return.
+            InsideWaits::letDeletionsRun();  // the last cell's editor is gone
+            table->setCurrentIndex(cell);
+            table->edit(cell);
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* shown : table->viewport()->findChildren<QLineEdit*>()) {
+                if (shown->isVisible()) editor = shown;
+            }
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, QLatin1String(c.typed));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (c.taken) kept = *c.taken;
+            EXPECT_EQ(rows[1]->newqty, std::optional<qint64>(kept));
+            if (c.reason) {
+                ASSERT_EQ(alerts.count(), before + 1);
+                EXPECT_EQ(alerts.last().message, QLatin1String(c.reason));
+                EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+            } else {
+                EXPECT_EQ(alerts.count(), before);
+            }
+        }
         w.findChild<QPushButton*>("cmdClose")->click();
     });
 }

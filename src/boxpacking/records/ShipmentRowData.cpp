@@ -2,10 +2,39 @@
 
 #include "platform/CountText.h"
 
+#include "platform/CountText.h"
+
 #include <algorithm>
 
-QString ShipmentRowData::boxNumberTooHighText(qint64 boxNumber) {
-    return QStringLiteral("Box number %1 is not valid: a pack group has at most %2 boxes.").arg(QString::number(boxNumber), QString::number(kMaxBoxNumber));
+namespace {
+QString tooHighText(const QString& boxNumber) {
+    return QStringLiteral("Box number %1 is not valid: a pack group has at most %2 boxes.")
+        .arg(boxNumber, QString::number(ShipmentRowData::kMaxBoxNumber));
+}
+}  // namespace
+
+QString ShipmentRowData::boxNumberTooHighText(qint64 boxNumber) { return tooHighText(QString::number(boxNumber)); }
+
+std::optional<qint64> ShipmentRowData::typedBoxNumber(const QString& text, QString* refusal) {
+    const CountText::Read typed = CountText::read(text, kMaxBoxNumber);
+    QString why;
+    switch (typed.reading) {
+        case CountText::Reading::Count:
+            if (typed.value >= 1) return typed.value;
+            why = QStringLiteral("The box number must be 1 or more");
+            break;
+        case CountText::Reading::Negative:
+            why = QStringLiteral("The box number must be 1 or more");
+            break;
+        case CountText::Reading::AboveBound:
+            why = tooHighText(text.trimmed());
+            break;
+        case CountText::Reading::NotANumber:
+            why = QStringLiteral("The box number must be a whole number");
+            break;
+    }
+    if (refusal) *refusal = why;
+    return std::nullopt;
 }
 
 qint64 ShipmentRowData::Units() const {

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class ShipmentRowData {
 public:
     // The most boxes one pack group can have (the marketplace's limit of
@@ -23,6 +25,11 @@ public:
     static bool isValidBoxNumber(qint64 boxNumber) { return boxNumber >= 1 && boxNumber <= kMaxBoxNumber; }
     // Why a typed box number above the range is refused.
     static QString boxNumberTooHighText(qint64 boxNumber);
+    // A box number the seller typed, read by the count reader: the number
+    // when it is one of the range; otherwise nothing, and `refusal` says why
+    // ("The box number must be a whole number", "The box number must be 1
+    // or more", or boxNumberTooHighText with the number as typed).
+    static std::optional<qint64> typedBoxNumber(const QString& text, QString* refusal);
 
     QString ShipmentName;  // the pack group's name
     QString ShipmentID;    // the pack-group id
