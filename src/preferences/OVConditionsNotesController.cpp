@@ -20,6 +20,7 @@
 #include "preferences/PreferencesCommands.h"
 #include "preferences/ShippingTemplateSource.h"
 #include "printing/BoxIDHint.h"
+#include "scanlist/OVScanListController.h"
 #include "scanlist/ScanListSettings.h"
 
 #include <QCheckBox>
@@ -98,9 +99,29 @@ void OVConditionsNotesController::awakeFromNib() {
     });
 
     InitBackupPrice();
+    if (firstLaunchSeeded()) storeShownDefaults();
+}
+
+void OVConditionsNotesController::storeShownDefaults() {
+    // The start-up defaults first (the main screen writes the same when it
+    // opens), then every value the window shows, written as Close writes
+    // it: what the program reads is what the window shows, and a first Close
+    // without an edit changes nothing.
+    OVScanListController::seedDefaultSettings();
+    loadWindow();
+    Save();
 }
 
 void OVConditionsNotesController::didClickShowSettings() {
+    loadWindow();
+    if (mOrvantaController) {
+        const QRect frame = mOrvantaController->window()->frameGeometry();
+        settingsWindow->move(frame.center() - settingsWindow->rect().center());
+    }
+    Modal::run(*settingsWindow);
+}
+
+void OVConditionsNotesController::loadWindow() {
     LoadMWSData();
     loadShippingAddress();
     LoadTaxList();
@@ -111,12 +132,6 @@ void OVConditionsNotesController::didClickShowSettings() {
     loadMFSetting(Settings::shared());
     loadMinMaxSetting(Settings::shared());
     LoadShippingAddressSetting(Settings::shared());
-
-    if (mOrvantaController) {
-        const QRect frame = mOrvantaController->window()->frameGeometry();
-        settingsWindow->move(frame.center() - settingsWindow->rect().center());
-    }
-    Modal::run(*settingsWindow);
 }
 
 void OVConditionsNotesController::didClickCloseButton() {
@@ -144,8 +159,14 @@ bool OVConditionsNotesController::editsPassChecks() {
         return false;
     }
     if (!validateShippingTemplate()) return false;
-    // The address is checked with the validation service only while its tab is in front.
-    if (selectedTab(tabMain) == QLatin1String(kTabAccount) && !validateAddressOnGoogle()) return false;
+    // The address is checked with the validation service while its tab is in
+    // front, and whichever tab is in front when it was edited; when the
+    // seller wants to fix it, its tab comes to the front.
+    const bool addressEdited = shippingAddressSetting && shippingAddressSetting->differsFrom(Settings::shared());
+    if ((addressEdited || selectedTab(tabMain) == QLatin1String(kTabAccount)) && !validateAddressOnGoogle()) {
+        selectTab(tabMain, QLatin1String(kTabAccount));
+        return false;
+    }
     if (!validateTicketSetting()) {
         selectTab(tabMain, QLatin1String(kTabTicket));
         return false;
@@ -199,6 +220,7 @@ void OVConditionsNotesController::Save() {
                                                           : QString());
     screen.setKeepaHeight(cboKeepGraphHeight->currentText());
     AppSettings(s).setAbbreviateSalesRank(chkAbbreviationSalesRank->isChecked());
+    AppSettings(s).setAddExistingSKU(chkAdjustQty->isChecked());
     screen.setDetailRejectNoSalesRank(chkDetailRejectNoRanking->isChecked());
     screen.setDetailSalesRank(lblDetailRanking->text());
     screen.setShowRestriction(chkShowRestriction->isChecked());
@@ -276,6 +298,7 @@ void OVConditionsNotesController::loadShippingAddress() {
     chkShowBatchAnalyticDetailedMode->setChecked(screen.showBatchAnalytic());
     chkShowConertLabelOption->setChecked(screen.showConvertLabelOption());
     chkPrintProductID->setChecked(screen.printProductId());
+    chkAdjustQty->setChecked(AppSettings().addExistingSKU());
 }
 
 void OVConditionsNotesController::LoadTaxList() {

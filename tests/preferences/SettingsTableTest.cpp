@@ -4,6 +4,7 @@
 #include "PreferencesTestSupport.h"
 #include "support/QtPrinters.h"
 
+#include "app/UtilitiesSKU.h"
 #include "catalog/ProcessOffers.h"
 #include "mftickets/MFTicketCommands.h"
 #include "platform/Paths.h"
@@ -463,4 +464,47 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
 
 TEST_F(SettingsTable, WithoutAConnectedAccountTheWindowStartsOnTheAccountTab) {
     EXPECT_EQ(OVConditionsNotesController::selectedTab(window().tabMain), QStringLiteral("AmazonAccount"));
+}
+
+// On a first start the window's shown values are what is stored: the backup
+// price "Default Price 25" among them, so the program prices an item without
+// offers as the window says; the first Close without an edit changes nothing.
+TEST_F(SettingsTable, AFirstStartStoresWhatTheWindowShowsAndAFirstCloseChangesNothing) {
+    connectUS();
+    ASSERT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
+    ASSERT_FALSE(Settings::shared().contains(QStringLiteral("BACKUP_PRICE_VALUE")));
+    window();  // the start-up
+    EXPECT_EQ(setting("BACKUP_PRICE_MODE"), ProcessOffers::encodePriceMode(QStringLiteral("Default Price")));
+    EXPECT_EQ(setting("BACKUP_PRICE_BY"), QStringLiteral("$"));
+    EXPECT_EQ(setting("BACKUP_PRICE_VALUE").toDouble(), 25.0);
+    const QMap<QString, QString> before = settingsFile();
+    ASSERT_TRUE(openAndClose([&] {
+        EXPECT_EQ(window().lblBackupPrice->text(), QStringLiteral("Default Price"));
+        EXPECT_EQ(window().spBackupPrice->getValue(), 25.0f);
+    }));
+    const QMap<QString, QString> after = settingsFile();
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        EXPECT_EQ(before.value(it.key(), QStringLiteral("(missing)")), it.value()) << it.key().toStdString();
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString();
+}
+
+// The box "Adjust the quantity of a row that is scanned again" is the setting
+// that merges a scan into its row.
+TEST_F(SettingsTable, TheAdjustQuantityBoxShowsAndStoresTheMergingOfScans) {
+    connectUS();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        Settings::shared().setValue(QStringLiteral("addexistingsku"), on);
+        ASSERT_TRUE(openAndClose([&] {
+            auto* box = control<QCheckBox>("chkAdjustQty");
+            EXPECT_EQ(box->isChecked(), on);
+            box->click();
+        }));
+        EXPECT_EQ(UtilitiesSKU::isAdd2ExistingSKU(), !on);
+        open([&](QDialog& dialog) {
+            EXPECT_EQ(control<QCheckBox>("chkAdjustQty")->isChecked(), !on);
+            dialog.reject();
+        });
+    }
 }
