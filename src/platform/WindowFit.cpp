@@ -34,15 +34,32 @@ void WindowFit::install() {
 void WindowFit::fit(QWidget& window) {
     QScreen* shown = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!shown) return;
-    const QRect available = shown->availableGeometry();
+    fit(window, shown->availableGeometry());
+}
+
+QMargins WindowFit::frameOf(const QWidget& window) {
     const QRect frame = window.frameGeometry();
-    if (available.contains(frame)) return;
+    const QRect inner = window.geometry();
+    const QMargins known(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                         frame.bottom() - inner.bottom());
+    if (!known.isNull()) return known;
+    if (window.windowFlags() & Qt::FramelessWindowHint) return {};
+    // Not decorated yet: the window manager adds its frame once it shows the window.
+    return assumedFrame();
+}
+
+void WindowFit::fit(QWidget& window, const QRect& available) {
     // The frame (title bar and borders) counts: the content gets what is left.
-    const QSize border = frame.size() - window.size();
-    window.resize(window.size().boundedTo(available.size() - border));
-    const QRect now = window.frameGeometry();
+    const QMargins border = frameOf(window);
+    const QRect frame = window.geometry().marginsAdded(border);
+    if (available.contains(frame)) return;
+    const QSize room(available.width() - border.left() - border.right(),
+                     available.height() - border.top() - border.bottom());
+    window.resize(window.size().boundedTo(room));
+    const QRect now = window.geometry().marginsAdded(border);
     QPoint at = now.topLeft();
     at.setX(qBound(available.left(), at.x(), qMax(available.left(), available.right() + 1 - now.width())));
     at.setY(qBound(available.top(), at.y(), qMax(available.top(), available.bottom() + 1 - now.height())));
+    // move() places the frame's top left corner.
     window.move(at);
 }

@@ -57,6 +57,7 @@
 #include "support/ZenDeskTicketSuccess.h"
 #include "support/ZendeskTicket.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -212,4 +213,46 @@ TEST_F(WindowsFit, TheSupplierPaneLeavesTheMainScreenWhole) {
         wholeInView(pane, name);
     }
     EXPECT_TRUE(available.contains(pane->window()->frameGeometry()));
+}
+
+// The tall windows on a 1366 x 768 laptop whose desktop has a panel (40
+// pixels along the bottom) and whose window manager puts a title bar over
+// each window: every one, its title bar included, fits the area the panel
+// leaves, and each of its own buttons stays within it. The offscreen platform
+// has no window manager: the title bar is the one the program counts for a
+// window whose frame is not known yet.
+TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
+    const QRect available(0, 0, laptopscreen::kSize.width(), laptopscreen::kSize.height() - 40);
+    const std::vector<Case> cases{
+        {"preferences",
+         [] {
+             auto prefs = std::make_shared<OVConditionsNotesController>();
+             prefs->awakeFromNib();
+             return Opened{prefs, prefs->settingsWindow};
+         }},
+        {"listing manager", [] { return make<ListingManager>(); }},
+        {"placement wizard", [] { return make<OVScanBoxShipDone>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = c.open();
+        QWidget& window = *opened.window;
+        WindowFit::fit(window, available);
+        window.show();
+        QCoreApplication::processEvents();
+        const QRect framed = window.geometry().marginsAdded(WindowFit::assumedFrame());
+        EXPECT_TRUE(available.contains(framed)) << framed.width() << " x " << framed.height() << " at " << framed.x()
+                                                << "," << framed.y() << "; minimum " << window.minimumHeight();
+        for (QPushButton* button : window.findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(&window)) continue;
+            bool scrolled = false;
+            for (QWidget* up = button->parentWidget(); up && up != &window; up = up->parentWidget()) {
+                if (qobject_cast<QAbstractScrollArea*>(up)) scrolled = true;
+            }
+            if (scrolled) continue;
+            const QRect at(button->mapTo(&window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(window.rect().contains(at)) << button->text().toStdString() << " at " << at.x() << "," << at.y();
+        }
+        window.hide();
+    }
 }
