@@ -761,10 +761,8 @@ TEST_F(ListingSubmission, AFeedNobodyPollsStillEndsAndMakesItsListingsTwoMinutes
     EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 0);
-    // Later it has ended and made the listing, which shows from its third search.
+    // Later it has ended and made the listing, which the first search after shows.
     clock->setNow(clock->now().addSecs(30));
-    EXPECT_EQ(search(), 0);
-    EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 1);
     EXPECT_EQ(status(), "DONE");
 }
