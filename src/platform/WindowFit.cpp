@@ -31,10 +31,25 @@ void WindowFit::install() {
     qApp->installEventFilter(filter);
 }
 
+namespace {
+QMargins& testPanel() {
+    static QMargins panel;
+    return panel;
+}
+}  // namespace
+
+QRect WindowFit::availableArea(const QScreen* screen) {
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return screen->availableGeometry().marginsRemoved(testPanel());
+}
+
+void WindowFit::setPanelForTests(const QMargins& panel) { testPanel() = panel; }
+
 void WindowFit::fit(QWidget& window) {
     QScreen* shown = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!shown) return;
-    fit(window, shown->availableGeometry());
+    fit(window, availableArea(shown));
 }
 
 QMargins WindowFit::frameOf(const QWidget& window) {

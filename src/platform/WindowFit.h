@@ -2,6 +2,7 @@
 #include <QMargins>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 // Keeps windows within the screen they open on: a window opens no larger
@@ -21,6 +22,13 @@ public:
     static void fit(QWidget& window);
     // The same within `available` (a screen's area without its panels).
     static void fit(QWidget& window, const QRect& available);
+
+    // The area windows are fitted into on `screen` (the primary one when
+    // null): its available geometry, less a panel a test has put along its edges.
+    static QRect availableArea(const QScreen* screen);
+    // Tests only: a desktop panel along the screens' edges (the offscreen
+    // platform has no desktop and no window manager). Empty margins remove it.
+    static void setPanelForTests(const QMargins& panel);
 
     // The frame a window manager puts around a window (a title bar and thin
     // borders), counted for a window shown for the first time, whose own

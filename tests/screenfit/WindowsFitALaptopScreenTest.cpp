@@ -217,12 +217,17 @@ TEST_F(WindowsFit, TheSupplierPaneLeavesTheMainScreenWhole) {
 
 // The tall windows on a 1366 x 768 laptop whose desktop has a panel (40
 // pixels along the bottom) and whose window manager puts a title bar over
-// each window: every one, its title bar included, fits the area the panel
-// leaves, and each of its own buttons stays within it. The offscreen platform
-// has no window manager: the title bar is the one the program counts for a
-// window whose frame is not known yet.
+// each window: each one, opened as the program opens it, fits the area the
+// panel leaves with its title bar, and each of its own buttons stays within
+// it. The offscreen platform has neither a desktop nor a window manager: the
+// panel is put there for the test, and the title bar is the one the program
+// counts for a window whose frame is not known yet.
 TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
+    if (!laptopscreen::checksHere()) return;
+    WindowFit::install();
+    WindowFit::setPanelForTests(QMargins(0, 0, 0, 40));
     const QRect available(0, 0, laptopscreen::kSize.width(), laptopscreen::kSize.height() - 40);
+    ASSERT_EQ(WindowFit::availableArea(nullptr), available);
     const std::vector<Case> cases{
         {"preferences",
          [] {
@@ -237,7 +242,6 @@ TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
         SCOPED_TRACE(c.name);
         Opened opened = c.open();
         QWidget& window = *opened.window;
-        WindowFit::fit(window, available);
         window.show();
         QCoreApplication::processEvents();
         const QRect framed = window.geometry().marginsAdded(WindowFit::assumedFrame());
@@ -255,4 +259,5 @@ TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
         }
         window.hide();
     }
+    WindowFit::setPanelForTests({});
 }
