@@ -65,16 +65,14 @@ QMargins WindowFit::frameOf(const QWidget& window) {
 
 void WindowFit::fit(QWidget& window, const QRect& available) {
     // The frame (title bar and borders) counts: the content gets what is left.
+    // The frame's top left corner is the window's position (move() places it).
     const QMargins border = frameOf(window);
-    const QRect frame = window.geometry().marginsAdded(border);
+    const QRect frame(window.pos(), window.size().grownBy(border));
     if (available.contains(frame)) return;
-    const QSize room(available.width() - border.left() - border.right(),
-                     available.height() - border.top() - border.bottom());
-    window.resize(window.size().boundedTo(room));
-    const QRect now = window.geometry().marginsAdded(border);
+    window.resize(window.size().boundedTo(available.size().shrunkBy(border)));
+    const QRect now(window.pos(), window.size().grownBy(border));
     QPoint at = now.topLeft();
     at.setX(qBound(available.left(), at.x(), qMax(available.left(), available.right() + 1 - now.width())));
     at.setY(qBound(available.top(), at.y(), qMax(available.top(), available.bottom() + 1 - now.height())));
-    // move() places the frame's top left corner.
     window.move(at);
 }

@@ -244,7 +244,8 @@ TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
         QWidget& window = *opened.window;
         window.show();
         QCoreApplication::processEvents();
-        const QRect framed = window.geometry().marginsAdded(WindowFit::assumedFrame());
+        // The window's position is its frame's top left corner.
+        const QRect framed(window.pos(), window.size().grownBy(WindowFit::assumedFrame()));
         EXPECT_TRUE(available.contains(framed)) << framed.width() << " x " << framed.height() << " at " << framed.x()
                                                 << "," << framed.y() << "; minimum " << window.minimumHeight();
         for (QPushButton* button : window.findChildren<QPushButton*>()) {
