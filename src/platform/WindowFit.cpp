@@ -36,6 +36,10 @@ QMargins& testPanel() {
     static QMargins panel;
     return panel;
 }
+QMargins& testFrame() {
+    static QMargins frame;
+    return frame;
+}
 }  // namespace
 
 QRect WindowFit::availableArea(const QScreen* screen) {
@@ -44,7 +48,10 @@ QRect WindowFit::availableArea(const QScreen* screen) {
     return screen->availableGeometry().marginsRemoved(testPanel());
 }
 
-void WindowFit::setPanelForTests(const QMargins& panel) { testPanel() = panel; }
+void WindowFit::setDesktopForTests(const QMargins& panel, const QMargins& frame) {
+    testPanel() = panel;
+    testFrame() = frame;
+}
 
 void WindowFit::fit(QWidget& window) {
     QScreen* shown = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -53,12 +60,13 @@ void WindowFit::fit(QWidget& window) {
 }
 
 QMargins WindowFit::frameOf(const QWidget& window) {
+    if (window.windowFlags() & Qt::FramelessWindowHint) return {};
+    if (!testFrame().isNull()) return testFrame();
     const QRect frame = window.frameGeometry();
     const QRect inner = window.geometry();
     const QMargins known(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                          frame.bottom() - inner.bottom());
     if (!known.isNull()) return known;
-    if (window.windowFlags() & Qt::FramelessWindowHint) return {};
     // Not decorated yet: the window manager adds its frame once it shows the window.
     return assumedFrame();
 }

@@ -26,9 +26,10 @@ public:
     // The area windows are fitted into on `screen` (the primary one when
     // null): its available geometry, less a panel a test has put along its edges.
     static QRect availableArea(const QScreen* screen);
-    // Tests only: a desktop panel along the screens' edges (the offscreen
-    // platform has no desktop and no window manager). Empty margins remove it.
-    static void setPanelForTests(const QMargins& panel);
+    // Tests only: a desktop with a panel along the screens' edges and a
+    // window manager whose frame is `frame` (the offscreen platform has
+    // neither). Empty margins remove both.
+    static void setDesktopForTests(const QMargins& panel, const QMargins& frame);
 
     // The frame a window manager puts around a window (a title bar and thin
     // borders), counted for a window shown for the first time, whose own

@@ -98,26 +98,26 @@ void OVConditionsController::awakeFromNib() {
                 &OVConditionsController::updateTable);
     }
     if (tbPattern) tbPattern->setAcceptDrops(true);
-    if (!PreferencesSettings().hasFirstLaunch()) m_firstLaunchSeeded = seedFirstLaunch();
+    if (!PreferencesSettings().hasFirstLaunch()) seedFirstLaunch();
     STAWatchVideo();
     sortDescriptor = {SortDescriptor{QStringLiteral("index"), true}};
 }
 
-bool OVConditionsController::seedFirstLaunch() {
+void OVConditionsController::seedFirstLaunch() {
     // The seed is marked done only once its conditions and notes are in an
     // open store: a store that did not open, or a failed save, leaves it for
     // the next start. A store that already has conditions (the settings file
     // was lost, the store kept) gets no second set.
     AppDelegate* app = AppDelegate::shared();
-    if (!app) return false;
+    if (!app) return;
     StoreContext* context = app->managedObjectContext();
-    if (!context->isOpen()) return false;
+    if (!context->isOpen()) return;
     StoreError error;
     const qint64 conditions = context->count(FetchRequest(QStringLiteral("Condition")), &error);
     const qint64 notes = error.isNull() ? context->count(FetchRequest(QStringLiteral("ConditionNotes")), &error) : -1;
     if (!error.isNull()) {
         Utilities::LogError_showMsg(error.toString(), false);
-        return false;
+        return;
     }
     QList<StoreObject*> inserted;
     if (conditions == 0) {
@@ -141,7 +141,7 @@ bool OVConditionsController::seedFirstLaunch() {
         // Nothing half-seeded stays behind for a later save.
         for (StoreObject* object : inserted) context->deleteObject(object);
         Utilities::LogError_showMsg(error.toString(), false);
-        return false;
+        return;
     }
     // The first settings, each its registry default.
     PreferencesSettings settings;
@@ -150,7 +150,6 @@ bool OVConditionsController::seedFirstLaunch() {
     CatalogSettings().storeShippingCostDefaults();
     configureCommonDefaultsValues();
     settings.sync();
-    return true;
 }
 
 void OVConditionsController::configureCommonDefaultsValues() {

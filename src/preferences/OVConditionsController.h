@@ -68,11 +68,8 @@ public:
     // Writes the first-launch defaults from "skuPrefix" to "ListPrice".
     static void configureCommonDefaultsValues();
     // Conditions, condition notes and settings of a first launch; runs when
-    // the settings hold nothing under "firstLaunch". Answers whether it ran
-    // to its end (the first launch is then marked done).
-    static bool seedFirstLaunch();
-    // This start-up ran the first launch's seed.
-    bool firstLaunchSeeded() const { return m_firstLaunchSeeded; }
+    // the settings hold nothing under "firstLaunch".
+    static void seedFirstLaunch();
 
     // ---- the two lists
     // Builds the two list models on the main store context, sorted by index.
@@ -117,7 +114,6 @@ protected:
     void reloadPatternTable();
 
 private:
-    bool m_firstLaunchSeeded = false;
     StoreTableModel* arrayControllerFor(QWidget* sender) const;
     QTableView* tableFor(QWidget* sender) const;
     void moveRow(QWidget* sender, int step, bool save);

@@ -18,9 +18,9 @@
 #include "platform/Modal.h"
 #include "preferences/HintBackupPrice.h"
 #include "preferences/PreferencesCommands.h"
+#include "preferences/ShippingAddressSetting.h"
 #include "preferences/ShippingTemplateSource.h"
 #include "printing/BoxIDHint.h"
-#include "scanlist/OVScanListController.h"
 #include "scanlist/ScanListSettings.h"
 
 #include <QCheckBox>
@@ -99,17 +99,6 @@ void OVConditionsNotesController::awakeFromNib() {
     });
 
     InitBackupPrice();
-    if (firstLaunchSeeded()) storeShownDefaults();
-}
-
-void OVConditionsNotesController::storeShownDefaults() {
-    // The start-up defaults first (the main screen writes the same when it
-    // opens), then every value the window shows, written as Close writes
-    // it: what the program reads is what the window shows, and a first Close
-    // without an edit changes nothing.
-    OVScanListController::seedDefaultSettings();
-    loadWindow();
-    Save();
 }
 
 void OVConditionsNotesController::didClickShowSettings() {

@@ -168,8 +168,6 @@ public:
     void didClickShowSettings();
     // The open steps before the window runs: every control loaded from the settings.
     void loadWindow();
-    // On a first start: writes every value the window shows, as Close would.
-    void storeShownDefaults();
     // The close command: checks, saves, lets the main screen re-read and closes.
     void didClickCloseButton() override;
     void Save();

@@ -142,10 +142,6 @@ public:
 
     // ---------------------------------------------------------------- settings and pricing rules
     void SetupDefaultValues();
-    // The settings' start-up defaults, each written only where missing (or
-    // out of range); SetupDefaultValues runs it, and so does the preferences
-    // window before it writes what it shows on a first start.
-    static void seedDefaultSettings();
     void LoadSettings();
     void loadSetting_MinMax();
     void loadSetting_BackupPrice();

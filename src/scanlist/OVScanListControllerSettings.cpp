@@ -12,16 +12,12 @@
 #include <QLabel>
 
 void OVScanListController::SetupDefaultValues() {
-    seedDefaultSettings();
-    lblMarketPlaceName->setText(AppSettings().marketplaceIndex());
-}
-
-void OVScanListController::seedDefaultSettings() {
     // Every default comes from the settings registry; each settings class
     // seeds its own keys.
     AppSettings app;
     // The selected marketplace, with the two old names renamed.
     app.seedMarketplaceIndex();
+    lblMarketPlaceName->setText(app.marketplaceIndex());
     // The screen's keys: SKU length, days of box contents, display switches,
     // replenishment flags, price mode, multi-listing option.
     ScanListSettings().seedDefaults();

@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 
 #include "app/UtilitiesSKU.h"
+#include "catalog/PricingRules.h"
 #include "catalog/ProcessOffers.h"
 #include "mftickets/MFTicketCommands.h"
 #include "platform/Paths.h"
@@ -475,8 +476,10 @@ TEST_F(SettingsTable, AFirstStartStoresWhatTheWindowShowsAndAFirstCloseChangesNo
     ASSERT_FALSE(Settings::shared().contains(QStringLiteral("BACKUP_PRICE_VALUE")));
     window();  // the start-up
     EXPECT_EQ(setting("BACKUP_PRICE_MODE"), ProcessOffers::encodePriceMode(QStringLiteral("Default Price")));
-    EXPECT_EQ(setting("BACKUP_PRICE_BY"), QStringLiteral("$"));
     EXPECT_EQ(setting("BACKUP_PRICE_VALUE").toDouble(), 25.0);
+    // The main screen prices by it.
+    const PriceMode rule = PricingRules::loadSetting_BackupPrice(Settings::shared());
+    EXPECT_EQ(rule.value, 25.0f);
     const QMap<QString, QString> before = settingsFile();
     ASSERT_TRUE(openAndClose([&] {
         EXPECT_EQ(window().lblBackupPrice->text(), QStringLiteral("Default Price"));

@@ -219,13 +219,13 @@ TEST_F(WindowsFit, TheSupplierPaneLeavesTheMainScreenWhole) {
 // pixels along the bottom) and whose window manager puts a title bar over
 // each window: each one, opened as the program opens it, fits the area the
 // panel leaves with its title bar, and each of its own buttons stays within
-// it. The offscreen platform has neither a desktop nor a window manager: the
-// panel is put there for the test, and the title bar is the one the program
-// counts for a window whose frame is not known yet.
+// it. The offscreen platform has neither a desktop nor a window manager: both
+// are put there for the test, the title bar being the one the program counts
+// for a window whose frame is not known yet.
 TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
     if (!laptopscreen::checksHere()) return;
     WindowFit::install();
-    WindowFit::setPanelForTests(QMargins(0, 0, 0, 40));
+    WindowFit::setDesktopForTests(QMargins(0, 0, 0, 40), WindowFit::assumedFrame());
     const QRect available(0, 0, laptopscreen::kSize.width(), laptopscreen::kSize.height() - 40);
     ASSERT_EQ(WindowFit::availableArea(nullptr), available);
     const std::vector<Case> cases{
@@ -260,5 +260,5 @@ TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
         }
         window.hide();
     }
-    WindowFit::setPanelForTests({});
+    WindowFit::setDesktopForTests({}, {});
 }
