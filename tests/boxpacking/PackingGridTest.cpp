@@ -550,6 +550,8 @@ TEST_F(PackingGrid, ABoxTileShowsTheBoxWeightOnceTyped) {
     first = w.shipmentRows().at(0)->tiles().at(0);
     EXPECT_EQ(first->lblWeight->text(), QStringLiteral("23.50 LB"));
 
+    // Reopened.
+    delete window.data();
     OVScanBoxShip& again = open();
     QCoreApplication::processEvents();
     EXPECT_EQ(again.shipmentRows().at(0)->tiles().at(0)->lblWeight->text(), QStringLiteral("23.50 LB"));
