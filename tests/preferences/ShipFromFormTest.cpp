@@ -49,6 +49,17 @@ void storeFormAddress(const FormFields& fields) {
     for (const auto& [field, value] : fields) Settings::shared().setValue(QLatin1String(keys.at(field)), value);
 }
 
+// A book entry in Alaska, without phone or state.
+ShipFromAddressInput northEntry() {
+    ShipFromAddressInput north;
+    north.name = QStringLiteral("North");
+    north.addressLine1 = QStringLiteral("1 Pole Rd");
+    north.city = QStringLiteral("Fairbanks");
+    north.countryCode = QStringLiteral("US");
+    north.postalCode = QStringLiteral("99701");
+    return north;
+}
+
 }  // namespace
 
 class ShipFromForm : public PreferencesTest {
@@ -161,12 +172,7 @@ TEST_F(ShipFromForm, LoadShowsTheSettingsAndSaveTrimsEveryFieldButTheCountry) {
 }
 
 TEST_F(ShipFromForm, TheAddressComboListsTheBookAndAPickFillsTheFields) {
-    ShipFromAddressInput north;
-    north.name = QStringLiteral("North");
-    north.addressLine1 = QStringLiteral("1 Pole Rd");
-    north.city = QStringLiteral("Fairbanks");
-    north.countryCode = QStringLiteral("US");
-    north.postalCode = QStringLiteral("99701");
+    ShipFromAddressInput north = northEntry();
     north.phoneNumber = QStringLiteral("907-555-0100");
     north.stateOrProvinceCode = QStringLiteral("AK");
     ShipFromAddressInput south;
@@ -280,12 +286,7 @@ TEST_F(ShipFromForm, AnEditedAddressIsCheckedWhicheverTabCloseIsPressedFrom) {
 // Once the seller edits the fields, the address combo names the book entry
 // they show, or none.
 TEST_F(ShipFromForm, TheAddressComboStopsNamingAnAddressTheFieldsNoLongerShow) {
-    ShipFromAddressInput north;
-    north.name = QStringLiteral("North");
-    north.addressLine1 = QStringLiteral("1 Pole Rd");
-    north.city = QStringLiteral("Fairbanks");
-    north.countryCode = QStringLiteral("US");
-    north.postalCode = QStringLiteral("99701");
+    ShipFromAddressInput north = northEntry();
     north.stateOrProvinceCode = QStringLiteral("AK");
     ShippingFromAddressUtils::saveAddress_isDefault(ShipFromPlanSummary{north}, false);
     ASSERT_TRUE(fx.mainContext()->save());

@@ -57,7 +57,6 @@
 #include "support/ZenDeskTicketSuccess.h"
 #include "support/ZendeskTicket.h"
 
-#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -248,16 +247,7 @@ TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
         const QRect framed(window.pos(), window.size().grownBy(WindowFit::assumedFrame()));
         EXPECT_TRUE(available.contains(framed)) << framed.width() << " x " << framed.height() << " at " << framed.x()
                                                 << "," << framed.y() << "; minimum " << window.minimumHeight();
-        for (QPushButton* button : window.findChildren<QPushButton*>()) {
-            if (!button->isVisibleTo(&window)) continue;
-            bool scrolled = false;
-            for (QWidget* up = button->parentWidget(); up && up != &window; up = up->parentWidget()) {
-                if (qobject_cast<QAbstractScrollArea*>(up)) scrolled = true;
-            }
-            if (scrolled) continue;
-            const QRect at(button->mapTo(&window, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(window.rect().contains(at)) << button->text().toStdString() << " at " << at.x() << "," << at.y();
-        }
+        laptopscreen::expectButtonsWithin(window);
         window.hide();
     }
     WindowFit::setDesktopForTests({}, {});
