@@ -371,6 +371,8 @@ void Sandbox::State::installCatalogService() {
             offset = *decodedOffset;
         }
 
+        // Feeds sent a while ago have ended by now (a dimension feed gives its product sizes).
+        settleFeeds();
         QList<State::CatalogEntry> matches;
         QList<QJsonObject> matchedItems;
         for (const State::CatalogEntry& entry : catalogCopy()) {
@@ -411,6 +413,7 @@ void Sandbox::State::installCatalogService() {
         const auto included = query.includedData();
         if (const QString* message = std::get_if<QString>(&included)) return invalid(*message);
 
+        settleFeeds();
         const auto entry = findProduct(asin);
         if (!entry) {
             return answerError(res, 404, "NOT_FOUND",

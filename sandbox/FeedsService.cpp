@@ -41,7 +41,11 @@
 //
 // A JSON listings feed that ends DONE makes the seller's listings of its
 // UPDATE messages (listingsFromFeed below), which the listings search shows
-// from its third search that would find them.
+// from its first search after the feed ended. Its messages that carry
+// item_package_dimensions or item_package_weight (the dimension feed, a
+// PARTIAL_UPDATE naming the product in merchant_suggested_asin) give the
+// catalog's product those package sizes (packageSizesFromFeed below), so
+// the catalog search answers them from then on.
 //
 // A feed that nobody asks about still ends: 120 s after it was created (on
 // the process clock) it takes its end at the next listings search
@@ -258,9 +262,9 @@ QByteArray processingReport(const QString& sellerId, const QString& feedId, cons
 // message, in the fixture format of sandbox/data/listings.json. A listing
 // fulfilled by Amazon gets an FNSKU; a message with problems gets them as
 // ERROR issues (a price problem in category INVALID_PRICE, any other in
-// INVALID_ATTRIBUTE) and no status. Each one appears only after two
-// listings searches would have found it, as the marketplace takes a while to
-// show what a feed created.
+// INVALID_ATTRIBUTE) and no status. Each one is marked as made by a feed
+// ("appearsAfterSearches" 0: it shows from the first search after the feed
+// ended), which the state file keeps.
 QList<QJsonObject> listingsFromFeed(const QByteArray& feedDocument, int& serial) {
     QList<QJsonObject> made;
     const QJsonArray messages = QJsonDocument::fromJson(feedDocument).object().value("messages").toArray();
@@ -282,7 +286,7 @@ QList<QJsonObject> listingsFromFeed(const QByteArray& feedDocument, int& serial)
                             {"fulfilledBy", byAmazon ? "Amazon" : "Merchant"},
                             {"quantity", availability.value("quantity").toInt()},
                             {"createdDate", Clock::instance().now().toUTC().toString(Qt::ISODate)},
-                            {"appearsAfterSearches", 2}};
+                            {"appearsAfterSearches", 0}};
         if (byAmazon) listing["fnSku"] = QStringLiteral("X00SBX%1").arg(++serial, 4, 10, QLatin1Char('0'));
         const QList<QJsonObject> problems = problemsOf(message);
         if (!problems.isEmpty()) {
@@ -305,6 +309,82 @@ QList<QJsonObject> listingsFromFeed(const QByteArray& feedDocument, int& serial)
         made.append(listing);
     }
     return made;
+}
+
+// The package sizes one message of a listings feed gives a product.
+struct PackageSizes {
+    QString asin;
+    QString marketplaceId;
+    QJsonObject package;  // catalog form: height, length, width ({unit, value}) and weight
+};
+
+// The package sizes of an accepted feed's valid messages, in message order:
+// the product is the message's merchant_suggested_asin, or the ASIN of the
+// seller's listing of its SKU.
+QList<PackageSizes> packageSizesFromFeed(const QByteArray& feedDocument, const QString& feedMarketplace,
+                                         const QList<QJsonObject>& listings) {
+    QList<PackageSizes> sizes;
+    const QJsonArray messages = QJsonDocument::fromJson(feedDocument).object().value("messages").toArray();
+    for (const QJsonValue& m : messages) {
+        const QJsonObject message = m.toObject();
+        const QString operation = message.value("operationType").toString();
+        if (operation != QLatin1String("UPDATE") && operation != QLatin1String("PARTIAL_UPDATE")) continue;
+        if (!problemsOf(message).isEmpty()) continue;
+        const QJsonObject attributes = message.value("attributes").toObject();
+        const QJsonObject dimensions = attributes.value("item_package_dimensions").toArray().first().toObject();
+        const QJsonObject weight = attributes.value("item_package_weight").toArray().first().toObject();
+        if (dimensions.isEmpty() && weight.isEmpty()) continue;
+        PackageSizes found;
+        found.asin = attributes.value("merchant_suggested_asin").toArray().first().toObject().value("value").toString();
+        if (found.asin.isEmpty()) {
+            const QString sku = message.value("sku").toString();
+            for (const QJsonObject& listing : listings) {
+                if (listing.value("sku").toString() == sku) found.asin = listing.value("asin").toString();
+            }
+        }
+        if (found.asin.isEmpty()) continue;
+        found.marketplaceId = weight.value("marketplace_id").toString(feedMarketplace);
+        for (const char* side : {"height", "length", "width"}) {
+            const QJsonObject d = dimensions.value(QLatin1String(side)).toObject();
+            if (d.value("value").isDouble() && d.value("unit").isString()) {
+                found.package[QLatin1String(side)] = QJsonObject{{"unit", d.value("unit")}, {"value", d.value("value")}};
+            }
+        }
+        if (weight.value("value").isDouble() && weight.value("unit").isString()) {
+            found.package["weight"] = QJsonObject{{"unit", weight.value("unit")}, {"value", weight.value("value")}};
+        }
+        if (!found.package.isEmpty()) sizes.append(found);
+    }
+    return sizes;
+}
+
+// Gives the catalog's product the package sizes; the caller holds the mutex.
+// A fixture product (answered for every marketplace) has one entry per data
+// set, which takes them; any other item takes them in the entry of the
+// feed's marketplace.
+void applyPackageSizes(QList<Sandbox::State::CatalogEntry>& catalog, const PackageSizes& sizes) {
+    for (Sandbox::State::CatalogEntry& entry : catalog) {
+        if (entry.asin().compare(sizes.asin, Qt::CaseInsensitive) != 0) continue;
+        QJsonArray perMarketplace = entry.item.value("dimensions").toArray();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < perMarketplace.size() && at < 0; ++i) {
+            if (entry.forEveryMarketplace ||
+                perMarketplace[i].toObject().value("marketplaceId").toString() == sizes.marketplaceId) {
+                at = i;
+            }
+        }
+        if (at < 0) {
+            perMarketplace.append(QJsonObject{
+                {"marketplaceId", entry.forEveryMarketplace ? QStringLiteral("ATVPDKIKX0DER") : sizes.marketplaceId}});
+            at = perMarketplace.size() - 1;
+        }
+        QJsonObject dimensions = perMarketplace[at].toObject();
+        QJsonObject package = dimensions.value("package").toObject();
+        for (auto it = sizes.package.begin(); it != sizes.package.end(); ++it) package[it.key()] = it.value();
+        dimensions["package"] = package;
+        perMarketplace[at] = dimensions;
+        entry.item["dimensions"] = perMarketplace;
+    }
 }
 
 // Ends a feed kept over a restart once the marketplace has had it long
@@ -370,6 +450,10 @@ void Sandbox::State::installFeedsService() {
                                               }),
                                listings.end());
                 listings.append(listing);
+            }
+            for (const PackageSizes& sizes :
+                 packageSizesFromFeed(input->content, feed.marketplaceIds.first().toString(), listings)) {
+                applyPackageSizes(catalog, sizes);
             }
             saveState();
         }
@@ -763,6 +847,25 @@ void Sandbox::State::loadFeeds(const QJsonObject& saved) {
         feed.kept = true;
         highest = std::max(highest, feed.feedId.toLongLong());
         feeds->feeds[feed.feedId] = feed;
+    }
+    // The sizes that kept feeds gave the catalog, in the order the feeds were made.
+    QList<const Feeds::FeedRecord*> done;
+    for (const auto& [id, feed] : feeds->feeds) {
+        if (feed.ended.isValid() && feed.outcome.status == QLatin1String("DONE") &&
+            feed.feedType == QLatin1String("JSON_LISTINGS_FEED")) {
+            done.append(&feed);
+        }
+    }
+    std::sort(done.begin(), done.end(), [](const Feeds::FeedRecord* a, const Feeds::FeedRecord* b) {
+        return a->feedId.toLongLong() < b->feedId.toLongLong();
+    });
+    for (const Feeds::FeedRecord* feed : done) {
+        const auto document = feeds->documents.find(feed->inputDocumentId);
+        if (document == feeds->documents.end()) continue;
+        for (const PackageSizes& sizes :
+             packageSizesFromFeed(document->second.content, feed->marketplaceIds.first().toString(), listings)) {
+            applyPackageSizes(catalog, sizes);
+        }
     }
     feeds->outcomes.clear();
     for (const QJsonValue& v : saved.value("outcomes").toArray()) {

@@ -49,6 +49,7 @@ public:
     void setHasTicketNumber(bool on) { writeBool("hasTicketNumber", on); }
     // "addexistingsku": a scan of a listed product adds to its row. Boolean value.
     bool addExistingSKU() const { return booleanValue("addexistingsku"); }
+    void setAddExistingSKU(bool on) { writeBool("addexistingsku", on); }
 
     // "datepurchased": the purchase date of the next scans, "MM/dd/yyyy", or empty. Text.
     QString datePurchased() const { return text("datepurchased"); }

@@ -225,7 +225,10 @@ void OVBox::cmdCompleteBoxClicked() {
         // The box's row is looked for at this moment (the one read at the
         // opening may have failed): found, it is updated; not there, added.
         if (!UpdateBox()) return;
-        if (box) box->setIscompleted(true);
+        if (box) {
+            box->setIscompleted(true);
+            box->setBoxWeight(fieldNumber(txtWeight->text()));
+        }
         isPrintBoxId = chkPrintBox->isChecked();
         PackingSettings::setPrintBoxId(chkPrintBox->isChecked());
         PackingSettings::setRememberDimension(chkRemember->isChecked());

@@ -252,7 +252,11 @@ void OVScanBoxShip::LoadSavedDataByShipment(const ShipmentRowDataPtr& row) {
             BoxItemDataPtr tile = row->getBox(n);
             if (!tile) {
                 tile = row->addBox(n);
-                if (const Boxes* box = STAUtilities::getBox_box(row->ShipmentID, n)) tile->setIscompleted(box->completed());
+                if (const Boxes* box = STAUtilities::getBox_box(row->ShipmentID, n)) {
+                    tile->setIscompleted(box->completed());
+                    // A completed box shows the weight typed for it.
+                    if (box->completed() && box->weight().toDouble() > 0) tile->setBoxWeight(box->weight().toDouble());
+                }
             }
             tile->setProductCount(tile->productCount() + content->qty());
         }

@@ -127,8 +127,13 @@ void ScanBoxShip_BoxItem::refreshState() {
     lblWeight->show();
     lblBox->setText(QString::number(number));
     lblProductCount->setText(QString::number(Data->productCount()));
-    lblWeight->setText(isEU ? QString::asprintf("%.2f KG", double(Data->weight()) * kKilogramsPerPound)
-                            : QString::asprintf("%.2f LB", double(Data->weight())));
+    // The box weight once typed (in the marketplace's unit); until then the units' weight.
+    if (const std::optional<double> typed = Data->boxWeight()) {
+        lblWeight->setText(QString::asprintf(isEU ? "%.2f KG" : "%.2f LB", *typed));
+    } else {
+        lblWeight->setText(isEU ? QString::asprintf("%.2f KG", double(Data->weight()) * kKilogramsPerPound)
+                                : QString::asprintf("%.2f LB", double(Data->weight())));
+    }
     if (Data->productCount() < 1) {
         m_pictureName = QStringLiteral("boxdeactive.png");
     } else if (Data->iscompleted()) {

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
+#include "app/store/Predicate.h"
 #include "app/store/StoreEntities.h"
 #include "feeds/FeedAPI.h"
 #include "feeds/FeedModels.h"
@@ -11,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "scanlist/ListingStatusWatcher.h"
 
 #include <chrono>
 
@@ -116,6 +118,38 @@ bool FeedRefresher::storeStatuses(const QList<StatusChange>& changes) {
     if (context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
     Utilities::LogError_showMsg(error.toString(), true);
     return false;
+}
+
+int FeedRefresher::askWaitingSKUsNow(const QStringList& feedIds) {
+    AppDelegate* app = AppDelegate::shared();
+    StoreContext* context = app ? app->managedObjectContext() : nullptr;
+    if (!context || feedIds.isEmpty()) return 0;
+    // Due as of now: last looked up just over the watcher's wait ago.
+    const QDateTime due = Clock::instance().now().addSecs(-ListingStatusWatcher::kRecheckSeconds - 1);
+    QList<Predicate> ofFeeds;
+    for (const QString& id : feedIds) ofFeeds << Predicate::equal(QStringLiteral("feedid"), id);
+    const Predicate waiting =
+        Predicate::isNull(QStringLiteral("isdone")) || Predicate::equal(QStringLiteral("isdone"), false);
+    StoreError error;
+    const QList<FeedSKU*> rows =
+        context->fetchObjects<FeedSKU>(FeedSKU::fetchRequest().where(Predicate::anyOf(ofFeeds) && waiting), &error);
+    if (!error.isNull()) {
+        Utilities::LogError_showMsg(error.toString(), true);
+        return -1;
+    }
+    QList<StoreObject*> changed;
+    for (FeedSKU* row : rows) {
+        if (!row->lastupdate().isNull() && row->lastupdate() <= due) continue;  // due already
+        row->setLastupdate(due);
+        changed << row;
+    }
+    if (changed.isEmpty()) return int(rows.size());
+    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+        Utilities::LogError_showMsg(error.toString(), true);
+        context->rollbackObjects(changed);
+        return -1;
+    }
+    return int(rows.size());
 }
 
 bool FeedRefresher::refreshNow(const FeedManagerRowPtr& row) {

@@ -71,6 +71,15 @@ public:
     // stored feeds and saves once, with retry; a failed save is shown.
     static bool storeStatuses(const QList<StatusChange>& changes);
 
+    // GUI thread: the SKUs of these feeds that still wait for their listing
+    // become due at once for the listing-status watcher, whose next pass
+    // (within its 15 s) looks them up with the marketplace and stores the
+    // feeds' ready and failed counts, which the tab's refresh then shows. The
+    // look-ups stay the watcher's own, so one SKU is never counted twice.
+    // Answers how many SKUs were made due (-1: the store refused the save,
+    // which was shown).
+    static int askWaitingSKUsNow(const QStringList& feedIds);
+
     // "CANCELLED", "FATAL" and "DONE" in any case, or a text beginning "ERROR:".
     static bool isFinalStatus(const QString& status);
     // The answer leaves the feed as it was, to be asked again.

@@ -3,6 +3,7 @@
 #include "feeds/FeedUtils.h"
 #include "listingmanager/ListingActiveWorkflow.h"
 #include "listingmanager/ListingSession.h"
+#include "platform/WindowFit.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
@@ -42,8 +43,13 @@ ListingManager::~ListingManager() {
 void ListingManager::showEvent(QShowEvent* event) {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect frame = screen->geometry();
-        move(frame.x() + (frame.width() - width()) / 2, frame.y() + (frame.height() - height()) / 2);
+        // Centred in the area the desktop's panels leave, its frame counted,
+        // and never larger than that area.
+        const QRect area = WindowFit::availableArea(screen);
+        const QMargins border = WindowFit::frameOf(*this);
+        const QSize framed = size().grownBy(border);
+        move(area.x() + (area.width() - framed.width()) / 2, area.y() + (area.height() - framed.height()) / 2);
+        WindowFit::fit(*this, area);
     }
     QDialog::showEvent(event);
 }

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -53,6 +55,10 @@ ListingSession::ListingSession(QWidget* parent) : QWidget(parent) {
     cmdRefresh = new QPushButton(tr("Refresh"), this);
     cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
     cmdRefresh->setAutoDefault(false);
+    lblRefreshed = new QLabel(this);
+    lblRefreshed->setObjectName(QStringLiteral("lblRefreshed"));
+    lblRefreshed->setWordWrap(true);
+    lblRefreshed->hide();
     tbTable = new QTableWidget(this);
     tbTable->setObjectName(QStringLiteral("tbTable"));
     tbTable->setColumnCount(1);
@@ -76,6 +82,7 @@ ListingSession::ListingSession(QWidget* parent) : QWidget(parent) {
     bar->addWidget(cmdRefresh);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(lblRefreshed);
     layout->addSpacing(8);
     layout->addWidget(tbTable, 1);
 
@@ -237,7 +244,36 @@ void ListingSession::scheduleApplySearchWithDelay(double delaySeconds) {
 
 void ListingSession::applySearch() { filterTableData(); }
 
-void ListingSession::cmdRefreshClicked() { LoadData(); }
+void ListingSession::cmdRefreshClicked() {
+    LoadData();
+    // Every feed reloaded from the store; the feeds still at work are asked
+    // by the refresh armed with the load, the SKUs waiting for their listing now.
+    QString what = tr("Reloaded %n feed(s) from Orvanta's records.", nullptr, int(m_data.size()));
+    const QString waiting = askWaitingSKUs(m_data);
+    if (!waiting.isEmpty()) what += QLatin1Char(' ') + waiting;
+    showRefreshed(what);
+}
+
+QString ListingSession::askWaitingSKUs(const QList<FeedManagerRowPtr>& rows) {
+    QStringList ended;
+    for (const FeedManagerRowPtr& row : rows) {
+        if (row->readycount + row->failedcount < row->skucount && FeedRefresher::isFinalStatus(row->status)) {
+            ended << row->batchid;
+        }
+    }
+    const int due = FeedRefresher::askWaitingSKUsNow(ended);
+    if (due <= 0) return {};
+    return tr("%n SKU(s) waiting for their listing are looked up with Amazon within 15 seconds; the counts here "
+              "change when Amazon lists them.",
+              nullptr, due);
+}
+
+void ListingSession::showRefreshed(const QString& what) {
+    lblRefreshed->setText(
+        QStringLiteral("%1 %2").arg(QLocale::c().toString(Clock::instance().now().toLocalTime(), QStringLiteral("HH:mm:ss")),
+                                    what));
+    lblRefreshed->show();
+}
 
 void ListingSession::reload() {
     if (!Dispatch::isMainThread()) {
@@ -287,7 +323,25 @@ void ListingSession::refreshBatch(const FeedManagerRowPtr& row) { m_refresher->r
 void ListingSession::reloadRowByBatchId(const QString& feedId) {
     for (const FeedManagerRowPtr& row : m_data) {
         if (row->batchid != feedId) continue;
-        refreshBatch(row);
+        const bool asked = m_refresher->refreshNow(row);
+        QString what;
+        if (asked) {
+            what = row->status.isEmpty() ? tr("Feed %1: Amazon could not be asked now; it is asked again shortly.").arg(feedId)
+                                         : tr("Feed %1: Amazon says %2.").arg(feedId, row->status);
+        } else if (row->readycount + row->failedcount >= row->skucount) {
+            what = tr("Feed %1: %2 of %3 SKUs ready, %4 failed; nothing is left to refresh.")
+                       .arg(feedId)
+                       .arg(row->readycount)
+                       .arg(row->skucount)
+                       .arg(row->failedcount);
+        } else {
+            what = tr("Feed %1: %2 of %3 SKUs ready.").arg(feedId).arg(row->readycount).arg(row->skucount);
+        }
+        if (!asked) {
+            const QString waiting = askWaitingSKUs({row});
+            if (!waiting.isEmpty()) what += QLatin1Char(' ') + waiting;
+        }
+        showRefreshed(what);
         const qsizetype index = m_filteredData.indexOf(row);
         if (index >= 0) reloadRow(index);
         return;

@@ -12,6 +12,7 @@ class Feed;
 class FeedRefresher;
 class ListingManagerCell;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -74,6 +75,8 @@ public:
     QLineEdit* txtSearch = nullptr;
     QComboBox* cboFilter = nullptr;
     QPushButton* cmdRefresh = nullptr;
+    // What the last refresh did, with its time: the seller sees it happened.
+    QLabel* lblRefreshed = nullptr;
     QTableWidget* tbTable = nullptr;
 
     static constexpr int kRowHeight = 108;
@@ -84,6 +87,10 @@ protected:
 
 private:
     void handOn(const QString& key, const FeedManagerRowPtr& feed);
+    // Makes the waiting SKUs of the rows whose feed has ended due for the
+    // listing-status watcher; the sentence that tells the seller (empty when none wait).
+    QString askWaitingSKUs(const QList<FeedManagerRowPtr>& rows);
+    void showRefreshed(const QString& what);
     void fillVisibleRows();
 
     QList<FeedManagerRowPtr> m_data;

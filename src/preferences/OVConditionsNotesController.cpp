@@ -18,6 +18,7 @@
 #include "platform/Modal.h"
 #include "preferences/HintBackupPrice.h"
 #include "preferences/PreferencesCommands.h"
+#include "preferences/ShippingAddressSetting.h"
 #include "preferences/ShippingTemplateSource.h"
 #include "printing/BoxIDHint.h"
 #include "scanlist/ScanListSettings.h"
@@ -101,6 +102,15 @@ void OVConditionsNotesController::awakeFromNib() {
 }
 
 void OVConditionsNotesController::didClickShowSettings() {
+    loadWindow();
+    if (mOrvantaController) {
+        const QRect frame = mOrvantaController->window()->frameGeometry();
+        settingsWindow->move(frame.center() - settingsWindow->rect().center());
+    }
+    Modal::run(*settingsWindow);
+}
+
+void OVConditionsNotesController::loadWindow() {
     LoadMWSData();
     loadShippingAddress();
     LoadTaxList();
@@ -111,12 +121,6 @@ void OVConditionsNotesController::didClickShowSettings() {
     loadMFSetting(Settings::shared());
     loadMinMaxSetting(Settings::shared());
     LoadShippingAddressSetting(Settings::shared());
-
-    if (mOrvantaController) {
-        const QRect frame = mOrvantaController->window()->frameGeometry();
-        settingsWindow->move(frame.center() - settingsWindow->rect().center());
-    }
-    Modal::run(*settingsWindow);
 }
 
 void OVConditionsNotesController::didClickCloseButton() {
@@ -144,8 +148,14 @@ bool OVConditionsNotesController::editsPassChecks() {
         return false;
     }
     if (!validateShippingTemplate()) return false;
-    // The address is checked with the validation service only while its tab is in front.
-    if (selectedTab(tabMain) == QLatin1String(kTabAccount) && !validateAddressOnGoogle()) return false;
+    // The address is checked with the validation service while its tab is in
+    // front, and whichever tab is in front when it was edited; when the
+    // seller wants to fix it, its tab comes to the front.
+    const bool addressEdited = shippingAddressSetting && shippingAddressSetting->differsFrom(Settings::shared());
+    if ((addressEdited || selectedTab(tabMain) == QLatin1String(kTabAccount)) && !validateAddressOnGoogle()) {
+        selectTab(tabMain, QLatin1String(kTabAccount));
+        return false;
+    }
     if (!validateTicketSetting()) {
         selectTab(tabMain, QLatin1String(kTabTicket));
         return false;
@@ -199,6 +209,7 @@ void OVConditionsNotesController::Save() {
                                                           : QString());
     screen.setKeepaHeight(cboKeepGraphHeight->currentText());
     AppSettings(s).setAbbreviateSalesRank(chkAbbreviationSalesRank->isChecked());
+    AppSettings(s).setAddExistingSKU(chkAdjustQty->isChecked());
     screen.setDetailRejectNoSalesRank(chkDetailRejectNoRanking->isChecked());
     screen.setDetailSalesRank(lblDetailRanking->text());
     screen.setShowRestriction(chkShowRestriction->isChecked());
@@ -276,6 +287,7 @@ void OVConditionsNotesController::loadShippingAddress() {
     chkShowBatchAnalyticDetailedMode->setChecked(screen.showBatchAnalytic());
     chkShowConertLabelOption->setChecked(screen.showConvertLabelOption());
     chkPrintProductID->setChecked(screen.printProductId());
+    chkAdjustQty->setChecked(AppSettings().addExistingSKU());
 }
 
 void OVConditionsNotesController::LoadTaxList() {

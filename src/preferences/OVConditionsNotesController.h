@@ -166,6 +166,8 @@ public:
     // Loads every setting the window edits and runs it modally; returns when
     // the window has closed.
     void didClickShowSettings();
+    // The open steps before the window runs: every control loaded from the settings.
+    void loadWindow();
     // The close command: checks, saves, lets the main screen re-read and closes.
     void didClickCloseButton() override;
     void Save();

@@ -86,6 +86,9 @@ void OVConditionsNotesController::InitBackupPrice() {
     placePriceControl();
     loadSavedPriceMode();
     ControlPrice();
+    // Never stored yet (a first start): the rule the control shows is the
+    // one the program prices by from now on.
+    if (!Settings::shared().contains(QStringLiteral("BACKUP_PRICE_MODE"))) saveBackupPrice();
 }
 
 void OVConditionsNotesController::placePriceControl() {

@@ -106,6 +106,12 @@ void ShippingAddressSetting::buildForm() {
     grid->addWidget(lblStatus, 1, 0, row + 1, 4);
 
     connect(cboAddress, &QComboBox::activated, this, [this] { cboAddressChanged(); });
+    // The address combo never names an address the fields no longer show.
+    for (QLineEdit* edited : {txtAddressName, txtCompanyName, txtAddress1, txtAddress2, txtCity, txtState,
+                              txtPostalCode, txtPhone, txtEmail, cboCountry->lineEdit()}) {
+        connect(edited, &QLineEdit::textEdited, this, [this] { addressBookFollowsFields(); });
+    }
+    connect(cboCountry, &QComboBox::activated, this, [this] { addressBookFollowsFields(); });
     connect(cmdRefreshAddress, &QPushButton::clicked, this, [this] { cmdRefreshAddressClicked(); });
 }
 
@@ -146,6 +152,20 @@ void ShippingAddressSetting::saveSetting(Settings& store) {
     settings.setShipCompanyName(shipFormTrimmed(txtCompanyName->text()));
     settings.setShipPhone(shipFormTrimmed(txtPhone->text()));
     settings.setShipEmail(shipFormTrimmed(txtEmail->text()));
+}
+
+bool ShippingAddressSetting::differsFrom(Settings& store) const {
+    const ShipFromSettings settings(store);
+    return settings.shipAddressName() != shipFormTrimmed(txtAddressName->text()) ||
+           settings.shipAddress1() != shipFormTrimmed(txtAddress1->text()) ||
+           settings.shipAddress2() != shipFormTrimmed(txtAddress2->text()) ||
+           settings.shipCity() != shipFormTrimmed(txtCity->text()) ||
+           settings.shipState() != shipFormTrimmed(txtState->text()) ||
+           settings.shipPostalCode() != shipFormTrimmed(txtPostalCode->text()) ||
+           settings.shipCountry() != cboCountry->currentText() ||
+           settings.shipCompanyName() != shipFormTrimmed(txtCompanyName->text()) ||
+           settings.shipPhone() != shipFormTrimmed(txtPhone->text()) ||
+           settings.shipEmail() != shipFormTrimmed(txtEmail->text());
 }
 
 // ---------------------------------------------------------------- completeness
@@ -268,6 +288,22 @@ void ShippingAddressSetting::applyAddress(const ShipFromAddressInput& entry) {
 
 void ShippingAddressSetting::cboAddressChanged() {
     if (const auto entry = findAddress(cboAddress->currentText())) applyAddress(*entry);
+}
+
+void ShippingAddressSetting::addressBookFollowsFields() {
+    ShipFromAddressInput shown;
+    shown.name = shipFormTrimmed(txtAddressName->text());
+    shown.addressLine1 = shipFormTrimmed(txtAddress1->text());
+    shown.city = shipFormTrimmed(txtCity->text());
+    shown.stateOrProvinceCode = shipFormTrimmed(txtState->text());
+    shown.postalCode = shipFormTrimmed(txtPostalCode->text());
+    shown.countryCode = shipFormTrimmed(cboCountry->currentText());
+    const QString name = ShippingFromAddressUtils::buidAddressNameFromInputAdd(shown);
+    if (cboAddress->currentText() == name) return;
+    const QSignalBlocker blocker(cboAddress);
+    const int entry = cboAddress->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cboAddress->setCurrentIndex(entry);
+    if (entry < 0) cboAddress->setEditText(QString());
 }
 
 void ShippingAddressSetting::controlStatus(bool busy) {

@@ -32,6 +32,8 @@ public:
     // Writes the ten fields under the ship-from keys, each trimmed of white
     // space and line breaks except the country, which is written as typed.
     void saveSetting(Settings& store);
+    // Whether saveSetting would change the stored address.
+    bool differsFrom(Settings& store) const;
     // The completeness check: true when the fields are complete; otherwise
     // the first problem is shown ("Invalid"), its field takes the focus and
     // the answer is false. Writes back the trimmed country, city and state as
@@ -72,6 +74,9 @@ public:
 
     // A pick in the address combo.
     void cboAddressChanged();
+    // After the seller edited a field: the address combo names the book
+    // entry the fields now show, or nothing when they show none.
+    void addressBookFollowsFields();
     // The Refresh button.
     void cmdRefreshAddressClicked();
 

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -92,6 +94,27 @@ std::optional<QDateTime> DeliveryWindowStep::getMaxDeliveryWindowOption(const QS
     return latest;
 }
 
+QList<QDate> DeliveryWindowStep::windowDays(const QString& shipmentId) const {
+    QList<QDate> days;
+    for (const DeliveryWindowOption& option : m_state._deliveryWindowOptions) {
+        if (option.shipmentId.value_or(QString()) != shipmentId) continue;
+        const std::optional<QDateTime> start = option.startDate1();
+        if (start && !days.contains(start->toUTC().date())) days.append(start->toUTC().date());
+    }
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+void DeliveryWindowStep::startOnFirstWindows() {
+    for (const ScanBoxShipShipmentPtr& row : m_state._dtShipments) {
+        const QList<QDate> days = windowDays(row->shipmentid);
+        if (days.isEmpty()) continue;
+        if (row->WindowOptionDate && days.contains(shownDate(*row->WindowOptionDate))) continue;
+        // Midday of that day where the seller is, so the picker shows it.
+        row->WindowOptionDate = QDateTime(days.first(), QTime(12, 0)).toUTC();
+    }
+}
+
 bool DeliveryWindowStep::chooseDeliveryWindows() {
     const bool metric = Utilities::isEUMetric();
     for (const ScanBoxShipShipmentPtr& row : m_state._dtShipments) {
@@ -111,17 +134,18 @@ bool DeliveryWindowStep::chooseDeliveryWindows() {
             break;
         }
         if (!row->deliveryWindowOptionId->isEmpty()) continue;
-        const std::optional<QDateTime> earliest = getMinDeliveryWindowOption(row->shipmentid);
-        const std::optional<QDateTime> latest = getMaxDeliveryWindowOption(row->shipmentid);
-        if (!earliest || !latest) {
+        const QList<QDate> days = windowDays(row->shipmentid);
+        if (days.isEmpty()) {
             Utilities::ShowMessage_title_isError(
                 QStringLiteral("There is no delivery window for shipment %1").arg(row->name), kWindowInvalidTitle, true);
             return false;
         }
+        // Only the days a window starts on can be chosen: the message names them.
+        QStringList choosable;
+        for (const QDate& day : days) choosable << dateText(day, metric);
         Utilities::ShowMessage_title_isError(
-            QStringLiteral("Your selected Window Delivery %1 is not in the allowed range.").arg(dateText(picked, metric)) +
-                QStringLiteral("\n\nThe allowed range is: %1 - %2")
-                    .arg(dateText(earliest->toUTC().date(), metric), dateText(latest->toUTC().date(), metric)),
+            QStringLiteral("No delivery window of shipment %1 starts on %2.").arg(row->name, dateText(picked, metric)) +
+                QStringLiteral("\n\nPlease choose a day a window starts on: %1").arg(choosable.join(QStringLiteral(", "))),
             kWindowInvalidTitle, true);
         return false;
     }

@@ -29,6 +29,11 @@ public:
     // to the window of its shipment that starts on that UTC date; shows why
     // and answers false at the first tile without one.
     bool chooseDeliveryWindows();
+    // The days a window of the shipment starts on (UTC dates), earliest first, each once.
+    QList<QDate> windowDays(const QString& shipmentId) const;
+    // Every tile whose picked day starts no window of its shipment starts on
+    // the day of the shipment's first window (a shipment without options keeps its day).
+    void startOnFirstWindows();
     bool confirmDeliveryWindowOptions();
     bool confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId, const QString& optionId);
 

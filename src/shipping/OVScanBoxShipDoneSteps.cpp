@@ -120,6 +120,8 @@ void OVScanBoxShipDone::showShipments(bool reload) {
 }
 
 void OVScanBoxShipDone::refreshShipments() {
+    // A day no window starts on would only be refused: the tiles start on the first window's day.
+    if (m_state._showDeliveryWindow) m_windows.startOnFirstWindows();
     reloadViews();
     if (!m_state._dtShipments.isEmpty()) {
         showSelectedShipment(m_state._dtShipments.first());

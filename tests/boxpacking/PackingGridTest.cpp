@@ -544,6 +544,42 @@ TEST_F(PackingGrid, ABoxKeepsItsTileAndStoredRowWhileALineOfNoUnitsIsInIt) {
     expectInvariants();
 }
 
+// A box tile shows the units' weight until the seller types the box weight in
+// the box dialog; from then on, and when the window opens again, the box weight.
+TEST_F(PackingGrid, ABoxTileShowsTheBoxWeightOnceTyped) {
+    storeFixture();
+    OVScanBoxShip& w = open();
+    QCoreApplication::processEvents();
+    ScanBoxShip_BoxItem* first = w.shipmentRows().at(0)->tiles().at(0);
+    ASSERT_EQ(first->Data->BoxNumber(), 1);
+    const QString unitsWeight = QString::asprintf("%.2f LB", double(first->Data->weight()));
+    EXPECT_EQ(first->lblWeight->text(), unitsWeight);
+    modal.then([](QDialog& dialog) {
+        auto* box = qobject_cast<OVBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        for (auto [field, text] : {std::pair{box->txtLength, "12"}, std::pair{box->txtWidth, "10"},
+                                   std::pair{box->txtHeight, "8"}, std::pair{box->txtWeight, "23.5"}}) {
+            field->selectAll();
+            QTest::keyClicks(field, QLatin1String(text));
+        }
+        QTest::mouseClick(box->cmdComplete, Qt::LeftButton);
+    });
+    first->buttonDoubleClicked();
+    ASSERT_EQ(modal.opened().back(), QStringLiteral("OVBox"));
+    ASSERT_TRUE(group(kNorth)->getBox(1)->iscompleted());
+    first = w.shipmentRows().at(0)->tiles().at(0);
+    EXPECT_EQ(first->lblWeight->text(), QStringLiteral("23.50 LB"));
+
+    // Reopened.
+    delete window.data();
+    OVScanBoxShip& again = open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.shipmentRows().at(0)->tiles().at(0)->lblWeight->text(), QStringLiteral("23.50 LB"));
+    // A box not completed keeps showing the weight of its units.
+    EXPECT_EQ(again.shipmentRows().at(0)->tiles().at(2)->lblWeight->text(),
+              QString::asprintf("%.2f LB", double(again.shipmentRows().at(0)->tiles().at(2)->Data->weight())));
+}
+
 TEST_F(PackingGrid, ADoubleClickOnTheAddTileMakesOneBoxAndOpensNoDialog) {
     storeFixture();
     OVScanBoxShip& w = open();

@@ -6,12 +6,18 @@
 #include "listingmanager/ListingManager.h"
 #include "listingmanager/ListingManagerCell.h"
 #include "listingmanager/ListingSession.h"
+#include "platform/Dispatch.h"
 #include "platform/Modal.h"
+#include "scanlist/ListingStatusWatcher.h"
 #include "support/InsideWaits.h"
 #include "support/StoreWritesRefused.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <chrono>
 
@@ -306,4 +312,67 @@ TEST_F(ListingSessionTest, TheListingManagerClosedDuringAStalledRefreshGoesAtOnc
     EXPECT_EQ(stored(live)->status(), "IN_QUEUE");
     EXPECT_EQ(sb.requestCount(feedPath), 1);
     EXPECT_TRUE(alerts.shown().empty());
+}
+
+// While a listing waits (the feed has ended, its SKUs are not all listed),
+// the row's Refresh and the tab's Refresh have the listing-status watcher look
+// the waiting SKUs up at its next pass, and say so; the counts the watcher
+// stores then show at the next Refresh.
+TEST_F(ListingSessionTest, BothRefreshButtonsHaveTheWaitingSKUsLookedUpAndSaySo) {
+    addFeed({.id = "WAIT", .skus = 2, .ready = 0, .status = "DONE"});
+    addFeed({.id = "ALLDONE", .skus = 1, .ready = 1, .status = "DONE", .secondsAgo = 5});
+    // Both looked up a minute ago: the watcher would not ask again for 14 minutes.
+    for (const char* sku : {"SBX-BIRDS-01", "SBX-NOT-LISTED-YET"}) {
+        addFeedSKU("WAIT", QLatin1String(sku), {})->setLastupdate(clock->now().addSecs(-60));
+    }
+    addFeedSKU("ALLDONE", "SBX-SPEAKER-BLK", {})->setIsdone(true);
+    save();
+    ASSERT_TRUE(ListingStatusWatcher::getAllNotReadySKUs(ctx()).isEmpty());
+    ListingSession& t = open();
+    t.show();
+    auto* label = t.findChild<QLabel*>(QStringLiteral("lblRefreshed"));
+    // The time the line starts with, as the seller's clock shows it.
+    const auto at = [&] { return QLocale::c().toString(clock->now().toLocalTime(), QStringLiteral("HH:mm:ss ")); };
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisible());
+
+    // The row's Refresh button.
+    ListingManagerCell* cell = t.tableView_viewForTableColumn_row(t.filteredData().indexOf(row("WAIT")));
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell->cmdRefresh, Qt::LeftButton);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), at() + QStringLiteral("Feed WAIT: 0 of 2 SKUs ready. 2 SKU(s) waiting for their listing "
+                                            "are looked up with Amazon within 15 seconds; the counts here change when "
+                                            "Amazon lists them."));
+    QStringList due;
+    for (FeedSKU* r : ListingStatusWatcher::getAllNotReadySKUs(ctx())) due << r->sku();
+    due.sort();
+    EXPECT_EQ(due, (QStringList{"SBX-BIRDS-01", "SBX-NOT-LISTED-YET"}));
+
+    // The watcher's next pass asks the marketplace and stores what it found.
+    sb.clearRequests();
+    ListingStatusWatcher watcher(ctx(), [] { return false; });
+    Dispatch::runWaiting([&watcher] { watcher.verifyIfProductIsListed_internal(); });
+    EXPECT_EQ(sb.requestCount(QStringLiteral("/listings/2021-08-01/items/")), 1);
+    ASSERT_TRUE(waitUntil([&] { return stored("WAIT")->readycount() == 1; }));
+
+    // The tab's Refresh shows the stored count and has the one still waiting looked up again.
+    clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(t.cmdRefresh, Qt::LeftButton);
+    EXPECT_EQ(row("WAIT")->readycount, 1);
+    EXPECT_EQ(label->text(), at() + QStringLiteral("Reloaded 2 feed(s) from Orvanta's records. 1 SKU(s) waiting for "
+                                            "their listing are looked up with Amazon within 15 seconds; the counts "
+                                            "here change when Amazon lists them."));
+    due.clear();
+    for (FeedSKU* r : ListingStatusWatcher::getAllNotReadySKUs(ctx())) due << r->sku();
+    EXPECT_EQ(due, QStringList{"SBX-NOT-LISTED-YET"});
+
+    // A feed with nothing left to wait for says so and asks nothing.
+    sb.clearRequests();
+    QTest::mouseClick(t.tableView_viewForTableColumn_row(t.filteredData().indexOf(row("ALLDONE")))->cmdRefresh,
+                      Qt::LeftButton);
+    EXPECT_EQ(label->text(), at() + QStringLiteral("Feed ALLDONE: 1 of 1 SKUs ready, 0 failed; nothing is left to "
+                                            "refresh."));
+    EXPECT_EQ(sb.requests().size(), 0);
+    t.closeMe();
 }

@@ -4,6 +4,8 @@
 #include "PreferencesTestSupport.h"
 #include "support/QtPrinters.h"
 
+#include "app/UtilitiesSKU.h"
+#include "catalog/PricingRules.h"
 #include "catalog/ProcessOffers.h"
 #include "mftickets/MFTicketCommands.h"
 #include "platform/Paths.h"
@@ -121,6 +123,7 @@ TEST_F(SettingsTable, LoadThenSaveWithNoChangeKeepsEveryValue) {
         {"BoxIDLabel", "1 x 2 \u215B"},
         {"ProductIDPrinter", ""},
         {"ProductIDLabel", "2 \u215D x 1"},
+        {"addexistingsku", "0"},
     };
     store("firstLaunch", true);  // not a first launch: its seed would set prices of its own
     for (auto it = values.cbegin(); it != values.cend(); ++it) Settings::shared().setValue(it.key(), it.value());
@@ -463,4 +466,48 @@ TEST_F(SettingsTable, PanesOfSubsystemsNotInThisBuildAreDisabledUntilTheirComman
 
 TEST_F(SettingsTable, WithoutAConnectedAccountTheWindowStartsOnTheAccountTab) {
     EXPECT_EQ(OVConditionsNotesController::selectedTab(window().tabMain), QStringLiteral("AmazonAccount"));
+}
+
+// On a first start the backup price the window shows ("Default Price 25") is
+// what is stored, so the program prices an item without offers as the window
+// says, and the first Close without an edit leaves it as it was.
+TEST_F(SettingsTable, AFirstStartStoresTheBackupPriceTheWindowShows) {
+    connectUS();
+    ASSERT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
+    ASSERT_FALSE(Settings::shared().contains(QStringLiteral("BACKUP_PRICE_VALUE")));
+    window();  // the start-up
+    EXPECT_EQ(setting("BACKUP_PRICE_VALUE").toDouble(), 25.0);
+    // The main screen prices by it.
+    EXPECT_EQ(PricingRules::loadSetting_BackupPrice(Settings::shared()).value, 25.0f);
+    const QMap<QString, QString> before = settingsFile();
+    ASSERT_TRUE(openAndClose([&] {
+        EXPECT_EQ(window().lblBackupPrice->text(), QStringLiteral("Default Price"));
+        EXPECT_EQ(window().spBackupPrice->getValue(), 25.0f);
+    }));
+    const QMap<QString, QString> after = settingsFile();
+    for (const char* key : {"BACKUP_PRICE_MODE", "BACKUP_PRICE_BY", "BACKUP_PRICE_VALUE"}) {
+        EXPECT_EQ(after.value(QLatin1String(key), QStringLiteral("(missing)")),
+                  before.value(QLatin1String(key), QStringLiteral("(missing)")))
+            << key;
+    }
+}
+
+// The box "Adjust the quantity of a row that is scanned again" is the setting
+// that merges a scan into its row.
+TEST_F(SettingsTable, TheAdjustQuantityBoxShowsAndStoresTheMergingOfScans) {
+    connectUS();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        Settings::shared().setValue(QStringLiteral("addexistingsku"), on);
+        ASSERT_TRUE(openAndClose([&] {
+            auto* box = control<QCheckBox>("chkAdjustQty");
+            EXPECT_EQ(box->isChecked(), on);
+            box->click();
+        }));
+        EXPECT_EQ(UtilitiesSKU::isAdd2ExistingSKU(), !on);
+        open([&](QDialog& dialog) {
+            EXPECT_EQ(control<QCheckBox>("chkAdjustQty")->isChecked(), !on);
+            dialog.reject();
+        });
+    }
 }

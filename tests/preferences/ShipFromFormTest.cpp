@@ -49,6 +49,17 @@ void storeFormAddress(const FormFields& fields) {
     for (const auto& [field, value] : fields) Settings::shared().setValue(QLatin1String(keys.at(field)), value);
 }
 
+// A book entry in Alaska, without phone or state.
+ShipFromAddressInput northEntry() {
+    ShipFromAddressInput north;
+    north.name = QStringLiteral("North");
+    north.addressLine1 = QStringLiteral("1 Pole Rd");
+    north.city = QStringLiteral("Fairbanks");
+    north.countryCode = QStringLiteral("US");
+    north.postalCode = QStringLiteral("99701");
+    return north;
+}
+
 }  // namespace
 
 class ShipFromForm : public PreferencesTest {
@@ -161,12 +172,7 @@ TEST_F(ShipFromForm, LoadShowsTheSettingsAndSaveTrimsEveryFieldButTheCountry) {
 }
 
 TEST_F(ShipFromForm, TheAddressComboListsTheBookAndAPickFillsTheFields) {
-    ShipFromAddressInput north;
-    north.name = QStringLiteral("North");
-    north.addressLine1 = QStringLiteral("1 Pole Rd");
-    north.city = QStringLiteral("Fairbanks");
-    north.countryCode = QStringLiteral("US");
-    north.postalCode = QStringLiteral("99701");
+    ShipFromAddressInput north = northEntry();
     north.phoneNumber = QStringLiteral("907-555-0100");
     north.stateOrProvinceCode = QStringLiteral("AK");
     ShipFromAddressInput south;
@@ -231,15 +237,82 @@ TEST_F(ShipFromForm, InFBAModeAnIncompleteFormKeepsTheWindowOpenOnTheAccountTab)
         EXPECT_TRUE(alertShown(QStringLiteral("Please enter phone"), QStringLiteral("Invalid"), true));
         EXPECT_EQ(validationRequests(), 0);
 
-        // Without FBA mode the form is not checked, and off its tab not sent for checking.
+        // Without FBA mode the form is not checked for completeness; the
+        // address typed is still sent for checking, from any tab.
         w.optUserScanLabelMode->click();
         OVConditionsNotesController::selectTab(w.tabMain, QStringLiteral("pricing"));
         w.cmdClose->click();
         EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(validationRequests(), 0);
+    EXPECT_EQ(validationRequests(), 1);
     EXPECT_EQ(setting("ShipPhone"), QString());
     EXPECT_EQ(hooks.size(), 2u);
+}
+
+// An address typed on the account tab is checked when Close is pressed from
+// any tab; a refusal brings the account tab to the front. An address left as
+// stored is checked only from its own tab.
+TEST_F(ShipFromForm, AnEditedAddressIsCheckedWhicheverTabCloseIsPressedFrom) {
+    storeFormAddress(kMountainView);
+    for (const char* tab : {"pricing", "ticket", "AmazonAccount"}) {
+        SCOPED_TRACE(tab);
+        const int before = validationRequests();
+        alerts.answer(kAlertFirstButton);   // Yes: fix it
+        alerts.answer(kAlertSecondButton);  // No: it is correct
+        open([&](QDialog& dialog) {
+            OVConditionsNotesController& w = window();
+            auto* state = control<QLineEdit>("txtState");
+            state->selectAll();
+            QTest::keyClicks(state, QStringLiteral("ZZ"));
+            OVConditionsNotesController::selectTab(w.tabMain, QLatin1String(tab));
+            w.cmdClose->click();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(OVConditionsNotesController::selectedTab(w.tabMain), QStringLiteral("AmazonAccount"));
+            EXPECT_EQ(setting("ShipState"), QStringLiteral("CA"));
+            OVConditionsNotesController::selectTab(w.tabMain, QLatin1String(tab));
+            w.cmdClose->click();
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_EQ(validationRequests(), before + 2);
+        EXPECT_EQ(setting("ShipState"), QStringLiteral("ZZ"));
+        storeFormAddress(kMountainView);
+    }
+    // Unedited, off its tab: closed without a check.
+    const int before = validationRequests();
+    ASSERT_TRUE(openAndClose([&] { OVConditionsNotesController::selectTab(window().tabMain, QStringLiteral("pricing")); }));
+    EXPECT_EQ(validationRequests(), before);
+}
+
+// Once the seller edits the fields, the address combo names the book entry
+// they show, or none.
+TEST_F(ShipFromForm, TheAddressComboStopsNamingAnAddressTheFieldsNoLongerShow) {
+    ShipFromAddressInput north = northEntry();
+    north.stateOrProvinceCode = QStringLiteral("AK");
+    ShippingFromAddressUtils::saveAddress_isDefault(ShipFromPlanSummary{north}, false);
+    ASSERT_TRUE(fx.mainContext()->save());
+    open([&](QDialog& dialog) {
+        auto* combo = control<QComboBox>("cboAddress");
+        ASSERT_EQ(combo->count(), 1);
+        const QString northName = combo->itemText(0);
+        EXPECT_EQ(combo->currentText(), northName);
+        auto* city = control<QLineEdit>("txtCity");
+        city->setFocus();
+        city->end(false);
+        QTest::keyClicks(city, QStringLiteral("x"));
+        EXPECT_EQ(combo->currentText(), QString());
+        EXPECT_EQ(combo->currentIndex(), -1);
+        // Typed back as it was: the combo names it again.
+        QTest::keyClick(city, Qt::Key_Backspace);
+        EXPECT_EQ(combo->currentText(), northName);
+        // A field outside the name does not change what the combo names.
+        QTest::keyClicks(control<QLineEdit>("txtPhone"), QStringLiteral("907"));
+        EXPECT_EQ(combo->currentText(), northName);
+        auto* country = control<QComboBox>("cboCountry");
+        country->lineEdit()->selectAll();
+        QTest::keyClicks(country->lineEdit(), QStringLiteral("CA"));
+        EXPECT_EQ(combo->currentText(), QString());
+        dialog.reject();
+    });
 }
 
 TEST_F(ShipFromForm, AConfirmedAddressIsReportedValidatedAndTheWindowCloses) {

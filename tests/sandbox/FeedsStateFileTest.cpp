@@ -2,7 +2,9 @@
 // the feeds, their processing and their documents are still there when a
 // sandbox starts again over the same state file, a feed the marketplace had
 // long enough while the sandbox was down has ended when it is next asked for
-// or listed, and no feed id comes back.
+// or listed, and no feed id comes back. What an ended feed made (the
+// seller's listings, a product's package sizes) shows from the first search
+// after its end, and is still there after a restart.
 #include "SandboxClient.h"
 
 #include "platform/Clock.h"
@@ -39,6 +41,28 @@ QByteArray listingsFeed(const QStringList& skus, const char* channel = "DEFAULT"
     }
     return QJsonDocument(QJsonObject{{"header", QJsonObject{{"sellerId", Sandbox::kDefaultSellerId}, {"version", "2.0"}}},
                                      {"messages", messages}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The program's dimension feed: one PARTIAL_UPDATE naming the product, with
+// its package sizes in inches and its weight in pounds.
+QByteArray dimensionFeed(const QString& asin, double height, double width, double length, double weight) {
+    auto side = [](double value) { return QJsonObject{{"unit", "inches"}, {"value", value}}; };
+    const QJsonObject message{
+        {"messageId", 1},
+        {"sku", asin},
+        {"operationType", "PARTIAL_UPDATE"},
+        {"productType", "PRODUCT"},
+        {"attributes",
+         QJsonObject{{"merchant_suggested_asin",
+                      QJsonArray{QJsonObject{{"value", asin}, {"marketplace_id", "ATVPDKIKX0DER"}}}},
+                     {"item_package_dimensions",
+                      QJsonArray{QJsonObject{{"height", side(height)}, {"width", side(width)}, {"length", side(length)}}}},
+                     {"item_package_weight", QJsonArray{QJsonObject{{"unit", "pounds"},
+                                                                    {"value", weight},
+                                                                    {"marketplace_id", "ATVPDKIKX0DER"}}}}}}};
+    return QJsonDocument(QJsonObject{{"header", QJsonObject{{"sellerId", Sandbox::kDefaultSellerId}, {"version", "2.0"}}},
+                                     {"messages", QJsonArray{message}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -97,19 +121,30 @@ struct FeedsRun {
         EXPECT_TRUE(got && got->status == 200);
         return got ? QByteArray::fromStdString(got->body) : QByteArray();
     }
-    // The SKUs the listings search shows (a listing a feed made shows from the third search).
+    // The SKUs one listings search shows.
     QStringList searchedSkus() {
         QStringList skus;
-        for (int i = 0; i < 3; ++i) {
-            skus.clear();
-            const HttpReply r = get(std::string("/listings/2021-08-01/items/") + Sandbox::kDefaultSellerId +
-                                    "?marketplaceIds=ATVPDKIKX0DER&pageSize=20&identifiersType=SKU&identifiers=" +
-                                    "SBX-KEPT-1,SBX-KEPT-2,SBX-KEPT-3");
-            EXPECT_EQ(r.status, 200) << r.body.toStdString();
-            for (const QJsonValue& item : r.json()["items"].toArray()) skus << item.toObject()["sku"].toString();
-        }
+        const HttpReply r = get(std::string("/listings/2021-08-01/items/") + Sandbox::kDefaultSellerId +
+                                "?marketplaceIds=ATVPDKIKX0DER&pageSize=20&identifiersType=SKU&identifiers=" +
+                                "SBX-KEPT-1,SBX-KEPT-2,SBX-KEPT-3");
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        for (const QJsonValue& item : r.json()["items"].toArray()) skus << item.toObject()["sku"].toString();
         skus.sort();
         return skus;
+    }
+    // The package sizes the catalog search answers for a product found by its
+    // UPC, as "height width length weight" (units left out).
+    QString packageSizes(const char* upc) {
+        const HttpReply r = get(std::string("/catalog/2022-04-01/items?marketplaceIds=ATVPDKIKX0DER&identifiersType=UPC"
+                                            "&includedData=dimensions&identifiers=") +
+                                upc);
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        const QJsonObject package = r.json()["items"][0]["dimensions"][0]["package"].toObject();
+        QStringList values;
+        for (const char* side : {"height", "width", "length", "weight"}) {
+            values << QString::number(package[QLatin1String(side)]["value"].toDouble());
+        }
+        return values.join(QLatin1Char(' '));
     }
 
     Sandbox sandbox;
@@ -292,4 +327,57 @@ TEST_F(FeedsStateFile, AStateFileWithoutFeedsLoads) {
     const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object()["feeds"].toObject();
     ASSERT_EQ(kept["feeds"].toArray().size(), 1);
     EXPECT_EQ(kept["feeds"].toArray()[0].toObject()["feedId"].toString(), feed);
+}
+
+TEST_F(FeedsStateFile, AListingAFeedMadeShowsFromTheFirstSearchAfterTheFeedEnded) {
+    FeedsRun run(stateFile());
+    ASSERT_TRUE(run.started);
+    const QString feed = run.createFeed(run.upload(listingsFeed({"SBX-KEPT-1"})));
+    // While the feed is at work, nothing is listed.
+    EXPECT_EQ(run.feed(feed)["processingStatus"].toString(), "IN_QUEUE");
+    EXPECT_EQ(run.searchedSkus(), QStringList());
+    EXPECT_EQ(run.feed(feed)["processingStatus"].toString(), "IN_PROGRESS");
+    EXPECT_EQ(run.searchedSkus(), QStringList());
+    EXPECT_EQ(run.feed(feed)["processingStatus"].toString(), "DONE");
+    // The very next search shows it.
+    EXPECT_EQ(run.searchedSkus(), QStringList{"SBX-KEPT-1"});
+}
+
+// The product B0SBX00010 (UPC 084215006781) has package sizes of 0; the
+// dimension feed gives it the sizes typed, whether its sender polls it to its
+// end or the marketplace ends it on its own, and a restart keeps them.
+TEST_F(FeedsStateFile, ADimensionFeedGivesItsProductThePackageSizes) {
+    for (const bool polled : {true, false}) {
+        SCOPED_TRACE(polled ? "polled to its end" : "ended unpolled, at a catalog search");
+        QFile::remove(stateFile());
+        {
+            FeedsRun run(stateFile());
+            ASSERT_TRUE(run.started);
+            ASSERT_EQ(run.packageSizes("084215006781"), "0 0 0 0.1");
+            const QString feed = run.createFeed(run.upload(dimensionFeed("B0SBX00010", 4, 5.5, 7.25, 1.5)));
+            // Sent, not yet processed: the catalog still lacks them.
+            EXPECT_EQ(run.packageSizes("084215006781"), "0 0 0 0.1");
+            if (polled) {
+                for (int i = 0; i < 3; ++i) run.feed(feed);
+            } else {
+                clock.advance(std::chrono::seconds(121));
+            }
+            EXPECT_EQ(run.packageSizes("084215006781"), "4 5.5 7.25 1.5");
+            EXPECT_EQ(run.feed(feed)["processingStatus"].toString(), "DONE");
+            run.sandbox.stop();
+        }
+        FeedsRun again(stateFile());
+        ASSERT_TRUE(again.started);
+        EXPECT_EQ(again.packageSizes("084215006781"), "4 5.5 7.25 1.5");
+        again.sandbox.stop();
+    }
+}
+
+TEST_F(FeedsStateFile, AFailedDimensionFeedGivesNoSizes) {
+    FeedsRun run(stateFile());
+    ASSERT_TRUE(run.started);
+    run.sandbox.endNextFeed(QStringLiteral("FATAL"), 1);
+    const QString feed = run.createFeed(run.upload(dimensionFeed("B0SBX00010", 4, 5.5, 7.25, 1.5)));
+    EXPECT_EQ(run.feed(feed)["processingStatus"].toString(), "FATAL");
+    EXPECT_EQ(run.packageSizes("084215006781"), "0 0 0 0.1");
 }

@@ -487,7 +487,7 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
 
     // The watcher starts with the screen's background jobs and finds the
     // SKUs once the marketplace has made their listings: not at its first
-    // look, nor while the marketplace is still at work on them.
+    // look, while the marketplace is still at work on them, but at the next.
     const QString feedId = feed->batchid();
     auto allListed = [&] {
         const QList<FeedSKU*> rows = feedSkus();
@@ -501,7 +501,7 @@ TEST_F(ListingSubmission, ScannedCodesAreListedRecordedEmptiedAndThenWatchedUnti
         ++looks;
     }
     ASSERT_TRUE(allListed());
-    EXPECT_GE(looks, 3);
+    EXPECT_EQ(looks, 2);
     for (FeedSKU* row : feedSkus()) {
         EXPECT_EQ(row->errors(), "");
         EXPECT_EQ(row->asin().isEmpty(), false);
@@ -761,10 +761,8 @@ TEST_F(ListingSubmission, AFeedNobodyPollsStillEndsAndMakesItsListingsTwoMinutes
     EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 0);
-    // Later it has ended and made the listing, which shows from its third search.
+    // Later it has ended and made the listing, which the first search after shows.
     clock->setNow(clock->now().addSecs(30));
-    EXPECT_EQ(search(), 0);
-    EXPECT_EQ(search(), 0);
     EXPECT_EQ(search(), 1);
     EXPECT_EQ(status(), "DONE");
 }

@@ -461,13 +461,7 @@ TEST_F(ListingWatcher, SkusOfAnAcceptedFeedBecomeListedAfterAFewPasses) {
     saveStore();
     ListingStatusWatcher& w = openQuiet();
 
-    // The first two searches do not find them yet.
-    pass(w);
-    EXPECT_FALSE(skuRow("SBX-NEW-1")->isdone());
-    later(901);
-    pass(w);
-    EXPECT_FALSE(skuRow("SBX-NEW-1")->isdone());
-    later(901);
+    // The feed has ended: the first search finds them.
     pass(w);
 
     for (const char* sku : {"SBX-NEW-1", "SBX-NEW-2"}) {

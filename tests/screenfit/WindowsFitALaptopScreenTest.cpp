@@ -213,3 +213,42 @@ TEST_F(WindowsFit, TheSupplierPaneLeavesTheMainScreenWhole) {
     }
     EXPECT_TRUE(available.contains(pane->window()->frameGeometry()));
 }
+
+// The tall windows on a 1366 x 768 laptop whose desktop has a panel (40
+// pixels along the bottom) and whose window manager puts a title bar over
+// each window: each one, opened as the program opens it, fits the area the
+// panel leaves with its title bar, and each of its own buttons stays within
+// it. The offscreen platform has neither a desktop nor a window manager: both
+// are put there for the test, the title bar being the one the program counts
+// for a window whose frame is not known yet.
+TEST_F(WindowsFit, TheTallWindowsFitALaptopWithAPanelAndTitleBars) {
+    if (!laptopscreen::checksHere()) return;
+    WindowFit::install();
+    WindowFit::setDesktopForTests(QMargins(0, 0, 0, 40), WindowFit::assumedFrame());
+    const QRect available(0, 0, laptopscreen::kSize.width(), laptopscreen::kSize.height() - 40);
+    ASSERT_EQ(WindowFit::availableArea(nullptr), available);
+    const std::vector<Case> cases{
+        {"preferences",
+         [] {
+             auto prefs = std::make_shared<OVConditionsNotesController>();
+             prefs->awakeFromNib();
+             return Opened{prefs, prefs->settingsWindow};
+         }},
+        {"listing manager", [] { return make<ListingManager>(); }},
+        {"placement wizard", [] { return make<OVScanBoxShipDone>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = c.open();
+        QWidget& window = *opened.window;
+        window.show();
+        QCoreApplication::processEvents();
+        // The window's position is its frame's top left corner.
+        const QRect framed(window.pos(), window.size().grownBy(WindowFit::assumedFrame()));
+        EXPECT_TRUE(available.contains(framed)) << framed.width() << " x " << framed.height() << " at " << framed.x()
+                                                << "," << framed.y() << "; minimum " << window.minimumHeight();
+        laptopscreen::expectButtonsWithin(window);
+        window.hide();
+    }
+    WindowFit::setDesktopForTests({}, {});
+}

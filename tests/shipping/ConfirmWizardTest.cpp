@@ -4,11 +4,18 @@
 
 #include "app/store/PersistentStore.h"
 #include "shipping/DeliveryWindowStep.h"
+#include "shipping/OVShipmentView.h"
 #include "platform/Browser.h"
 #include "platform/Dispatch.h"
 #include "support/LocalZone.h"
 
+#include <QDateEdit>
 #include <QEventLoop>
+#include <QLocale>
+#include <QMap>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace shiptest;
 
@@ -77,8 +84,8 @@ TEST(DeliveryWindowChoice, TheShownDayMatchesTheWindowStartingOnThatUtcDay) {
         // 07:00 on March 12 in Tokyo is March 11 in UTC; the seller saw the 12th.
         {"Asia/Tokyo", QDateTime(QDate(2026, 3, 11), QTime(22, 0), QTimeZone::utc()), "dw-12", ""},
         {"UTC", QDateTime(QDate(2026, 3, 9), QTime(12, 0), QTimeZone::utc()), "",
-         "Your selected Window Delivery 03/09/2026 is not in the allowed range.\n\nThe allowed range is: 03/08/2026 - "
-         "03/12/2026"},
+         "No delivery window of shipment Shipment #1 starts on 03/09/2026.\n\nPlease choose a day a window starts on: "
+         "03/08/2026, 03/10/2026, 03/12/2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
@@ -427,6 +434,54 @@ TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirme
     EXPECT_GT(order[0], 0);
     EXPECT_GT(order[1], 0);
     EXPECT_LT(order[2], 0);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
+// The tiles' date pickers start on the day of each shipment's first window,
+// which confirms as it stands; a day no window starts on is refused with the
+// days that can be chosen.
+TEST_F(WizardTest, TheDeliveryWindowDateStartsOnTheFirstWindowAndARefusalNamesTheDays) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    ASSERT_EQ(w.vwShipment->tiles().size(), 2);
+    QMap<QString, QList<QDate>> days;
+    for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+        days[*o.shipmentId] << o.startDate1()->toUTC().date();
+    }
+    for (OVShipmentView* tile : w.vwShipment->tiles()) {
+        const QList<QDate> starts = days.value(tile->shipment->shipmentid);
+        ASSERT_EQ(starts.size(), 3);
+        EXPECT_EQ(tile->dtDeliveryWindow->date(), *std::min_element(starts.begin(), starts.end()));
+        EXPECT_NE(tile->dtDeliveryWindow->date(), QDate::currentDate());
+    }
+
+    // The seller picks the day after the first window of the first tile, with the keyboard.
+    OVShipmentView* first = w.vwShipment->tiles()[0];
+    const QDate firstDay = first->dtDeliveryWindow->date();
+    first->dtDeliveryWindow->setFocus();
+    first->dtDeliveryWindow->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(first->dtDeliveryWindow, Qt::Key_Up);
+    ASSERT_EQ(first->dtDeliveryWindow->date(), firstDay.addDays(1));
+    QStringList choosable;
+    QList<QDate> starts = days.value(first->shipment->shipmentid);
+    std::sort(starts.begin(), starts.end());
+    for (const QDate& d : starts) choosable << QLocale::c().toString(d, QStringLiteral("MM/dd/yyyy"));
+    const size_t before = alerts.count();
+    w.cmdConfirmClicked();
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("No delivery window of shipment %1 starts on %2.\n\nPlease choose a day a window starts on: %3")
+                  .arg(first->shipment->name, QLocale::c().toString(firstDay.addDays(1), QStringLiteral("MM/dd/yyyy")),
+                       choosable.join(QStringLiteral(", "))));
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 0);
+
+    // Back on the first window's day, the confirmation goes through.
+    QTest::keyClick(first->dtDeliveryWindow, Qt::Key_Down);
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
     EXPECT_EQ(w.selectedTab(), "final");
 }
 

@@ -66,6 +66,10 @@ void expectFits(QWidget& window) {
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << window.objectName().toStdString() << " " << window.frameGeometry().width() << " x "
         << window.frameGeometry().height();
+    expectButtonsWithin(window);
+}
+
+void expectButtonsWithin(QWidget& window) {
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(&window)) continue;
         bool scrolled = false;

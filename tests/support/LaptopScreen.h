@@ -20,5 +20,7 @@ bool checksHere();
 // of its own buttons within the window (those of scrolled content excepted:
 // scrolling reaches them).
 void expectFits(QWidget& window);
+// Each of the window's own buttons within it (those of scrolled content excepted).
+void expectButtonsWithin(QWidget& window);
 
 }  // namespace laptopscreen

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class BoxItemData {
 public:
@@ -22,6 +23,11 @@ public:
     // Weight of the units in the box, pounds.
     float weight() const { return m_weight; }
     void setWeight(float value) { m_weight = value; }
+    // The box weight the seller typed in the box dialog, in the marketplace's
+    // unit (kilograms where metric, else pounds); absent until typed. The
+    // tile shows it instead of the units' weight.
+    std::optional<double> boxWeight() const { return m_boxWeight; }
+    void setBoxWeight(std::optional<double> value) { m_boxWeight = value; }
     // Completed with its weight and dimensions in the box dialog.
     bool iscompleted() const { return m_iscompleted; }
     void setIscompleted(bool value) { m_iscompleted = value; }
@@ -31,6 +37,7 @@ private:
     qint64 m_productCount = 0;
     bool m_isSelected = false;
     float m_weight = 0;
+    std::optional<double> m_boxWeight;
     bool m_iscompleted = false;
 };
 
