@@ -5,7 +5,10 @@
 // local shelves' counters then move past the imported numbers (and their
 // balances by the tickets added), for the shelf-counter upload to send. Modal; `action` is 1 once an import ran to
 // its end, 0 when the dialog was closed.
+#include "mfwarehouse/TicketImportFile.h"
+
 #include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -13,6 +16,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class BusyPanel;
+class Tickets;
 
 class MFImportTickets : public QDialog {
     Q_OBJECT
@@ -38,7 +42,17 @@ public:
     // followed by digits only), or -1 for a number of another form.
     static qint64 counterOf(const QString& ticketNumber, const QString& shelfCode);
 
+    // The closing note of an import whose last group's answer was lost.
+    static QString unknownOutcomeText(const QString& failure, qint64 imported, qint64 lines);
+    // The lines whose number another shelf's code also makes, named; "" when none.
+    static QString otherShelfFormsNote(const QList<TicketImportFile::Line>& lines);
+
 private:
+    // Before a group is sent: its numbers held in the store, each shelf's
+    // counter (and the simple counter, for numbers of its prefix) raised past
+    // the group's numbers, saved. False when the store or the settings file
+    // refused (shown): the group is not sent.
+    static bool holdBeforeSending(const QList<Tickets*>& group);
     // The local shelves of the codes given: the current counter raised to the
     // highest imported counter, the balance moved by the tickets the server
     // holds more (or fewer), marked for the shelf-counter upload; saved.

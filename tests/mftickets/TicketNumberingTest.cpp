@@ -77,6 +77,8 @@ TEST_F(Numbering, TheSimpleCounterAndTheWidthInBothModes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width ? c.width : "missing") + " " + c.prefix);
+        // Each case starts with no number held (cases issue the same numbers).
+        TicketNumbersHeld::forgetServerNumbers();
         if (c.width) store({{"MF_SequenceLenght", c.width}});
         else settings().remove("MF_SequenceLenght");
         store({{"TKPrefix", c.prefix}, {"TKStartAt", c.startAt}});
@@ -174,7 +176,8 @@ TEST_F(Numbering, EachNumberIsCommittedShelfRowOutboxBeforeTheNext) {
                      context()->count(Tickets::fetchRequest()));
     });
     PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(row, 2, true, a1, {});
-    EXPECT_EQ(saves, (QStringList{"1||0", "1|A11|0", "1|A11|1", "2|A11|1", "2|A11,A12|1", "2|A11,A12|2"}));
+    // One save per number: its shelf's counter, the row's list and its record together.
+    EXPECT_EQ(saves, (QStringList{"1|A11|1", "2|A11,A12|2"}));
 }
 
 TEST_F(Numbering, AShelfOverItsLimitAsksFirst) {
