@@ -84,6 +84,7 @@ MFTicketAPI::Reply MFTicketAPI::post(const char* path, QJsonObject body) const {
     reply.status = response.status;
     reply.body = response.body;
     if (response.isTransportFailure()) {
+        reply.transportFailure = true;
         reply.failure = response.error.isEmpty() ? QStringLiteral("The ticket server could not be reached") : response.error;
         return reply;
     }

@@ -97,7 +97,8 @@ private:
         QByteArray body;
         // The request may have reached the server, whose answer never came
         // or could not be read.
-        bool outcomeUnknown() const { return status == 0 || (status == 200 && !readable); }
+        bool transportFailure = false;
+        bool outcomeUnknown() const { return transportFailure || status == 0 || (status == 200 && !readable); }
     };
     Reply post(const char* path, QJsonObject body) const;
     // The reply's failure text, or the unreadable-reply text; "" for a readable 200 reply.

@@ -142,15 +142,15 @@ std::optional<QString> PrintTicketUtils::drawTicketNumber(ShelfLocation* locatio
         };
         const TicketNumbersHeld::OtherForms others(code, main);
         number = numberOf(next);
-        while (next < kLast) {
-            if (others.produces(*number, width)) {
-                Log::write(QStringLiteral("Ticket number %1 is another shelf's number; the counter moves past it").arg(*number));
-            } else if (TicketNumbersHeld::isHeld(*number)) {
-                Log::write(QStringLiteral("Ticket number %1 is in use; the counter moves past it").arg(*number));
-            } else {
-                break;
-            }
+        QString firstPassed;
+        qint64 passed = 0;
+        while (next < kLast && (others.produces(*number, width) || TicketNumbersHeld::isHeld(*number))) {
+            if (passed++ == 0) firstPassed = *number;
             number = numberOf(++next);
+        }
+        if (passed > 0) {
+            Log::write(QStringLiteral("Ticket numbers %1 to %2 are in use or another shelf's; the counter moves past them")
+                           .arg(firstPassed, numberOf(next - 1)));
         }
         // The number is held from now on, across restarts: stored with the
         // shelf's counters (or the holder's save).

@@ -196,7 +196,10 @@ QString TicketNumbersHeld::OtherForms::codeOf(const QString& number, int width) 
         if (!allDigits(digits)) continue;
         const qint64 counter = digits.toLongLong();
         if (counter < 1) continue;
-        if (counter <= it.value()) return code;
+        // Issued by that code already, padded to this width or less (a width
+        // raised since: A10's 001 at 3 digits is A1's 0001 at 4).
+        const qsizetype written = QString::number(counter).size();
+        if (counter <= it.value() && digits.size() <= std::max<qsizetype>(width, written)) return code;
         if (code.size() > m_prefix.size() &&
             digits == QString::asprintf("%0*lld", width, static_cast<long long>(counter))) {
             return code;

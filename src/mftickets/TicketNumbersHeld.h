@@ -54,7 +54,8 @@ public:
         OtherForms(const QString& prefix, StoreContext* context);
         // Whether `number` is also a number of another code: the code
         // followed by the digits of a counter of 1 or more, and either that
-        // code already issued that counter (at whatever width), or the code
+        // code already issued that counter (written with at most `width`
+        // digits, as a width raised since makes it), or the code
         // is longer than the prefix and the digits are its counter written
         // at `width`. (A1's 1001st number at 3 digits is A11001, A11's
         // first; A1's first at 4 digits is A10001, A10's first at 3.) The
