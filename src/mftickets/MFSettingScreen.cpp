@@ -230,13 +230,23 @@ void MFSettingScreen::loadShelfList() {
             // 5. Counters numbering moved and the counter loop had not sent
             // when the load began stay: the larger counter, the local
             // balance, the mark (sending them once more does no harm).
+            // A counter never moves back: a server copy behind the stored
+            // counter keeps the stored one.
             std::map<QString, std::tuple<qint64, qint64>> unsent;
+            std::map<QString, qint64> reached;
             for (ShelfLocation* local : ShelfLocationUtils::getShelfLocations()) {
+                reached[local->id()] = std::max(reached[local->id()], local->currentcounter());
                 if (local->countingchanged() || unsentBefore.count(local->id()) > 0) {
                     unsent[local->id()] = {local->currentcounter(), local->balance()};
                 }
             }
             for (const std::unique_ptr<ShelfLocation>& shelf : result.locations) {
+                if (const auto local = reached.find(shelf->id());
+                    local != reached.end() && local->second > shelf->currentcounter()) {
+                    // The counter loop takes the stored counter to the server.
+                    shelf->setCurrentcounter(local->second);
+                    shelf->setCountingchanged(true);
+                }
                 const auto it = unsent.find(shelf->id());
                 if (it == unsent.end()) continue;
                 const auto [counter, balance] = it->second;

@@ -84,6 +84,7 @@ MFTicketAPI::Reply MFTicketAPI::post(const char* path, QJsonObject body) const {
     reply.status = response.status;
     reply.body = response.body;
     if (response.isTransportFailure()) {
+        reply.transportFailure = true;
         reply.failure = response.error.isEmpty() ? QStringLiteral("The ticket server could not be reached") : response.error;
         return reply;
     }
@@ -139,11 +140,11 @@ GetShelfLocationResult MFTicketAPI::getShelfLocations() {
             shelf->setValue(QLatin1String(key), replyText(v));
         }
         shelf->setIsactive(replyWholeNumber(o.value(QLatin1String("active"))) != 0);
-        shelf->setBalance(qint32(replyWholeNumber(o.value(QLatin1String("balance")))));
-        shelf->setCurrentcounter(qint32(replyWholeNumber(o.value(QLatin1String("currentcounter")))));
-        shelf->setMaxcounter(qint32(replyWholeNumber(o.value(QLatin1String("maxcounter")))));
-        shelf->setOrd(qint32(replyWholeNumber(o.value(QLatin1String("ord")))));
-        shelf->setStartat(qint32(replyWholeNumber(o.value(QLatin1String("startat")))));
+        shelf->setBalance(replyWholeNumber(o.value(QLatin1String("balance"))));
+        shelf->setCurrentcounter(replyWholeNumber(o.value(QLatin1String("currentcounter"))));
+        shelf->setMaxcounter(replyWholeNumber(o.value(QLatin1String("maxcounter"))));
+        shelf->setOrd(replyWholeNumber(o.value(QLatin1String("ord"))));
+        shelf->setStartat(replyWholeNumber(o.value(QLatin1String("startat"))));
         shelf->setCountingchanged(false);
         result.locations.push_back(std::move(shelf));
     }
@@ -214,6 +215,7 @@ SaveTicketResult MFTicketAPI::SaveTickets_overwrite(const QList<Tickets*>& ticke
     }
     const Reply reply = post("/MFTicket/SaveTickets/",
                              {{QStringLiteral("tickets"), list}, {QStringLiteral("overwrite"), overwrite}});
+    result.outcomeUnknown = reply.outcomeUnknown();
     result.status = failureOf(reply);
     if (!result.status.isEmpty()) return result;
     result.status = replyText(reply.object.value(QLatin1String("status")));
@@ -234,6 +236,7 @@ DeleteTicketResult MFTicketAPI::DeleteTicket_sku(const QString& ticketNumber, co
                                                          {QStringLiteral("ticket_number"), orEmpty(ticketNumber)}});
     DeleteTicketResult result;
     result.locationid = QStringLiteral("");
+    result.outcomeUnknown = reply.outcomeUnknown();
     result.status = failureOf(reply);
     if (!result.status.isEmpty()) return result;
     result.status = replyText(reply.object.value(QLatin1String("status")));
@@ -310,7 +313,9 @@ MoveTicketResults MFTicketAPI::moveTickets(const QList<MoveTicketModel>& tickets
                                 {QStringLiteral("tolocationid"), orEmpty(item.tolocationid)}});
     }
     const Reply reply = post("/MFTicket/moveTickets/", {{QStringLiteral("tickets"), list}});
-    return mappedResult<MoveTicketResults>(failureOf(reply), reply.object, "moveTickets");
+    MoveTicketResults result = mappedResult<MoveTicketResults>(failureOf(reply), reply.object, "moveTickets");
+    result.outcomeUnknown = reply.outcomeUnknown();
+    return result;
 }
 
 UpdatePickListResult MFTicketAPI::updatePickList(const QList<UpdatePickListModel>& items) {

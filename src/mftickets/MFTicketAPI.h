@@ -95,6 +95,10 @@ private:
         bool readable = false;    // a 200 reply whose body is a JSON object
         QJsonObject object;       // that object
         QByteArray body;
+        // The request may have reached the server, whose answer never came
+        // or could not be read.
+        bool transportFailure = false;
+        bool outcomeUnknown() const { return transportFailure || status == 0 || (status == 200 && !readable); }
     };
     Reply post(const char* path, QJsonObject body) const;
     // The reply's failure text, or the unreadable-reply text; "" for a readable 200 reply.

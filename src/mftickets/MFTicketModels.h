@@ -82,6 +82,7 @@ struct UpdateLocationResult {
 
 struct SaveTicketResult {
     QString status;
+    bool outcomeUnknown = false;  // the answer was lost: the server may have stored the tickets
     QStringList errorids;  // ids the service did not store (a 200 reply only)
 };
 
@@ -91,6 +92,7 @@ struct UpdateCountingResult {
 
 struct DeleteTicketResult {
     QString status;
+    bool outcomeUnknown = false;  // the answer was lost: the server may have deleted it
     QString locationid;  // the shelf code the deleted ticket was on, as the service says
 };
 
@@ -116,7 +118,7 @@ struct DeleteRowsResult : JsonModel<DeleteRowsResult> {
 
 struct CountTicketsResult : JsonModel<CountTicketsResult> {
     QString status;
-    qint32 count = 0;
+    qint64 count = 0;
     static auto fields() {
         return std::tuple{req("status", &CountTicketsResult::status), req("count", &CountTicketsResult::count)};
     }
@@ -124,6 +126,7 @@ struct CountTicketsResult : JsonModel<CountTicketsResult> {
 
 struct MoveTicketResults : JsonModel<MoveTicketResults> {
     QString status;
+    bool outcomeUnknown = false;  // the answer was lost: the server may have moved them (not on the wire)
     QList<MoveTicketModel> tickets;
     static auto fields() {
         return std::tuple{req("status", &MoveTicketResults::status), req("tickets", &MoveTicketResults::tickets)};

@@ -2,9 +2,9 @@
 
 #include "app/SettingsRegistry.h"
 
-void MFTicketSettings::setStartAt(qint64 counter) {
+bool MFTicketSettings::setStartAt(qint64 counter) {
     writeText("TKStartAt", QString::asprintf("%lld", static_cast<long long>(counter)));
-    sync();
+    return sync();
 }
 
 void MFTicketSettings::seedDefaults() {

@@ -44,8 +44,9 @@ public:
     qint64 startAt() const { return wholeNumberOrDefault("TKStartAt"); }
     QString startAtText() const { return textOrDefault("TKStartAt"); }
     void setStartAtText(const QString& counter) { writeText("TKStartAt", counter); }
-    // Stores the counter as "%lld" and writes the settings file at once.
-    void setStartAt(qint64 counter);
+    // Stores the counter as "%lld" and writes the settings file at once;
+    // false when the file could not be written.
+    bool setStartAt(qint64 counter);
     // "TKIsAutoPrint": simple mode prints tickets automatically. Number not 0; written as a boolean.
     bool isAutoPrint() const { return numberNotZero("TKIsAutoPrint"); }
     void setIsAutoPrint(bool on) { writeBool("TKIsAutoPrint", on); }

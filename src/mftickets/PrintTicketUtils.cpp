@@ -1,12 +1,14 @@
 #include "mftickets/PrintTicketUtils.h"
 
 #include "app/NSStringExtras.h"
+#include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketFollowUps.h"
 #include "mftickets/TicketNumbersHeld.h"
 #include "mftickets/TicketOutboxTurn.h"
 #include "platform/Clock.h"
@@ -115,43 +117,62 @@ std::optional<QString> PrintTicketUtils::drawTicketNumber(ShelfLocation* locatio
     // 1., 2.
     const std::optional<QString> prefix = location ? std::optional<QString>(location->code()) : locationId;
     const int width = ticketNumberWidth();
-    // 3., 4. The counters read as signed 32-bit numbers.
-    qint32 current = 0;
-    qint32 start = 0;
-    qint32 balance = 0;
+    // 3., 4. The counters, 64-bit.
+    qint64 current = 0;
+    qint64 start = 0;
+    qint64 balance = 0;
     if (location) {
-        current = qint32(location->currentcounter());
-        start = qint32(location->startat());
-        balance = qint32(location->balance());
+        current = location->currentcounter();
+        start = location->startat();
+        balance = location->balance();
     } else {
-        current = start = qint32(MFTicketSettings().startAt());
+        current = start = MFTicketSettings().startAt();
     }
-    qint64 next = current >= start ? qint64(current) + 1 : qint64(start);
-    // 5. A number that a row, the outbox or the server already holds is
-    // passed over: the counter moves on to the first free one.
+    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+    qint64 next = current >= start ? (current < kLast ? current + 1 : kLast) : start;
+    // 5. A number that a row, the outbox or the store's held numbers hold,
+    // or that another shelf's code could also produce, is passed over: the
+    // counter moves on to the first free one.
     std::optional<QString> number;
+    StoreContext* main = ShelfLocationUtils::mainContext();
     if (location || (prefix && !prefix->isEmpty())) {
+        const QString code = prefix.value_or(QString());
         auto numberOf = [&](qint64 counter) {
-            return prefix.value_or(QString()) + QString::asprintf("%0*lld", width, static_cast<long long>(counter));
+            return code + QString::asprintf("%0*lld", width, static_cast<long long>(counter));
         };
+        const TicketNumbersHeld::OtherForms others(code, main);
         number = numberOf(next);
-        while (next < std::numeric_limits<qint32>::max() && TicketNumbersHeld::isHeld(*number)) {
-            Log::write(QStringLiteral("Ticket number %1 is in use; the counter moves past it").arg(*number));
+        QString firstPassed;
+        qint64 passed = 0;
+        while (next < kLast && (others.produces(*number, width) || TicketNumbersHeld::isHeld(*number))) {
+            if (passed++ == 0) firstPassed = *number;
             number = numberOf(++next);
         }
+        if (passed > 0) {
+            Log::write(QStringLiteral("Ticket numbers %1 to %2 are in use or another shelf's; the counter moves past them")
+                           .arg(firstPassed, numberOf(next - 1)));
+        }
+        // The number is held from now on, across restarts: stored with the
+        // shelf's counters (or the holder's save).
+        TicketNumbersHeld::hold(main, {*number}, code, TicketNumbersHeld::kIssued);
     }
-    // 6. The counter moves whether or not a number resulted.
+    // 6. The counter moves whether or not a number resulted, and never back.
     if (location) {
-        location->setBalance(qint64(balance) + 1);
-        location->setCurrentcounter(next);
+        location->setBalance(balance < kLast ? balance + 1 : kLast);
+        location->setCurrentcounter(std::max(next, current));
         location->setCountingchanged(true);
-        if (g_savesHeld == 0 || location->managedObjectContext() != ShelfLocationUtils::mainContext()) {
+        if (g_savesHeld == 0 || location->managedObjectContext() != main) {
             // A failed save is shown by the shelf store.
-            const bool saved = ShelfLocationUtils::Save(location);
+            bool saved = ShelfLocationUtils::Save(location);
+            if (saved && g_savesHeld == 0 && main && main->hasChanges()) saved = saveTicketMainContext(main);
             if (stored) *stored = saved;
         }
     } else {
-        UpdateSimpleTicketCounter(next);
+        const bool written = UpdateSimpleTicketCounter(std::max(next, current));
+        if (number && g_savesHeld == 0 && main && main->hasChanges() && !saveTicketMainContext(main)) {
+            if (stored) *stored = false;
+        }
+        if (!written && stored) *stored = false;
     }
     return number;
 }
@@ -159,12 +180,17 @@ std::optional<QString> PrintTicketUtils::drawTicketNumber(ShelfLocation* locatio
 PrintTicketUtils::OneSave::OneSave() { ++g_savesHeld; }
 PrintTicketUtils::OneSave::~OneSave() { --g_savesHeld; }
 
-void PrintTicketUtils::UpdateSimpleTicketCounter(qint64 counter) {
+bool PrintTicketUtils::UpdateSimpleTicketCounter(qint64 counter) {
     try {
-        MFTicketSettings().setStartAt(counter);
+        if (MFTicketSettings().setStartAt(counter)) return true;
+        Utilities::LogError_showMsg(QStringLiteral("The ticket counter %1 could not be written to the settings file %2")
+                                        .arg(counter)
+                                        .arg(Settings::shared().fileName()),
+                                    true);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);
     }
+    return false;
 }
 
 QList<TicketRef> PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
@@ -237,21 +263,27 @@ bool PrintTicketUtils::makeMFTickets_printQty_countExistingTicket_location_locat
                 return true;
             }
         }
-        // 5. Each new number is committed (shelf, row, outbox record) before
-        // its ticket is handed on and the next is drawn.
+        // 5. Each new number is committed (shelf, row, outbox record, in one
+        // save) before its ticket is handed on and the next is drawn.
         for (qint64 round = 0; round < quantity; ++round) {
             TicketRef ticket;
             {
                 TicketOutboxTurn turn;
                 if (!turn.held()) return false;
-                bool stored = true;
-                const std::optional<QString> number = drawTicketNumber(location, locationId, &stored);
-                // The shelf's failed save was shown: the number stays given.
-                if (!stored) return false;
-                if (!number || number->isEmpty()) continue;
-                ticket = ticketOfRow(product, *number, prefix, Utilities::getNewId(), Clock::instance().now());
-                list = list.isEmpty() ? *number : list + QLatin1Char(',') + *number;
-                if (!SaveProductTicket_NewTicketNumber_product_LocationId(list, *number, product, prefix)) return false;
+                StagedRowTicket staged;
+                {
+                    OneSave one;
+                    bool stored = true;
+                    const std::optional<QString> number = drawTicketNumber(location, locationId, &stored);
+                    // The simple counter's failed write was shown.
+                    if (!stored) return false;
+                    if (!number || number->isEmpty()) continue;
+                    ticket = ticketOfRow(product, *number, prefix, Utilities::getNewId(), Clock::instance().now());
+                    const QString extended = list.isEmpty() ? *number : list + QLatin1Char(',') + *number;
+                    staged = stageRowTicket(extended, *number, product, prefix);
+                }
+                if (!commitRowTicket(staged)) return false;
+                list = product->ticket_number();
             }
             if (!take(ticket)) return false;
         }
@@ -288,17 +320,68 @@ bool PrintTicketUtils::SaveProductTicket_NewTicketNumber_product_LocationId(cons
         });
     }
     if (!product || product->mSKU().isEmpty()) return true;
-    StoreContext* main = ShelfLocationUtils::mainContext();
-    if (!main) return true;
+    if (!ShelfLocationUtils::mainContext()) return true;
     TicketOutboxTurn turn;
+    return commitRowTicket(stageRowTicket(ticketList, newTicketNumber, product, locationId));
+}
+
+PrintTicketUtils::StagedRowTicket PrintTicketUtils::stageRowTicket(const QString& ticketList,
+                                                                   const QString& newTicketNumber,
+                                                                   ScanListObject* product, const QString& locationId) {
+    StagedRowTicket staged;
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    if (!product || product->mSKU().isEmpty() || !main) return staged;
+    staged.row = product;
+    staged.rowList = product->ticket_number();
     product->setTicket_number(ticketList);
     StoreError error;
     const QList<ScanListObject*> stored = main->fetchObjects<ScanListObject>(
         ScanListObject::fetchRequest().where(Predicate::equal(QStringLiteral("mSKU"), product->mSKU())).limit(1), &error);
     logTicketStoreError(error);
-    if (ScanListObject* row = stored.value(0)) row->setTicket_number(ticketList);
-    if (!saveTicketMainContext(main)) return false;
-    return saveTicket_LocationId_product(newTicketNumber, locationId, product);
+    if (ScanListObject* row = stored.value(0); row && row != product) {
+        staged.storedRow = row;
+        staged.storedRowList = row->ticket_number();
+        row->setTicket_number(ticketList);
+    }
+    staged.record = addTicketRecord(newTicketNumber, locationId, product);
+    return staged;
+}
+
+bool PrintTicketUtils::commitRowTicket(const StagedRowTicket& staged) {
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    if (!main) return true;
+    if (saveTicketMainContext(main)) return true;
+    if (!staged.row) return false;
+    // The store refused the step (shown): the row keeps no number the
+    // server never gets, and no record is left pending.
+    staged.row->setTicket_number(staged.rowList);
+    if (staged.storedRow) staged.storedRow->setTicket_number(staged.storedRowList);
+    if (staged.record) main->rollbackObjects({staged.record});
+    return false;
+}
+
+Tickets* PrintTicketUtils::addTicketRecord(const QString& ticketNumber, const QString& locationId,
+                                           const ScanListObject* product) {
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    if (!product || product->mSKU().isEmpty() || !main) return nullptr;
+    StoreError error;
+    const qint64 existing =
+        main->count(Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), ticketNumber) &&
+                                                  Predicate::equal(QStringLiteral("sku"), product->mSKU())),
+                    &error);
+    logTicketStoreError(error);  // a failed lookup counts as no record
+    if (existing > 0) return nullptr;
+    auto* record = main->insertNewObject<Tickets>();
+    record->setTicket_number(ticketNumber);
+    record->setSku(product->mSKU());
+    record->setAsin(product->productID());
+    record->setCondition(product->conditionMessage());
+    record->setProductname(product->title());
+    record->setGenerated_date(Clock::instance().now());
+    record->setIssynced(false);
+    record->setLocationid(locationId);
+    record->setId(Utilities::getNewId());
+    return record;
 }
 
 bool PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
@@ -311,23 +394,8 @@ bool PrintTicketUtils::saveTicket_LocationId_product(const QString& ticketNumber
     StoreContext* main = ShelfLocationUtils::mainContext();
     if (!main) return true;
     TicketOutboxTurn turn;
-    StoreError error;
-    const qint64 existing =
-        main->count(Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), ticketNumber) &&
-                                                  Predicate::equal(QStringLiteral("sku"), product->mSKU())),
-                    &error);
-    logTicketStoreError(error);  // a failed lookup counts as no record
-    if (existing > 0) return true;
-    auto* record = main->insertNewObject<Tickets>();
-    record->setTicket_number(ticketNumber);
-    record->setSku(product->mSKU());
-    record->setAsin(product->productID());
-    record->setCondition(product->conditionMessage());
-    record->setProductname(product->title());
-    record->setGenerated_date(Clock::instance().now());
-    record->setIssynced(false);
-    record->setLocationid(locationId);
-    record->setId(Utilities::getNewId());
+    Tickets* record = addTicketRecord(ticketNumber, locationId, product);
+    if (!record) return true;
     if (saveTicketMainContext(main)) return true;
     // A record the store refused (shown) is no record: left pending, a
     // lookup would find it as stored and its ticket would print.
@@ -389,10 +457,10 @@ void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString
         for (const Waiting& ticket : waiting) {
             Tickets* record = getTicketByTicketNumber_moc(ticket.number, main);
             QString location = record ? record->locationid() : ticket.location;
-            // A ticket on its way to the server is deleted there by the
-            // upload, after its call.
-            const bool handedOver = record && TicketOutboxTurn::handOverDeletion({ticket.number, sku});
-            if (!handedOver) {
+            // A ticket on its way to the server is deleted there after the
+            // upload's call: the step is stored with the row's deletion.
+            const bool onItsWay = record && TicketOutboxTurn::isUploading(ticket.number);
+            if (!onItsWay) {
                 const DeleteTicketResult answer = api.DeleteTicket_sku(ticket.number, sku);
                 if (location.isEmpty() && !answer.locationid.isEmpty()) location = answer.locationid;
                 if (!answer.status.isEmpty()) Log::write(QStringLiteral("Delete Ticket %1").arg(answer.status));
@@ -403,7 +471,9 @@ void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString
                     shelf->setCountingchanged(true);
                 }
             }
-            if (record) main->deleteObject(record);
+            // The outbox records go, the number is let go, and a ticket on
+            // its way gets its stored follow-up deletion.
+            TicketFollowUps::settleDeletion(main, ticket.number, sku);
         }
         // 4.
         saveTicketMainContext(main);
@@ -427,7 +497,14 @@ void PrintTicketUtils::purgeTickets() {
             logTicketStoreError(error);
             return;
         }
-        for (Tickets* record : records) main->deleteObject(record);
+        // A ticket on its way in an upload is deleted again after its call.
+        for (Tickets* record : records) {
+            if (TicketOutboxTurn::isUploading(record->ticket_number())) {
+                TicketFollowUps::settleDeletion(main, record->ticket_number(), record->sku());
+            } else {
+                main->deleteObject(record);
+            }
+        }
         saveTicketMainContext(main);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, false);

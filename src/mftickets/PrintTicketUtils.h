@@ -74,7 +74,8 @@ public:
         OneSave& operator=(const OneSave&) = delete;
     };
     // Stores the simple counter: TKStartAt as "%ld", written at once.
-    static void UpdateSimpleTicketCounter(qint64 counter);
+    // Answers whether the settings file took it; a failed write is shown.
+    static bool UpdateSimpleTicketCounter(qint64 counter);
 
     // The tickets of a row for printing `printQty` labels. With `countExistingTicket`
     // every number the row lists is printed again as it is (nothing stored:
@@ -105,10 +106,11 @@ public:
     // nothing stored, no counter moved.
     static QList<TicketRef> parseTickets_LocationId(const ScanListObject* product, const QString& locationId);
     // A new number on its row: the row's ticket list becomes `ticketList` (and
-    // the first stored row of its SKU the same), the main context is saved and
-    // the number's outbox record added. Nothing for a row without a SKU.
+    // the first stored row of its SKU the same) and the number's outbox
+    // record is added, both stored in one save of the main context (the
+    // holder's, while a OneSave lives). Nothing for a row without a SKU.
     // Answers whether both are stored; a failed save shows the store's error
-    // (and the outbox record is not added after a failed save of the row).
+    // and leaves neither: the row's list is as it was, the record gone.
     static bool SaveProductTicket_NewTicketNumber_product_LocationId(const QString& ticketList,
                                                                      const QString& newTicketNumber,
                                                                      ScanListObject* product, const QString& locationId);
@@ -117,6 +119,12 @@ public:
     // Answers whether it is stored; a failed save shows the store's error.
     static bool saveTicket_LocationId_product(const QString& ticketNumber, const QString& locationId,
                                               const ScanListObject* product);
+    // The outbox record of a number for the row, inserted in the main
+    // context and not saved (the caller's save stores it); none for a row
+    // without a SKU or when the outbox holds the number for that SKU.
+    // Under the outbox's turn, GUI thread.
+    static Tickets* addTicketRecord(const QString& ticketNumber, const QString& locationId,
+                                    const ScanListObject* product);
     // The first outbox record with the number, in `context` or the main context.
     static Tickets* getTicketByTicketNumber_moc(const QString& ticketNumber, StoreContext* context = nullptr);
 
@@ -181,6 +189,20 @@ public:
     static QStringList ticketNumbersOf(const QString& ticketList);
 
 private:
+    // A number put on its row and its outbox record added, not yet saved,
+    // with what undoes it.
+    struct StagedRowTicket {
+        ScanListObject* row = nullptr;
+        QString rowList;
+        ScanListObject* storedRow = nullptr;
+        QString storedRowList;
+        Tickets* record = nullptr;
+    };
+    static StagedRowTicket stageRowTicket(const QString& ticketList, const QString& newTicketNumber,
+                                          ScanListObject* product, const QString& locationId);
+    // Saves the main context (unless a OneSave lives); a failed save is
+    // shown and the staged step undone.
+    static bool commitRowTicket(const StagedRowTicket& staged);
     // generateNewTicketNumber_locationId; `stored` (when given) tells whether
     // the shelf's counters were stored (a failed save is shown).
     static std::optional<QString> drawTicketNumber(ShelfLocation* location, const std::optional<QString>& locationId,

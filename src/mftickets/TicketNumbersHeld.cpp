@@ -4,35 +4,77 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "mftickets/MFTicketModels.h"
+#include "mftickets/MFTicketSettings.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
 
 #include <QSet>
 
-#include <mutex>
-
 namespace {
-
-std::mutex g_serverMutex;
-QSet<QString>& serverNumbers() {
-    static QSet<QString> numbers;
-    return numbers;
-}
 
 void logLookup(const StoreError& error) {
     if (error.isNull() || error.isExiting()) return;
     Utilities::LogError_showMsg(error.toString(), false);
 }
 
+QList<TicketNumberHeld*> heldRecords(StoreContext* in, const QStringList& numbers) {
+    StoreError error;
+    QList<TicketNumberHeld*> found;
+    if (numbers.size() == 1) {
+        found = in->fetchObjects<TicketNumberHeld>(
+            TicketNumberHeld::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), numbers.first())),
+            &error);
+    } else {
+        const QSet<QString> wanted(numbers.begin(), numbers.end());
+        for (TicketNumberHeld* held : in->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest(), &error)) {
+            if (wanted.contains(held->ticket_number())) found.append(held);
+        }
+    }
+    logLookup(error);
+    return found;
+}
+
+// Saves what a note of the server's tickets changed; a failure is shown.
+void saveNotes(StoreContext* main) {
+    if (!main->hasChanges()) return;
+    StoreError error;
+    if (main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return;
+    if (!error.isExiting()) Utilities::LogError_showMsg(error.toString(), true);
+}
+
+// Runs `job` with the main context on the GUI thread.
+void onMain(const std::function<void(StoreContext*)>& job) {
+    auto run = [&] {
+        if (StoreContext* main = ShelfLocationUtils::mainContext()) job(main);
+    };
+    if (Dispatch::isMainThread()) run();
+    else Dispatch::syncMain(run);
+}
+
+bool allDigits(const QString& text) {
+    if (text.isEmpty() || text.size() > 18) return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TicketNumbersHeld::isHeld(const QString& number, StoreContext* context) {
     if (number.isEmpty()) return false;
-    if (isOnServer(number)) return true;
     StoreContext* in = context ? context : ShelfLocationUtils::mainContext();
     if (!in) return false;
-    // The outbox.
     StoreError error;
+    // The numbers issued, imported or read from the server.
+    const qint64 kept = in->count(
+        TicketNumberHeld::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
+    logLookup(error);
+    if (kept > 0) return true;
+    // The outbox.
+    error = StoreError();
     const qint64 queued =
         in->count(Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
     logLookup(error);
@@ -49,31 +91,119 @@ bool TicketNumbersHeld::isHeld(const QString& number, StoreContext* context) {
     return false;
 }
 
+void TicketNumbersHeld::hold(StoreContext* context, const QStringList& numbers, const QString& prefix,
+                             const QString& source) {
+    if (!context || numbers.isEmpty()) return;
+    QSet<QString> known;
+    for (const TicketNumberHeld* held : heldRecords(context, numbers)) known.insert(held->ticket_number());
+    const QDateTime now = Clock::instance().now();
+    for (const QString& piece : numbers) {
+        const QString number = piece.trimmed();
+        if (number.isEmpty() || known.contains(number)) continue;
+        known.insert(number);
+        auto* held = context->insertNewObject<TicketNumberHeld>();
+        held->setTicket_number(number);
+        held->setPrefix(prefix);
+        held->setSource(source);
+        held->setNoted_date(now);
+    }
+}
+
+void TicketNumbersHeld::release(StoreContext* context, const QStringList& numbers) {
+    if (!context || numbers.isEmpty()) return;
+    for (TicketNumberHeld* held : heldRecords(context, numbers)) context->deleteObject(held);
+}
+
 void TicketNumbersHeld::noteServerTickets(const QList<ServerMFTicket>& tickets) {
-    std::lock_guard lock(g_serverMutex);
+    if (tickets.isEmpty()) return;
+    // Per shelf code, so that each number keeps the shelf it was read for.
+    QMap<QString, QStringList> byShelf;
     for (const ServerMFTicket& ticket : tickets) {
         const QString number = ticket.ticket_number.value_or(QString()).trimmed();
-        if (!number.isEmpty()) serverNumbers().insert(number);
+        if (!number.isEmpty()) byShelf[ticket.locationid.value_or(QString())].append(number);
     }
+    onMain([&](StoreContext* main) {
+        for (auto it = byShelf.cbegin(); it != byShelf.cend(); ++it) hold(main, it.value(), it.key(), kServer);
+        saveNotes(main);
+    });
 }
 
 void TicketNumbersHeld::noteServerNumber(const QString& number) {
     if (number.trimmed().isEmpty()) return;
-    std::lock_guard lock(g_serverMutex);
-    serverNumbers().insert(number.trimmed());
+    onMain([&](StoreContext* main) {
+        hold(main, {number.trimmed()}, QString(), kServer);
+        saveNotes(main);
+    });
 }
 
 void TicketNumbersHeld::forgetServerNumber(const QString& number) {
-    std::lock_guard lock(g_serverMutex);
-    serverNumbers().remove(number.trimmed());
+    if (number.trimmed().isEmpty()) return;
+    onMain([&](StoreContext* main) {
+        release(main, {number.trimmed()});
+        saveNotes(main);
+    });
 }
 
 void TicketNumbersHeld::forgetServerNumbers() {
-    std::lock_guard lock(g_serverMutex);
-    serverNumbers().clear();
+    onMain([](StoreContext* main) {
+        StoreError error;
+        const QList<TicketNumberHeld*> all = main->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest(), &error);
+        logLookup(error);
+        for (TicketNumberHeld* held : all) main->deleteObject(held);
+        saveNotes(main);
+    });
 }
 
 bool TicketNumbersHeld::isOnServer(const QString& number) {
-    std::lock_guard lock(g_serverMutex);
-    return serverNumbers().contains(number);
+    bool held = false;
+    onMain([&](StoreContext* main) {
+        StoreError error;
+        held = main->count(TicketNumberHeld::fetchRequest().where(
+                               Predicate::equal(QStringLiteral("ticket_number"), number.trimmed())),
+                           &error) > 0;
+        logLookup(error);
+    });
+    return held;
+}
+
+// ============================================================================ other codes' forms
+
+TicketNumbersHeld::OtherForms::OtherForms(const QString& prefix, StoreContext* context) : m_prefix(prefix) {
+    StoreContext* in = context ? context : ShelfLocationUtils::mainContext();
+    if (in) {
+        StoreError error;
+        for (const ShelfLocation* shelf : in->fetchObjects<ShelfLocation>(ShelfLocation::fetchRequest(), &error)) {
+            const QString code = shelf->code();
+            if (code.isEmpty() || code == prefix) continue;
+            m_counters[code] = std::max(m_counters.value(code, 0), shelf->currentcounter());
+        }
+        logLookup(error);
+    }
+    const MFTicketSettings settings;
+    const QString simple = settings.prefix();
+    if (!simple.isEmpty() && simple != prefix) m_counters[simple] = std::max(m_counters.value(simple, 0), settings.startAt());
+}
+
+bool TicketNumbersHeld::OtherForms::produces(const QString& number, int width) const {
+    return !codeOf(number, width).isEmpty();
+}
+
+QString TicketNumbersHeld::OtherForms::codeOf(const QString& number, int width) const {
+    for (auto it = m_counters.cbegin(); it != m_counters.cend(); ++it) {
+        const QString& code = it.key();
+        if (!number.startsWith(code)) continue;
+        const QString digits = number.mid(code.size());
+        if (!allDigits(digits)) continue;
+        const qint64 counter = digits.toLongLong();
+        if (counter < 1) continue;
+        // Issued by that code already, padded to this width or less (a width
+        // raised since: A10's 001 at 3 digits is A1's 0001 at 4).
+        const qsizetype written = QString::number(counter).size();
+        if (counter <= it.value() && digits.size() <= std::max<qsizetype>(width, written)) return code;
+        if (code.size() > m_prefix.size() &&
+            digits == QString::asprintf("%0*lld", width, static_cast<long long>(counter))) {
+            return code;
+        }
+    }
+    return QString();
 }

@@ -93,6 +93,12 @@ bool TicketOutboxTurn::handOverDeletion(const Deletion& deletion) {
     return true;
 }
 
+bool TicketOutboxTurn::isUploading(const QString& number) {
+    OutboxTurnState& turn = outboxTurn();
+    std::lock_guard lock(turn.mutex);
+    return turn.uploading.contains(number);
+}
+
 QList<TicketOutboxTurn::Deletion> TicketOutboxTurn::endUpload() {
     OutboxTurnState& turn = outboxTurn();
     std::lock_guard lock(turn.mutex);

@@ -44,6 +44,8 @@ public:
     // Whether the record is on its way; if so its server deletion is left to
     // the upload. Under the turn.
     static bool handOverDeletion(const Deletion& deletion);
+    // Whether the number is in the batch on its way. Under the turn.
+    static bool isUploading(const QString& number);
     // The upload's answer is in: the deletions handed over meanwhile, in
     // order. Under the turn.
     static QList<Deletion> endUpload();

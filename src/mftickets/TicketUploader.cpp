@@ -7,6 +7,7 @@
 #include "app/store/StoreEntities.h"
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketFollowUps.h"
 #include "mftickets/TicketOutboxTurn.h"
 #include "platform/Log.h"
 
@@ -99,8 +100,19 @@ void TicketUploader::State::cycle() {
         child->reset();
         ++cycles;
     };
+    auto runFollowUps = [] {
+        try {
+            MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+            TicketFollowUps::runLeft(api);
+        } catch (const std::exception& e) {
+            Utilities::LogException_showMsg(e, false);
+        } catch (...) {
+            Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
+        }
+    };
     // 4., 5. The batch, read under the outbox's turn.
     QList<Tickets*> batch;
+    bool pendingSteps = false;
     {
         TicketOutboxTurn turn;
         if (!turn.held()) {
@@ -115,12 +127,20 @@ void TicketUploader::State::cycle() {
             batch.clear();
         }
         if (batch.isEmpty()) {
-            finish();
-            return;
+            // No upload is on its way: steps a killed program left run now.
+            pendingSteps = true;
+        } else {
+            QSet<QString> numbers;
+            for (const Tickets* ticket : batch) numbers.insert(ticket->ticket_number());
+            TicketOutboxTurn::beginUpload(numbers);
         }
-        QSet<QString> numbers;
-        for (const Tickets* ticket : batch) numbers.insert(ticket->ticket_number());
-        TicketOutboxTurn::beginUpload(numbers);
+    }
+    if (pendingSteps) {
+        runFollowUps();
+        finish();
+        return;
+    }
+    {
     }
 
     // 6. The upload, without the turn: numbering and deletions go on meanwhile.
@@ -169,20 +189,9 @@ void TicketUploader::State::cycle() {
         }
     }
 
-    // The tickets of rows deleted during the upload go from the server too,
-    // whatever the upload's answer (a call that timed out may have landed).
-    if (!deleted.isEmpty()) {
-        try {
-            MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
-            for (const TicketOutboxTurn::Deletion& deletion : deleted) {
-                const DeleteTicketResult answer = api.DeleteTicket_sku(deletion.number, deletion.sku);
-                if (!answer.status.isEmpty()) Log::write(QStringLiteral("Delete Ticket %1").arg(answer.status));
-            }
-        } catch (const std::exception& e) {
-            Utilities::LogException_showMsg(e, false);
-        } catch (...) {
-            Utilities::LogException_showMsg(ExceptionDelegate::describeCurrent(), false);
-        }
-    }
+    // The tickets deleted, sold or moved during the upload are deleted or
+    // moved again on the server, whatever the upload's answer (a call that
+    // timed out may have landed); their steps are stored until they ran.
+    runFollowUps();
     finish();
 }

@@ -180,6 +180,68 @@ void MFImportTickets::raiseShelfCounters(const QMap<QString, qint64>& highest, c
     if (!main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) Utilities::LogError_showMsg(error.toString(), true);
 }
 
+bool MFImportTickets::holdBeforeSending(const QList<Tickets*>& group) {
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    if (!main) return true;
+    QMap<QString, QStringList> numbers;
+    QMap<QString, qint64> highest;
+    for (const Tickets* t : group) {
+        const QString number = t->ticket_number();
+        const QString code = t->locationid();
+        numbers[code].append(number);
+        const qint64 counter = counterOf(number, code);
+        if (counter >= 0 && counter > highest.value(code, -1)) highest.insert(code, counter);
+    }
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+        TicketNumbersHeld::hold(main, it.value(), it.key(), TicketNumbersHeld::kImported);
+    }
+    for (auto it = highest.cbegin(); it != highest.cend(); ++it) {
+        ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(it.key(), main);
+        if (!shelf || it.value() <= shelf->currentcounter()) continue;
+        shelf->setCurrentcounter(it.value());
+        // The shelf-counter upload sends it.
+        shelf->setCountingchanged(true);
+    }
+    // The simple mode's counter, past the imported numbers of its prefix.
+    MFTicketSettings simple;
+    const QString prefix = simple.prefix();
+    if (!prefix.isEmpty() && highest.value(prefix, -1) > simple.startAt() &&
+        !PrintTicketUtils::UpdateSimpleTicketCounter(highest.value(prefix))) {
+        return false;  // shown
+    }
+    if (!main->hasChanges()) return true;
+    StoreError error;
+    if (main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
+    Utilities::LogError_showMsg(error.toString(), true);
+    return false;
+}
+
+QString MFImportTickets::unknownOutcomeText(const QString& failure, qint64 imported, qint64 lines) {
+    return QStringLiteral("%1\n\nThe server's answer was lost: whether it stored the tickets of the last group sent "
+                          "is unknown. %2 of %3 tickets are known to be imported. The numbers sent are kept, and the "
+                          "counters were raised past them, so no new ticket repeats one of them; search the inventory "
+                          "map to see what the server holds before importing again.")
+        .arg(failure)
+        .arg(imported)
+        .arg(lines);
+}
+
+QString MFImportTickets::otherShelfFormsNote(const QList<TicketImportFile::Line>& lines) {
+    const int width = PrintTicketUtils::ticketNumberWidth();
+    QStringList named;
+    QHash<QString, std::shared_ptr<TicketNumbersHeld::OtherForms>> forms;
+    for (const TicketImportFile::Line& line : lines) {
+        auto& of = forms[line.locationid];
+        if (!of) of = std::make_shared<TicketNumbersHeld::OtherForms>(line.locationid, nullptr);
+        const QString other = of->codeOf(line.ticket_number, width);
+        if (other.isEmpty()) continue;
+        named.append(QStringLiteral("%1 (shelf %2) is also a number of %3").arg(line.ticket_number, line.locationid, other));
+    }
+    if (named.isEmpty()) return QString();
+    return QStringLiteral("Ticket numbers that another shelf's code also makes (new tickets pass over them):\n") +
+           named.join(QLatin1Char('\n'));
+}
+
 void MFImportTickets::cmdImportLicked() {
     const QString path = txtFile->text();
     if (path.isEmpty()) {
@@ -235,12 +297,22 @@ void MFImportTickets::cmdImportLicked() {
         QMap<QString, qint64> highest;
         QMap<QString, qint64> added;
         std::vector<std::unique_ptr<Tickets>> pending;
+        bool outcomeUnknown = false;  // a group's answer was lost
+        bool notHeld = false;         // the store refused to hold a group's numbers (shown)
         auto send = [&]() -> bool {
             QList<Tickets*> group;
             for (const auto& t : pending) group.append(t.get());
+            // Before the group leaves, its numbers are held and the counters
+            // raised past them, in the store: whatever becomes of the answer
+            // (or of the program), no new ticket repeats one of them.
+            if (!holdBeforeSending(group)) {
+                notHeld = true;
+                return false;
+            }
             const SaveTicketResult result = api.SaveTickets_overwrite(group, overwrite);
             if (!result.status.isEmpty()) {
                 refusal = result.status;
+                outcomeUnknown = result.outcomeUnknown;
                 return false;
             }
             // The ids the server lists were not stored: it holds their numbers already.
@@ -248,7 +320,6 @@ void MFImportTickets::cmdImportLicked() {
             for (const auto& t : pending) {
                 const QString number = t->ticket_number();
                 const QString code = t->locationid();
-                TicketNumbersHeld::noteServerNumber(number);
                 if (notTaken.contains(t->id())) {
                     ++refusedIds;
                 } else {
@@ -281,7 +352,7 @@ void MFImportTickets::cmdImportLicked() {
             pending.push_back(std::move(ticket));
             if (int(pending.size()) >= kGroupSize && !send()) break;
         }
-        if (refusal.isEmpty() && !pending.empty()) send();
+        if (refusal.isEmpty() && !notHeld && !pending.empty()) send();
         // The shelves' counters move past the imported numbers, so no new
         // ticket repeats one of them.
         raiseShelfCounters(highest, added);
@@ -290,6 +361,13 @@ void MFImportTickets::cmdImportLicked() {
         QString message;
         if (lines.isEmpty()) {
             message = QStringLiteral("No ticket to import");
+        } else if (notHeld) {
+            message = QStringLiteral("%1 of %2 tickets were imported. The rest were not sent: their numbers could not "
+                                     "be kept in the store.")
+                          .arg(imported)
+                          .arg(lines.size());
+        } else if (outcomeUnknown) {
+            message = unknownOutcomeText(refusal, imported, lines.size());
         } else if (!refusal.isEmpty()) {
             message = QStringLiteral("%1\n\n%2 of %3 tickets were imported before the server refused the rest.")
                           .arg(refusal, QString::number(imported), QString::number(lines.size()));
@@ -302,6 +380,8 @@ void MFImportTickets::cmdImportLicked() {
         } else {
             message = successText();
         }
+        const QString forms = otherShelfFormsNote(lines);
+        if (!forms.isEmpty()) message += QStringLiteral("\n\n") + forms;
         message += QStringLiteral("\n\n") + linesSummary(read, qint64(lines.size()), refusedLines);
         Utilities::ShowMessage_title_isError(message, kImportTitle, true);
         m_action = 1;

@@ -8,6 +8,7 @@
 #include "mfwarehouse/TicketImportFile.h"
 
 #include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -15,6 +16,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class BusyPanel;
+class Tickets;
 
 class MFImportTickets : public QDialog {
     Q_OBJECT
@@ -49,8 +51,17 @@ public:
     // each with its reason.
     static QString linesSummary(const TicketImportFile::Result& read, qint64 sent,
                                 const QList<TicketImportFile::Skipped>& refused);
+    // The closing note of an import whose last group's answer was lost.
+    static QString unknownOutcomeText(const QString& failure, qint64 imported, qint64 lines);
+    // The lines whose number another shelf's code also makes, named; "" when none.
+    static QString otherShelfFormsNote(const QList<TicketImportFile::Line>& lines);
 
 private:
+    // Before a group is sent: its numbers held in the store, each shelf's
+    // counter (and the simple counter, for numbers of its prefix) raised past
+    // the group's numbers, saved. False when the store or the settings file
+    // refused (shown): the group is not sent.
+    static bool holdBeforeSending(const QList<Tickets*>& group);
     // The local shelves of the codes given: the current counter raised to the
     // highest imported counter, the balance moved by the tickets the server
     // holds more (or fewer), marked for the shelf-counter upload; saved.

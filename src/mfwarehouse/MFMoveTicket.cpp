@@ -6,6 +6,7 @@
 #include "platform/BusyPanel.h"
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketFollowUps.h"
 #include "platform/Dispatch.h"
 #include "platform/Modal.h"
 
@@ -109,6 +110,10 @@ void MFMoveTicket::cmdMoveClicked() {
         ShelfLocation* to = ShelfLocationUtils::getShelfLocationByCode_context(target, main);
         bool changed = false;
         for (const ServerMFTicket& t : m_tickets) {
+            // The number's outbox record follows the ticket in the same save.
+            TicketFollowUps::settleMove(main, t.ticket_number.value_or(QString()), t.ticketid.value_or(QString()),
+                                        target);
+            if (main && main->hasChanges()) changed = true;
             if (to) {
                 to->setBalance(to->balance() + 1);
                 to->setCountingchanged(true);

@@ -4,6 +4,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketFollowUps.h"
 
 TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets, StoreContext* context,
                                             const DeleteOne& deleteOne) {
@@ -17,6 +18,11 @@ TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets
             break;
         }
         ++outcome.deleted;
+        // The number's outbox record goes in the same step (saved with the
+        // balance below), so an upload sent again never brings it back.
+        TicketFollowUps::settleDeletion(context, ticket.ticket_number.value_or(QString()),
+                                        ticket.sku.value_or(QString()));
+        if (context && context->hasChanges()) shelvesChanged = true;
         if (result.locationid.isEmpty()) continue;
         if (ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(result.locationid, context)) {
             shelf->setBalance(std::max<qint64>(0, shelf->balance() - 1));

@@ -556,7 +556,10 @@ QWidget* OVConditionsNotesController::buildTicketPage() {
     form->addRow(chkMFPrintTicket);
     form->addRow(tr("Prefix:"), txtMFPrefix);
     form->addRow(tr("Sequence length:"), txtMFSequenceLenght);
-    form->addRow(tr("Start at:"), txtMFStartAt);
+    // The field holds the counter of the last number issued, not the next.
+    txtMFStartAt->setToolTip(tr("The next ticket is numbered one higher. A number already given to an item is never "
+                                "given again: lowering this counter passes over the numbers in use."));
+    form->addRow(tr("Last number issued:"), txtMFStartAt);
     form->addRow(chkMFAutoPrint);
     form->addRow(chkMFPrintPreview);
     form->addRow(cmdMFSearch);

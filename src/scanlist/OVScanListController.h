@@ -327,6 +327,9 @@ public:
     bool FillRowData_amazonDetails_replishProduct_listMode(ScanListObject* row, OVProductDetails& product,
                                                            const ReplishmentProduct* replishProduct,
                                                            const QString& listMode);
+    // A SKU the fill cut to the limit: its warning is shown once the row is
+    // saved whole (never while a half-filled row waits in the store context).
+    bool mSKUCutWarningPending = false;
     ScanListObject* findRow_conditioon(const QString& asin, const QString& conditionCode);
     ScanListObject* findRowBySKU(const QString& sku) const;
     void UpdateSKUCounter(int value);

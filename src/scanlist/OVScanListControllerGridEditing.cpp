@@ -64,12 +64,23 @@ bool isFigureColumn(const QString& id) {
            id == QLatin1String("colCPU") || id == QLatin1String("colQty") || id == QLatin1String("colprofit");
 }
 
-// The rows about to be deleted give their tickets back first: those still in
-// the outbox leave it and the ticket server, and their shelves' balances drop.
-void giveTicketsBack(const QList<ScanListObject*>& rows) {
-    for (const ScanListObject* row : rows) {
-        if (NSString::isNullOrEmpty(row->ticket_number())) continue;
-        PrintTicketUtils::deleteTicket_sku(row->ticket_number(), row->mSKU());
+// Deletes rows with their tickets: those still in the outbox leave it and
+// the ticket server (or get a stored follow-up deletion while an upload
+// carries them), their shelves' balances drop, and the rows go, all in one
+// save, so a kill never brings a row back without its outbox record. A
+// failed save is shown; what it held stays pending for the next save.
+void deleteRowsWithTickets(StoreContext* context, const QList<ScanListObject*>& rows) {
+    {
+        PrintTicketUtils::OneSave one;
+        for (const ScanListObject* row : rows) {
+            if (NSString::isNullOrEmpty(row->ticket_number())) continue;
+            PrintTicketUtils::deleteTicket_sku(row->ticket_number(), row->mSKU());
+        }
+        for (ScanListObject* row : rows) context->deleteObject(row);
+    }
+    StoreError error;
+    if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0) && !error.isExiting()) {
+        Utilities::LogError_showMsg(error.toString(), true);
     }
 }
 
@@ -201,8 +212,7 @@ void OVScanListController::didClickDeleteRowButton() {
     for (int position : positions) {
         if (ScanListObject* row = all.value(position)) chosen.append(row);
     }
-    giveTicketsBack(chosen);
-    for (ScanListObject* row : chosen) mainContext->deleteObject(row);
+    deleteRowsWithTickets(mainContext, chosen);
     reCrateaRowNumber();
     checkShowSummary();
 }
@@ -213,8 +223,7 @@ void OVScanListController::clearData() {
         QStringLiteral("WARNING: This will delete ALL the items on the screen.\n\nAre you sure you want to proceed?");
     if (Utilities::AskYesNo_title_isWarning(question, QStringLiteral("Delete All Items"), true) != kYes) return;
     const QList<ScanListObject*> rows = productsToList();
-    giveTicketsBack(rows);
-    for (ScanListObject* row : rows) mainContext->deleteObject(row);
+    deleteRowsWithTickets(mainContext, rows);
     checkShowSummary();
 }
 

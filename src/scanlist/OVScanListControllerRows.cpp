@@ -98,13 +98,30 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
         ProcessOffers::isPriceOK(*product);
         product->profit = product->price + product->markup - product->cpu - product->fee;
         auto* row = context->insertNewObject<ScanListObject>();
-        if (FillRowData_amazonDetails_replishProduct_listMode(row, *product, replishProduct, listMode)) {
-            if (saveShown(context)) {
-                // The row's ticket goes into the outbox once the row is stored;
-                // a ticket whose record the store refused (shown) does not print.
-                const bool ticketRecorded = replishProduct || ScanRowTickets::recordNewRow(row, getSelectedLocation());
+        mSKUCutWarningPending = false;
+        // The row, its ticket number (the shelf's counters) and its outbox
+        // record are stored in the row's one save: nothing saves a
+        // half-filled row, and no number stays on a row whose record the
+        // store refused.
+        bool filled = false;
+        Tickets* ticketRecord = nullptr;
+        {
+            PrintTicketUtils::OneSave oneSave;
+            filled = FillRowData_amazonDetails_replishProduct_listMode(row, *product, replishProduct, listMode);
+            if (filled && !replishProduct) ticketRecord = ScanRowTickets::stageNewRow(row, getSelectedLocation());
+        }
+        if (filled) {
+            const bool saved = saveShown(context);
+            if (mSKUCutWarningPending) {
+                mSKUCutWarningPending = false;
+                Utilities::ShowMessage_title_isError(
+                    QStringLiteral("Warning: the SKU number exceeds the limit of 40 characters. System will cut off "
+                                   "these characters."),
+                    QStringLiteral("SKU Limit Warning"), true);
+            }
+            if (saved) {
                 selectLastRow();
-                if (ticketRecorded && PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(row, true);
+                if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(row, true);
                 // One label per unit of the new row: a relisted listing's row holds the
                 // quantity chosen for it, which may differ from the scanned one.
                 check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));
@@ -113,7 +130,9 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
                 // leaves the list (a later save would store it behind the
                 // seller's back, or next to the row of a rescan), and no
                 // beep says that it was added.
-                context->rollbackObjects({row});
+                QList<StoreObject*> unsaved{row};
+                if (ticketRecord) unsaved.append(ticketRecord);
+                context->rollbackObjects(unsaved);
                 added = false;
                 saveFailed = true;
             }
@@ -200,10 +219,7 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
             UpdateSKUCounter(int(std::min<qint64>(next, std::numeric_limits<int>::max())));
             if (sku.size() > kSKUMaxLength) {
                 sku.truncate(kSKUMaxLength);
-                Utilities::ShowMessage_title_isError(
-                    QStringLiteral("Warning: the SKU number exceeds the limit of 40 characters. System will cut off "
-                                   "these characters."),
-                    QStringLiteral("SKU Limit Warning"), true);
+                mSKUCutWarningPending = true;
             }
             row->setMSKU(sku);
             row->setQuantity(QString::number(product.qty));

@@ -5,6 +5,7 @@
 #include "app/store/StoreEntities.h"
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/PrintTicketUtils.h"
+#include "mftickets/TicketOutboxTurn.h"
 
 bool ScanRowTickets::isTicketNumberNeeded() {
     return Utilities::hasTicketNumberInSKU() || PrintTicketUtils::isAutoPrintTicket();
@@ -34,4 +35,10 @@ QString ScanRowTickets::numberNewRow(ScanListObject* row, ShelfLocation* selecte
 bool ScanRowTickets::recordNewRow(const ScanListObject* row, const ShelfLocation* selected) {
     if (!row || NSString::isNullOrEmpty(row->ticket_number())) return true;
     return PrintTicketUtils::saveTicket_LocationId_product(row->ticket_number(), locationOf(selected), row);
+}
+
+Tickets* ScanRowTickets::stageNewRow(const ScanListObject* row, const ShelfLocation* selected) {
+    if (!row || NSString::isNullOrEmpty(row->ticket_number())) return nullptr;
+    TicketOutboxTurn turn;
+    return PrintTicketUtils::addTicketRecord(row->ticket_number(), locationOf(selected), row);
 }

@@ -5,6 +5,7 @@
 
 class ScanListObject;
 class ShelfLocation;
+class Tickets;
 
 // The ticket step of a new scanned row. When the SKU pattern carries the
 // ticket number, the row gets a new number (advanced mode: the shelf chosen
@@ -31,4 +32,7 @@ public:
     // the store refused it (shown, and nothing of it left pending): the
     // ticket must not print.
     static bool recordNewRow(const ScanListObject* row, const ShelfLocation* selected);
+    // The new row's outbox record, added to the main context without saving:
+    // the row's save stores both. None for a row without a number or SKU.
+    static Tickets* stageNewRow(const ScanListObject* row, const ShelfLocation* selected);
 };

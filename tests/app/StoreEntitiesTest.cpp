@@ -73,6 +73,8 @@ const ExpectedEntity kModel[] = {
     {"ListingSend",
      "listingid:t sentat:d feedtype:t displayname:t mytype:t isfba:b issta:b skus:t skucount:i items:i feedid:t "
      "marketplaceid:t"},
+    {"TicketNumberHeld", "ticket_number:t prefix:t source:t noted_date:d"},
+    {"TicketFollowUp", "ticket_number:t sku:t ticketid:t tolocationid:t noted_date:d"},
 };
 
 AttrKind kindOf(char c) {

@@ -77,6 +77,8 @@ TEST_F(Numbering, TheSimpleCounterAndTheWidthInBothModes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width ? c.width : "missing") + " " + c.prefix);
+        // Each case starts with no number held (cases issue the same numbers).
+        TicketNumbersHeld::forgetServerNumbers();
         if (c.width) store({{"MF_SequenceLenght", c.width}});
         else settings().remove("MF_SequenceLenght");
         store({{"TKPrefix", c.prefix}, {"TKStartAt", c.startAt}});
@@ -174,7 +176,8 @@ TEST_F(Numbering, EachNumberIsCommittedShelfRowOutboxBeforeTheNext) {
                      context()->count(Tickets::fetchRequest()));
     });
     PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(row, 2, true, a1, {});
-    EXPECT_EQ(saves, (QStringList{"1||0", "1|A11|0", "1|A11|1", "2|A11|1", "2|A11,A12|1", "2|A11,A12|2"}));
+    // One save per number: its shelf's counter, the row's list and its record together.
+    EXPECT_EQ(saves, (QStringList{"1|A11|1", "2|A11,A12|2"}));
 }
 
 TEST_F(Numbering, AShelfOverItsLimitAsksFirst) {
@@ -307,3 +310,53 @@ TEST_F(Numbering, ANumberSomethingHoldsIsPassedOver) {
 }
 
 }  // namespace
+
+// A number another shelf's code also makes is passed over: at 3 digits A1's
+// 1001st number is A11001, A11's first; at 4 digits A1's first is A10001,
+// which A10 issued at 3 digits.
+TEST_F(Numbering, ANumberAnotherShelfsCodeMakesIsPassedOver) {
+    store({{"MF_SequenceLenght", "3"}});
+    ShelfLocation* a1 = addShelf("A1", 1, 1000);
+    addShelf("A11", 1, 0);
+    ShelfLocation* a10 = addShelf("A10", 1, 5);
+    save();
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(a1, {}), "A12000");
+    EXPECT_EQ(a1->currentcounter(), 2000);
+    // A shorter code's numbers are left to its issued counters: A10's own go on.
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(a10, {}), "A10006");
+
+    store({{"MF_SequenceLenght", "4"}});
+    a1->setCurrentcounter(0);
+    save();
+    // A10 issued counters 1 to 6 at 3 digits: A10001 ... A10006 are its numbers.
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(a1, {}), "A10007");
+}
+
+// Counters are 64-bit and never move back: 4294967296 is not read as 0.
+TEST_F(Numbering, CountersAre64BitAndNeverMoveBack) {
+    store({{"MF_SequenceLenght", "3"}, {"TKStartAt", "4294967296"}});
+    ShelfLocation* a1 = addShelf("A1", 1, 4294967296LL, 4294967296LL);
+    save();
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(a1, {}), "A14294967297");
+    EXPECT_EQ(a1->currentcounter(), 4294967297LL);
+    EXPECT_EQ(a1->balance(), 4294967297LL);
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("S")), "S4294967297");
+    EXPECT_EQ(setting("TKStartAt"), "4294967297");
+    // Stored as read.
+    context()->reset();
+    ShelfLocation* stored = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("A1"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->currentcounter(), 4294967297LL);
+}
+
+// Simple mode: a "Start at" lowered below numbers already issued never hands
+// one out again.
+TEST_F(Numbering, ALoweredSimpleCounterPassesOverTheNumbersIssued) {
+    store({{"TKIsPrintTicketLabel", "1"}, {"TKPrefix", "TK"}, {"TKStartAt", "0"}, {"MF_SequenceLenght", "3"}});
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("TK")), "TK001");
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("TK")), "TK002");
+    store({{"TKStartAt", "0"}});
+    context()->reset();  // what a restart reads
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("TK")), "TK003");
+    EXPECT_EQ(setting("TKStartAt"), "3");
+}

@@ -246,7 +246,8 @@ TEST_F(TicketSettingsPage, TheDelayedLoadReplacesTheLocalShelvesWithTheServersEv
 TEST_F(TicketSettingsPage, AnUnsentCounterSurvivesAReloadAndAFailedLoadChangesNothing) {
     // Numbering moved Q7 to 15 here; the counter loop has not sent it yet.
     addUnsentQ7();
-    // A shelf whose counters were sent takes the server's.
+    // A shelf whose counters were sent takes the server's balance; its
+    // counter never moves back, and goes to the server again.
     ShelfLocation* sent = addShelf(QStringLiteral("B2"), 1, 30, 9);
     sent->setId(fx.sandbox.serverShelves().value(1).value("id").toString());
     save();
@@ -255,8 +256,8 @@ TEST_F(TicketSettingsPage, AnUnsentCounterSurvivesAReloadAndAFailedLoadChangesNo
     ASSERT_NE(expectQ7Kept(), nullptr);
     ShelfLocation* b2 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("B2"));
     ASSERT_NE(b2, nullptr);
-    EXPECT_EQ(b2->currentcounter(), 0);
-    EXPECT_FALSE(b2->countingchanged());
+    EXPECT_EQ(b2->currentcounter(), 30);
+    EXPECT_TRUE(b2->countingchanged());
 
     // A failed load: its text in the information style, nothing changes.
     fx.sandbox.failNext(1, 503, kTicketPath + QLatin1String("Locations/"));

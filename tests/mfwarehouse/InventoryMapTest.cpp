@@ -4,6 +4,7 @@
 
 #include "WarehouseTestSupport.h"
 #include "mftickets/MFTicketAPI.h"
+#include "mftickets/TicketUploader.h"
 #include "platform/Sound.h"
 #include "printing/PrintFNSKUUtils.h"
 #include "support/print/CupsSandbox.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace warehousetest;
 
@@ -360,4 +363,54 @@ TEST_F(InventoryMap, AValueBegunDuringASearchIsDroppedWholeNeverSearchedAsAFragm
     EXPECT_EQ(shown(), QStringList{"B2003"});
     EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
     EXPECT_EQ(value->text(), "sku-b");
+}
+
+// A ticket whose upload answer was lost stays in the outbox and is sent
+// again with overwrite: Delete drops its record and Move rewrites its
+// shelf in the same step, so the resend never undoes them.
+TEST_F(InventoryMap, DeleteAndMoveSettleTheNumbersOutboxRecord) {
+    addShelf("A1", 2, 9);
+    addShelf("B2", 0, 4);
+    for (const auto& [number, sku] : {std::pair{"A1001", "SKU-C"}, {"A1002", "SKU-A"}}) {
+        auto* record = context()->insertNewObject<Tickets>();
+        record->setId(QStringLiteral("TID-") + QLatin1String(number));
+        record->setTicket_number(QLatin1String(number));
+        record->setSku(QLatin1String(sku));
+        record->setLocationid("A1");
+        record->setGenerated_date(clock->now());
+    }
+    save();
+    clock->advance(std::chrono::milliseconds(2000));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QComboBox>("cboLocation")->count(), 2, 5000);
+    listAll();
+    ASSERT_EQ(shown(), (QStringList{"A1002", "B2003", "A1001"}));
+    selectRows({2});
+    alerts.answer(1000);
+    child<QPushButton>("cmdDelete")->click();
+    selectRows({0});
+    modals.then([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("cboLocation")->setCurrentText("B2");
+        dialog.findChild<QPushButton*>("cmdOK")->click();
+    });
+    child<QPushButton>("cmdMove")->click();
+    QStringList outbox;
+    for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) {
+        outbox << t->ticket_number() + QLatin1Char('@') + t->locationid();
+    }
+    EXPECT_EQ(outbox, QStringList{"A1002@B2"});
+    EXPECT_FALSE(context()->hasChanges());
+
+    // The ticket loop sends what is left.
+    TicketUploader uploader(context());
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        uploader.sendTickets_internal();
+        done = true;
+    });
+    Dispatch::waitUntil([&] { return done.load(); });
+    worker.join();
+    QMap<QString, QString> onServer;
+    for (const QJsonObject& t : fx.sandbox.serverTickets()) onServer[t["ticket_number"].toString()] = t["locationid"].toString();
+    EXPECT_FALSE(onServer.contains("A1001"));
+    EXPECT_EQ(onServer.value("A1002"), "B2");
 }

@@ -16,6 +16,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace warehousetest;
 
@@ -284,4 +287,75 @@ TEST_F(TicketImport, TheClosingNoteNamesEveryLineLeftOutWithItsReason) {
                                          "Line 8: the shelf location C9 is not one of yours\n"
                                          "Line 9: the shelf location a1 is not one of yours\n"
                                          "Line 10: no shelf location");
+}
+
+// An import whose answer was lost: the server may hold its tickets, so their
+// numbers stay held and the counters move past them; the closing note says
+// the outcome is unknown, never that the server refused.
+TEST_F(TicketImport, AnImportWhoseAnswerIsLostHoldsItsNumbersAndRaisesTheCounters) {
+    Settings::shared().setValue(QStringLiteral("MF_SequenceLenght"), QStringLiteral("3"));
+    addShelf("A1", 0, 0);
+    save();
+    fx.sandbox.injectFault({SandboxFault::Kind::DropConnection, 1, kTicketPath + "SaveTickets/", 0, 0});
+    EXPECT_EQ(importFile(writeFile("Location\tTicket\tSKU\nA1\tA1005\tSKU-1\nA1\tA1007\tSKU-2")), 1);
+    ASSERT_EQ(alerts.count(), 1u);
+    const QString closing = alerts.last().message;
+    EXPECT_TRUE(closing.contains("The server's answer was lost")) << closing.toStdString();
+    EXPECT_TRUE(closing.contains("is unknown")) << closing.toStdString();
+    EXPECT_FALSE(closing.contains("refused")) << closing.toStdString();
+    // The server did store them.
+    EXPECT_EQ(serverNumbers(), (QStringList{"A1005", "A1007"}));
+    EXPECT_EQ(storedShelf("A1")->currentcounter(), 7);
+    EXPECT_TRUE(storedShelf("A1")->countingchanged());
+    EXPECT_FALSE(context()->hasChanges());
+    // A counter set back by hand still passes over them.
+    storedShelf("A1")->setCurrentcounter(4);
+    save();
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("A1"), {}), "A1006");
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("A1"), {}), "A1008");
+}
+
+// The simple mode's counter moves past the imported numbers of its prefix,
+// and a counter the settings file does not take is shown.
+TEST_F(TicketImport, TheSimpleCounterMovesPastImportedNumbersOfItsPrefix) {
+    for (const auto& [key, value] : {std::pair{"MF_SequenceLenght", "3"}, {"TKPrefix", "S"}, {"TKStartAt", "0"},
+                                     {"TKIsPrintTicketLabel", "1"}, {"MF_UseMFTicket", "0"}}) {
+        Settings::shared().setValue(QLatin1String(key), QLatin1String(value));
+    }
+    EXPECT_EQ(importFile(writeFile("Location\tTicket\tSKU\nS\tS004\tSKU-1\nS\tS002\tSKU-2")), 1);
+    EXPECT_TRUE(alerts.last().message.startsWith(MFImportTickets::successText())) << alerts.last().message.toStdString();
+    EXPECT_EQ(Settings::shared().stringValue("TKStartAt"), "4");
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("S")), "S005");
+
+    // The settings file cannot be written (the disk is full): the import
+    // stops before sending, and says so.
+    const QString path = writeFile("Location\tTicket\tSKU\nS\tS009\tSKU-3");
+    struct rlimit original {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = original;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const int action = importFile(path);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &original), 0);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(action, 1);
+    EXPECT_TRUE(alerts.anyMessageContains("The ticket counter 9 could not be written to the settings file"));
+    EXPECT_TRUE(alerts.last().message.startsWith("0 of 1 tickets were imported. The rest were not sent"))
+        << alerts.last().message.toStdString();
+    EXPECT_FALSE(serverNumbers().contains("S009"));
+}
+
+// A number another shelf's code also makes is named in the closing note.
+TEST_F(TicketImport, ALineWhoseNumberHasAnotherShelfsFormIsNamed) {
+    Settings::shared().setValue(QStringLiteral("MF_SequenceLenght"), QStringLiteral("3"));
+    addShelf("A1", 0, 0);
+    addShelf("A11", 0, 0);
+    save();
+    EXPECT_EQ(importFile(writeFile("Location\tTicket\tSKU\nA1\tA11001\tSKU-1\nA1\tA1002\tSKU-2")), 1);
+    const QString closing = alerts.last().message;
+    EXPECT_TRUE(closing.contains("A11001 (shelf A1) is also a number of A11")) << closing.toStdString();
+    EXPECT_FALSE(closing.contains("A1002 (shelf")) << closing.toStdString();
+    // A11's first number is held: its next is A11002.
+    EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("A11"), {}), "A11002");
 }

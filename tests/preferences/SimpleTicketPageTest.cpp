@@ -6,6 +6,8 @@
 #include "mftickets/MFTicketCommands.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
 
 using namespace preftest;
 
@@ -115,6 +117,21 @@ TEST_F(SimpleTicketPage, CloseChecksThePrefixTheLengthAndTheStart) {
     store("TKSequenceLength", "3");
     store("TKStartAt", "1");
     EXPECT_TRUE(openAndClose());
+}
+
+// The counter field says plainly that it holds the last number issued.
+TEST_F(SimpleTicketPage, TheCounterFieldSaysItShowsTheLastNumberIssued) {
+    store("TKIsPrintTicketLabel", "1");
+    open([&](QDialog& d) {
+        OVConditionsNotesController& w = window();
+        auto* form = qobject_cast<QFormLayout*>(w.txtMFStartAt->parentWidget()->layout());
+        ASSERT_NE(form, nullptr);
+        auto* label = qobject_cast<QLabel*>(form->labelForField(w.txtMFStartAt));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "Last number issued:");
+        EXPECT_TRUE(w.txtMFStartAt->toolTip().contains("next ticket is numbered one higher"));
+        d.reject();
+    });
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ inline void resetMainScreenProcessState() {
     OVScanListController::resetStartupForTests();
     Commands::clearForTests();
     MainScreenServices::shared() = MainScreenServices();
-    TicketNumbersHeld::forgetServerNumbers();
+    // The ticket numbers held are the profile's store's: a restarted program keeps them.
 }
 
 class MainScreenTest : public ::testing::Test {

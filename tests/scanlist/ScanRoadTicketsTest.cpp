@@ -188,7 +188,7 @@ TEST_F(ScanRoadTickets, AdvancedModeWithoutAShelfGivesTheRowNoNumber) {
 // A scan whose ticket outbox record the store refuses: the refusal is shown,
 // the record is taken back (no lookup finds it as stored) and no ticket
 // label prints; the next scan, with the store taking writes, prints its own.
-TEST_F(ScanRoadTickets, ATicketRecordTheStoreRefusesIsShownTakenBackAndNotPrinted) {
+TEST_F(ScanRoadTickets, ATicketRecordTheStoreRefusesIsShownAndLeavesNoRowNoNumberAndNoPrint) {
     const QString cups = CupsSandbox::attach();
     if (!cups.isEmpty()) GTEST_SKIP() << cups.toStdString();
     store({{"TKLabelSize", "2 1/4\" x 1 1/4\""}, {"TKPrinter", "Orvanta_PDF"}, {"TKIsPrintPreview", "0"},
@@ -205,17 +205,22 @@ TEST_F(ScanRoadTickets, ATicketRecordTheStoreRefusesIsShownTakenBackAndNotPrinte
         const StoreWritesRefused refused(QStringLiteral("Tickets"));
         scan(QStringLiteral("B0TICKET01"));
     }
-    ASSERT_EQ(rows().size(), 1);
-    EXPECT_FALSE(rows().first()->ticket_number().isEmpty());
+    // The row, its number and its record go in one save: the refused save
+    // leaves no row holding a number the server never gets.
+    EXPECT_TRUE(rows().isEmpty());
     ASSERT_EQ(alerts.count(), alertsBefore + 1);
     EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
     EXPECT_TRUE(outbox().isEmpty());
-    for (StoreObject* o : context()->insertedObjects()) EXPECT_EQ(o->as<Tickets>(), nullptr);
+    for (StoreObject* o : context()->insertedObjects()) {
+        EXPECT_EQ(o->as<Tickets>(), nullptr);
+        EXPECT_EQ(o->as<ScanListObject>(), nullptr);
+    }
     EXPECT_EQ(newJobs(before), 0);
 
     before = CupsSandbox::jobIds();
     scan(QStringLiteral("B0TICKET01"));
-    ASSERT_EQ(rows().size(), 2);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_FALSE(rows().first()->ticket_number().isEmpty());
     EXPECT_EQ(outbox().size(), 1);
     EXPECT_EQ(alerts.count(), alertsBefore + 1);
     EXPECT_EQ(newJobs(before), 1);

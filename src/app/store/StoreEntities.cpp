@@ -95,6 +95,11 @@ ORV_DEFINE_CONSTRUCTOR(Shipments)
 ORV_DEFINE_ENTITY(Tickets, ORV_ATTRIBUTES_Tickets, QStringLiteral("generated_date"), QStringLiteral("id"),
                   QStringLiteral("ticket_number"))
 ORV_DEFINE_CONSTRUCTOR(Tickets)
+// Every number the numbering draws is looked up here.
+ORV_DEFINE_ENTITY(TicketNumberHeld, ORV_ATTRIBUTES_TicketNumberHeld, QStringLiteral("ticket_number"))
+ORV_DEFINE_CONSTRUCTOR(TicketNumberHeld)
+ORV_DEFINE_ENTITY(TicketFollowUp, ORV_ATTRIBUTES_TicketFollowUp, QStringLiteral("noted_date"))
+ORV_DEFINE_CONSTRUCTOR(TicketFollowUp)
 
 // A condition and a condition note are stamped with the moment they are made.
 Condition::Condition() : StoreObject(entityDescription()) { setCreationDate(Clock::instance().now()); }
@@ -125,7 +130,8 @@ const QList<const EntityDescription*>& EntityDescription::all() {
         &PackingGroups::entityDescription(),    &Pallets::entityDescription(),
         &ShelfLocation::entityDescription(),    &ShipFromAddress::entityDescription(),
         &Shipments::entityDescription(),        &Tickets::entityDescription(),
-        &ListingSend::entityDescription(),
+        &ListingSend::entityDescription(),      &TicketNumberHeld::entityDescription(),
+        &TicketFollowUp::entityDescription(),
     };
     return entities;
 }

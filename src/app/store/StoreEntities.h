@@ -495,3 +495,35 @@ class Shipments : public StoreObject {
 class Tickets : public StoreObject {
     ORV_STORE_ENTITY(Tickets, ORV_ATTRIBUTES_Tickets)
 };
+
+// ---------------------------------------------------------------- TicketNumberHeld
+
+#define ORV_ATTRIBUTES_TicketNumberHeld(A)       \
+    A(ticket_number, setTicket_number, Text)     \
+    A(prefix, setPrefix, Text)                   \
+    A(source, setSource, Text)                   \
+    A(noted_date, setNoted_date, Date)
+
+// A ticket number that names an item: one the program issued, imported or
+// read from the ticket server. The numbering never hands it out again while
+// it is kept; a ticket deleted on the server, or a purge, lets it go.
+class TicketNumberHeld : public StoreObject {
+    ORV_STORE_ENTITY(TicketNumberHeld, ORV_ATTRIBUTES_TicketNumberHeld)
+};
+
+// ---------------------------------------------------------------- TicketFollowUp
+
+#define ORV_ATTRIBUTES_TicketFollowUp(A)         \
+    A(ticket_number, setTicket_number, Text)     \
+    A(sku, setSku, Text)                         \
+    A(ticketid, setTicketid, Text)               \
+    A(tolocationid, setTolocationid, Text)       \
+    A(noted_date, setNoted_date, Date)
+
+// A server step left for after an upload that was on its way when the seller
+// deleted, sold or moved its ticket: the ticket is deleted again (no
+// `tolocationid`) or moved again to `tolocationid`, so an upload that lands
+// late never undoes what the seller did. Kept until the step has run.
+class TicketFollowUp : public StoreObject {
+    ORV_STORE_ENTITY(TicketFollowUp, ORV_ATTRIBUTES_TicketFollowUp)
+};

@@ -1,0 +1,123 @@
+#include "mftickets/TicketFollowUps.h"
+
+#include "app/Utilities.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "mftickets/MFTicketAPI.h"
+#include "mftickets/ShelfLocationUtils.h"
+#include "mftickets/TicketNumbersHeld.h"
+#include "mftickets/TicketOutboxTurn.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+
+namespace {
+
+void logStoreError(const StoreError& error) {
+    if (error.isNull() || error.isExiting()) return;
+    Utilities::LogError_showMsg(error.toString(), false);
+}
+
+QList<Tickets*> outboxRecords(StoreContext* main, const QString& number) {
+    StoreError error;
+    const QList<Tickets*> found = main->fetchObjects<Tickets>(
+        Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
+    logStoreError(error);
+    return found;
+}
+
+void leave(StoreContext* main, const QString& number, const QString& sku, const QString& ticketId,
+           const QString& toLocation) {
+    auto* step = main->insertNewObject<TicketFollowUp>();
+    step->setTicket_number(number);
+    step->setSku(sku);
+    step->setTicketid(ticketId);
+    step->setTolocationid(toLocation);
+    step->setNoted_date(Clock::instance().now());
+}
+
+struct Step {
+    QString number;
+    QString sku;
+    QString ticketId;
+    QString toLocation;
+    QDateTime noted;
+};
+
+}  // namespace
+
+void TicketFollowUps::settleDeletion(StoreContext* main, const QString& number, const QString& sku) {
+    if (!main || number.isEmpty()) return;
+    TicketOutboxTurn turn;
+    if (!turn.held()) return;
+    const bool onItsWay = TicketOutboxTurn::handOverDeletion({number, sku});
+    for (Tickets* record : outboxRecords(main, number)) main->deleteObject(record);
+    if (onItsWay) leave(main, number, sku, QString(), QString());
+    TicketNumbersHeld::release(main, {number});
+}
+
+void TicketFollowUps::settleMove(StoreContext* main, const QString& number, const QString& ticketId,
+                                 const QString& toLocation) {
+    if (!main || number.isEmpty()) return;
+    TicketOutboxTurn turn;
+    if (!turn.held()) return;
+    QString sku;
+    for (Tickets* record : outboxRecords(main, number)) {
+        record->setLocationid(toLocation);
+        sku = record->sku();
+    }
+    if (TicketOutboxTurn::isUploading(number)) leave(main, number, sku, ticketId, toLocation);
+}
+
+int TicketFollowUps::runLeft(MFTicketAPI& api) {
+    // What is left, read on the GUI thread.
+    QList<Step> steps;
+    Dispatch::syncMain([&] {
+        StoreContext* main = ShelfLocationUtils::mainContext();
+        if (!main) return;
+        StoreError error;
+        for (const TicketFollowUp* step : main->fetchObjects<TicketFollowUp>(
+                 TicketFollowUp::fetchRequest().sortedBy(QStringLiteral("noted_date")), &error)) {
+            steps.append({step->ticket_number(), step->sku(), step->ticketid(), step->tolocationid(), step->noted_date()});
+        }
+        logStoreError(error);
+    });
+    if (steps.isEmpty()) return 0;
+    QList<Step> done;
+    for (const Step& step : steps) {
+        QString failure;
+        bool answered = false;
+        if (step.toLocation.isEmpty()) {
+            const DeleteTicketResult answer = api.DeleteTicket_sku(step.number, step.sku);
+            answered = !answer.outcomeUnknown;
+            failure = answer.status;
+        } else {
+            const MoveTicketResults answer = api.moveTickets({MoveTicketModel(step.ticketId, step.toLocation)});
+            answered = !answer.outcomeUnknown;
+            failure = answer.status;
+        }
+        if (!failure.isEmpty()) Log::write(QStringLiteral("Ticket %1 after its upload: %2").arg(step.number, failure));
+        // The server answered (a ticket it no longer holds included): done.
+        if (answered) done.append(step);
+    }
+    Dispatch::syncMain([&] {
+        StoreContext* main = ShelfLocationUtils::mainContext();
+        if (!main) return;
+        TicketOutboxTurn turn;
+        if (!turn.held()) return;
+        StoreError error;
+        for (TicketFollowUp* left : main->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest(), &error)) {
+            for (const Step& step : done) {
+                if (left->ticket_number() == step.number && left->tolocationid() == step.toLocation &&
+                    left->noted_date() == step.noted) {
+                    main->deleteObject(left);
+                    break;
+                }
+            }
+        }
+        logStoreError(error);
+        error = StoreError();
+        if (main->hasChanges() && !main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logStoreError(error);
+    });
+    return int(done.size());
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+class MFTicketAPI;
+class StoreContext;
+
+// What the program did to a ticket on the server (deleted it, sold it, moved
+// it) is settled in the outbox in the same step, so that an upload sent
+// again never undoes it: a deletion drops the number's outbox records and
+// lets the number go, a move rewrites their shelf. When the number is on its
+// way in an upload at that moment, the server step is left, stored, for
+// after that upload's call (TicketFollowUp): the ticket is deleted or moved
+// again, also by the next program when this one is killed first.
+//
+// Each step changes the main context without saving: the caller saves it
+// with what it did (the balances, the rows). GUI thread, under the outbox's
+// turn (taken here when the caller does not hold it).
+class TicketFollowUps {
+public:
+    TicketFollowUps() = delete;
+
+    // The ticket `number` (of `sku`) is gone from the server.
+    static void settleDeletion(StoreContext* main, const QString& number, const QString& sku);
+    // The ticket `number` (server id `ticketId`) is on shelf `toLocation` now.
+    static void settleMove(StoreContext* main, const QString& number, const QString& ticketId,
+                           const QString& toLocation);
+    // The server steps left stored, run one by one (not on the GUI thread):
+    // each that got the server's answer leaves the store, one the server
+    // could not be asked stays for the next cycle. Answers how many ran.
+    static int runLeft(MFTicketAPI& api);
+};
