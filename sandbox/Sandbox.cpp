@@ -283,7 +283,8 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
 
         bool repeatToken = false;
         bool dropAnswer = false;
-        if (!applyFault(req, res, repeatToken, dropAnswer)) {
+        std::function<QByteArray(const QByteArray&)> reshape;
+        if (!applyFault(req, res, repeatToken, dropAnswer, reshape)) {
             if (surface != SandboxSurface::Marketplace || checkMarketplaceRequest(req, res)) {
                 if (limit.perSecond > 0 && !withinRateLimit(operation, limit)) {
                     const FailureAnswer quota = failureAnswerOf(429);
@@ -291,6 +292,11 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
                 } else {
                     handler(req, res);
                     if (repeatToken) repeatRequestPageToken(req, res);
+                    if (reshape && res.status >= 200 && res.status <= 299) {
+                        const QByteArray body = reshape(QByteArray::fromStdString(res.body));
+                        res.status = 200;
+                        res.set_content(body.toStdString(), "application/json");
+                    }
                 }
             }
         }
@@ -358,7 +364,7 @@ void Sandbox::State::repeatRequestPageToken(const httplib::Request& req, httplib
 }
 
 bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken,
-                                bool& dropAnswer) {
+                                bool& dropAnswer, std::function<QByteArray(const QByteArray&)>& reshape) {
     std::optional<SandboxFault> fault;
     {
         std::lock_guard lock(mutex);
@@ -401,6 +407,9 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             return false;
         case SandboxFault::Kind::DropConnection:
             dropAnswer = true;
+            return false;
+        case SandboxFault::Kind::Reshape:
+            reshape = fault->reshape;
             return false;
         case SandboxFault::Kind::Delay: {
             std::unique_lock lock(mutex);
@@ -868,6 +877,10 @@ void Sandbox::repeatPageTokenNext(int count, const QString& pathPrefix) {
 
 void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
     injectFault({.kind = SandboxFault::Kind::DropConnection, .count = count, .pathPrefix = pathPrefix});
+}
+
+void Sandbox::reshapeNext(int count, const QString& pathPrefix, std::function<QByteArray(const QByteArray&)> reshape) {
+    injectFault({.kind = SandboxFault::Kind::Reshape, .count = count, .pathPrefix = pathPrefix, .reshape = std::move(reshape)});
 }
 
 void Sandbox::failBatchEntryNext(int count, int status, const QString& targetPrefix) {

@@ -105,6 +105,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -160,6 +161,11 @@ struct SandboxFault {
         // "/products/pricing/v0/items/B0SBX00012/offers?ItemCondition=Used".
         // The entries after them are answered normally.
         BatchEntry,
+        // The request is served (its effect lands) and its answer, when a
+        // success, leaves as 200 with the body `reshape` makes of the
+        // normal one: a reply with a part taken out, nulled or of another
+        // type, as a real server may send it.
+        Reshape,
     };
     Kind kind = Kind::Throttle;
     int count = 1;
@@ -167,6 +173,7 @@ struct SandboxFault {
     int status = 500;
     int delayMs = 0;
     QByteArray body{};  // ScriptedReply
+    std::function<QByteArray(const QByteArray&)> reshape{};  // Reshape
 };
 
 class Sandbox {
@@ -467,6 +474,9 @@ public:
     void answerNext(int count, int status, const QByteArray& body, const QString& pathPrefix = {});
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});
     void dropConnectionNext(int count, const QString& pathPrefix = {});
+    // The next `count` calls whose path starts with `pathPrefix` are served,
+    // and a success among them is answered 200 with `reshape` of its body.
+    void reshapeNext(int count, const QString& pathPrefix, std::function<QByteArray(const QByteArray&)> reshape);
     // The next `count` batch entries whose target starts with `targetPrefix`
     // ("/products/pricing/v0/items/{Asin}/offers", with "?ItemCondition=New"
     // for one condition) answer `status` inside a 200 batch; see

@@ -246,7 +246,8 @@ struct Sandbox::State {
 private:
     // `repeatToken` is set when the answer is to repeat the request's page
     // token, `dropAnswer` when the connection is to close before the answer is complete.
-    bool applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken, bool& dropAnswer);
+    bool applyFault(const httplib::Request& req, httplib::Response& res, bool& repeatToken, bool& dropAnswer,
+                    std::function<QByteArray(const QByteArray&)>& reshape);
     static void repeatRequestPageToken(const httplib::Request& req, httplib::Response& res);
     bool checkMarketplaceRequest(const httplib::Request& req, httplib::Response& res);
 };

@@ -1,6 +1,7 @@
 #include "importexport/GoogleDriveClient.h"
 
 #include "importexport/GoogleDriveSettings.h"
+#include "spapi/json/ReplyModels.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/Lifecycle.h"
@@ -118,7 +119,7 @@ bool renew(GoogleAuthorization& authorization, DriveResult& result) {
     }
     const QJsonObject body = QJsonDocument::fromJson(response.body).object();
     const QString token = body.value(QLatin1String("access_token")).toString();
-    if (response.status != 200 || token.isEmpty()) {
+    if (response.status != 200 || token.isEmpty() || !readsByModel("refreshGoogleToken", response)) {
         result.error = response.status == 200 ? QStringLiteral("Google's token service sent a reply that could not be read")
                                               : errorText(response);
         return false;
@@ -171,6 +172,13 @@ bool sameService(const QUrl& a, const QUrl& b) {
            a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
+// A success read by its model (googleDrive.json): false, its faults
+// logged, when it lacks a part it must carry or holds one of another shape.
+bool readsByModel(const char* operation, const HttpResponse& response) {
+    return ReplyModels::shared().reads(QLatin1String(operation), response.status, response.body,
+                                       QStringLiteral("Google Drive"));
+}
+
 QString idOf(const HttpResponse& response) {
     return QJsonDocument::fromJson(response.body).object().value(QLatin1String("id")).toString();
 }
@@ -215,7 +223,8 @@ GoogleDriveClient::Result GoogleDriveClient::findFiles(GoogleAuthorization& auth
         if (!response) return result;
         if (response->status != 200) return failed(result, *response);
         const QJsonDocument document = QJsonDocument::fromJson(response->body);
-        if (!document.isObject()) {
+        // A page without its list of files is no page: never "no folder yet".
+        if (!document.isObject() || !readsByModel("listDriveFiles", *response)) {
             result.error = QStringLiteral("Google Drive sent a reply that could not be read");
             return result;
         }
@@ -256,7 +265,7 @@ GoogleDriveClient::Result GoogleDriveClient::createFolder(GoogleAuthorization& a
     if (!response) return result;
     if (response->status != 200) return failed(result, *response);
     const QString id = idOf(*response);
-    if (id.isEmpty()) {
+    if (id.isEmpty() || !readsByModel("createDriveFolder", *response)) {
         result.error = QStringLiteral("Google Drive sent a reply that could not be read");
         return result;
     }
@@ -344,7 +353,7 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
     if (!response) return result;
     if (response->status != 200 && response->status != 201) return failed(result, *response);
     const QString id = idOf(*response);
-    if (id.isEmpty()) {
+    if (id.isEmpty() || !readsByModel("uploadDriveFile", *response)) {
         result.error = QStringLiteral("Google Drive sent a reply that could not be read");
         return result;
     }

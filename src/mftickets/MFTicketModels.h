@@ -116,7 +116,7 @@ struct DeleteRowsResult : JsonModel<DeleteRowsResult> {
 
 struct CountTicketsResult : JsonModel<CountTicketsResult> {
     QString status;
-    qint32 count = 0;
+    qint64 count = 0;
     static auto fields() {
         return std::tuple{req("status", &CountTicketsResult::status), req("count", &CountTicketsResult::count)};
     }
