@@ -248,7 +248,8 @@ void Sandbox::State::installProductTypeService() {
 
         bool repeatToken = false;  // documents are not paged
         bool dropAnswer = false;   // nor cut short
-        if (!applyFault(req, res, repeatToken, dropAnswer)) {
+        std::function<QByteArray(const QByteArray&)> reshape;  // nor read by a model
+        if (!applyFault(req, res, repeatToken, dropAnswer, reshape)) {
             const QString name = decoded(QByteArray::fromStdString(req.matches[1].str()));
             const QString signature =
                 decoded(rawQueryValue(req.target, QStringLiteral("X-Amz-Signature")).value_or(QByteArray()));

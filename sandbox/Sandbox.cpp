@@ -294,7 +294,6 @@ void Sandbox::State::serve(const char* method, const std::string& pattern, Handl
                     if (repeatToken) repeatRequestPageToken(req, res);
                     if (reshape && res.status >= 200 && res.status <= 299) {
                         const QByteArray body = reshape(QByteArray::fromStdString(res.body));
-                        res.status = 200;
                         res.set_content(body.toStdString(), "application/json");
                     }
                 }

@@ -162,9 +162,9 @@ struct SandboxFault {
         // The entries after them are answered normally.
         BatchEntry,
         // The request is served (its effect lands) and its answer, when a
-        // success, leaves as 200 with the body `reshape` makes of the
-        // normal one: a reply with a part taken out, nulled or of another
-        // type, as a real server may send it.
+        // success, leaves with its status and the body `reshape` makes of
+        // the normal one: a reply with a part taken out, nulled or of
+        // another type, as a real server may send it.
         Reshape,
     };
     Kind kind = Kind::Throttle;
@@ -475,7 +475,7 @@ public:
     void repeatPageTokenNext(int count, const QString& pathPrefix = {});
     void dropConnectionNext(int count, const QString& pathPrefix = {});
     // The next `count` calls whose path starts with `pathPrefix` are served,
-    // and a success among them is answered 200 with `reshape` of its body.
+    // and a success among them is answered with `reshape` of its body.
     void reshapeNext(int count, const QString& pathPrefix, std::function<QByteArray(const QByteArray&)> reshape);
     // The next `count` batch entries whose target starts with `targetPrefix`
     // ("/products/pricing/v0/items/{Asin}/offers", with "?ItemCondition=New"

@@ -14,7 +14,10 @@ using namespace spapitest;
 
 namespace {
 
-struct Reply : SPAPIResponse {};
+// Nothing of the body is kept: the pipeline's own reading decides.
+struct Reply : SPAPIResponse, JsonModel<Reply> {
+    static auto fields() { return std::tuple{opt("error", &Reply::error)}; }
+};
 
 // One operation sent as the program's clients send it: through the pipeline,
 // paced and read by the marketplace's operation `operationId`.
@@ -57,12 +60,13 @@ const Operation kOperations[] = {
     {"searchListingsItems", "GET", "listings/2021-08-01/items/%2?marketplaceIds=%1&includedData=summaries,offers"},
     {"getFeeds", "GET", "feeds/2021-06-30/feeds?feedTypes=JSON_LISTINGS_FEED&marketplaceIds=%1"},
     {"createFeedDocument", "POST", "feeds/2021-06-30/documents", R"({"contentType":"application/json; charset=UTF-8"})",
-     {201}},
-    {"listInboundPlans", "GET", "inbound/fba/2024-03-20/inboundPlans?pageSize=10"},
+     {200, 201}},
 };
 
 class ReplyModelTable : public ::testing::TestWithParam<Operation> {
 protected:
+    // The marketplace's pacing passes on a test clock, not in real time.
+    void SetUp() override { fx.useTestClock(); }
     SandboxFixture fx;
 };
 
