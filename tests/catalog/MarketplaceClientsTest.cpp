@@ -441,3 +441,20 @@ TEST(ClientPaths, EveryPathAndQueryValueIsEncodedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A single offers reply that carries neither its payload nor errors is no
+// answer: it is the unreadable-reply failure the caller shows, never "no offers".
+TEST_F(MarketplaceClients, AnOffersReplyWithoutItsPayloadIsUnreadableNeverNoOffers) {
+    PriceAPI api = client<PriceAPI>();
+    for (const QByteArray body : {QByteArray("{}"), QByteArray(R"({"payload":null})"), QByteArray(R"({"payload":[]})")}) {
+        SCOPED_TRACE(body.toStdString());
+        sb.reshapeNext(1, "/products/pricing/v0/items/B0SBX00012/offers", [body](const QByteArray&) { return body; });
+        const GetOffersResponse reply = api.getItemOffers_ItemCondition("B0SBX00012", "New");
+        EXPECT_EQ(reply.error, SPAPIClient::unreadableReplyText());
+        EXPECT_FALSE(reply.payload);
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "mftickets/MFTicketAPI.h"
 #include "platform/Http.h"
 #include "support/LocalZone.h"
+#include "support/ReplyMutations.h"
 #include "spapi/SPAPIUpgrade.h"
 
 #include <QElapsedTimer>
@@ -520,3 +521,95 @@ TEST_F(TicketClient, TheServiceSeedsTheShelvesOfTheStandaloneSeller) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the replies the model cannot read
+
+namespace {
+
+// One call of the ticket service: its path under kTicketPath, its model's
+// operation, and the call, answering the failure text the caller shows
+// ("" when it went through).
+struct TicketCall {
+    const char* path;
+    const char* operationId;
+    std::function<QString(MFTicketAPI&)> call;
+};
+
+void PrintTo(const TicketCall& c, std::ostream* os) { *os << c.operationId; }
+
+class TicketReplyTable : public TicketClient, public ::testing::WithParamInterface<TicketCall> {};
+
+QList<ShelfLocation*> rawShelves(const std::vector<std::unique_ptr<ShelfLocation>>& shelves) {
+    QList<ShelfLocation*> out;
+    for (const auto& s : shelves) out.append(s.get());
+    return out;
+}
+
+}  // namespace
+
+// Every reply the model of the ticket service cannot read, made from the
+// service's own valid one: each is the unreadable-reply failure, never a
+// call that went through.
+TEST_P(TicketReplyTable, EveryRequiredPartMissingNullOrOfAnotherTypeIsUnreadable) {
+    const TicketCall& c = GetParam();
+    MFTicketAPI client = api();
+    // What the service holds: two shelves, and a ticket on the first.
+    ASSERT_EQ(client.Save(*shelf("S1", "A1")).status, "");
+    ASSERT_EQ(client.Save(*shelf("S2", "B2")).status, "");
+    auto t = ticket("T-1", "A1001", "A1");
+    ASSERT_EQ(client.SaveTickets_overwrite({t.get()}, true).status, "");
+
+    EXPECT_GT(expectEveryMutationUnreadable(fx.sandbox, QLatin1String(c.operationId), kTicketPath + QLatin1String(c.path),
+                                            [&] { return c.call(client); }, MFTicketAPI::unreadableReplyText()),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TicketServer, TicketReplyTable,
+    ::testing::Values(
+        TicketCall{"Locations", "getShelfLocations", [](MFTicketAPI& c) { return c.getShelfLocations().error; }},
+        TicketCall{"UpdateLocations", "updateShelfLocations",
+                   [](MFTicketAPI& c) {
+                       ShelfLocation s;
+                       s.setId("S1");
+                       s.setCode("A1");
+                       return c.Save(s).status;
+                   }},
+        TicketCall{"DeleteRows", "deleteShelfRows",
+                   [](MFTicketAPI& c) {
+                       ShelfLocation s;
+                       s.setId("S2");
+                       return c.DeleteLocation(s).status;
+                   }},
+        TicketCall{"SaveTickets", "saveTickets",
+                   [](MFTicketAPI& c) {
+                       Tickets t;
+                       t.setId("T-2");
+                       t.setTicket_number("A1002");
+                       t.setLocationid("A1");
+                       t.setGenerated_date(QDateTime(QDate(2025, 5, 17), QTime(14, 3, 9), Qt::UTC));
+                       return c.SaveTickets_overwrite({&t}, true).status;
+                   }},
+        TicketCall{"UpdateCounting", "updateCounting",
+                   [](MFTicketAPI& c) {
+                       std::vector<std::unique_ptr<ShelfLocation>> shelves;
+                       shelves.push_back(std::make_unique<ShelfLocation>());
+                       shelves.back()->setCode("A1");
+                       return c.updateCountings(rawShelves(shelves)).status;
+                   }},
+        TicketCall{"DeleteTicket", "deleteTicket", [](MFTicketAPI& c) { return c.DeleteTicket_sku("A1001", "SKU-A1001").status; }},
+        TicketCall{"searchTickets", "searchTickets",
+                   [](MFTicketAPI& c) { return c.searchTickets_searchValue("Matching", QString())->status; }},
+        TicketCall{"countMF", "countMFTickets", [](MFTicketAPI& c) { return c.countMFTicket().status; }},
+        TicketCall{"Purge", "purgeTickets", [](MFTicketAPI& c) { return c.purgeTicket().status; }},
+        TicketCall{"moveTickets", "moveTickets", [](MFTicketAPI& c) { return c.moveTickets({{"T-1", "B2"}}).status; }},
+        TicketCall{"updatePickList", "updatePickList",
+                   [](MFTicketAPI& c) {
+                       UpdatePickListModel item;
+                       item.sku = "SKU-A1001";
+                       item.ticket_number = "A1001";
+                       item.orderitemid = "OI-1";
+                       item.orderid = "O-1";
+                       return c.updatePickList({item}).status;
+                   }}),
+    [](const auto& info) { return std::string(info.param.operationId); });

@@ -80,24 +80,14 @@ TEST_P(ReplyModelTable, EveryRequiredPartMissingNullOrOfAnotherTypeReadsAsUnread
     const std::optional<QByteArray> body = o.body ? std::optional<QByteArray>(o.body) : std::nullopt;
     const QString prefix = QLatin1Char('/') + path.section(QLatin1Char('?'), 0, 0);
 
-    // The sandbox's own reply, which reads.
-    QByteArray valid;
-    fx.sandbox.reshapeNext(1, prefix, [&](const QByteArray& b) { return valid = b; });
-    std::optional<Reply> first = client.call(operationId, o.method, path, body, o.successes);
-    ASSERT_TRUE(first);
-    ASSERT_EQ(first->errorText(), QString()) << valid.toStdString();
-    ASSERT_FALSE(valid.isEmpty());
-
-    const QList<ReplyMutation> cases = replyMutations(operationId, o.successes.first(), valid);
-    ASSERT_FALSE(cases.isEmpty()) << "the valid reply holds no required part: " << valid.toStdString();
-    for (const ReplyMutation& m : cases) {
-        fx.sandbox.reshapeNext(1, prefix, [body = m.body](const QByteArray&) { return body; });
-        const std::optional<Reply> got = client.call(operationId, o.method, path, body, o.successes);
-        ASSERT_TRUE(got) << m.name.toStdString();
-        EXPECT_EQ(got->errorText(), SPAPIClient::unreadableReplyText())
-            << o.operationId << ": " << m.name.toStdString() << "\n" << m.body.toStdString();
-    }
-    std::cout << "[ table ] " << o.operationId << ": " << cases.size() << " unreadable replies\n";
+    const qsizetype sent = expectEveryMutationUnreadable(
+        fx.sandbox, operationId, prefix,
+        [&] {
+            const std::optional<Reply> got = client.call(operationId, o.method, path, body, o.successes);
+            return got ? got->errorText() : QStringLiteral("no result");
+        },
+        SPAPIClient::unreadableReplyText());
+    EXPECT_GT(sent, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marketplace, ReplyModelTable, ::testing::ValuesIn(kOperations),

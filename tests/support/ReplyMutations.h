@@ -6,7 +6,13 @@
 // a model requires is never left out of a table.
 //
 //   for (const ReplyMutation& m : replyMutations("getFeeds", 200, validBody)) { ... m.name, m.body ... }
+//
+// expectEveryMutationUnreadable runs the whole table of one operation over
+// the sandbox: the call once as it is (its reply kept), then once per
+// mutation of that reply, each of which must give the caller's
+// unreadable-reply text.
 #include "platform/WireSchema.h"
+#include "sandbox/Sandbox.h"
 #include "spapi/json/ReplyModels.h"
 
 #include <QJsonArray>
@@ -17,6 +23,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <iostream>
+
+#include <gtest/gtest.h>
 
 struct ReplyMutation {
     QString name;  // "$.feeds removed", "$.payload.Offers[0].SellerId as number"
@@ -126,4 +135,30 @@ inline QList<ReplyMutation> replyMutations(const QString& operationId, int statu
         out.append({place + QStringLiteral(" of another type"), text(edited(root, path, 0, retyped))});
     }
     return out;
+}
+
+// The table of `operationId` over the sandbox: `call` makes one call of it
+// (its requests' paths start with `pathPrefix`) and answers the failure text
+// its caller shows, "" when it went through. Answers the number of
+// unreadable replies sent.
+inline qsizetype expectEveryMutationUnreadable(Sandbox& sandbox, const QString& operationId, const QString& pathPrefix,
+                                               const std::function<QString()>& call, const QString& unreadable) {
+    QByteArray valid;
+    int status = 200;
+    sandbox.reshapeNext(1, pathPrefix, [&](const QByteArray& body) { return valid = body; });
+    const QString first = call();
+    EXPECT_EQ(first, QString()) << operationId.toStdString() << ": the valid reply " << valid.toStdString();
+    if (!first.isEmpty() || valid.isEmpty()) return 0;
+    if (const std::optional<SandboxRequest> sent = sandbox.lastRequest(pathPrefix)) status = sent->status;
+    const QList<ReplyMutation> cases = replyMutations(operationId, status, valid);
+    EXPECT_FALSE(cases.isEmpty()) << operationId.toStdString() << ": the valid reply holds no required part "
+                                  << valid.toStdString();
+    for (const ReplyMutation& m : cases) {
+        sandbox.reshapeNext(1, pathPrefix, [body = m.body](const QByteArray&) { return body; });
+        EXPECT_EQ(call(), unreadable) << operationId.toStdString() << ": " << m.name.toStdString() << "\n"
+                                      << m.body.toStdString();
+    }
+    EXPECT_EQ(sandbox.pendingFaults(), 0) << operationId.toStdString();
+    std::cout << "[ table ] " << operationId.toStdString() << ": " << cases.size() << " unreadable replies\n";
+    return cases.size();
 }
