@@ -160,7 +160,7 @@ TEST_F(TicketClient, EveryCallPostsItsKeysWithTheSellerAndTheServiceHeaders) {
 
 TEST_F(TicketClient, ARequestCarriesExactlyTheFourHeaders) {
     ScriptedHttpTransport transport;
-    transport.reply(200, R"({"status":""})");
+    transport.reply(200, R"({"status":"","locationid":"A1"})");
     MFTicketAPI client = api();
     EXPECT_EQ(client.DeleteTicket_sku("A1001", "SKU").status, "");
     ASSERT_EQ(transport.requests().size(), 1u);
