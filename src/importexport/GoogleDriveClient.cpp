@@ -73,6 +73,13 @@ HttpResponse sendWithRetries(const HttpRequest& request, const LostCreate& lost 
     return response;
 }
 
+// A success read by its model (googleDrive.json): false, its faults
+// logged, when it lacks a part it must carry or holds one of another shape.
+bool readsByModel(const char* operation, const HttpResponse& response) {
+    return ReplyModels::shared().reads(QLatin1String(operation), response.status, response.body,
+                                       QStringLiteral("Google Drive"));
+}
+
 // A text in single quotes of a Drive search: backslash and quote escaped.
 QString quotedTerm(QString text) {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
@@ -170,13 +177,6 @@ QString randomBoundary() {
 bool sameService(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-// A success read by its model (googleDrive.json): false, its faults
-// logged, when it lacks a part it must carry or holds one of another shape.
-bool readsByModel(const char* operation, const HttpResponse& response) {
-    return ReplyModels::shared().reads(QLatin1String(operation), response.status, response.body,
-                                       QStringLiteral("Google Drive"));
 }
 
 QString idOf(const HttpResponse& response) {

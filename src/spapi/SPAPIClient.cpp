@@ -105,14 +105,10 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
         } else if (op.successStatuses.contains(reply.status)) {
             a.success = true;
             a.body = reply.body;
-            // A success is read by its operation's model: one that lacks a
-            // part it must carry, or holds a part of another shape, is no
-            // answer (its errors, when it names any, are read as they are).
-            if (errorsInSuccess(reply.body).isEmpty() &&
-                !ReplyModels::shared().reads(op.rateOperation, reply.status, reply.body, op.logName)) {
-                a.success = false;
-                a.error = unreadableReplyText();
-            }
+            // A success is read by its operation's model (its errors, when
+            // it names any, are read as they are).
+            a.readable = !errorsInSuccess(reply.body).isEmpty() ||
+                         ReplyModels::shared().reads(op.rateOperation, reply.status, reply.body, op.logName);
         } else if (reply.status == 429) {
             a.error = QStringLiteral("RETRY");
         } else if (refusedToken) {

@@ -98,6 +98,11 @@ struct SPAPIOperation {
 struct SPAPIAttempt {
     bool gatePassed = false;  // false: no request was sent and no usage row is due
     bool success = false;     // a success status: `body` is to be read
+    // The success's body fits its operation's model (or names errors). One
+    // that lacks a part it must carry, or holds a part of another shape, is
+    // no answer: the call's failure with unreadableReplyText(), unless the
+    // client's own reading finds a failure inside it to tell.
+    bool readable = true;
     int status = 0;           // the reply's status; 600 for a transport failure or an exception
     QString error;            // "RETRY", "STOP", the gate's text, the reply's error text, ...
     QByteArray body;
@@ -191,7 +196,9 @@ protected:
                     const QString inside = errorsInSuccess(a.body);
                     if (!inside.isEmpty()) result->error = inside;
                 }
-                if (!result && op.unreadable == SPAPIOperation::Unreadable::FinalError) {
+                if (!a.readable && (!result || !hasErrorText(*result))) {
+                    result = withError<M>(unreadableReplyText());
+                } else if (!result && op.unreadable == SPAPIOperation::Unreadable::FinalError) {
                     result = withError<M>(unreadableReplyText());
                 } else if (!result && op.unreadable == SPAPIOperation::Unreadable::EmptyModel) {
                     result = M{};

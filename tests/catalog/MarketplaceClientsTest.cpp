@@ -414,12 +414,15 @@ TEST_F(MarketplaceClients, FeeEstimateStopsOnARefusal) {
     EXPECT_EQ(alerts.last().message, "STOP");
     EXPECT_EQ(alerts.last().windowTitle, "Error");
 
-    // A success reply that cannot be read: nothing, no message, fees 0.
+    // A success reply that is not its model's shape: the unreadable-reply
+    // failure, not repeated, never fees of 0.
     ProductFeesAPI api = client<ProductFeesAPI>();
     sb.answerNext(1, 200, R"({"payload": {"FeesEstimateResult": {"FeesEstimate": {"TotalFeesEstimate": 3}}}})",
                   "/products/fees");
-    EXPECT_FALSE(api.getMyFeesEstimateForASIN_feeRequest("0306406152",
-                                                         ProcessOffers::buildFeesEstimateRequest(product, kUS)));
+    const auto unreadable =
+        api.getMyFeesEstimateForASIN_feeRequest("0306406152", ProcessOffers::buildFeesEstimateRequest(product, kUS));
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->error, SPAPIClient::unreadableReplyText());
     EXPECT_TRUE(clock->sleeps().empty());
 }
 

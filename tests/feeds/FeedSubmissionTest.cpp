@@ -339,6 +339,7 @@ TEST_F(FeedSubmission, RepliesTheSandboxNeverGives) {
         res.status = 200;
         res.set_content(QJsonDocument(QJsonObject{{"feedId", QString::fromStdString(req.matches[1])},
                                                   {"feedType", "JSON_LISTINGS_FEED"},
+                                                  {"createdTime", "2026-01-05T10:00:00Z"},
                                                   {"processingStatus", "fatal"}})
                             .toJson()
                             .toStdString(),
