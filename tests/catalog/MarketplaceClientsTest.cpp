@@ -313,8 +313,11 @@ TEST_F(MarketplaceClients, AFailureInsideASuccessfulReplyIsTheCallsFailure) {
     const GetItemOffersBatchResponse gathered = prices.getOffers({{"B0SBX00012", "New"}});
     EXPECT_FALSE(gathered.answers({"B0SBX00012", "New"}));
     EXPECT_EQ(gathered.error, "ERROR: The marketplace could not give the offers (ClientError)");
-    // "NoBuyableOffers" is an answer: an item without offers.
-    sb.answerNext(1, 200, R"({"payload": {"ASIN": "B0SBX00012", "status": "NoBuyableOffers", "ItemCondition": "New"}})",
+    // "NoBuyableOffers" is an answer: an item without offers (a whole reply of its model).
+    sb.answerNext(1, 200,
+                  R"({"payload": {"ASIN": "B0SBX00012", "status": "NoBuyableOffers", "ItemCondition": "New",)"
+                  R"( "marketplaceId": "ATVPDKIKX0DER", "Identifier": {"MarketplaceId": "ATVPDKIKX0DER",)"
+                  R"( "ItemCondition": "New", "ASIN": "B0SBX00012"}, "Summary": {"TotalOfferCount": 0}, "Offers": []}})",
                   "/products/pricing");
     const GetOffersResponse none = prices.getItemOffers_ItemCondition("B0SBX00012", "New");
     EXPECT_EQ(none.error, "");

@@ -418,7 +418,7 @@ TEST_F(ProductTypes, NoSchemaLinkOrNoDocumentGivesNothingAndOnlyAnUnreadableDefi
     }
     // Only the definition that could not be read is told, as a failed call.
     ASSERT_EQ(alerts.shown().size(), 1u);
-    EXPECT_EQ(alerts.shown().front().message, SPAPIClient::unreadableReplyText());
+    EXPECT_EQ(alerts.last().message, SPAPIClient::unreadableReplyText());
     EXPECT_TRUE(sleepsMs().empty());
 }
 

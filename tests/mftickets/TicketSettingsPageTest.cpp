@@ -275,6 +275,8 @@ TEST_F(TicketSettingsPage, AShelfListNotInItsShapeIsAFailedLoadThatKeepsTheStore
     addUnsentQ7();
     save();
     store({{"MF_UseMFTicket", "1"}});
+    const QStringList stored = storedCodes();
+    ASSERT_TRUE(stored.contains("Q7"));
     for (const QByteArray body : {QByteArray("{}"), QByteArray(R"({"locations":null})"),
                                   QByteArray(R"({"locations":{"id":"S1"}})"), QByteArray(R"({"locations":"A1"})")}) {
         SCOPED_TRACE(body.toStdString());
@@ -285,8 +287,13 @@ TEST_F(TicketSettingsPage, AShelfListNotInItsShapeIsAFailedLoadThatKeepsTheStore
         EXPECT_EQ(alerts.last().message, MFTicketAPI::unreadableReplyText());
         EXPECT_EQ(alerts.last().windowTitle, "Shelf Location");
         EXPECT_FALSE(page->hasLoadedShelfList());
-        EXPECT_EQ(storedCodes(), (QStringList{"A1", "Q7"}));
-        ASSERT_NE(expectQ7Kept(), nullptr);
+        EXPECT_EQ(storedCodes(), stored);
+        // Q7's unsent counter, balance and mark stay in the store.
+        ShelfLocation* q7 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("Q7"));
+        ASSERT_NE(q7, nullptr);
+        EXPECT_EQ(q7->currentcounter(), 15);
+        EXPECT_EQ(q7->balance(), 6);
+        EXPECT_TRUE(q7->countingchanged());
     }
 }
 
