@@ -12,9 +12,7 @@ using namespace inboundtest;
 
 namespace {
 
-const QString kApi = QStringLiteral("/inbound/fba/2024-03-20/");
-
-// One operation: its path under kApi (a plan's id where "{plan}" stands),
+// One operation: its path under kApi + "/" (a plan's id where "{plan}" stands),
 // and the call on a plan with its packing options generated, answering the
 // error text the caller shows.
 struct InboundCall {
@@ -35,7 +33,7 @@ TEST_P(InboundReplyTable, EveryRequiredPartMissingNullOrOfAnotherTypeIsUnreadabl
     const ListPackingOptionsResponse options = api.listPackingOptions_nextToken(plan, QString());
     ASSERT_FALSE(options.packingOptions.isEmpty());
     const QString option = options.packingOptions.first().packingOptionId.value_or(QString());
-    const QString path = kApi + QString::fromLatin1(c.path).replace(QStringLiteral("{plan}"), plan);
+    const QString path = kApi + QLatin1Char('/') + QString::fromLatin1(c.path).replace(QStringLiteral("{plan}"), plan);
     EXPECT_GT(expectEveryMutationUnreadable(sb, QLatin1String(c.operationId), path,
                                             [&] { return c.call(api, plan, option); },
                                             SPAPIClient::unreadableReplyText()),
