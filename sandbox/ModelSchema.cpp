@@ -1,6 +1,7 @@
 #include "ModelSchema.h"
 
 #include "Sandbox.h"
+#include "platform/WireSchema.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,38 +20,6 @@ QJsonObject readModelFile(const QString& name) {
         return {};
     }
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-QString typeOfJson(const QJsonValue& value) {
-    switch (value.type()) {
-        case QJsonValue::Bool:
-            return QStringLiteral("boolean");
-        case QJsonValue::Double:
-            return QStringLiteral("number");
-        case QJsonValue::String:
-            return QStringLiteral("string");
-        case QJsonValue::Array:
-            return QStringLiteral("array");
-        case QJsonValue::Object:
-            return QStringLiteral("object");
-        default:
-            return QStringLiteral("null");
-    }
-}
-
-bool isDateTime(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,9})?)?(Z|[+-]\\d{2}:?\\d{2})$"));
-    if (!form.match(text).hasMatch()) return false;
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid();
-}
-
-// A cached pattern: the models repeat a handful of them.
-bool matchesPattern(const QString& pattern, const QString& text) {
-    static thread_local QMap<QString, QRegularExpression> cache;
-    auto it = cache.find(pattern);
-    if (it == cache.end()) it = cache.insert(pattern, QRegularExpression(pattern));
-    return it->match(text).hasMatch();
 }
 
 }  // namespace
@@ -103,97 +72,7 @@ QStringList ModelSchema::checkDefinition(const QString& definition, const QJsonV
 
 void ModelSchema::checkValue(const Model& model, const QJsonObject& given, const QJsonValue& value,
                              const QString& where, QStringList& faults) const {
-    QJsonObject schema = given;
-    while (schema.contains(QLatin1String("$ref"))) {
-        const QString ref = schema.value(QLatin1String("$ref")).toString();
-        schema = model.definitions.value(ref.section(QLatin1Char('/'), -1)).toObject();
-    }
-    const QString type = schema.value(QLatin1String("type")).toString();
-    const QString actual = typeOfJson(value);
-
-    if (type == QLatin1String("object") || (type.isEmpty() && schema.contains(QLatin1String("properties")))) {
-        if (!value.isObject()) {
-            faults.append(QStringLiteral("%1 must be an object, not %2").arg(where, actual));
-            return;
-        }
-        const QJsonObject object = value.toObject();
-        for (const QJsonValue& key : schema.value(QLatin1String("required")).toArray()) {
-            const QJsonValue present = object.value(key.toString());
-            if (present.isUndefined() || present.isNull()) {
-                faults.append(QStringLiteral("%1.%2 is required").arg(where, key.toString()));
-            }
-        }
-        const QJsonObject properties = schema.value(QLatin1String("properties")).toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (!properties.contains(it.key()) || it.value().isNull()) continue;
-            checkValue(model, properties.value(it.key()).toObject(), it.value(), where + QLatin1Char('.') + it.key(),
-                       faults);
-        }
-        return;
-    }
-    if (type == QLatin1String("array")) {
-        if (!value.isArray()) {
-            faults.append(QStringLiteral("%1 must be an array, not %2").arg(where, actual));
-            return;
-        }
-        const QJsonArray array = value.toArray();
-        if (schema.contains(QLatin1String("minItems")) && array.size() < schema.value(QLatin1String("minItems")).toInt()) {
-            faults.append(QStringLiteral("%1 must hold at least %2 entries").arg(where, QString::number(schema.value("minItems").toInt())));
-        }
-        if (schema.contains(QLatin1String("maxItems")) && array.size() > schema.value(QLatin1String("maxItems")).toInt()) {
-            faults.append(QStringLiteral("%1 must hold at most %2 entries").arg(where, QString::number(schema.value("maxItems").toInt())));
-        }
-        const QJsonObject items = schema.value(QLatin1String("items")).toObject();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            checkValue(model, items, array.at(i), QStringLiteral("%1[%2]").arg(where, QString::number(i)), faults);
-        }
-        return;
-    }
-    if (type == QLatin1String("string")) {
-        if (!value.isString()) {
-            faults.append(QStringLiteral("%1 must be a text, not %2").arg(where, actual));
-            return;
-        }
-        const QString text = value.toString();
-        if (schema.contains(QLatin1String("enum")) && !schema.value(QLatin1String("enum")).toArray().contains(text)) {
-            faults.append(QStringLiteral("%1 has the value '%2', which is not one of the allowed values").arg(where, text));
-        }
-        if (schema.contains(QLatin1String("minLength")) && text.size() < schema.value(QLatin1String("minLength")).toInt()) {
-            faults.append(QStringLiteral("%1 must be at least %2 characters long").arg(where, QString::number(schema.value("minLength").toInt())));
-        }
-        if (schema.contains(QLatin1String("maxLength")) && text.size() > schema.value(QLatin1String("maxLength")).toInt()) {
-            faults.append(QStringLiteral("%1 must be at most %2 characters long").arg(where, QString::number(schema.value("maxLength").toInt())));
-        }
-        if (schema.contains(QLatin1String("pattern")) &&
-            !matchesPattern(schema.value(QLatin1String("pattern")).toString(), text)) {
-            faults.append(QStringLiteral("%1 '%2' does not match the pattern %3")
-                              .arg(where, text, schema.value(QLatin1String("pattern")).toString()));
-        }
-        if (schema.value(QLatin1String("format")).toString() == QLatin1String("date-time") && !isDateTime(text)) {
-            faults.append(QStringLiteral("%1 '%2' is not a date-time").arg(where, text));
-        }
-        return;
-    }
-    if (type == QLatin1String("integer") || type == QLatin1String("number")) {
-        if (!value.isDouble()) {
-            faults.append(QStringLiteral("%1 must be a number, not %2").arg(where, actual));
-            return;
-        }
-        const double number = value.toDouble();
-        if (type == QLatin1String("integer") && std::floor(number) != number) {
-            faults.append(QStringLiteral("%1 must be a whole number").arg(where));
-        }
-        if (schema.contains(QLatin1String("minimum")) && number < schema.value(QLatin1String("minimum")).toDouble()) {
-            faults.append(QStringLiteral("%1 must be at least %2").arg(where, QString::number(schema.value("minimum").toDouble())));
-        }
-        if (schema.contains(QLatin1String("maximum")) && number > schema.value(QLatin1String("maximum")).toDouble()) {
-            faults.append(QStringLiteral("%1 must be at most %2").arg(where, QString::number(schema.value("maximum").toDouble())));
-        }
-        return;
-    }
-    if (type == QLatin1String("boolean") && !value.isBool()) {
-        faults.append(QStringLiteral("%1 must be true or false, not %2").arg(where, actual));
-    }
+    WireSchema::check(model.definitions, given, value, WireSchema::Rules::Request, faults, where);
 }
 
 void ModelSchema::checkParameter(const QJsonObject& parameter, const QStringList& values, QStringList& faults) const {
@@ -232,7 +111,7 @@ void ModelSchema::checkParameter(const QJsonObject& parameter, const QStringList
             faults.append(QStringLiteral("Parameter %1 must be at most %2 characters long").arg(name, QString::number(schema.value("maxLength").toInt())));
         }
         if (schema.contains(QLatin1String("pattern")) &&
-            !matchesPattern(schema.value(QLatin1String("pattern")).toString(), text)) {
+            !WireSchema::matchesPattern(schema.value(QLatin1String("pattern")).toString(), text)) {
             faults.append(QStringLiteral("Parameter %1 '%2' does not match the pattern %3")
                               .arg(name, text, schema.value(QLatin1String("pattern")).toString()));
         }

@@ -367,6 +367,12 @@ void Sandbox::State::answerAfterServing(const SandboxFault& fault, httplib::Resp
         return;
     }
     if (res.status < 200 || res.status > 299) return;
+    if (fault.kind == SandboxFault::Kind::Reshape) {
+        if (fault.reshape) {
+            res.set_content(fault.reshape(QByteArray::fromStdString(res.body)).toStdString(), "application/json");
+        }
+        return;
+    }
     QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(res.body)).object();
     const QJsonObject merged = QJsonDocument::fromJson(fault.body).object();
     for (auto it = merged.begin(); it != merged.end(); ++it) body.insert(it.key(), it.value());
@@ -425,6 +431,7 @@ bool Sandbox::State::applyFault(const httplib::Request& req, httplib::Response& 
             return false;
         case SandboxFault::Kind::ServerErrorAfterServing:
         case SandboxFault::Kind::ErrorsInSuccess:
+        case SandboxFault::Kind::Reshape:
             afterServing = fault;
             return false;
         case SandboxFault::Kind::Delay: {
@@ -913,6 +920,10 @@ void Sandbox::dropConnectionNext(int count, const QString& pathPrefix) {
 
 void Sandbox::dropReplyOfActingRequest(int nth) {
     injectFault({.kind = SandboxFault::Kind::DropConnection, .count = 1, .actingOnly = true, .skip = nth - 1});
+}
+
+void Sandbox::reshapeNext(int count, const QString& pathPrefix, std::function<QByteArray(const QByteArray&)> reshape) {
+    injectFault({.kind = SandboxFault::Kind::Reshape, .count = count, .pathPrefix = pathPrefix, .reshape = std::move(reshape)});
 }
 
 void Sandbox::failBatchEntryNext(int count, int status, const QString& targetPrefix) {

@@ -105,6 +105,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -168,6 +169,11 @@ struct SandboxFault {
         // "/products/pricing/v0/items/B0SBX00012/offers?ItemCondition=Used".
         // The entries after them are answered normally.
         BatchEntry,
+        // The request is served (its effect lands) and its answer, when a
+        // success, leaves with its status and the body `reshape` makes of
+        // the normal one: a reply with a part taken out, nulled or of
+        // another type, as a real server may send it.
+        Reshape,
     };
     Kind kind = Kind::Throttle;
     int count = 1;
@@ -181,6 +187,7 @@ struct SandboxFault {
     // The first `skip` requests the fault would take pass it by, answered
     // normally: a fault of the n-th matching request skips n - 1.
     int skip = 0;
+    std::function<QByteArray(const QByteArray&)> reshape{};  // Reshape
 };
 
 class Sandbox {
@@ -491,6 +498,9 @@ public:
     void failAfterServingNext(int count, int status = 500, const QString& pathPrefix = {});
     // `merged`: the JSON object merged into the success answer (see ErrorsInSuccess).
     void errorsInSuccessNext(int count, const QByteArray& merged, const QString& pathPrefix = {});
+    // The next `count` calls whose path starts with `pathPrefix` are served,
+    // and a success among them is answered with `reshape` of its body.
+    void reshapeNext(int count, const QString& pathPrefix, std::function<QByteArray(const QByteArray&)> reshape);
     // The next `count` batch entries whose target starts with `targetPrefix`
     // ("/products/pricing/v0/items/{Asin}/offers", with "?ItemCondition=New"
     // for one condition) answer `status` inside a 200 batch; see

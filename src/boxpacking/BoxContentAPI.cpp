@@ -1,5 +1,6 @@
 #include "boxpacking/BoxContentAPI.h"
 
+#include "spapi/json/ReplyModels.h"
 #include "platform/Log.h"
 #include "printing/PDFAPI.h"
 #include "spapi/MakerServer.h"
@@ -87,7 +88,12 @@ BoxContentResult BoxContentAPI::FillBoxContent_items(const QString& path, const 
             Log::write(QStringLiteral("FillBoxContent: %1").arg(reply.error));
         } else if (reply.status == 200) {
             Log::write(QStringLiteral("FillBoxContent: status 200, %1 bytes").arg(reply.body.size()));
-            if (std::optional<BoxContentResult> read = BoxContentResult::fromJson(reply.body)) {
+            std::optional<BoxContentResult> read;
+            if (ReplyModels::shared().reads(QStringLiteral("fillBoxContent"), reply.status, reply.body,
+                                            QStringLiteral("FillBoxContent"))) {
+                read = BoxContentResult::fromJson(reply.body);
+            }
+            if (read) {
                 result = std::move(*read);
             } else {
                 result.status = PDFAPI::unreadableReplyText();

@@ -1,6 +1,7 @@
 #include "importexport/GoogleDriveClient.h"
 
 #include "importexport/GoogleDriveSettings.h"
+#include "spapi/json/ReplyModels.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/Lifecycle.h"
@@ -79,6 +80,13 @@ HttpResponse sendWithRetries(const QString& operation, const HttpRequest& reques
     return response;
 }
 
+// A success read by its model (googleDrive.json): false, its faults
+// logged, when it lacks a part it must carry or holds one of another shape.
+bool readsByModel(const char* operation, const HttpResponse& response) {
+    return ReplyModels::shared().reads(QLatin1String(operation), response.status, response.body,
+                                       QStringLiteral("Google Drive"));
+}
+
 // A text in single quotes of a Drive search: backslash and quote escaped.
 QString quotedTerm(QString text) {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
@@ -125,7 +133,7 @@ bool renew(GoogleAuthorization& authorization, DriveResult& result) {
     }
     const QJsonObject body = QJsonDocument::fromJson(response.body).object();
     const QString token = body.value(QLatin1String("access_token")).toString();
-    if (response.status != 200 || token.isEmpty()) {
+    if (response.status != 200 || token.isEmpty() || !readsByModel("refreshGoogleToken", response)) {
         result.error = response.status == 200 ? QStringLiteral("Google's token service sent a reply that could not be read")
                                               : errorText(response);
         return false;
@@ -222,7 +230,8 @@ GoogleDriveClient::Result GoogleDriveClient::findFiles(GoogleAuthorization& auth
         if (!response) return result;
         if (response->status != 200) return failed(result, *response);
         const QJsonDocument document = QJsonDocument::fromJson(response->body);
-        if (!document.isObject()) {
+        // A page without its list of files is no page: never "no folder yet".
+        if (!document.isObject() || !readsByModel("listDriveFiles", *response)) {
             result.error = QStringLiteral("Google Drive sent a reply that could not be read");
             return result;
         }
@@ -264,7 +273,7 @@ GoogleDriveClient::Result GoogleDriveClient::createFolder(GoogleAuthorization& a
     if (!response) return result;
     if (response->status != 200) return failed(result, *response);
     const QString id = idOf(*response);
-    if (id.isEmpty()) {
+    if (id.isEmpty() || !readsByModel("createDriveFolder", *response)) {
         result.error = QStringLiteral("Google Drive sent a reply that could not be read");
         return result;
     }
@@ -352,7 +361,7 @@ GoogleDriveClient::Result GoogleDriveClient::uploadFile(GoogleAuthorization& aut
     if (!response) return result;
     if (response->status != 200 && response->status != 201) return failed(result, *response);
     const QString id = idOf(*response);
-    if (id.isEmpty()) {
+    if (id.isEmpty() || !readsByModel("uploadDriveFile", *response)) {
         result.error = QStringLiteral("Google Drive sent a reply that could not be read");
         return result;
     }

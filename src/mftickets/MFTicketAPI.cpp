@@ -8,6 +8,7 @@
 #include "spapi/MakerServer.h"
 #include "spapi/SPAPIUpgrade.h"
 #include "spapi/SPAPIUtils.h"
+#include "spapi/json/ReplyModels.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,12 +34,14 @@ QString replyText(const QJsonValue& value) {
                                              : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
-// A whole number of the shelf list, given as a number or as a numeric text; 0 when missing.
-qint64 replyWholeNumber(const QJsonValue& value) {
-    if (value.isDouble()) return qint64(value.toDouble());
-    if (value.isString()) return NSString::integerValue(value.toString());
-    if (value.isBool()) return value.toBool() ? 1 : 0;
-    return 0;
+// The server's own word that the call failed: a non-empty text in `status`
+// (or, in the shelf list, `error`).
+bool saysFailure(const QJsonObject& reply) {
+    for (const char* key : {"status", "error"}) {
+        const QJsonValue said = reply.value(QLatin1String(key));
+        if (said.isString() && !said.toString().trimmed().isEmpty()) return true;
+    }
+    return false;
 }
 
 QString orEmpty(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
@@ -94,13 +97,20 @@ MFTicketAPI::Reply MFTicketAPI::post(const char* path, QJsonObject body) const {
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
-        reply.readable = true;
-        reply.object = document.object();
-        Log::write(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
-    } else {
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
         Log::write(QStringLiteral("%1 answered 200 with a body that is not a JSON object").arg(QLatin1String(path)));
+        return reply;
     }
+    Log::write(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+    // A 200 that says why the call failed is shown as it says; any other is
+    // read by its model, and one that does not fit it is no answer at all.
+    if (!saysFailure(document.object())) {
+        const QString operation = ReplyModels::shared().operationAt(QStringLiteral("ticketServer.json"), "POST",
+                                                                    QLatin1String(path));
+        if (!ReplyModels::shared().reads(operation, response.status, response.body, QLatin1String(path))) return reply;
+    }
+    reply.readable = true;
+    reply.object = document.object();
     return reply;
 }
 
@@ -130,21 +140,17 @@ GetShelfLocationResult MFTicketAPI::getShelfLocations() {
             return result;
         }
     }
+    // The model has vouched for every shelf: an object with each part of its type.
     for (const QJsonValue& element : reply.object.value(QLatin1String("locations")).toArray()) {
-        if (!element.isObject()) continue;  // nothing to read in it
         const QJsonObject o = element.toObject();
         auto shelf = std::make_unique<ShelfLocation>();
-        for (const char* key : {"id", "code", "name"}) {
-            const QJsonValue v = o.value(QLatin1String(key));
-            if (v.isUndefined() || v.isNull()) continue;
-            shelf->setValue(QLatin1String(key), replyText(v));
-        }
-        shelf->setIsactive(replyWholeNumber(o.value(QLatin1String("active"))) != 0);
-        shelf->setBalance(replyWholeNumber(o.value(QLatin1String("balance"))));
-        shelf->setCurrentcounter(replyWholeNumber(o.value(QLatin1String("currentcounter"))));
-        shelf->setMaxcounter(replyWholeNumber(o.value(QLatin1String("maxcounter"))));
-        shelf->setOrd(replyWholeNumber(o.value(QLatin1String("ord"))));
-        shelf->setStartat(replyWholeNumber(o.value(QLatin1String("startat"))));
+        for (const char* key : {"id", "code", "name"}) shelf->setValue(QLatin1String(key), replyText(o.value(QLatin1String(key))));
+        shelf->setIsactive(o.value(QLatin1String("active")).toInteger() != 0);
+        shelf->setBalance(o.value(QLatin1String("balance")).toInteger());
+        shelf->setCurrentcounter(o.value(QLatin1String("currentcounter")).toInteger());
+        shelf->setMaxcounter(o.value(QLatin1String("maxcounter")).toInteger());
+        shelf->setOrd(o.value(QLatin1String("ord")).toInteger());
+        shelf->setStartat(o.value(QLatin1String("startat")).toInteger());
         shelf->setCountingchanged(false);
         result.locations.push_back(std::move(shelf));
     }
@@ -245,30 +251,6 @@ DeleteTicketResult MFTicketAPI::DeleteTicket_sku(const QString& ticketNumber, co
     return result;
 }
 
-std::optional<SearchTicketsResult> MFTicketAPI::searchTickets_searchValue(const QString& searchField,
-                                                                         const QString& searchValue) {
-    const Reply reply = post("/MFTicket/searchTickets/", {{QStringLiteral("searchField"), orEmpty(searchField)},
-                                                          {QStringLiteral("searchValue"), orEmpty(searchValue)}});
-    if (!reply.failure.isEmpty()) {
-        SearchTicketsResult failed;
-        failed.status = reply.failure;
-        return failed;
-    }
-    if (!reply.readable) return std::nullopt;
-    QString error;
-    std::optional<SearchTicketsResult> mapped = SearchTicketsResult::fromJson(reply.object, &error);
-    if (!mapped) {
-        Log::write(QStringLiteral("searchTickets: %1").arg(error));
-        return std::nullopt;
-    }
-    // A status the server gives inside its 200 says the search failed: it is
-    // shown, never read as no tickets.
-    mapped->status = mapped->status.trimmed();
-    // What the server holds, as last read: the numbering passes these numbers over.
-    if (mapped->status.isEmpty()) TicketNumbersHeld::noteServerTickets(mapped->tickets);
-    return mapped;
-}
-
 namespace {
 
 // The strict reading of a whole reply: the model with the server's status
@@ -293,6 +275,20 @@ Result mappedResult(const QString& failure, const QJsonObject& object, const cha
 }
 
 }  // namespace
+
+std::optional<SearchTicketsResult> MFTicketAPI::searchTickets_searchValue(const QString& searchField,
+                                                                         const QString& searchValue) {
+    const Reply reply = post("/MFTicket/searchTickets/", {{QStringLiteral("searchField"), orEmpty(searchField)},
+                                                          {QStringLiteral("searchValue"), orEmpty(searchValue)}});
+    // A reply that cannot be read is the search's failure, shown as any
+    // other: never "no tickets".
+    std::optional<SearchTicketsResult> mapped =
+        mappedResult<SearchTicketsResult>(failureOf(reply), reply.object, "searchTickets");
+    // What the server holds, as last read: the numbering passes these numbers over.
+    if (mapped->status.isEmpty()) TicketNumbersHeld::noteServerTickets(mapped->tickets);
+    return mapped;
+}
+
 
 DeleteRowsResult MFTicketAPI::purgeTicket() {
     const Reply reply = post("/MFTicket/Purge/", {});

@@ -63,8 +63,9 @@ public:
     // deleted number is no longer counted among the server's
     // (TicketNumbersHeld).
     DeleteTicketResult DeleteTicket_sku(const QString& ticketNumber, const QString& sku);
-    // "/MFTicket/searchTickets/": no result when a 200 reply does not fit
-    // the model (callers show "nothing found"); `status` is "" on a 200 reply.
+    // "/MFTicket/searchTickets/": a 200 reply that does not fit the model
+    // is the unreadable-reply failure in `status` (never "nothing found");
+    // `status` is "" on a readable 200 reply. Always a result.
     // The numbers found are noted as the server's (TicketNumbersHeld), so the
     // numbering passes them over.
     std::optional<SearchTicketsResult> searchTickets_searchValue(const QString& searchField, const QString& searchValue);
@@ -92,7 +93,7 @@ private:
     struct Reply {
         int status = 0;
         QString failure;          // set for every failure but an unreadable 200 reply
-        bool readable = false;    // a 200 reply whose body is a JSON object
+        bool readable = false;    // a 200 reply that fits its model, or says why the call failed
         QJsonObject object;       // that object
         QByteArray body;
         // The request may have reached the server, whose answer never came

@@ -75,6 +75,9 @@ GetShipmentItemsResponse FulfillmentInboundAPI::attempt(const QString& usageName
         if (const QString inside = errorsInSuccess(a.body); !inside.isEmpty()) {
             // Errors inside a success: the call's failure, never a page of nothing.
             response.error = inside;
+        } else if (!a.readable) {
+            // Not the model's shape: no page at all, never a page of nothing.
+            response.error = unreadableReplyText();
         } else if (std::optional<GetShipmentItemsResult> page = GetShipmentItemsResult::fromReplyText(a.body)) {
             response.payload = std::move(*page);
         } else {

@@ -1,5 +1,6 @@
 #include "printing/PDFAPI.h"
 
+#include "spapi/json/ReplyModels.h"
 #include "platform/Log.h"
 #include "spapi/HttpReasonPhrase.h"
 #include "spapi/MakerServer.h"
@@ -71,8 +72,12 @@ ExtractProductsFromPDFResult PDFAPI::ExtractProducts(const QString& path) {
             Log::write(reply.error);
         } else if (reply.status == 200) {
             QString readError;
-            if (std::optional<ExtractProductsFromPDFResult> read =
-                    ExtractProductsFromPDFResult::fromJson(reply.body, &readError)) {
+            std::optional<ExtractProductsFromPDFResult> read;
+            if (ReplyModels::shared().reads(QStringLiteral("extractProductsFromPDF"), reply.status, reply.body,
+                                            QStringLiteral("ExtractProducts"))) {
+                read = ExtractProductsFromPDFResult::fromJson(reply.body, &readError);
+            }
+            if (read) {
                 result = std::move(*read);
                 result.replied = true;
                 Log::write(QStringLiteral("ExtractProducts: %1").arg(QString::fromUtf8(reply.body)));

@@ -2,6 +2,7 @@
 #include "app/ExceptionDelegate.h"
 
 #include "app/Utilities.h"
+#include "spapi/json/ReplyModels.h"
 #include "platform/Log.h"
 #include "spapi/HttpReasonPhrase.h"
 #include "spapi/MakerServer.h"
@@ -23,7 +24,12 @@ std::optional<GetAccessTokenResponse> TokenService::requestToken(const QString& 
             return GetAccessTokenResponse::withError(reply.error);
         }
         if (reply.status == 200) {
-            std::optional<GetAccessTokenResponse> parsed = GetAccessTokenResponse::fromJson(reply.body);
+            const QString operation =
+                ReplyModels::shared().operationAt(QStringLiteral("makerServer.json"), request.method, path);
+            std::optional<GetAccessTokenResponse> parsed;
+            if (ReplyModels::shared().reads(operation, reply.status, reply.body, path)) {
+                parsed = GetAccessTokenResponse::fromJson(reply.body);
+            }
             if (!parsed) return GetAccessTokenResponse::withError(unreadableReplyText());
             return parsed;
         }

@@ -7,6 +7,7 @@
 #include "platform/RequestTable.h"
 #include "spapi/AuthAPI.h"
 #include "spapi/SPAPIRateLimiter.h"
+#include "spapi/json/ReplyModels.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -204,6 +205,10 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
         } else if (op.successStatuses.contains(reply.status)) {
             a.success = true;
             a.body = reply.body;
+            // A success is read by its operation's model (its errors, when
+            // it names any, are read as they are).
+            a.readable = !errorsInSuccess(reply.body).isEmpty() ||
+                         ReplyModels::shared().reads(op.rateOperation, reply.status, reply.body, op.logName);
         } else if (reply.status == 429) {
             a.error = QStringLiteral("RETRY");
         } else if (refusedToken) {

@@ -113,6 +113,11 @@ struct SPAPIAttempt {
     SPAPIOutcome outcome = SPAPIOutcome::GateFailed;
     bool gatePassed = false;  // false: no request was sent and no usage row is due
     bool success = false;     // a success status: `body` is to be read
+    // The success's body fits its operation's model (or names errors). One
+    // that lacks a part it must carry, or holds a part of another shape, is
+    // no answer: the call's failure with unreadableReplyText(), unless the
+    // client's own reading finds a failure inside it to tell.
+    bool readable = true;
     int status = 0;           // the reply's status; 600 for a transport failure or an exception
     QString error;            // "RETRY", "STOP", the gate's text, the reply's error text, ...
     QByteArray body;
@@ -243,7 +248,9 @@ protected:
                     result->error = serverWords(result->errorText());
                     a.outcome = SPAPIOutcome::MayHaveActed;
                 }
-                if (!result && op.unreadable == SPAPIOperation::Unreadable::FinalError) {
+                if (!a.readable && (!result || !hasErrorText(*result))) {
+                    result = withError<M>(unreadableReplyText());
+                } else if (!result && op.unreadable == SPAPIOperation::Unreadable::FinalError) {
                     result = withError<M>(unreadableReplyText());
                     a.outcome = SPAPIOutcome::MayHaveActed;
                 } else if (!result && op.unreadable == SPAPIOperation::Unreadable::EmptyModel) {

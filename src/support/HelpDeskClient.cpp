@@ -1,5 +1,6 @@
 #include "support/HelpDeskClient.h"
 
+#include "spapi/json/ReplyModels.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "support/HelpDeskSettings.h"
@@ -74,7 +75,9 @@ ZendeskResponse HelpDeskClient::uploadFile(const QString& path) {
     }
     if (reply.status == 201) {
         const QString token =
-            QJsonDocument::fromJson(reply.body).object().value(QLatin1String("upload")).toObject().value(QLatin1String("token")).toString();
+            ReplyModels::shared().reads(QStringLiteral("uploadHelpDeskFile"), reply.status, reply.body, QStringLiteral("Help desk"))
+                ? QJsonDocument::fromJson(reply.body).object().value(QLatin1String("upload")).toObject().value(QLatin1String("token")).toString()
+                : QString();
         // The reply's addresses give access to the file: only its name is logged.
         Log::write(QStringLiteral("Help desk upload done: %1").arg(fileName));
         response.extdata = token;
@@ -122,7 +125,10 @@ ZendeskResponse HelpDeskClient::createTicket(const Ticket& ticket) {
         return response;
     }
     if (reply.status == 201) {
-        const QJsonValue id =
+        // The ticket's number as its model has it: a whole number, nothing else.
+        const bool readable = ReplyModels::shared().reads(QStringLiteral("createHelpDeskTicket"), reply.status, reply.body,
+                                                          QStringLiteral("Help desk"));
+        const QJsonValue id = !readable ? QJsonValue() :
             QJsonDocument::fromJson(reply.body).object().value(QLatin1String("ticket")).toObject().value(QLatin1String("id"));
         if (id.isDouble()) {
             const double number = id.toDouble();

@@ -328,7 +328,8 @@ TEST_F(CatalogClient, PagingEndsOnAFailedPageAndAfterAThousandPages) {
     // A page that fails ends the walk with its error; the pages before it stay.
     for (int n = 1; n <= 45; ++n) sb.addProduct(pageProduct(n));
     CatalogAPI api = client();
-    sb.answerNext(1, 200, R"({"items": [{"asin": "B0PAGE0001"}], "pagination": {"nextToken": "page-2"}})",
+    sb.answerNext(1, 200,
+                  R"({"numberOfResults": 45, "items": [{"asin": "B0PAGE0001"}], "pagination": {"nextToken": "page-2"}})",
                   "/catalog");
     sb.failNext(1, 404, "/catalog");
     const auto broken = api.searchCatalogItemsUsingKeyword_allPages({"pagewalk"});

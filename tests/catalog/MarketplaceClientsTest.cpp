@@ -313,8 +313,11 @@ TEST_F(MarketplaceClients, AFailureInsideASuccessfulReplyIsTheCallsFailure) {
     const GetItemOffersBatchResponse gathered = prices.getOffers({{"B0SBX00012", "New"}});
     EXPECT_FALSE(gathered.answers({"B0SBX00012", "New"}));
     EXPECT_EQ(gathered.error, "ERROR: The marketplace could not give the offers (ClientError)");
-    // "NoBuyableOffers" is an answer: an item without offers.
-    sb.answerNext(1, 200, R"({"payload": {"ASIN": "B0SBX00012", "status": "NoBuyableOffers", "ItemCondition": "New"}})",
+    // "NoBuyableOffers" is an answer: an item without offers (a whole reply of its model).
+    sb.answerNext(1, 200,
+                  R"({"payload": {"ASIN": "B0SBX00012", "status": "NoBuyableOffers", "ItemCondition": "New",)"
+                  R"( "marketplaceId": "ATVPDKIKX0DER", "Identifier": {"MarketplaceId": "ATVPDKIKX0DER",)"
+                  R"( "ItemCondition": "New", "ASIN": "B0SBX00012"}, "Summary": {"TotalOfferCount": 0}, "Offers": []}})",
                   "/products/pricing");
     const GetOffersResponse none = prices.getItemOffers_ItemCondition("B0SBX00012", "New");
     EXPECT_EQ(none.error, "");
@@ -414,12 +417,15 @@ TEST_F(MarketplaceClients, FeeEstimateStopsOnARefusal) {
     EXPECT_EQ(alerts.last().message, "STOP");
     EXPECT_EQ(alerts.last().windowTitle, "Error");
 
-    // A success reply that cannot be read: nothing, no message, fees 0.
+    // A success reply that is not its model's shape: the unreadable-reply
+    // failure, not repeated, never fees of 0.
     ProductFeesAPI api = client<ProductFeesAPI>();
     sb.answerNext(1, 200, R"({"payload": {"FeesEstimateResult": {"FeesEstimate": {"TotalFeesEstimate": 3}}}})",
                   "/products/fees");
-    EXPECT_FALSE(api.getMyFeesEstimateForASIN_feeRequest("0306406152",
-                                                         ProcessOffers::buildFeesEstimateRequest(product, kUS)));
+    const auto unreadable =
+        api.getMyFeesEstimateForASIN_feeRequest("0306406152", ProcessOffers::buildFeesEstimateRequest(product, kUS));
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->error, SPAPIClient::unreadableReplyText());
     EXPECT_TRUE(clock->sleeps().empty());
 }
 
@@ -438,6 +444,23 @@ TEST(ClientPaths, EveryPathAndQueryValueIsEncodedOnce) {
     EXPECT_EQ(ProductFeesAPI::feesEstimatePath("B0%20X"), "products/fees/v0/items/B0%20X/feesEstimate");
     EXPECT_EQ(RestrictionAPI::restrictionsQuery("%G1", "UsedGood", "A1&sellerId=B2", "ATVPDKIKX0DER"),
               "asin=%25G1&conditionType=used_good&sellerId=A1%26sellerId%3DB2&marketplaceIds=ATVPDKIKX0DER");
+}
+
+}  // namespace
+
+namespace {
+
+// A single offers reply that carries neither its payload nor errors is no
+// answer: it is the unreadable-reply failure the caller shows, never "no offers".
+TEST_F(MarketplaceClients, AnOffersReplyWithoutItsPayloadIsUnreadableNeverNoOffers) {
+    PriceAPI api = client<PriceAPI>();
+    for (const QByteArray body : {QByteArray("{}"), QByteArray(R"({"payload":null})"), QByteArray(R"({"payload":[]})")}) {
+        SCOPED_TRACE(body.toStdString());
+        sb.reshapeNext(1, "/products/pricing/v0/items/B0SBX00012/offers", [body](const QByteArray&) { return body; });
+        const GetOffersResponse reply = api.getItemOffers_ItemCondition("B0SBX00012", "New");
+        EXPECT_EQ(reply.error, SPAPIClient::unreadableReplyText());
+        EXPECT_FALSE(reply.payload);
+    }
 }
 
 }  // namespace

@@ -396,7 +396,7 @@ TEST_F(ProductTypes, OtherErrorsEndAfterOneAttemptWithTheirMessage) {
     EXPECT_EQ(sb.requestCount(kDocuments), 0);
 }
 
-TEST_F(ProductTypes, NoSchemaLinkOrNoDocumentGivesNothingWithoutAMessage) {
+TEST_F(ProductTypes, NoSchemaLinkOrNoDocumentGivesNothingAndOnlyAnUnreadableDefinitionIsTold) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -416,7 +416,9 @@ TEST_F(ProductTypes, NoSchemaLinkOrNoDocumentGivesNothingWithoutAMessage) {
         EXPECT_EQ(sb.requestCount(kDocuments) - before, c.downloads);
         EXPECT_EQ(readFile(cacheFile("US")), QByteArray("KEEP\tKept"));
     }
-    EXPECT_TRUE(alerts.shown().empty());
+    // Only the definition that could not be read is told, as a failed call.
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.last().message, SPAPIClient::unreadableReplyText());
     EXPECT_TRUE(sleepsMs().empty());
 }
 

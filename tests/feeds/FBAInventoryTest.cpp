@@ -160,8 +160,11 @@ TEST_F(FBAInventory, RepliesThatDoNotMapAndErrors) {
         EXPECT_EQ(reply->payload->inventorySummaries.size(), b.summaries) << b.body;
     }
 
+    // A success that is not the model's shape is the call's failure, never "nothing found".
     sb.malformedNext(1, "/fba");
-    EXPECT_FALSE(api.getInventorySummaries_nextToken("SBX-BIRDS-01", QString()));
+    const auto unreadable = api.getInventorySummaries_nextToken("SBX-BIRDS-01", QString());
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->error, SPAPIClient::unreadableReplyText());
     EXPECT_EQ(sb.requestCount("/fba"), 1);
 
     sb.throttleNext(4, "/fba");

@@ -1,6 +1,7 @@
 // Submitting a feed file over the sandbox: document, upload to the pre-signed
 // address, feed, the poll of its status, the recorded feed and the file.
 #include "FeedApiTestSupport.h"
+#include "feeds/ListingSends.h"
 
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
@@ -338,6 +339,7 @@ TEST_F(FeedSubmission, RepliesTheSandboxNeverGives) {
         res.status = 200;
         res.set_content(QJsonDocument(QJsonObject{{"feedId", QString::fromStdString(req.matches[1])},
                                                   {"feedType", "JSON_LISTINGS_FEED"},
+                                                  {"createdTime", "2026-01-05T10:00:00Z"},
                                                   {"processingStatus", "fatal"}})
                             .toJson()
                             .toStdString(),
@@ -423,6 +425,31 @@ TEST_F(FeedSubmission, AFailedGetFeedSaysSoInItsStatus) {
     auto unreadable = api.getFeed("99999");
     ASSERT_TRUE(unreadable);
     EXPECT_EQ(unreadable->processingStatus, "ERROR: The marketplace sent a reply that could not be read");
+}
+
+// A feed list that lacks its `feeds` says nothing about what was made: the
+// listing written down before its send stays unsettled (the marketplace
+// could not be asked), never settled as "no feed was made".
+TEST_F(FeedSubmission, AFeedListWithoutItsFeedsLeavesAWrittenDownListingUnsettled) {
+    ListingSendRecord send;
+    send.listingId = QStringLiteral("L-1");
+    send.sentAt = Clock::instance().now().addSecs(-60);
+    send.feedType = kFeedType;
+    send.mytype = QStringLiteral("FBA");
+    send.marketplaceId = kUS;
+    for (const QByteArray body : {QByteArray("{}"), QByteArray(R"({"feeds":null})"), QByteArray(R"({"feeds":{}})")}) {
+        SCOPED_TRACE(body.toStdString());
+        sb.reshapeNext(1, "/feeds/2021-06-30/feeds", [body](const QByteArray&) { return body; });
+        QString error;
+        EXPECT_FALSE(api.getFeeds_feedType_createdSince(kFeedType, send.sentAt, &error));
+        EXPECT_EQ(error, SPAPIClient::unreadableReplyText());
+
+        sb.reshapeNext(1, "/feeds/2021-06-30/feeds", [body](const QByteArray&) { return body; });
+        const QList<ListingSettlement> settled = ListingSends::settle(api, {send});
+        ASSERT_EQ(settled.size(), 1);
+        EXPECT_EQ(settled[0].outcome, ListingSettlement::Outcome::Unreachable);
+        EXPECT_EQ(settled[0].error, SPAPIClient::unreadableReplyText());
+    }
 }
 
 }  // namespace

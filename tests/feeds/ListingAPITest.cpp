@@ -236,9 +236,11 @@ TEST_F(ListingSearch, FailuresComeBackAsErrorTexts) {
     EXPECT_EQ(page->error, "Access to requested resource is denied.");
 }
 
-TEST_F(ListingSearch, AReplyThatDoesNotMapGivesNothingAndIsNotRetried) {
+TEST_F(ListingSearch, AReplyThatDoesNotReadIsTheUnreadableFailureAndIsNotRetried) {
     sb.malformedNext(1, "/listings");
-    EXPECT_FALSE(search("SBX-TV-32-MF", "SKU", false));
+    const auto page = search("SBX-TV-32-MF", "SKU", false);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->error, SPAPIClient::unreadableReplyText());
     EXPECT_EQ(sb.requestCount("/listings"), 1);
     EXPECT_EQ(usageRows(fx.mainContext()), (QList<QPair<QString, qint64>>{{"searchListingsItems", 200}}));
 }

@@ -271,6 +271,27 @@ TEST_F(DriveBackup, DriveErrorsAreShownAndEndTheBackup) {
     EXPECT_EQ(archives().size(), 1);
 }
 
+// A folder list that lacks its `files` says nothing about the folders
+// there are: the backup ends with the error shown once, and no second
+// backup folder is made.
+TEST_F(DriveBackup, AFolderListWithoutItsFilesMakesNoNewFolder) {
+    SignInBrowser browser;
+    ASSERT_TRUE(backUp(QStringLiteral("first")));
+    ASSERT_EQ(folders().size(), 1);
+    for (const QByteArray body : {QByteArray(R"({"kind":"drive#fileList"})"), QByteArray(R"({"files":null})"),
+                                  QByteArray(R"({"files":{"id":"x"}})"), QByteArray(R"({"files":[{"name":"OrvantaBackup"}]})")}) {
+        SCOPED_TRACE(body.toStdString());
+        fx.sandbox.reshapeNext(1, QStringLiteral("/google/apis/drive/v3/files"), [body](const QByteArray&) { return body; });
+        const size_t before = alerts.count();
+        ASSERT_TRUE(backUp(QStringLiteral("second")));
+        EXPECT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, QStringLiteral("Google Drive sent a reply that could not be read"));
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        EXPECT_EQ(folders().size(), 1) << "no second backup folder";
+        EXPECT_EQ(archives().size(), 1);
+    }
+}
+
 TEST_F(DriveBackup, WithoutTheApplicationsGoogleRegistrationTheSellerIsTold) {
     Settings::shared().setValue(QLatin1String(SettingKeys::GoogleDriveClientID), QString());
     SignInBrowser browser;

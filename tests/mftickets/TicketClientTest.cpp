@@ -6,6 +6,7 @@
 #include "mftickets/MFTicketAPI.h"
 #include "platform/Http.h"
 #include "support/LocalZone.h"
+#include "support/ReplyMutations.h"
 #include "spapi/SPAPIUpgrade.h"
 
 #include <QElapsedTimer>
@@ -159,7 +160,7 @@ TEST_F(TicketClient, EveryCallPostsItsKeysWithTheSellerAndTheServiceHeaders) {
 
 TEST_F(TicketClient, ARequestCarriesExactlyTheFourHeaders) {
     ScriptedHttpTransport transport;
-    transport.reply(200, R"({"status":""})");
+    transport.reply(200, R"({"status":"","locationid":"A1"})");
     MFTicketAPI client = api();
     EXPECT_EQ(client.DeleteTicket_sku("A1001", "SKU").status, "");
     ASSERT_EQ(transport.requests().size(), 1u);
@@ -269,27 +270,19 @@ TEST_F(TicketClient, RepliesAreReadAsTheServiceSendsThem) {
          "status=" + unreadable + " errorids="},
         {"a JSON list", "DeleteTicket", 200, R"(["A1001"])",
          [](MFTicketAPI& c) { return c.DeleteTicket_sku("A1001", "S").status; }, unreadable},
-        {"shelf with texts for numbers", "Locations", 200,
+        {"shelf with texts for numbers: not the model's shape", "Locations", 200,
          R"({"locations":[{"id":"S1","code":"A1","name":"AISLE","active":"1","balance":"7","currentcounter":3,"maxcounter":"50","startat":1},"not a shelf"]})",
          [](MFTicketAPI& c) {
              const GetShelfLocationResult r = c.getShelfLocations();
-             if (r.locations.size() != 1) return QStringLiteral("%1 shelves").arg(r.locations.size());
-             const ShelfLocation& s = *r.locations[0];
-             return QStringLiteral("error=%1 %2 %3 %4 active=%5 balance=%6 current=%7 max=%8 start=%9 ord=%10 changed=%11")
-                 .arg(r.error, s.id(), s.code(), s.name())
-                 .arg(s.isactive())
-                 .arg(s.balance())
-                 .arg(s.currentcounter())
-                 .arg(s.maxcounter())
-                 .arg(s.startat())
-                 .arg(s.ord())
-                 .arg(s.countingchanged());
+             return QStringLiteral("error=%1").arg(r.error) +
+                    (r.locations.empty() ? QString() : QStringLiteral(" %1 shelves").arg(r.locations.size()));
          },
-         "error= S1 A1 AISLE active=1 balance=7 current=3 max=50 start=1 ord=0 changed=0"},
+         "error=" + unreadable},
         {"search: a status text on 200 is the search's failure", "searchTickets", 200,
          R"({"status":"Nothing matched","tickets":[]})", search, "status=Nothing matched tickets=0"},
-        {"search without tickets", "searchTickets", 200, R"({"status":""})", search, "none"},
-        {"search: not JSON", "searchTickets", 200, "oops", search, "none"},
+        {"search without tickets", "searchTickets", 200, R"({"status":""})", search,
+         "status=" + unreadable + " tickets=0"},
+        {"search: not JSON", "searchTickets", 200, "oops", search, "status=" + unreadable + " tickets=0"},
         {"search: a refused request", "searchTickets", 400, R"({"errors":[{"code":"InvalidInput","message":"Bad field"}]})",
          search, "status=Bad field tickets=0"},
         {"count", "countMF", 200, R"({"status":"","count":12})",
@@ -370,6 +363,55 @@ TEST_F(TicketClient, WithoutTheMakersAddressNothingIsSent) {
 }
 
 // ---------------------------------------------------------------- the sandbox's service
+
+// A shelf list the model cannot read is the call's failure, never an empty
+// list (which would empty the stored shelves and their unsent counters).
+TEST_F(TicketClient, AShelfListThatIsNotTheModelsShapeIsUnreadable) {
+    const QString shelf =
+        R"({"id":"S1","code":"A1","name":"AISLE","maxcounter":50,"currentcounter":3,"active":1,"startat":1,"balance":7,"ord":0})";
+    const struct {
+        const char* name;
+        QString body;
+    } cases[] = {
+        {"an empty object", "{}"},
+        {"locations null", R"({"locations":null})"},
+        {"locations an object", R"({"locations":{"S1":)" + shelf + "}}"},
+        {"locations a text", R"({"locations":"A1"})"},
+        {"a shelf without its counter", R"({"locations":[{"id":"S1","code":"A1","name":"","maxcounter":50,"active":1,"startat":1,"balance":7,"ord":0}]})"},
+        {"a counter as a text", QString(R"({"locations":[)" + shelf + "]}").replace("\"currentcounter\":3", "\"currentcounter\":\"3\"")},
+        {"a counter beyond 64 bits", QString(R"({"locations":[)" + shelf + "]}").replace("\"balance\":7", "\"balance\":1e20")},
+        {"a shelf that is a text", R"({"locations":["A1"]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.sandbox.answerNext(1, 200, c.body.toUtf8(), kTicketPath + QLatin1String("Locations"));
+        MFTicketAPI client = api();
+        const GetShelfLocationResult r = client.getShelfLocations();
+        EXPECT_EQ(r.error, MFTicketAPI::unreadableReplyText());
+        EXPECT_TRUE(r.locations.empty());
+    }
+}
+
+// Counts beyond 32 bits are read whole, never cut to their low 32 bits.
+TEST_F(TicketClient, CountsBeyond32BitsAreReadWhole) {
+    fx.sandbox.answerNext(1, 200,
+                          R"({"locations":[{"id":"S1","code":"A1","name":"AISLE","maxcounter":4294967400,)"
+                          R"("currentcounter":4294967303,"active":1,"startat":4294967296,"balance":4294967297,"ord":2}]})",
+                          kTicketPath + QLatin1String("Locations"));
+    MFTicketAPI client = api();
+    const GetShelfLocationResult r = client.getShelfLocations();
+    ASSERT_EQ(r.error, QString());
+    ASSERT_EQ(r.locations.size(), 1u);
+    EXPECT_EQ(r.locations[0]->currentcounter(), 4294967303LL);
+    EXPECT_EQ(r.locations[0]->maxcounter(), 4294967400LL);
+    EXPECT_EQ(r.locations[0]->startat(), 4294967296LL);
+    EXPECT_EQ(r.locations[0]->balance(), 4294967297LL);
+
+    fx.sandbox.answerNext(1, 200, R"({"status":"","count":4294967303})", kTicketPath + QLatin1String("countMF"));
+    const CountTicketsResult count = client.countMFTicket();
+    EXPECT_EQ(count.status, QString());
+    EXPECT_EQ(count.count, 4294967303LL);
+}
 
 TEST_F(TicketClient, TheServiceKeepsShelvesAndTicketsPerSeller) {
     MFTicketAPI client = api();
@@ -479,3 +521,95 @@ TEST_F(TicketClient, TheServiceSeedsTheShelvesOfTheStandaloneSeller) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the replies the model cannot read
+
+namespace {
+
+// One call of the ticket service: its path under kTicketPath, its model's
+// operation, and the call, answering the failure text the caller shows
+// ("" when it went through).
+struct TicketCall {
+    const char* path;
+    const char* operationId;
+    std::function<QString(MFTicketAPI&)> call;
+};
+
+void PrintTo(const TicketCall& c, std::ostream* os) { *os << c.operationId; }
+
+class TicketReplyTable : public TicketClient, public ::testing::WithParamInterface<TicketCall> {};
+
+QList<ShelfLocation*> rawShelves(const std::vector<std::unique_ptr<ShelfLocation>>& shelves) {
+    QList<ShelfLocation*> out;
+    for (const auto& s : shelves) out.append(s.get());
+    return out;
+}
+
+}  // namespace
+
+// Every reply the model of the ticket service cannot read, made from the
+// service's own valid one: each is the unreadable-reply failure, never a
+// call that went through.
+TEST_P(TicketReplyTable, EveryRequiredPartMissingNullOrOfAnotherTypeIsUnreadable) {
+    const TicketCall& c = GetParam();
+    MFTicketAPI client = api();
+    // What the service holds: two shelves, and a ticket on the first.
+    ASSERT_EQ(client.Save(*shelf("S1", "A1")).status, "");
+    ASSERT_EQ(client.Save(*shelf("S2", "B2")).status, "");
+    auto t = ticket("T-1", "A1001", "A1");
+    ASSERT_EQ(client.SaveTickets_overwrite({t.get()}, true).status, "");
+
+    EXPECT_GT(expectEveryMutationUnreadable(fx.sandbox, QLatin1String(c.operationId), kTicketPath + QLatin1String(c.path),
+                                            [&] { return c.call(client); }, MFTicketAPI::unreadableReplyText()),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TicketServer, TicketReplyTable,
+    ::testing::Values(
+        TicketCall{"Locations", "getShelfLocations", [](MFTicketAPI& c) { return c.getShelfLocations().error; }},
+        TicketCall{"UpdateLocations", "updateShelfLocations",
+                   [](MFTicketAPI& c) {
+                       ShelfLocation s;
+                       s.setId("S1");
+                       s.setCode("A1");
+                       return c.Save(s).status;
+                   }},
+        TicketCall{"DeleteRows", "deleteShelfRows",
+                   [](MFTicketAPI& c) {
+                       ShelfLocation s;
+                       s.setId("S2");
+                       return c.DeleteLocation(s).status;
+                   }},
+        TicketCall{"SaveTickets", "saveTickets",
+                   [](MFTicketAPI& c) {
+                       Tickets t;
+                       t.setId("T-2");
+                       t.setTicket_number("A1002");
+                       t.setLocationid("A1");
+                       t.setGenerated_date(QDateTime(QDate(2025, 5, 17), QTime(14, 3, 9), Qt::UTC));
+                       return c.SaveTickets_overwrite({&t}, true).status;
+                   }},
+        TicketCall{"UpdateCounting", "updateCounting",
+                   [](MFTicketAPI& c) {
+                       std::vector<std::unique_ptr<ShelfLocation>> shelves;
+                       shelves.push_back(std::make_unique<ShelfLocation>());
+                       shelves.back()->setCode("A1");
+                       return c.updateCountings(rawShelves(shelves)).status;
+                   }},
+        TicketCall{"DeleteTicket", "deleteTicket", [](MFTicketAPI& c) { return c.DeleteTicket_sku("A1001", "SKU-A1001").status; }},
+        TicketCall{"searchTickets", "searchTickets",
+                   [](MFTicketAPI& c) { return c.searchTickets_searchValue("Matching", QString())->status; }},
+        TicketCall{"countMF", "countMFTickets", [](MFTicketAPI& c) { return c.countMFTicket().status; }},
+        TicketCall{"Purge", "purgeTickets", [](MFTicketAPI& c) { return c.purgeTicket().status; }},
+        TicketCall{"moveTickets", "moveTickets", [](MFTicketAPI& c) { return c.moveTickets({{"T-1", "B2"}}).status; }},
+        TicketCall{"updatePickList", "updatePickList",
+                   [](MFTicketAPI& c) {
+                       UpdatePickListModel item;
+                       item.sku = "SKU-A1001";
+                       item.ticket_number = "A1001";
+                       item.orderitemid = "OI-1";
+                       item.orderid = "O-1";
+                       return c.updatePickList({item}).status;
+                   }}),
+    [](const auto& info) { return std::string(info.param.operationId); });

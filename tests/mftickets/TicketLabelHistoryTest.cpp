@@ -3,6 +3,7 @@
 // question before listing every ticket, and what a search keeps or empties.
 #include "TicketTestSupport.h"
 
+#include "mftickets/MFTicketAPI.h"
 #include "mftickets/TicketLabelHistory.h"
 #include "support/LocalZone.h"
 #include "support/ScriptedModal.h"
@@ -146,7 +147,7 @@ TEST_F(LabelHistory, SearchesByEachFieldAsShownAndListsEveryTicketOnlyWhenConfir
     EXPECT_TRUE(shown(1).isEmpty());
 }
 
-TEST_F(LabelHistory, AFailureKeepsTheRowsAnUnreadableReplyEmptiesThemAndTheWindowKeepsThem) {
+TEST_F(LabelHistory, AFailureOrAnUnreadableReplyKeepsTheRowsAndTheWindowKeepsThem) {
     window.windowDidLoad();
     search("Location", QStringLiteral("B2"));
     ASSERT_EQ(shown(1), QStringList{"B2001"});
@@ -158,10 +159,12 @@ TEST_F(LabelHistory, AFailureKeepsTheRowsAnUnreadableReplyEmptiesThemAndTheWindo
     EXPECT_FALSE(alerts.last().message.isEmpty());
     EXPECT_EQ(shown(1), QStringList{"B2001"});
 
+    // A reply that cannot be read is a failure as well, shown; never "no tickets".
     fx.sandbox.malformedNext(1, kTicketPath + QLatin1String("searchTickets/"));
     search("Location", QStringLiteral("A1"));
-    EXPECT_EQ(alerts.count(), 1u);
-    EXPECT_TRUE(shown(1).isEmpty());
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().message, MFTicketAPI::unreadableReplyText());
+    EXPECT_EQ(shown(1), QStringList{"B2001"});
 
     // Reopening shows the last results; the title bar's close ends the run.
     search("Location", QStringLiteral("A1"));

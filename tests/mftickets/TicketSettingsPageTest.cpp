@@ -271,6 +271,35 @@ TEST_F(TicketSettingsPage, AnUnsentCounterSurvivesAReloadAndAFailedLoadChangesNo
     EXPECT_EQ(storedCodes(), (QStringList{"A1", "B2", "Q7"}));
 }
 
+// A shelf list answered 200 but not in the list's shape (no list, null, an
+// object, a text) is a failed load: shown once, and the stored shelves with
+// their unsent counters stay as they were.
+TEST_F(TicketSettingsPage, AShelfListNotInItsShapeIsAFailedLoadThatKeepsTheStoredShelves) {
+    addUnsentQ7();
+    save();
+    store({{"MF_UseMFTicket", "1"}});
+    const QStringList stored = storedCodes();
+    ASSERT_TRUE(stored.contains("Q7"));
+    for (const QByteArray body : {QByteArray("{}"), QByteArray(R"({"locations":null})"),
+                                  QByteArray(R"({"locations":{"id":"S1"}})"), QByteArray(R"({"locations":"A1"})")}) {
+        SCOPED_TRACE(body.toStdString());
+        const size_t before = alerts.count();
+        fx.sandbox.answerNext(1, 200, body, kTicketPath + QLatin1String("Locations/"));
+        loadAndWait();
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, MFTicketAPI::unreadableReplyText());
+        EXPECT_EQ(alerts.last().windowTitle, "Shelf Location");
+        EXPECT_FALSE(page->hasLoadedShelfList());
+        EXPECT_EQ(storedCodes(), stored);
+        // Q7's unsent counter, balance and mark stay in the store.
+        ShelfLocation* q7 = ShelfLocationUtils::getShelfLocationByCode_context(QStringLiteral("Q7"));
+        ASSERT_NE(q7, nullptr);
+        EXPECT_EQ(q7->currentcounter(), 15);
+        EXPECT_EQ(q7->balance(), 6);
+        EXPECT_TRUE(q7->countingchanged());
+    }
+}
+
 TEST_F(TicketSettingsPage, CountersSentWhileTheListLoadsAreNotRolledBack) {
     store({{"MF_UseMFTicket", "1"}, {"MF_SequenceLenght", "3"}});
     // Numbering moved Q7 to 15 here; the counter loop has not sent it yet.
