@@ -443,7 +443,12 @@ void PlanCreationStep::listPackingOptions(const QString& planId) {
             while (guard.follow(next)) {
                 WorkflowPacing::pause(kPagePauseMs);
                 const ListPackingOptionsResponse page = client.listPackingOptions_nextToken(planId, guard.current());
-                if (page.hasError()) break;
+                // A later page that fails is shown: the options are not all known.
+                if (page.hasError()) {
+                    Utilities::ShowMessage_title_isError(page.errorText(), kPlanErrorTitle, true);
+                    m_state.PackingOptions.clear();
+                    break;
+                }
                 take(page);
                 next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
             }

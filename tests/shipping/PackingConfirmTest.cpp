@@ -353,7 +353,7 @@ TEST_F(PackingConfirm, APackedBatchIsAcceptedPlacedAndHandedToTheWizard) {
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedIsOfferedAgainWithoutSendingThePackingAgain) {
+TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedSendsThePackingAgainWithTheBoxesAsTheyStandNow) {
     const QString plan = packedBatchAtTheMarketplace();
     ASSERT_FALSE(plan.isEmpty());
     OVScanBoxShip& w = open();
@@ -379,29 +379,37 @@ TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedIsOfferedAgainWithoutSen
     ASSERT_FALSE(chosen.isEmpty());
     ASSERT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
 
-    // Confirmed again: nothing accepted, the packing and the placement
-    // options stand, so nothing is sent before the wizard, which offers the
-    // option whose confirmation was sent.
-    QString preselected;
+    // The seller weighs the boxes again after the refusal.
+    for (Boxes* box : ctx()->fetchObjects<Boxes>(Boxes::fetchRequest())) box->setWeight(Decimal(9.75));
+    save();
+
+    // Confirmed again: nothing was accepted, so the packing goes out again as
+    // it stands now and the placement options are made again; the wizard
+    // offers the options made from it.
     int lines = 0;
     modal.then([&](QDialog& dialog) {
         auto* wizard = qobject_cast<OVScanBoxShipDone*>(&dialog);
         ASSERT_TRUE(wizard);
         wizard->windowDidBecomeMain();
         lines = wizard->cboPlaceementOptions->count();
-        if (const std::optional<PlacementOption> option = wizard->selectedPlacementOption()) {
-            preselected = option->placementOptionId.value_or(QString());
-        }
         QTest::mouseClick(wizard->cmdCancel, Qt::LeftButton);
     });
     w.confirmPacking();
-    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+    const QList<SandboxRequest> packing = sb.requests(statest::kPlansPath + "/" + plan + "/packingInformation");
+    ASSERT_EQ(packing.size(), 2);
+    const QJsonArray groupings = QJsonDocument::fromJson(packing.last().body).object()["packageGroupings"].toArray();
+    ASSERT_FALSE(groupings.isEmpty());
+    for (const QJsonValue& grouping : groupings) {
+        for (const QJsonValue& box : grouping.toObject()["boxes"].toArray()) {
+            EXPECT_EQ(box.toObject()["weight"].toObject()["value"].toDouble(), 9.75);
+        }
+    }
     int generates = 0;
     for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) generates += r.method == "POST" && r.path.endsWith("/placementOptions");
-    EXPECT_EQ(generates, 1);
+    EXPECT_EQ(generates, 2);
     EXPECT_EQ(requestsOf("POST", "/placementOptions/" + chosen + "/confirmation"), 1);
     EXPECT_EQ(lines, 2);
-    EXPECT_EQ(preselected, chosen);
+    EXPECT_EQ(modal.opened().size(), 2u);
     EXPECT_TRUE(w.isVisible());
 }
 
