@@ -3,6 +3,8 @@
 // the help article and the printer settings; and emptying the window.
 #include "boxpacking/OVScanBoxShip.h"
 
+#include "boxpacking/PackingConfirmation.h"
+
 #include "app/Utilities.h"
 #include "boxpacking/FlowLayout.h"
 #include "boxpacking/PackingSettings.h"
@@ -150,7 +152,22 @@ void OVScanBoxShip::cmdResetClick() {
         // read as "not placed", a placed batch's boxes would be cleared.
         const std::optional<QString> placement = STAUtilities::readPlacementOptionId(_staid);
         if (!placement) return;
-        if (!placement->isEmpty()) {
+        bool placed = !placement->isEmpty();
+        if (!placed) {
+            // A placement confirmation sent whose id the store missed (a stop
+            // in between): the marketplace's state decides.
+            const std::optional<QString> planId = STAUtilities::readSTAInboundPlanId(_staid);
+            if (!planId) return;
+            if (!planId->isEmpty() && PendingPlacements::of(_staid, *planId)) {
+                controlStatus(true);
+                const PackingConfirmation::Placement state =
+                    PackingConfirmation(*this, this, _staid, Shipments, ScannedProducts).settlePlacement(*planId);
+                controlStatus(false);
+                if (state == PackingConfirmation::Placement::Unsettled) return;
+                placed = state == PackingConfirmation::Placement::Accepted;
+            }
+        }
+        if (placed) {
             Utilities::ShowMessage_title_isError(
                 QStringLiteral("You cannot reset this data because Shipments has been confirmed on Amazon."),
                 QStringLiteral("Invalid"), true);

@@ -413,6 +413,31 @@ TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedSendsThePackingAgainWith
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(PackingConfirm, AFailedLaterPageOfPlacementOptionsIsAnErrorNotTheEndOfTheList) {
+    const QString plan = packedBatchAtTheMarketplace();
+    ASSERT_FALSE(plan.isEmpty());
+    OVScanBoxShip& w = open();
+    // The first page names a next one, which cannot be read: the option on
+    // it may be the accepted one, so nothing is sent and no wizard opens.
+    const QString options = statest::kPlansPath + "/" + plan + "/placementOptions";
+    const QJsonObject first{{"placementOptions", QJsonArray{QJsonObject{{"placementOptionId", "pl-page-one"},
+                                                                        {"status", "OFFERED"},
+                                                                        {"shipmentIds", QJsonArray{"sh-page-one"}},
+                                                                        {"fees", QJsonArray{}},
+                                                                        {"discounts", QJsonArray{}}}}},
+                            {"pagination", QJsonObject{{"nextToken", "page-two"}}}};
+    SandboxFault scripted{SandboxFault::Kind::ScriptedReply, 1, options, 200};
+    scripted.body = QJsonDocument(first).toJson(QJsonDocument::Compact);
+    sb.injectFault(scripted);
+    sb.injectFault({SandboxFault::Kind::ServerError, 12, options, 503});
+    w.confirmPacking();
+    EXPECT_EQ(alerts.last().windowTitle, "Error") << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 0);
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_FALSE(w.isBusy());
+    sb.clearFaults();
+}
+
 // ---------------------------------------------------------------- the program killed after its placement confirmation
 
 // The two halves a child program runs over one profile (ORV_TEST_HOME) and
@@ -524,10 +549,29 @@ TEST_F(PlacementKill, ChildStartsAgain) {
                          .arg(carriersFor));
 }
 
-TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpensTheWizardOnTheAcceptedPlacement) {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
-    ASSERT_TRUE(root.isValid());
-    auto runChild = [&](const char* step, const char* filter, bool kill) -> QString {
+TEST_F(PlacementKill, ChildResets) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("reset")) GTEST_SKIP() << "a child of KilledAfterThePlacementConfirmation";
+    sb.setStateFile(sandboxStateFile());
+    OVScanBoxShip& w = open();
+    // Whatever is asked is answered Yes.
+    alerts.answer(1000);
+    w.cmdResetClick();
+    const QList<Batch*> rows =
+        ctx()->fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), packingtest::kBatch)));
+    writeChildResult(QStringLiteral("said=%1 boxes=%2 lines=%3 stored=%4")
+                         .arg(alertTexts().join(QStringLiteral(" | ")))
+                         .arg(ctx()->count(Boxes::fetchRequest()))
+                         .arg(ctx()->count(BoxContent::fetchRequest()))
+                         .arg(rows.isEmpty() ? QString() : rows.first()->placementoptionid()));
+}
+
+namespace {
+
+// Runs one half in a child over the profile at `root`: killed once its
+// placement confirmation has gone out (answers the option sent), or to its
+// end (answers its result file).
+QString runPlacementChild(const QTemporaryDir& root, const char* step, const char* filter, bool kill) {
+    {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
@@ -559,8 +603,17 @@ TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpens
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
         QFile result(root.filePath(QStringLiteral("child-result.txt")));
         return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
-    };
+    }
+}
 
+}  // namespace
+
+TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpensTheWizardOnTheAcceptedPlacement) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    auto runChild = [&](const char* step, const char* filter, bool kill) {
+        return runPlacementChild(root, step, filter, kill);
+    };
     const QString chosen = runChild("confirm", "PlacementKill.ChildConfirmsAPlacementUntilKilled", true);
     ASSERT_FALSE(chosen.isEmpty());
     // Started again over the same profile and marketplace: the packing
@@ -571,4 +624,18 @@ TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpens
     EXPECT_EQ(second, QStringLiteral("wizards=1 packing=0 generate=0 confirmations=0 lines=1 shown=%1 fixed=1 stored=%1 "
                                      "carriers=%1;")
                           .arg(chosen));
+}
+
+TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationResetIsRefusedAsForAStoredPlacement) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const QString chosen =
+        runPlacementChild(root, "confirm", "PlacementKill.ChildConfirmsAPlacementUntilKilled", true);
+    ASSERT_FALSE(chosen.isEmpty());
+    // Started again, the seller presses Reset: the marketplace accepted the
+    // placement, so it is stored and the boxes stay.
+    const QString reset = runPlacementChild(root, "reset", "PlacementKill.ChildResets", false);
+    EXPECT_EQ(reset, QStringLiteral("said=You cannot reset this data because Shipments has been confirmed on Amazon. "
+                                    "boxes=2 lines=2 stored=%1")
+                         .arg(chosen));
 }
