@@ -110,14 +110,14 @@ struct Found {
 void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<bool>>& firstLook) {
     // Notes that cannot be read are told once (an open window tells its own).
     if (UnknownCreates::anyUnreadable()) {
-        const QStringList told = UnknownCreates::takeUnreadable(
-            QString(), [](const QString& workflow) { return LostPlanWatch::isHeld(workflow); });
-        if (!told.isEmpty()) {
-            cycle.postToOwner([told] {
-                Utilities::ShowMessage_title_isError(PlanCreationStep::unreadableText(told), QStringLiteral("Error"),
-                                                     true);
+        UnknownCreates::takeUnreadable(
+            QString(), [](const QString& workflow) { return LostPlanWatch::isHeld(workflow); },
+            [&cycle](const QStringList& told) {
+                cycle.toOwner([told] {
+                    Utilities::ShowMessage_title_isError(PlanCreationStep::unreadableText(told),
+                                                         QStringLiteral("Error"), true);
+                });
             });
-        }
     }
     const QList<UnknownCreate> all = UnknownCreates::standing();
     if (unheld(all).isEmpty()) {

@@ -130,11 +130,11 @@ bool PlanCreationStep::outcomeUnknown(int status, const CreateInboundPlanRespons
 QString PlanCreationStep::workflowId() const { return m_state.workflowId.isEmpty() ? m_state.staid : m_state.workflowId; }
 
 bool PlanCreationStep::findPlanOfUnknownCreate() {
-    const QStringList unreadable = UnknownCreates::takeUnreadable(workflowId());
-    if (!unreadable.isEmpty()) {
-        Utilities::ShowMessage_title_isError(unreadableText(unreadable), kPlanErrorTitle, true);
-        return false;
-    }
+    const QStringList unreadable =
+        UnknownCreates::takeUnreadable(workflowId(), {}, [](const QStringList& told) {
+            Utilities::ShowMessage_title_isError(unreadableText(told), kPlanErrorTitle, true);
+        });
+    if (!unreadable.isEmpty()) return false;
     const QList<UnknownCreate> standing = UnknownCreates::standing(workflowId());
     if (standing.isEmpty()) return true;
     m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
