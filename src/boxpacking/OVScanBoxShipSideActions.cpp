@@ -3,10 +3,9 @@
 // the help article and the printer settings; and emptying the window.
 #include "boxpacking/OVScanBoxShip.h"
 
-#include "boxpacking/PackingConfirmation.h"
-
 #include "app/Utilities.h"
 #include "boxpacking/FlowLayout.h"
+#include "boxpacking/PackingConfirmation.h"
 #include "boxpacking/PackingSettings.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "inbound/OperationStatus.h"
@@ -15,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Modal.h"
 #include "printing/OVPrinterSettings.h"
+#include "shipping/PendingPlacements.h"
 #include "sta/OVOpenSTA.h"
 #include "sta/PlanCancellation.h"
 #include "sta/UpdateSTAContent.h"
