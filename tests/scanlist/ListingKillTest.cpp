@@ -155,9 +155,12 @@ TEST_F(ListingKillChild, SettlesWhileItsListingCannotBeSavedUntilKilled) {
     ASSERT_FALSE(feedId.isEmpty());
     // The start-up settles it while the listing's record cannot be written;
     // the parent kills the program once that has run.
-    const StoreWritesRefused refused(QStringLiteral("ListingSend"));
-    OVScanListController& w = open();
-    ASSERT_TRUE(listingkill::waitFor([&] { return !w.mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; }, 60000));
+    {
+        const StoreWritesRefused refused(QStringLiteral("ListingSend"));
+        OVScanListController& w = open();
+        ASSERT_TRUE(
+            listingkill::waitFor([&] { return !w.mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; }, 60000));
+    }
     std::printf("SETTLED\n");
     std::fflush(stdout);
     listingkill::waitFor([] { return false; }, 120000);
@@ -380,11 +383,10 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         }
         if (c.answer && QLatin1String(c.answer) == QLatin1String("1001")) {
             // Not taken: nothing recorded, the rows stay for the seller's next List.
-            const QStringList lines = result.split(QLatin1Char('\n'));
-            ASSERT_EQ(lines.size(), 4) << result.toStdString();
-            EXPECT_EQ(lines.mid(0, 3), (QStringList{"listed=", "skus=", "rows=2"}));
-            EXPECT_TRUE(lines[3].startsWith(QStringLiteral("said=") + kAsked)) << result.toStdString();
-            EXPECT_FALSE(lines[3].contains(QLatin1Char('|'))) << result.toStdString();
+            EXPECT_EQ(result.section(QStringLiteral("\nsaid="), 0, 0), QStringLiteral("listed=\nskus=\nrows=2"));
+            const QString said = result.section(QStringLiteral("\nsaid="), 1);
+            EXPECT_TRUE(said.startsWith(kAsked)) << result.toStdString();
+            EXPECT_FALSE(said.contains(QLatin1Char('|'))) << result.toStdString();
         } else if (c.feedMade) {
             // The feed is followed: the listing manager lists it, the watcher
             // has its SKUs, the rows are off the list; List then finds nothing.

@@ -892,15 +892,16 @@ TEST_F(ListingSubmission, AFeedAnotherProgramMayHaveMadeIsPutToTheSellerAndNever
         // The create-feed reply is lost after the feed was made: two feeds
         // of the type since the send, either may be the listing's.
         fx.sandbox.injectFault({SandboxFault::Kind::DropConnection, 1, kFeeds});
+        alerts.answer(1000);  // the listing is confirmed
         alerts.answer(c.answer);
         w.listingButtonClick(OVScanListController::kListFBATag);
         ASSERT_TRUE(listingEnded());
         settle();
         EXPECT_EQ(feedsCreated(), before + 1);
-        ASSERT_GT(alerts.count(), alertsBefore);
-        const AlertRequest asked = alerts.shown().at(alertsBefore).request;
+        ASSERT_GT(alerts.count(), alertsBefore + 1);
+        const AlertRequest asked = alerts.shown().at(alertsBefore + 1).request;
         EXPECT_TRUE(asked.message.startsWith(QStringLiteral("Amazon lists a listings feed ("))) << asked.message.toStdString();
-        EXPECT_EQ(asked.windowTitle, "Listing Feed Found");
+        EXPECT_EQ(asked.windowTitle, QStringLiteral("Listing Feed Found"));
         EXPECT_TRUE(context()->fetchObjects<ListingSend>(ListingSend::fetchRequest()).isEmpty());
         if (c.taken) {
             ASSERT_EQ(feeds().size(), 1);

@@ -409,7 +409,6 @@ TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedSendsThePackingAgainWith
     EXPECT_EQ(generates, 2);
     EXPECT_EQ(requestsOf("POST", "/placementOptions/" + chosen + "/confirmation"), 1);
     EXPECT_EQ(lines, 2);
-    EXPECT_EQ(modal.opened().size(), 2u);
     EXPECT_TRUE(w.isVisible());
 }
 

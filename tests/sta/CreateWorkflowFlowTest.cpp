@@ -1076,11 +1076,14 @@ TEST_F(Flow, ACreateWhoseNoteCannotBeWrittenIsNotSentAndANoteThatCannotBeReadIsS
     open("SPOILT");
     handleDialogs(0);
     bool spoiltWhenShown = false;
-    alerts.onPresent = [&](const AlertRequest& request) {
-        if (request.message.startsWith(QStringLiteral("The note of an earlier creation"))) spoiltWhenShown = markedOnDisk("SPOILT");
-    };
-    clickOK();
-    alerts.onPresent = nullptr;
+    {
+        const AlertsWatched watched(alerts, [&](const AlertRequest& request) {
+            if (request.message.startsWith(QStringLiteral("The note of an earlier creation"))) {
+                spoiltWhenShown = markedOnDisk("SPOILT");
+            }
+        });
+        clickOK();
+    }
     EXPECT_TRUE(spoiltWhenShown);
     EXPECT_EQ(createBodies().size(), 1);
     EXPECT_EQ(currentTab(), "tab0");
@@ -1259,9 +1262,10 @@ TEST_F(Flow, ANoteTheWatchCannotReadIsShownOnceAndDropped) {
     Settings::shared().sync();
     // Dropped only once the seller has been told: still written down while the alert shows.
     bool markedWhenShown = false;
-    alerts.onPresent = [&](const AlertRequest& request) {
+    std::optional<AlertsWatched> watched;
+    watched.emplace(alerts, [&](const AlertRequest& request) {
         if (request.message.contains(QStringLiteral("not a list of creates"))) markedWhenShown = markedOnDisk("GHOST");
-    };
+    });
     // The program starts with it written down.
     LostPlanWatch::startAtLaunch();
     letTheWatchLook([&] { return !markedOnDisk("GHOST"); }, 2);
@@ -1270,7 +1274,7 @@ TEST_F(Flow, ANoteTheWatchCannotReadIsShownOnceAndDropped) {
     EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The note of an earlier creation")));
     EXPECT_FALSE(markedOnDisk("GHOST"));
     EXPECT_TRUE(markedWhenShown);
-    alerts.onPresent = nullptr;
+    watched.reset();
     const size_t shown = alerts.count();
     letTheWatchLook([] { return false; }, 2);
     EXPECT_EQ(alerts.count(), shown);

@@ -11,7 +11,6 @@ void ScriptedAlerts::answer(long long response) {
 }
 
 long long ScriptedAlerts::present(const AlertRequest& request) {
-    if (onPresent) onPresent(request);
     std::lock_guard lock(m_mutex);
     const bool gui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     m_shown.push_back({request, gui});

@@ -4,7 +4,6 @@
 #include <QThread>
 
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -21,9 +20,6 @@ public:
     ~ScriptedAlerts() override;
 
     void answer(long long response);  // queue one answer
-    // Runs as each alert is presented, before it is answered (what the
-    // program had done by the moment the seller sees it).
-    std::function<void(const AlertRequest&)> onPresent;
     long long present(const AlertRequest& request) override;
 
     std::vector<Shown> shown() const;
