@@ -144,14 +144,7 @@ TEST_F(ListingKillChild, SettlesWhileItsListingCannotBeSavedUntilKilled) {
     ASSERT_TRUE(context()->save(&error));
     QString why;
     ASSERT_TRUE(ListingSends::write(send, &why)) << why.toStdString();
-    const QString feedId = Dispatch::runWaiting<QString>([] {
-        FeedAPI api = FeedAPI::InitUsingDefaultAccount();
-        const auto document = api.createFeedDocument(QStringLiteral("application/json"));
-        if (!document || !document->feedDocumentId) return QString();
-        const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
-                                                                    *document->feedDocumentId, QString());
-        return feed && feed->feedId ? *feed->feedId : QString();
-    });
+    const QString feedId = sendListingsFeedDirectly();
     ASSERT_FALSE(feedId.isEmpty());
     // The start-up settles it while the listing's record cannot be written;
     // the parent kills the program once that has run.
@@ -171,14 +164,7 @@ TEST_F(ListingKillChild, AnotherToolLists) {
     if (step() != QLatin1String("other-tool")) GTEST_SKIP() << "a child of ListingKilledInAChild";
     useParentSandbox();
     // Another program of the seller's sends a listings feed of its own.
-    const QString feedId = Dispatch::runWaiting<QString>([] {
-        FeedAPI api = FeedAPI::InitUsingDefaultAccount();
-        const auto document = api.createFeedDocument(QStringLiteral("application/json"));
-        if (!document || !document->feedDocumentId) return QString();
-        const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
-                                                                    *document->feedDocumentId, QString());
-        return feed && feed->feedId ? *feed->feedId : QString();
-    });
+    const QString feedId = sendListingsFeedDirectly();
     ASSERT_FALSE(feedId.isEmpty());
     listingkill::writeChildResult(feedId);
 }

@@ -877,14 +877,7 @@ TEST_F(ListingSubmission, AFeedAnotherProgramMayHaveMadeIsPutToTheSellerAndNever
         saveStore();
         clock->setNow(clock->now().addSecs(600));
         // Another program of the seller's lists at the same moment.
-        const QString other = Dispatch::runWaiting<QString>([] {
-            FeedAPI api = FeedAPI::InitUsingDefaultAccount();
-            const auto document = api.createFeedDocument(QStringLiteral("application/json"));
-            if (!document || !document->feedDocumentId) return QString();
-            const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
-                                                                        *document->feedDocumentId, QString());
-            return feed && feed->feedId ? *feed->feedId : QString();
-        });
+        const QString other = sendListingsFeedDirectly();
         ASSERT_FALSE(other.isEmpty());
         OVScanListController& w = screen ? *screen : openQuiet();
         const int before = feedsCreated();
@@ -956,14 +949,7 @@ TEST_F(ListingSubmission, AFeedFoundAtStartUpIsFollowedAsAnySentFeedOfItsKind) {
         send.items = 2;
         QString error;
         ASSERT_TRUE(ListingSends::write(send, &error)) << error.toStdString();
-        const QString feedId = Dispatch::runWaiting<QString>([] {
-            FeedAPI api = FeedAPI::InitUsingDefaultAccount();
-            const auto document = api.createFeedDocument(QStringLiteral("application/json"));
-            if (!document || !document->feedDocumentId) return QString();
-            const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
-                                                                        *document->feedDocumentId, QString());
-            return feed && feed->feedId ? *feed->feedId : QString();
-        });
+        const QString feedId = sendListingsFeedDirectly();
         ASSERT_FALSE(feedId.isEmpty());
         const int created = feedsCreated();
         QString handedOff;
