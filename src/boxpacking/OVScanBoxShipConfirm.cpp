@@ -77,7 +77,6 @@ void OVScanBoxShip::confirmPacking() {
                 ready = false;
                 break;
             case PackingConfirmation::Placement::Accepted:
-            case PackingConfirmation::Placement::Pending:
                 break;
             case PackingConfirmation::Placement::Open:
                 ready = setPackingInformation(*planId) && generatePlacementOptions(*planId);

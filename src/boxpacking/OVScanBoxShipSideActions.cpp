@@ -5,6 +5,7 @@
 
 #include "app/Utilities.h"
 #include "boxpacking/FlowLayout.h"
+#include "boxpacking/PackingConfirmation.h"
 #include "boxpacking/PackingSettings.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "inbound/OperationStatus.h"
@@ -13,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Modal.h"
 #include "printing/OVPrinterSettings.h"
+#include "shipping/PendingPlacements.h"
 #include "sta/OVOpenSTA.h"
 #include "sta/PlanCancellation.h"
 #include "sta/UpdateSTAContent.h"
@@ -150,7 +152,22 @@ void OVScanBoxShip::cmdResetClick() {
         // read as "not placed", a placed batch's boxes would be cleared.
         const std::optional<QString> placement = STAUtilities::readPlacementOptionId(_staid);
         if (!placement) return;
-        if (!placement->isEmpty()) {
+        bool placed = !placement->isEmpty();
+        if (!placed) {
+            // A placement confirmation sent whose id the store missed (a stop
+            // in between): the marketplace's state decides.
+            const std::optional<QString> planId = STAUtilities::readSTAInboundPlanId(_staid);
+            if (!planId) return;
+            if (!planId->isEmpty() && PendingPlacements::of(_staid, *planId)) {
+                controlStatus(true);
+                const PackingConfirmation::Placement state =
+                    PackingConfirmation(*this, this, _staid, Shipments, ScannedProducts).settlePlacement(*planId);
+                controlStatus(false);
+                if (state == PackingConfirmation::Placement::Unsettled) return;
+                placed = state == PackingConfirmation::Placement::Accepted;
+            }
+        }
+        if (placed) {
             Utilities::ShowMessage_title_isError(
                 QStringLiteral("You cannot reset this data because Shipments has been confirmed on Amazon."),
                 QStringLiteral("Invalid"), true);

@@ -229,10 +229,5 @@ PackingConfirmation::Placement PackingConfirmation::settlePlacement(const QStrin
         PendingPlacements::remove(m_staid);
         return Placement::Accepted;
     }
-    if (const std::optional<PendingPlacement> pending = PendingPlacements::of(m_staid, planId)) {
-        for (const PlacementOption& option : *options) {
-            if (option.placementOptionId.value_or(QString()) == pending->placementOptionId) return Placement::Pending;
-        }
-    }
     return Placement::Open;
 }

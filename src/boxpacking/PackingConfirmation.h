@@ -38,11 +38,13 @@ public:
 
     // Where the plan's placement stands at the marketplace when the batch
     // holds none: a placement listed as accepted (now stored on the batch),
-    // a confirmation written down as sent whose option is still listed (the
-    // wizard offers it again), or neither (the packing information goes out).
-    // Unsettled: the options could not be read or the accepted one not
-    // stored (shown); nothing may be sent.
-    enum class Placement { Unsettled, Accepted, Pending, Open };
+    // or none (the packing information goes out, with the boxes as they
+    // stand now, and the placement options are generated again; a
+    // confirmation sent and not accepted changes nothing here, the wizard
+    // offers its option again while it is listed). Unsettled: the options
+    // could not be read or the accepted one not stored (shown); nothing may
+    // be sent.
+    enum class Placement { Unsettled, Accepted, Open };
     Placement settlePlacement(const QString& planId);
 
     // An expiry as the marketplace takes it ("yyyy-MM-dd"): the batch's

@@ -297,6 +297,13 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
     }
 
     // Document, upload and feed: a failure ends the run and keeps the file.
+    const auto allowed = [&](DocumentStep step) {
+        QString why;
+        if (!beforeDocumentStep || beforeDocumentStep(step, &why)) return true;
+        result.error = why.isEmpty() ? cannotUploadText() : why;
+        return false;
+    };
+    if (!allowed(DocumentStep::Create)) return result;
     const std::optional<CreateFeedDocumentResponse> document = createFeedDocument(CONTENT_TYPE);
     if (!document) {
         result.error = cannotUploadText();
@@ -312,6 +319,7 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
         return result;
     }
 
+    if (!allowed(DocumentStep::Upload)) return result;
     const UploadFeedResponse upload = uploadFeed_sourcefile_CONTENT_TYPE(*document, path, CONTENT_TYPE);
     if (upload.hasError()) {
         result.error = upload.errorText();

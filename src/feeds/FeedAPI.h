@@ -51,6 +51,10 @@ public:
     // moment a reply names the feed, before any poll.
     std::function<bool(QString* error)> beforeCreateFeed;
     std::function<void(const QString& feedId)> feedNamed;
+    // Runs just before the create-feed-document request and before the
+    // file's upload, and may stop each as beforeCreateFeed does.
+    enum class DocumentStep { Create, Upload };
+    std::function<bool(DocumentStep step, QString* error)> beforeDocumentStep;
 
     // A client bound to the active seller account.
     static FeedAPI InitUsingDefaultAccount();

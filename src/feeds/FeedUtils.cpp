@@ -190,21 +190,7 @@ bool FeedUtils::Add_feedtype_status_skucount_items(const QString& feedId, const 
     bool saved = false;
     const QString marketplaceId = Utilities::getSelectedMarketPlaceID();
     if (!onMainContext([&](StoreContext* context) {
-            const QDateTime now = Clock::instance().now();
-            Feed* feed = context->insertNewObject<Feed>();
-            feed->setBatchid(feedId);
-            feed->setFeedtype(feedtype);
-            feed->setStatus(status);
-            feed->setUploaddate(now);
-            feed->setLastupdate(now);
-            feed->setFeedname(QStringLiteral("Orvanta (%1)")
-                                  .arg(QLocale().toString(now.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss"))));
-            feed->setHaserror(false);
-            feed->setSkucount(skucount);
-            feed->setItems(items);
-            feed->setReadycount(0);
-            feed->setListfile(QStringLiteral(""));
-            feed->setMarketplaceid(marketplaceId);
+            Feed* feed = insertFeed(context, feedId, feedtype, status, skucount, items, marketplaceId);
             saved = save(context);
             // Not recorded: no later save stores it (a second record after a resend).
             if (!saved) context->rollbackObjects({feed});
@@ -212,6 +198,27 @@ bool FeedUtils::Add_feedtype_status_skucount_items(const QString& feedId, const 
         logUnavailable();
     }
     return saved;
+}
+
+Feed* FeedUtils::insertFeed(StoreContext* context, const QString& feedId, const QString& feedtype,
+                            const QString& status, std::int32_t skucount, std::int32_t items,
+                            const QString& marketplaceId) {
+    const QDateTime now = Clock::instance().now();
+    Feed* feed = context->insertNewObject<Feed>();
+    feed->setBatchid(feedId);
+    feed->setFeedtype(feedtype);
+    feed->setStatus(status);
+    feed->setUploaddate(now);
+    feed->setLastupdate(now);
+    feed->setFeedname(QStringLiteral("Orvanta (%1)")
+                          .arg(QLocale().toString(now.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss"))));
+    feed->setHaserror(false);
+    feed->setSkucount(skucount);
+    feed->setItems(items);
+    feed->setReadycount(0);
+    feed->setListfile(QStringLiteral(""));
+    feed->setMarketplaceid(marketplaceId);
+    return feed;
 }
 
 bool FeedUtils::Update_status_resultFeedDocumentId(const QString& feedId, const QString& status,

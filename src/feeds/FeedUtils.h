@@ -14,6 +14,7 @@
 
 class Feed;
 class FeedSKU;
+class StoreContext;
 struct GetFeedResponse;
 class QWidget;
 
@@ -65,6 +66,11 @@ public:
     // HH:mm:ss)", upload and update time now, the selected marketplace.
     static bool Add_feedtype_status_skucount_items(const QString& feedId, const QString& feedtype,
                                                   const QString& status, std::int32_t skucount, std::int32_t items);
+    // The same record for `marketplaceId`, inserted into `context` without
+    // saving: the caller's save stores it with what belongs to it. GUI thread.
+    static Feed* insertFeed(StoreContext* context, const QString& feedId, const QString& feedtype,
+                            const QString& status, std::int32_t skucount, std::int32_t items,
+                            const QString& marketplaceId);
     // True also when no feed has the id (nothing changes then). A failed
     // save is only logged unless `show`: the status polls ask again at their
     // next cycle and store it then.

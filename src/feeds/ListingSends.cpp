@@ -10,6 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "spapi/SPAPIUpgrade.h"
+#include "app/Utilities.h"
 
 #include <QMap>
 
@@ -56,6 +58,10 @@ ListingSendRecord recordOf(const ListingSend& row) {
     r.items = row.items();
     r.feedId = row.feedid();
     r.marketplaceId = row.marketplaceid();
+    const int stage = int(row.stage());
+    r.stage = stage >= int(ListingSendRecord::Stage::CreateFeed) && stage <= int(ListingSendRecord::Stage::Upload)
+                  ? ListingSendRecord::Stage(stage)
+                  : ListingSendRecord::Stage::CreateFeed;
     return r;
 }
 
@@ -92,26 +98,61 @@ QDateTime createdOf(const FeedListEntry& feed) {
     return QDateTime::fromString(feed.createdTime.value_or(QString()), Qt::ISODateWithMs);
 }
 
-// The Feed record and, for an FBA listing, the FeedSKU rows of a feed found,
-// each only when none is stored yet. False when the Feed record could not be stored.
-bool recordFound(const ListingSendRecord& send, const QString& feedId, const QString& status) {
-    if (!FeedUtils::getFeed(feedId) &&
-        !FeedAPI::saveFeed_feedtype_status_skucount_items(feedId, send.displayName, status, send.skucount, send.items)) {
-        return false;
-    }
-    ListingSends::setFeedId(send.listingId, feedId);
-    if (!send.isFBA) return true;
-    onMainContext([&](StoreContext* context) {
-        const qsizetype stored = context->count(FeedSKU::fetchRequest().where(Predicate::equal(QStringLiteral("feedid"), feedId)));
-        if (stored > 0) return;
-        for (const QString& sku : send.skus) {
-            FeedSKU* row = context->insertNewObject<FeedSKU>();
-            row->setFeedid(feedId);
-            row->setSku(sku);
+// The Feed record and, for an FBA listing, the FeedSKU rows of a feed found
+// (each only when none is stored yet) and the feed id on the listing's
+// record, in one save: no stop between them can leave the feed held by a
+// record while the listing lacks it. False when the save failed (`error`).
+bool recordFound(const ListingSendRecord& send, const QString& feedId, const QString& status, QString* error) {
+    bool saved = false;
+    const bool ran = onMainContext([&](StoreContext* context) {
+        QList<StoreObject*> inserted;
+        // What is stored already is counted, never guessed: a failed count records nothing.
+        StoreError readError;
+        const qint64 feeds =
+            context->count(Feed::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), feedId)), &readError);
+        const qint64 skus = send.isFBA ? context->count(FeedSKU::fetchRequest().where(
+                                                            Predicate::equal(QStringLiteral("feedid"), feedId)),
+                                                        &readError)
+                                       : 0;
+        if (!readError.isNull() || feeds < 0 || skus < 0) {
+            if (error) *error = readError.isNull() ? QStringLiteral("the stored feeds could not be counted") : readError.toString();
+            return;
         }
-        save(context, nullptr);
+        if (feeds == 0) {
+            inserted << FeedUtils::insertFeed(context, feedId, send.displayName, status, send.skucount, send.items,
+                                              send.marketplaceId.isEmpty() ? Utilities::getSelectedMarketPlaceID()
+                                                                           : send.marketplaceId);
+        }
+        if (ListingSend* row = findSend(context, send.listingId)) {
+            row->setFeedid(feedId);
+            inserted << row;
+        }
+        if (send.isFBA && skus == 0) {
+            for (const QString& sku : send.skus) {
+                FeedSKU* row = context->insertNewObject<FeedSKU>();
+                row->setFeedid(feedId);
+                row->setSku(sku);
+                inserted << row;
+            }
+        }
+        saved = save(context, error);
+        // Not recorded: no later save may store a part of it.
+        if (!saved) context->rollbackObjects(inserted);
     });
-    return true;
+    if (!ran && error) *error = QStringLiteral("the store is not available");
+    return saved;
+}
+
+// The client asking about a listing sent to `marketplaceId`: `given` when its
+// account is of that marketplace, else one of that marketplace's account
+// (nothing when there is none).
+std::optional<FeedAPI> clientFor(FeedAPI& given, const QString& marketplaceId) {
+    if (marketplaceId.isEmpty() || (given.credential && given.credential->marketplaceid == marketplaceId)) return given;
+    const CredentialRef account = SPAPIUpgrade::getAccountByMarketplaceId(marketplaceId);
+    if (!account) return std::nullopt;
+    FeedAPI client = given;
+    client.credential = account;
+    return client;
 }
 
 }  // namespace
@@ -134,6 +175,7 @@ bool ListingSends::write(const ListingSendRecord& send, QString* error) {
         row->setItems(send.items);
         row->setFeedid(send.feedId);
         row->setMarketplaceid(send.marketplaceId);
+        row->setStage(int(send.stage));
         saved = save(context, error);
         // Not written down: no later save may store it.
         if (!saved) context->rollbackObjects({row});
@@ -142,8 +184,15 @@ bool ListingSends::write(const ListingSendRecord& send, QString* error) {
     return saved;
 }
 
-bool ListingSends::stampSend(const QString& listingId, const QDateTime& at, QString* error) {
-    return changeSend(listingId, [&](ListingSend* row) { row->setSentat(at); }, error);
+bool ListingSends::markStage(const QString& listingId, ListingSendRecord::Stage stage, QString* error,
+                             const QDateTime& at) {
+    return changeSend(
+        listingId,
+        [&](ListingSend* row) {
+            row->setStage(int(stage));
+            if (at.isValid()) row->setSentat(at);
+        },
+        error);
 }
 
 bool ListingSends::setFeedId(const QString& listingId, const QString& feedId) {
@@ -211,27 +260,52 @@ QList<QPair<ListingSendRecord, FeedListEntry>> ListingSends::match(const QList<L
 
 QList<ListingSettlement> ListingSends::settle(FeedAPI& api, const QList<ListingSendRecord>& sends) {
     QList<ListingSettlement> settled;
-    // The listings whose feed no reply named are looked for, by feed type.
-    QMap<QString, QList<ListingSendRecord>> unnamed;
+    // The listings whose create-feed request may have made a feed no reply
+    // named are looked for, by marketplace and feed type.
+    QMap<QPair<QString, QString>, QList<ListingSendRecord>> unnamed;
     for (const ListingSendRecord& send : sends) {
-        if (send.feedId.isEmpty()) unnamed[send.feedType].append(send);
+        if (send.feedId.isEmpty() && send.feedMayExist()) unnamed[{send.marketplaceId, send.feedType}].append(send);
     }
-    QMap<QString, FeedListEntry> foundFor;   // listing id -> its feed
-    QMap<QString, QString> unreachable;      // listing id -> why
+    QMap<QString, ListingSettlement> foundFor;  // listing id -> its feed, sure or not
+    QMap<QString, QString> unreachable;          // listing id -> why
     for (auto it = unnamed.cbegin(); it != unnamed.cend(); ++it) {
+        std::optional<FeedAPI> client = clientFor(api, it.key().first);
+        if (!client) {
+            for (const ListingSendRecord& send : it.value()) {
+                unreachable.insert(send.listingId,
+                                   QStringLiteral("no Amazon account of the marketplace %1 is connected").arg(it.key().first));
+            }
+            continue;
+        }
         QDateTime since = it.value().first().sentAt;
         for (const ListingSendRecord& send : it.value()) since = std::min(since, send.sentAt);
         QString error;
         const std::optional<QList<FeedListEntry>> feeds =
-            api.getFeeds_feedType_createdSince(it.key(), since.addSecs(-kAskEarlierSeconds), &error);
+            client->getFeeds_feedType_createdSince(it.key().second, since.addSecs(-kAskEarlierSeconds), &error);
         if (!feeds) {
             for (const ListingSendRecord& send : it.value()) unreachable.insert(send.listingId, error);
             continue;
         }
-        const std::optional<qint64> offset = api.marketplaceClockOffsetMs();
-        QStringList held = heldFeedIds(QString());
+        const std::optional<qint64> offset = client->marketplaceClockOffsetMs();
+        const QStringList held = heldFeedIds(QString());
         for (const auto& [send, feed] : match(it.value(), *feeds, offset, held)) {
-            foundFor.insert(send.listingId, feed);
+            ListingSettlement s;
+            s.feedId = feed.feedId.value_or(QString());
+            s.status = feed.processingStatus.value_or(QString());
+            s.createdTime = createdOf(feed);
+            // Its own only when nothing else can be: the one listing looking,
+            // and the one feed of the type made since its send that nothing holds.
+            qsizetype candidates = 0;
+            const QDateTime earliest = send.sentAt.addMSecs(offset.value_or(0) - kClockToleranceMs);
+            for (const FeedListEntry& other : *feeds) {
+                const QString id = other.feedId.value_or(QString());
+                if (id.isEmpty() || held.contains(id) || other.feedType.value_or(QString()) != send.feedType) continue;
+                const QDateTime created = createdOf(other);
+                if (created.isValid() && created >= earliest) ++candidates;
+            }
+            s.outcome = it.value().size() == 1 && candidates == 1 ? ListingSettlement::Outcome::Found
+                                                                  : ListingSettlement::Outcome::Unconfirmed;
+            foundFor.insert(send.listingId, s);
         }
     }
 
@@ -248,8 +322,12 @@ QList<ListingSettlement> ListingSends::settle(FeedAPI& api, const QList<ListingS
         }
         if (send.feedId.isEmpty() && !foundFor.contains(send.listingId)) {
             s.outcome = ListingSettlement::Outcome::NotMade;
-            Log::write(QStringLiteral("No feed of the listing sent at %1 was made")
-                           .arg(send.sentAt.toString(Qt::ISODateWithMs)));
+            Log::write(send.feedMayExist()
+                           ? QStringLiteral("No feed of the listing sent at %1 was made")
+                                 .arg(send.sentAt.toString(Qt::ISODateWithMs))
+                           : QStringLiteral("The listing written at %1 stopped before its create-feed request (stage %2)")
+                                 .arg(send.sentAt.toString(Qt::ISODateWithMs))
+                                 .arg(int(send.stage)));
             settled.append(s);
             continue;
         }
@@ -257,28 +335,42 @@ QList<ListingSettlement> ListingSends::settle(FeedAPI& api, const QList<ListingS
             s.feedId = send.feedId;
             // Its status; a failed call leaves it empty, to be asked again
             // as any stored feed's is.
-            const std::optional<GetFeedResponse> reply = api.getFeed(send.feedId);
+            std::optional<FeedAPI> client = clientFor(api, send.marketplaceId);
+            const std::optional<GetFeedResponse> reply = client ? client->getFeed(send.feedId) : std::nullopt;
             if (reply && !reply->hasError() && !reply->processingStatus.value_or(QString()).startsWith(QLatin1String("ERROR"))) {
                 s.status = reply->processingStatus.value_or(QString());
             }
         } else {
-            const FeedListEntry& feed = foundFor[send.listingId];
-            s.feedId = feed.feedId.value_or(QString());
-            s.status = feed.processingStatus.value_or(QString());
+            const ListingSettlement& found = foundFor[send.listingId];
+            s.feedId = found.feedId;
+            s.status = found.status;
+            s.createdTime = found.createdTime;
+            if (found.outcome == ListingSettlement::Outcome::Unconfirmed) {
+                s.outcome = ListingSettlement::Outcome::Unconfirmed;
+                Log::write(QStringLiteral("The listing sent at %1 may have made feed %2 (%3); another may have too")
+                               .arg(send.sentAt.toString(Qt::ISODateWithMs), s.feedId, s.status));
+                settled.append(s);
+                continue;
+            }
         }
         Log::write(QStringLiteral("The listing sent at %1 made feed %2 (%3)")
                        .arg(send.sentAt.toString(Qt::ISODateWithMs), s.feedId, s.status));
-        if (!recordFound(send, s.feedId, s.status)) {
-            // Its record could not be stored (that was shown): the listing
-            // stays written down, with the feed id, for the next settlement.
-            ListingSends::setFeedId(send.listingId, s.feedId);
-            s.outcome = ListingSettlement::Outcome::Unreachable;
-            s.error = QStringLiteral("The feed %1 was found but could not be recorded").arg(s.feedId);
-            settled.append(s);
-            continue;
-        }
-        s.outcome = ListingSettlement::Outcome::Found;
-        settled.append(s);
+        settled.append(accept(s));
     }
     return settled;
+}
+
+ListingSettlement ListingSends::accept(const ListingSettlement& found) {
+    ListingSettlement s = found;
+    QString error;
+    if (!recordFound(s.send, s.feedId, s.status, &error)) {
+        // The listing stays written down for the next settlement.
+        s.outcome = ListingSettlement::Outcome::Unreachable;
+        s.error = QStringLiteral("The feed %1 was found but could not be recorded: %2").arg(s.feedId, error);
+        Log::write(s.error);
+        return s;
+    }
+    s.send.feedId = s.feedId;
+    s.outcome = ListingSettlement::Outcome::Found;
+    return s;
 }

@@ -8,11 +8,14 @@
 // feed id is stored the moment a reply names it; and the record leaves the
 // store in the same save that takes the listed rows off the scan list. A
 // record found at start-up therefore belongs to a listing whose end this
-// program never saw. Its feed is the one the reply named or, when no reply
-// named one, the feed of that type the marketplace lists as made at or after
-// the send (on the marketplace's clock: the send moment moved by how far the
-// marketplace's Date header stands from this machine's clock, less a few
-// seconds of tolerance) that no stored feed and no other listing holds.
+// program never saw. The record says how far its requests got: one whose
+// create-feed request never left made no feed. Its feed is the one the reply
+// named or, when no reply named one, a feed of that type the marketplace
+// lists as made at or after the send (on the marketplace's clock: the send
+// moment moved by how far the marketplace's Date header stands from this
+// machine's clock, less a few seconds of tolerance) that no stored feed and
+// no other listing holds; the seller decides when another program may have
+// made it.
 //
 //   // background thread
 //   FeedAPI api = FeedAPI::InitUsingDefaultAccount();
@@ -36,6 +39,14 @@ class StoreContext;
 
 // A listing written down before its feed is sent.
 struct ListingSendRecord {
+    // How far the listing's requests got: the request named is the last one
+    // that may have left. Only a create-feed request can make a feed.
+    enum class Stage {
+        CreateFeed = 0,          // the create-feed request may have left (also a record of an older run)
+        Written = 1,             // nothing sent yet
+        CreateDocument = 2,      // the create-feed-document request may have left
+        Upload = 3,              // the document was made; the file's upload may have left
+    };
     QString listingId;
     QDateTime sentAt;     // when the create-feed request left (this machine's clock)
     QString feedType;     // the marketplace's feed type ("JSON_LISTINGS_FEED")
@@ -48,20 +59,29 @@ struct ListingSendRecord {
     std::int32_t items = 0;
     QString feedId;       // empty until a reply or the marketplace names it
     QString marketplaceId;
+    Stage stage = Stage::CreateFeed;
+
+    // False while no create-feed request of it can have left: no feed of it exists.
+    bool feedMayExist() const { return stage == Stage::CreateFeed || !feedId.isEmpty(); }
 };
 
 // What the marketplace says of one listing written down.
 struct ListingSettlement {
     enum class Outcome {
         Found,        // the feed exists: `feedId`, its `status`; it is recorded (Feed, FeedSKU rows)
-        NotMade,      // the marketplace lists no feed of it: nothing was made
+        NotMade,      // no create-feed request left, or the marketplace lists no feed of it: nothing was made
         Unreachable,  // the marketplace could not be asked (`error`): the listing stays written down
+        // A feed of its type made since the send (`feedId`, `status`,
+        // `createdTime`) that another program may have made as well: nothing
+        // is recorded until the seller takes it (accept()).
+        Unconfirmed,
     };
     ListingSendRecord send;
     Outcome outcome = Outcome::Unreachable;
     QString feedId;
     QString status;
     QString error;
+    QDateTime createdTime;  // an unconfirmed feed's, on the marketplace's clock
 };
 
 namespace ListingSends {
@@ -77,8 +97,11 @@ QString newListingId();
 // Stores the record (sentAt set to now when invalid). False when the save
 // failed: `error` says why, and nothing may be sent.
 bool write(const ListingSendRecord& send, QString* error);
-// The send moment of a listing, stored just before its request leaves.
-bool stampSend(const QString& listingId, const QDateTime& at, QString* error);
+// How far the listing's requests got, stored just before the request named
+// leaves (false: not stored, `error` says why, and it must not be sent). The
+// create-feed stage stores the send moment `at` with it.
+bool markStage(const QString& listingId, ListingSendRecord::Stage stage, QString* error,
+               const QDateTime& at = QDateTime());
 // The feed id of a listing, stored the moment a reply names it.
 bool setFeedId(const QString& listingId, const QString& feedId);
 // Removes the record and saves (settled: nothing was made, or it was followed).
@@ -89,12 +112,22 @@ void deleteIn(StoreContext* context, const QString& listingId);
 // Every listing written down and not settled, oldest send first.
 QList<ListingSendRecord> standing();
 
-// Settles `sends` from the marketplace (blocks; not on the GUI thread): a
-// known feed id is asked for its status, the others are looked for among
-// the seller's feeds of their type. A feed found is recorded as any sent
-// feed is (the Feed record when none holds its id, FeedSKU rows of an FBA
-// listing when it has none) and its id stored on the listing. One answer per send.
+// Settles `sends` from the marketplace each was sent to (blocks; not on the
+// GUI thread; `api` serves the sends of its own account's marketplace, an
+// account of the record's marketplace the others): a known feed id is asked
+// for its status; a listing whose create-feed request never left was not
+// made, without asking; the others are looked for among the seller's feeds
+// of their type made since the send. A feed found by type and time is the
+// listing's own only when it is the one feed that can be (the only feed of
+// the type made since the send that nothing stored holds, for the only
+// listing looking); otherwise it is Unconfirmed, for the seller to decide. A
+// feed found is recorded as any sent feed is (the Feed record when none
+// holds its id, FeedSKU rows of an FBA listing when it has none) together
+// with its id on the listing, in one save. One answer per send.
 QList<ListingSettlement> settle(FeedAPI& api, const QList<ListingSendRecord>& sends);
+// An unconfirmed feed the seller took as the listing's: recorded as settle()
+// records a feed found (Found), or Unreachable when the save failed (`error`).
+ListingSettlement accept(const ListingSettlement& unconfirmed);
 
 // Which of `feeds` (the marketplace's list) each of `sends` made: the
 // newest send first, each the feed made nearest after its send that no other

@@ -63,6 +63,36 @@ QString notMadeText(const ListingSendRecord& send) {
         .arg(QLocale().toString(send.sentAt.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss")));
 }
 
+QString unconfirmedText(const ListingSettlement& unconfirmed) {
+    const QString format = QStringLiteral("MM/dd/yyyy HH:mm:ss");
+    return QStringLiteral("Amazon lists a listings feed (%1) made on %2, after the listing of %3 item(s) sent on %4. "
+                          "Orvanta cannot tell whether it is that listing: another program may have made it.\n\nIs "
+                          "this feed your listing? Yes takes it as sent and the items leave your list. No keeps the "
+                          "items in your list to list them again.")
+        .arg(unconfirmed.feedId,
+             unconfirmed.createdTime.isValid() ? QLocale().toString(unconfirmed.createdTime.toLocalTime(), format)
+                                               : QStringLiteral("an unknown date"))
+        .arg(unconfirmed.send.skucount)
+        .arg(QLocale().toString(unconfirmed.send.sentAt.toLocalTime(), format));
+}
+
+ListingSettlement askSellerAboutFeed(const ListingSettlement& unconfirmed) {
+    const long long answer =
+        Utilities::AskYesNo_title_isWarning(unconfirmedText(unconfirmed), QStringLiteral("Listing Feed Found"), true);
+    if (answer == 1000) {
+        Log::write(QStringLiteral("The seller took feed %1 as the listing sent at %2")
+                       .arg(unconfirmed.feedId, unconfirmed.send.sentAt.toString(Qt::ISODateWithMs)));
+        return ListingSends::accept(unconfirmed);
+    }
+    Log::write(QStringLiteral("The seller did not take feed %1 as the listing sent at %2")
+                   .arg(unconfirmed.feedId, unconfirmed.send.sentAt.toString(Qt::ISODateWithMs)));
+    ListingSends::remove(unconfirmed.send.listingId);
+    ListingSettlement notTaken = unconfirmed;
+    notTaken.outcome = ListingSettlement::Outcome::NotMade;
+    notTaken.feedId.clear();
+    return notTaken;
+}
+
 ListingSubmitter::ListingSubmitter(ListingSubmissionHost& host)
     : m_host(host), m_job({QStringLiteral("listing submission"), std::chrono::milliseconds(0), kStopBoundMs, {}}) {}
 
@@ -149,6 +179,7 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
     send.skucount = feed.skucount;
     send.items = feed.items;
     send.marketplaceId = Utilities::getSelectedMarketPlaceID();
+    send.stage = ListingSendRecord::Stage::Written;
     QString notWritten;
     if (!ListingSends::write(send, &notWritten)) {
         endBusy();
@@ -156,17 +187,25 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
         return QString();
     }
 
-    // 6.-7. The submission; it records the Feed row. The send moment is
-    //    stored again just before the create-feed request leaves, and the
-    //    feed id the moment the reply names it.
+    // 6.-7. The submission; it records the Feed row. How far it got is
+    //    stored before each request leaves (the send moment again with the
+    //    create-feed request), and the feed id the moment the reply names it.
     status(QStringLiteral("Waiting for Amazon to upload file ..."));
     FeedAPI api = FeedAPI::InitUsingDefaultAccount();
     const QString listingId = send.listingId;
-    api.beforeCreateFeed = [listingId](QString* error) {
+    const auto mark = [listingId](ListingSendRecord::Stage stage, const QDateTime& at, QString* error) {
         QString why;
-        if (ListingSends::stampSend(listingId, Clock::instance().now(), &why)) return true;
+        if (ListingSends::markStage(listingId, stage, &why, at)) return true;
         *error = notWrittenText(why);
         return false;
+    };
+    api.beforeDocumentStep = [mark](FeedAPI::DocumentStep step, QString* error) {
+        return mark(step == FeedAPI::DocumentStep::Create ? ListingSendRecord::Stage::CreateDocument
+                                                          : ListingSendRecord::Stage::Upload,
+                    QDateTime(), error);
+    };
+    api.beforeCreateFeed = [mark](QString* error) {
+        return mark(ListingSendRecord::Stage::CreateFeed, Clock::instance().now(), error);
     };
     api.feedNamed = [listingId](const QString& feedId) { ListingSends::setFeedId(listingId, feedId); };
     SyncResponse response = api.Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_skucount_mytype_items(
@@ -183,7 +222,12 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
         for (const ListingSendRecord& s : ListingSends::standing()) {
             if (s.listingId == listingId) standing << s;
         }
-        const QList<ListingSettlement> settled = ListingSends::settle(api, standing);
+        QList<ListingSettlement> settled = ListingSends::settle(api, standing);
+        // A feed another program may have made is the seller's to take.
+        if (!settled.isEmpty() && settled.first().outcome == ListingSettlement::Outcome::Unconfirmed) {
+            const ListingSettlement unconfirmed = settled.first();
+            toHost(cycle, [&settled, unconfirmed] { settled.first() = askSellerAboutFeed(unconfirmed); });
+        }
         const ListingSettlement::Outcome outcome =
             settled.isEmpty() ? ListingSettlement::Outcome::NotMade : settled.first().outcome;
         if (outcome == ListingSettlement::Outcome::Found) {

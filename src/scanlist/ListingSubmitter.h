@@ -13,6 +13,13 @@ struct ListingSendRecord;
 // never made.
 QString unsettledText(const ListingSendRecord& send, const QString& why);
 QString notMadeText(const ListingSendRecord& send);
+// A feed found by type and time that another program may have made: the
+// seller is asked whether it is the listing's (GUI thread). Yes: it is
+// recorded as the listing's (ListingSends::accept) and answered Found, or
+// Unreachable when it could not be recorded. No: the listing's record goes
+// and NotMade is answered; the rows stay for the seller to list again.
+ListingSettlement askSellerAboutFeed(const ListingSettlement& unconfirmed);
+QString unconfirmedText(const ListingSettlement& unconfirmed);
 
 // What a listing submission needs of the screen that starts it. Each step
 // runs on the GUI thread, only while the submission's owner is there.

@@ -245,8 +245,11 @@ bool OVScanListController::settleWrittenListings() {
 }
 
 void OVScanListController::listingsSettled(const QList<ListingSettlement>& settled) {
-    for (const ListingSettlement& s : settled) {
+    for (const ListingSettlement& each : settled) {
         try {
+            // A feed another program may have made is the seller's to take.
+            const ListingSettlement s =
+                each.outcome == ListingSettlement::Outcome::Unconfirmed ? askSellerAboutFeed(each) : each;
             const ListingSendRecord& send = s.send;
             switch (s.outcome) {
             case ListingSettlement::Outcome::Unreachable:
@@ -255,8 +258,13 @@ void OVScanListController::listingsSettled(const QList<ListingSettlement>& settl
                 continue;
             case ListingSettlement::Outcome::NotMade:
                 ListingSends::remove(send.listingId);
-                Utilities::ShowMessage_title_isError(notMadeText(send), QStringLiteral("Listing Not Sent"), true);
+                // A feed the seller did not take needs no word more.
+                if (each.outcome != ListingSettlement::Outcome::Unconfirmed) {
+                    Utilities::ShowMessage_title_isError(notMadeText(send), QStringLiteral("Listing Not Sent"), true);
+                }
                 continue;
+            case ListingSettlement::Outcome::Unconfirmed:
+                continue;  // never followed unrecorded
             case ListingSettlement::Outcome::Found:
                 break;
             }

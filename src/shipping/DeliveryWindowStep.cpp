@@ -66,7 +66,11 @@ void DeliveryWindowStep::listDeliveryWindowOptions(const QString& shipmentId) {
             m_host.pausePage(kPagePauseMs);
             const ListDeliveryWindowOptionsResponse page =
                 client.listDeliveryWindowOptions_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, guard.current());
-            if (page.hasError()) break;
+            // A later page that fails leaves the windows unread, never fewer.
+            if (page.hasError()) {
+                Utilities::ShowMessage_title_isError(page.errorText(), kWindowErrorTitle, true);
+                return false;
+            }
             m_state._deliveryWindowOptions.append(page.deliveryWindowOptions);
             next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
         }

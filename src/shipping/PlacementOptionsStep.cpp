@@ -47,7 +47,12 @@ std::optional<QList<PlacementOption>> PlacementOptionsStep::listAll(const QStrin
         if (!firstFollow) pause(kPagePauseMs);
         firstFollow = false;
         const ListPlacementOptionsResponse page = client.listPlacementOptions_nextToken(inboundPlanId, guard.current());
-        if (page.hasError()) break;
+        // A later page that fails leaves the list unread, never shorter: an
+        // option on it may be the accepted one.
+        if (page.hasError()) {
+            Utilities::ShowMessage_title_isError(page.errorText(), kPlacementErrorTitle, true);
+            return std::nullopt;
+        }
         options.append(page.placementOptions);
         next = nextTokenOf(page);
     }

@@ -97,7 +97,11 @@ bool TransportationStep::listTransportationOption(const PlacementOption& option)
         m_host.pausePage(kPagePauseMs);
         const ListTransportationOptionsResponse page = client.listTransportationOptions_placementOptionId_nextToken(
             m_state.inboundPlanId, placementId, guard.current());
-        if (page.hasError()) break;
+        // A later page that fails leaves the list unread, never shorter.
+        if (page.hasError()) {
+            Utilities::ShowMessage_title_isError(page.errorText(), kTransportErrorTitle, true);
+            return false;
+        }
         take(page);
         next = nextPageOf(page);
     }
@@ -133,7 +137,11 @@ bool TransportationStep::listShipmentBox(const Shipment& shipment) {
         m_host.pausePage(kPagePauseMs);
         const ListShipmentBoxesResponse page =
             client.listShipmentBoxes_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, guard.current());
-        if (page.hasError()) break;
+        // A later page that fails leaves the list unread, never shorter.
+        if (page.hasError()) {
+            Utilities::ShowMessage_title_isError(page.errorText(), kTransportErrorTitle, true);
+            return false;
+        }
         m_state._Boxes.append(page.boxes);
         next = nextPageOf(page);
     }

@@ -110,14 +110,14 @@ struct Found {
 void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<bool>>& firstLook) {
     // Notes that cannot be read are told once (an open window tells its own).
     if (UnknownCreates::anyUnreadable()) {
-        const QStringList told = UnknownCreates::takeUnreadable(
-            QString(), [](const QString& workflow) { return LostPlanWatch::isHeld(workflow); });
-        if (!told.isEmpty()) {
-            cycle.postToOwner([told] {
-                Utilities::ShowMessage_title_isError(PlanCreationStep::unreadableText(told), QStringLiteral("Error"),
-                                                     true);
+        UnknownCreates::takeUnreadable(
+            QString(), [](const QString& workflow) { return LostPlanWatch::isHeld(workflow); },
+            [&cycle](const QStringList& told) {
+                cycle.toOwner([told] {
+                    Utilities::ShowMessage_title_isError(PlanCreationStep::unreadableText(told),
+                                                         QStringLiteral("Error"), true);
+                });
             });
-        }
     }
     const QList<UnknownCreate> all = UnknownCreates::standing();
     if (unheld(all).isEmpty()) {
@@ -168,8 +168,12 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
                 Log::write(QStringLiteral("The plan %1 of a lost reply is stored on batch %2, which held none")
                                .arg(m.planId, m.create.batch()));
                 f.stored = true;
+                // Stored: what the create's mark guards is done.
+                UnknownCreates::remove(m.create);
             }
-            UnknownCreates::remove(m.create);
+            // A plan to cancel keeps its create's mark until the cancellation
+            // has succeeded or the seller has been told it failed: a stop in
+            // between leaves it to be found and cancelled again.
             found << f;
         }
     });
@@ -189,15 +193,20 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
         Log::write(QStringLiteral("The plan %1 of workflow %2 is held by no batch; it is cancelled")
                        .arg(m.planId, m.create.workflowId));
         const QString failure = cancelPlan(client, m.planId, cycle);
-        if (!failure.isEmpty()) Log::write(QStringLiteral("The plan %1 was not cancelled: %2").arg(m.planId, failure));
-        cycle.postToOwner([m, failure] {
-            if (failure.isEmpty()) {
+        if (failure.isEmpty()) {
+            UnknownCreates::remove(m.create);
+            cycle.postToOwner([m] {
                 Utilities::ShowMessage_title_isError(LostPlanWatch::cancelledText(m.planId, m.create.name),
                                                      QStringLiteral("Cancel Workflow"), false);
-            } else {
-                Utilities::ShowMessage_title_isError(
-                    LostPlanWatch::notCancelledText(m.planId, m.create.name, failure), QStringLiteral("Error"), true);
-            }
+            });
+            continue;
+        }
+        Log::write(QStringLiteral("The plan %1 was not cancelled: %2").arg(m.planId, failure));
+        // Left to the seller, who is told before the mark goes.
+        cycle.toOwner([m, failure] {
+            Utilities::ShowMessage_title_isError(LostPlanWatch::notCancelledText(m.planId, m.create.name, failure),
+                                                 QStringLiteral("Error"), true);
+            UnknownCreates::remove(m.create);
         });
     }
 }

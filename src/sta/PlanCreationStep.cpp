@@ -130,11 +130,11 @@ bool PlanCreationStep::outcomeUnknown(int status, const CreateInboundPlanRespons
 QString PlanCreationStep::workflowId() const { return m_state.workflowId.isEmpty() ? m_state.staid : m_state.workflowId; }
 
 bool PlanCreationStep::findPlanOfUnknownCreate() {
-    const QStringList unreadable = UnknownCreates::takeUnreadable(workflowId());
-    if (!unreadable.isEmpty()) {
-        Utilities::ShowMessage_title_isError(unreadableText(unreadable), kPlanErrorTitle, true);
-        return false;
-    }
+    const QStringList unreadable =
+        UnknownCreates::takeUnreadable(workflowId(), {}, [](const QStringList& told) {
+            Utilities::ShowMessage_title_isError(unreadableText(told), kPlanErrorTitle, true);
+        });
+    if (!unreadable.isEmpty()) return false;
     const QList<UnknownCreate> standing = UnknownCreates::standing(workflowId());
     if (standing.isEmpty()) return true;
     m_host.setProcessStatus(QStringLiteral("Check the earlier plan of this workflow ..."));
@@ -443,7 +443,12 @@ void PlanCreationStep::listPackingOptions(const QString& planId) {
             while (guard.follow(next)) {
                 WorkflowPacing::pause(kPagePauseMs);
                 const ListPackingOptionsResponse page = client.listPackingOptions_nextToken(planId, guard.current());
-                if (page.hasError()) break;
+                // A later page that fails is shown: the options are not all known.
+                if (page.hasError()) {
+                    Utilities::ShowMessage_title_isError(page.errorText(), kPlanErrorTitle, true);
+                    m_state.PackingOptions.clear();
+                    break;
+                }
                 take(page);
                 next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
             }

@@ -170,20 +170,28 @@ QList<UnknownCreate> UnknownCreates::standing(const QString& workflowId) {
 }
 
 QStringList UnknownCreates::takeUnreadable(const QString& workflowId,
-                                           const std::function<bool(const QString&)>& skip) {
-    std::lock_guard lock(entryMutex());
-    const QStringList workflows = workflowId.isEmpty() ? workflowsWritten() : QStringList{workflowId};
+                                           const std::function<bool(const QString&)>& skip,
+                                           const std::function<void(const QStringList&)>& tell) {
     QStringList told;
-    for (const QString& workflow : workflows) {
-        if (skip && skip(workflow)) continue;
-        const Entry entry = read(workflow);
-        if (entry.unreadable.isEmpty()) continue;
-        told += entry.unreadable;
-        Log::write(QStringLiteral("Notes of creates whose outcome is unknown could not be read: %1")
-                       .arg(entry.unreadable.join(QStringLiteral("; "))));
-        // What could be read stays; the rest is told, then goes.
-        write(workflow, entry.creates);
+    QStringList workflowsTold;
+    {
+        std::lock_guard lock(entryMutex());
+        const QStringList workflows = workflowId.isEmpty() ? workflowsWritten() : QStringList{workflowId};
+        for (const QString& workflow : workflows) {
+            if (skip && skip(workflow)) continue;
+            const Entry entry = read(workflow);
+            if (entry.unreadable.isEmpty()) continue;
+            told += entry.unreadable;
+            workflowsTold << workflow;
+            Log::write(QStringLiteral("Notes of creates whose outcome is unknown could not be read: %1")
+                           .arg(entry.unreadable.join(QStringLiteral("; "))));
+        }
     }
+    if (told.isEmpty()) return told;
+    if (tell) tell(told);
+    // What could be read stays; the rest is told, then goes.
+    std::lock_guard lock(entryMutex());
+    for (const QString& workflow : std::as_const(workflowsTold)) write(workflow, read(workflow).creates);
     return told;
 }
 

@@ -73,10 +73,13 @@ void remove(const UnknownCreate& create);
 QList<UnknownCreate> standing(const QString& workflowId = {});
 
 // Entries of the workflow (of every workflow when empty; `skip` tells which
-// workflows to leave) that cannot be read, each described; they are taken
-// off, so that each is told once.
+// workflows to leave) that cannot be read, each described. They are handed to
+// `tell` (when given; it runs outside every lock and returns once the seller
+// has been told) and taken off only after it, so that each is told once and
+// a stop before the telling leaves them to be told.
 QStringList takeUnreadable(const QString& workflowId = {},
-                           const std::function<bool(const QString& workflowId)>& skip = {});
+                           const std::function<bool(const QString& workflowId)>& skip = {},
+                           const std::function<void(const QStringList& told)>& tell = {});
 // True when an entry that cannot be read is written down.
 bool anyUnreadable();
 

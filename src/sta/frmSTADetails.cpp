@@ -126,6 +126,11 @@ void frmSTADetails::LoadData() {
         do {
             ListInboundPlanItemsResponse page = client.listInboundPlanItems_nextToken(m_inboundPlanId, token);
             token.clear();
+            // A page that fails is said, never shown as the end of the items.
+            if (page.hasError()) {
+                Utilities::ShowMessage_title_isError(page.errorText(), QStringLiteral("Error"), true);
+                break;
+            }
             if (!page.items.isEmpty()) m_data.append(page.items);
             const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
             if (guard.follow(next)) token = guard.current();

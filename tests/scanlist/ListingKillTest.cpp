@@ -15,7 +15,9 @@
 #include "app/store/StoreTableModel.h"
 #include "feeds/FeedAPI.h"
 #include "feeds/FeedUtils.h"
+#include "feeds/ListingSends.h"
 #include "platform/Paths.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -113,9 +115,65 @@ TEST_F(ListingKillChild, ListsUntilKilled) {
     ADD_FAILURE() << "not killed";
 }
 
+TEST_F(ListingKillChild, SettlesWhileItsListingCannotBeSavedUntilKilled) {
+    if (step() != QLatin1String("settle-refused")) GTEST_SKIP() << "a child of ListingKilledInAChild";
+    useParentSandbox();
+    store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
+    clock->setNow(QDateTime::currentDateTimeUtc());
+    // A listing of two rows written down, its feed made; no reply was read.
+    ListingSendRecord send;
+    send.listingId = ListingSends::newListingId();
+    send.sentAt = clock->now();
+    send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
+    send.displayName = QStringLiteral("List Fulfilled by Amazon");
+    send.mytype = QStringLiteral("FBA");
+    send.isFBA = true;
+    send.marketplaceId = kUS;
+    for (const char* sku : {"SBX-KILL-1", "SBX-KILL-2"}) {
+        auto* row = context()->insertNewObject<ScanListObject>();
+        row->setRowno(quint32(context()->count(ScanListObject::fetchRequest()) + 1));
+        row->setMSKU(QString::fromLatin1(sku));
+        row->setProductID(QStringLiteral("0306406152"));
+        row->setTitle(QStringLiteral("Warehouse Birds"));
+        row->setQuantity(QStringLiteral("1"));
+        send.skus << QString::fromLatin1(sku);
+    }
+    send.skucount = 2;
+    send.items = 2;
+    StoreError error;
+    ASSERT_TRUE(context()->save(&error));
+    QString why;
+    ASSERT_TRUE(ListingSends::write(send, &why)) << why.toStdString();
+    const QString feedId = sendListingsFeedDirectly();
+    ASSERT_FALSE(feedId.isEmpty());
+    // The start-up settles it while the listing's record cannot be written;
+    // the parent kills the program once that has run.
+    {
+        const StoreWritesRefused refused(QStringLiteral("ListingSend"));
+        OVScanListController& w = open();
+        ASSERT_TRUE(
+            listingkill::waitFor([&] { return !w.mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; }, 60000));
+    }
+    std::printf("SETTLED\n");
+    std::fflush(stdout);
+    listingkill::waitFor([] { return false; }, 120000);
+    ADD_FAILURE() << "not killed";
+}
+
+TEST_F(ListingKillChild, AnotherToolLists) {
+    if (step() != QLatin1String("other-tool")) GTEST_SKIP() << "a child of ListingKilledInAChild";
+    useParentSandbox();
+    // Another program of the seller's sends a listings feed of its own.
+    const QString feedId = sendListingsFeedDirectly();
+    ASSERT_FALSE(feedId.isEmpty());
+    listingkill::writeChildResult(feedId);
+}
+
 TEST_F(ListingKillChild, StartsAgain) {
     if (step() != QLatin1String("restart")) GTEST_SKIP() << "a child of ListingKilledInAChild";
     useParentSandbox();
+    // The seller's answer to a feed that another program may have made.
+    if (qEnvironmentVariableIsSet("ORV_KILL_ANSWER")) alerts.answer(qEnvironmentVariable("ORV_KILL_ANSWER").toLongLong());
     // The test clock stands still: it shows the real time when the program starts.
     clock->setNow(QDateTime::currentDateTimeUtc());
     OVScanListController& w = open();
@@ -152,6 +210,8 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         const char* method;
         bool feedMade;
         bool sandboxRestarted = false;  // stopped with the killed program, started again over its state file
+        bool anotherFeed = false;       // another program's listings feed is made after the kill
+        const char* answer = nullptr;   // the seller's answer when asked whether a feed is the listing's
     };
     const Case cases[] = {
         // The create-feed request has left; the marketplace makes the feed after the kill.
@@ -165,7 +225,16 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
          true, true},
         {"killed after the create-feed reply was read, the sandbox restarted", "/feeds/2021-06-30/feeds/", "GET",
          true, true},
+        // Another program's listings feed made after the kill: a listing that
+        // never asked for a feed is not made, whatever the marketplace lists.
+        {"killed during the upload, another program's feed made later", "/feed-storage/", "PUT", false, false, true},
+        // The feed may be the listing's or the other program's: the seller decides.
+        {"killed after the create-feed request was sent, another program's feed made later, taken",
+         "/feeds/2021-06-30/feeds", "POST", true, false, true, "1000"},
+        {"killed after the create-feed request was sent, another program's feed made later, not taken",
+         "/feeds/2021-06-30/feeds", "POST", true, false, true, "1001"},
     };
+    const QString kAsked = QStringLiteral("Amazon lists a listings feed (50012000001) made on ");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-kill-XXXXXX"));
@@ -190,7 +259,10 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
             env.insert(QStringLiteral("ORV_KILL_REFRESH"), refresh);
             env.insert(QStringLiteral("ORV_KILL_ACCESS"), access);
             // A feed made: the restarted program is asked to list once more.
-            if (c.feedMade) env.insert(QStringLiteral("ORV_KILL_LIST_AGAIN"), QStringLiteral("1"));
+            if (c.feedMade && !(c.answer && QLatin1String(c.answer) == QLatin1String("1001"))) {
+                env.insert(QStringLiteral("ORV_KILL_LIST_AGAIN"), QStringLiteral("1"));
+            }
+            if (c.answer) env.insert(QStringLiteral("ORV_KILL_ANSWER"), QString::fromLatin1(c.answer));
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(),
@@ -231,6 +303,32 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         };
         const int madeBefore = creates();
         EXPECT_EQ(madeBefore, c.feedMade ? 1 : 0);
+        int otherFeeds = 0;
+        if (c.anotherFeed) {
+            // Another program of the seller's, over a profile of its own.
+            QTemporaryDir other(QDir::tempPath() + QStringLiteral("/orvanta-other-XXXXXX"));
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ORV_TEST_HOME"), other.path());
+            env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QStringLiteral("other-tool"));
+            env.insert(QStringLiteral("ORV_KILL_SANDBOX"), running->baseUrl());
+            env.insert(QStringLiteral("ORV_KILL_REFRESH"), refresh);
+            env.insert(QStringLiteral("ORV_KILL_ACCESS"), access);
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=ListingKillChild.AnotherToolLists")});
+            ASSERT_TRUE(child.waitForFinished(120000));
+            const QByteArray output = child.readAll();
+            ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+            otherFeeds = 1;
+        }
+        auto searched = [&] {
+            for (const SandboxRequest& r : running->requests(listingkill::kFeeds)) {
+                if (r.method == QLatin1String("GET") && r.rawQuery.contains(QLatin1String("feedTypes"))) return true;
+            }
+            return false;
+        };
         if (c.sandboxRestarted) {
             // Down with the program, and up again over the same state file.
             running->stop();
@@ -255,7 +353,9 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         }
 
         // No second feed, whatever the moment.
-        EXPECT_EQ(creates() + (c.sandboxRestarted ? madeBefore : 0), c.feedMade ? 1 : 0);
+        EXPECT_EQ(creates() - otherFeeds + (c.sandboxRestarted ? madeBefore : 0), c.feedMade ? 1 : 0);
+        // A listing whose create-feed request never left is not looked for.
+        if (!c.feedMade) EXPECT_FALSE(searched());
         if (c.sandboxRestarted) {
             // The restarted sandbox knew the feed: it answered every question
             // about it, and the feed ended there.
@@ -267,12 +367,25 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
             }
             EXPECT_GE(asked, 1);
         }
-        if (c.feedMade) {
+        if (c.answer && QLatin1String(c.answer) == QLatin1String("1001")) {
+            // Not taken: nothing recorded, the rows stay for the seller's next List.
+            EXPECT_EQ(result.section(QStringLiteral("\nsaid="), 0, 0), QStringLiteral("listed=\nskus=\nrows=2"));
+            const QString said = result.section(QStringLiteral("\nsaid="), 1);
+            EXPECT_TRUE(said.startsWith(kAsked)) << result.toStdString();
+            EXPECT_FALSE(said.contains(QLatin1Char('|'))) << result.toStdString();
+        } else if (c.feedMade) {
             // The feed is followed: the listing manager lists it, the watcher
             // has its SKUs, the rows are off the list; List then finds nothing.
-            EXPECT_EQ(result, QStringLiteral("listed=%1:List Fulfilled by Amazon\nskus=%1:SBX-KILL-1,%1:SBX-KILL-2\n"
-                                             "rows=0\nsaid=%2 | Please enter product to list.")
-                                  .arg(feedId, listingkill::kComplete));
+            // Asked first when another program's feed may be it.
+            QString said = result.section(QStringLiteral("\nsaid="), 1);
+            if (c.answer) {
+                EXPECT_TRUE(said.startsWith(kAsked)) << result.toStdString();
+                said = said.section(QStringLiteral(" | "), 1);
+            }
+            EXPECT_EQ(result.section(QStringLiteral("\nsaid="), 0, 0),
+                      QStringLiteral("listed=%1:List Fulfilled by Amazon\nskus=%1:SBX-KILL-1,%1:SBX-KILL-2\nrows=0")
+                          .arg(feedId));
+            EXPECT_EQ(said, QStringLiteral("%1 | Please enter product to list.").arg(listingkill::kComplete));
         } else {
             // Nothing was made: the seller is told, the rows stay for a listing they start.
             const QStringList lines = result.split(QLatin1Char('\n'));
@@ -288,4 +401,61 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
         }
         running->stop();
     }
+}
+
+TEST(ListingKilledInAChild, AFeedFoundWhoseListingCouldNotBeSavedIsFoundAgainAndFollowedAtTheNextStart) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-kill-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    Sandbox running;
+    running.setTokenFile(root.filePath(QStringLiteral("sandbox-tokens.json")));
+    ASSERT_TRUE(running.start());
+    const QString refresh = running.issueRefreshToken();
+    const QString access = running.issueAccessToken(3600);
+    auto startChild = [&](QProcess& child, const char* step, const char* filter) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
+        env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QString::fromLatin1(step));
+        env.insert(QStringLiteral("ORV_KILL_SANDBOX"), running.baseUrl());
+        env.insert(QStringLiteral("ORV_KILL_REFRESH"), refresh);
+        env.insert(QStringLiteral("ORV_KILL_ACCESS"), access);
+        env.insert(QStringLiteral("ORV_KILL_LIST_AGAIN"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+        ASSERT_TRUE(child.waitForStarted(10000));
+    };
+    // 1. The settlement runs while the listing's record cannot be saved, and
+    //    the program is killed after it.
+    {
+        QProcess child;
+        startChild(child, "settle-refused", "ListingKillChild.SettlesWhileItsListingCannotBeSavedUntilKilled");
+        QByteArray output;
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains("SETTLED") && timer.elapsed() < 120000 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(20);
+            output += child.readAll();
+        }
+        ASSERT_TRUE(output.contains("SETTLED")) << output.toStdString();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(30000));
+    }
+    // 2. Started again: the feed is found again and followed; nothing is sent twice.
+    QString result;
+    {
+        QProcess child;
+        startChild(child, "restart", "ListingKillChild.StartsAgain");
+        ASSERT_TRUE(child.waitForFinished(180000));
+        const QByteArray output = child.readAll();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        QFile file(root.filePath(QStringLiteral("child-result.txt")));
+        if (file.open(QIODevice::ReadOnly)) result = QString::fromUtf8(file.readAll());
+    }
+    int creates = 0;
+    for (const SandboxRequest& r : running.requests(listingkill::kFeeds)) creates += r.method == QLatin1String("POST");
+    EXPECT_EQ(creates, 1);
+    EXPECT_EQ(result, QStringLiteral("listed=50012000001:List Fulfilled by Amazon\nskus=50012000001:SBX-KILL-1,"
+                                     "50012000001:SBX-KILL-2\nrows=0\nsaid=%1 | Please enter product to list.")
+                          .arg(listingkill::kComplete));
+    running.stop();
 }

@@ -858,6 +858,56 @@ TEST_F(ListingSubmission, ACreateFeedWithoutAReplyIsLookedForAmongTheFeedsAndNev
     }
 }
 
+TEST_F(ListingSubmission, AFeedAnotherProgramMayHaveMadeIsPutToTheSellerAndNeverTakenSilently) {
+    struct Case {
+        const char* name;
+        long long answer;
+        bool taken;
+    };
+    const Case cases[] = {{"taken by the seller", 1000, true}, {"not taken", 1001, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "ListingSend"}) {
+            for (StoreObject* o : context()->fetch(FetchRequest(QString::fromLatin1(entity)))) context()->deleteObject(o);
+        }
+        addRow(1, "SBX-U1");
+        addRow(2, "SBX-U2");
+        saveStore();
+        clock->setNow(clock->now().addSecs(600));
+        // Another program of the seller's lists at the same moment.
+        const QString other = sendListingsFeedDirectly();
+        ASSERT_FALSE(other.isEmpty());
+        OVScanListController& w = screen ? *screen : openQuiet();
+        const int before = feedsCreated();
+        const size_t alertsBefore = alerts.count();
+        // The create-feed reply is lost after the feed was made: two feeds
+        // of the type since the send, either may be the listing's.
+        fx.sandbox.injectFault({SandboxFault::Kind::DropConnection, 1, kFeeds});
+        alerts.answer(1000);  // the listing is confirmed
+        alerts.answer(c.answer);
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingEnded());
+        settle();
+        EXPECT_EQ(feedsCreated(), before + 1);
+        ASSERT_GT(alerts.count(), alertsBefore + 1);
+        const AlertRequest asked = alerts.shown().at(alertsBefore + 1).request;
+        EXPECT_TRUE(asked.message.startsWith(QStringLiteral("Amazon lists a listings feed ("))) << asked.message.toStdString();
+        EXPECT_EQ(asked.windowTitle, QStringLiteral("Listing Feed Found"));
+        EXPECT_TRUE(context()->fetchObjects<ListingSend>(ListingSend::fetchRequest()).isEmpty());
+        if (c.taken) {
+            ASSERT_EQ(feeds().size(), 1);
+            EXPECT_NE(feeds().first()->batchid(), other);
+            EXPECT_EQ(feedSkus().size(), 2);
+            EXPECT_TRUE(rows().isEmpty());
+            EXPECT_EQ(alerts.last().message, kComplete);
+        } else {
+            EXPECT_EQ(feeds().size(), 0);
+            EXPECT_EQ(rows().size(), 2);
+            EXPECT_NE(alerts.last().message, kComplete);
+        }
+    }
+}
+
 TEST_F(ListingSubmission, AFeedFoundAtStartUpIsFollowedAsAnySentFeedOfItsKind) {
     struct Case {
         const char* mytype;
@@ -897,14 +947,7 @@ TEST_F(ListingSubmission, AFeedFoundAtStartUpIsFollowedAsAnySentFeedOfItsKind) {
         send.items = 2;
         QString error;
         ASSERT_TRUE(ListingSends::write(send, &error)) << error.toStdString();
-        const QString feedId = Dispatch::runWaiting<QString>([] {
-            FeedAPI api = FeedAPI::InitUsingDefaultAccount();
-            const auto document = api.createFeedDocument(QStringLiteral("application/json"));
-            if (!document || !document->feedDocumentId) return QString();
-            const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
-                                                                        *document->feedDocumentId, QString());
-            return feed && feed->feedId ? *feed->feedId : QString();
-        });
+        const QString feedId = sendListingsFeedDirectly();
         ASSERT_FALSE(feedId.isEmpty());
         const int created = feedsCreated();
         QString handedOff;

@@ -12,6 +12,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "catalog/OVProductDetails.h"
+#include "feeds/FeedAPI.h"
 #include "feeds/ListingItem.h"
 #include "feeds/ReplishmentSKU.h"
 #include "platform/Clock.h"
@@ -45,6 +46,20 @@
 #include <vector>
 
 namespace scanroad {
+
+// A listings feed sent straight to the marketplace with the active account
+// (a listing whose reply never came, or another program's); its id, empty
+// when it was not made. The GUI thread is kept drawn while it waits.
+inline QString sendListingsFeedDirectly() {
+    return Dispatch::runWaiting<QString>([] {
+        FeedAPI api = FeedAPI::InitUsingDefaultAccount();
+        const auto document = api.createFeedDocument(QStringLiteral("application/json"));
+        if (!document || !document->feedDocumentId) return QString();
+        const auto feed = api.createFeed_inputFeedDocumentId_mytype(QStringLiteral("JSON_LISTINGS_FEED"),
+                                                                    *document->feedDocumentId, QString());
+        return feed && feed->feedId ? *feed->feedId : QString();
+    });
+}
 
 
 // A catalog product for the sandbox (see sandbox/data/README.md): found by

@@ -353,7 +353,7 @@ TEST_F(PackingConfirm, APackedBatchIsAcceptedPlacedAndHandedToTheWizard) {
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedIsOfferedAgainWithoutSendingThePackingAgain) {
+TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedSendsThePackingAgainWithTheBoxesAsTheyStandNow) {
     const QString plan = packedBatchAtTheMarketplace();
     ASSERT_FALSE(plan.isEmpty());
     OVScanBoxShip& w = open();
@@ -379,30 +379,62 @@ TEST_F(PackingConfirm, APlacementConfirmationNotAcceptedIsOfferedAgainWithoutSen
     ASSERT_FALSE(chosen.isEmpty());
     ASSERT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
 
-    // Confirmed again: nothing accepted, the packing and the placement
-    // options stand, so nothing is sent before the wizard, which offers the
-    // option whose confirmation was sent.
-    QString preselected;
+    // The seller weighs the boxes again after the refusal.
+    for (Boxes* box : ctx()->fetchObjects<Boxes>(Boxes::fetchRequest())) box->setWeight(Decimal(9.75));
+    save();
+
+    // Confirmed again: nothing was accepted, so the packing goes out again as
+    // it stands now and the placement options are made again; the wizard
+    // offers the options made from it.
     int lines = 0;
     modal.then([&](QDialog& dialog) {
         auto* wizard = qobject_cast<OVScanBoxShipDone*>(&dialog);
         ASSERT_TRUE(wizard);
         wizard->windowDidBecomeMain();
         lines = wizard->cboPlaceementOptions->count();
-        if (const std::optional<PlacementOption> option = wizard->selectedPlacementOption()) {
-            preselected = option->placementOptionId.value_or(QString());
-        }
         QTest::mouseClick(wizard->cmdCancel, Qt::LeftButton);
     });
     w.confirmPacking();
-    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 1);
+    const QList<SandboxRequest> packing = sb.requests(statest::kPlansPath + "/" + plan + "/packingInformation");
+    ASSERT_EQ(packing.size(), 2);
+    const QJsonArray groupings = QJsonDocument::fromJson(packing.last().body).object()["packageGroupings"].toArray();
+    ASSERT_FALSE(groupings.isEmpty());
+    for (const QJsonValue& grouping : groupings) {
+        for (const QJsonValue& box : grouping.toObject()["boxes"].toArray()) {
+            EXPECT_EQ(box.toObject()["weight"].toObject()["value"].toDouble(), 9.75);
+        }
+    }
     int generates = 0;
     for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) generates += r.method == "POST" && r.path.endsWith("/placementOptions");
-    EXPECT_EQ(generates, 1);
+    EXPECT_EQ(generates, 2);
     EXPECT_EQ(requestsOf("POST", "/placementOptions/" + chosen + "/confirmation"), 1);
     EXPECT_EQ(lines, 2);
-    EXPECT_EQ(preselected, chosen);
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(PackingConfirm, AFailedLaterPageOfPlacementOptionsIsAnErrorNotTheEndOfTheList) {
+    const QString plan = packedBatchAtTheMarketplace();
+    ASSERT_FALSE(plan.isEmpty());
+    OVScanBoxShip& w = open();
+    // The first page names a next one, which cannot be read: the option on
+    // it may be the accepted one, so nothing is sent and no wizard opens.
+    const QString options = statest::kPlansPath + "/" + plan + "/placementOptions";
+    const QJsonObject first{{"placementOptions", QJsonArray{QJsonObject{{"placementOptionId", "pl-page-one"},
+                                                                        {"status", "OFFERED"},
+                                                                        {"shipmentIds", QJsonArray{"sh-page-one"}},
+                                                                        {"fees", QJsonArray{}},
+                                                                        {"discounts", QJsonArray{}}}}},
+                            {"pagination", QJsonObject{{"nextToken", "page-two"}}}};
+    SandboxFault scripted{SandboxFault::Kind::ScriptedReply, 1, options, 200};
+    scripted.body = QJsonDocument(first).toJson(QJsonDocument::Compact);
+    sb.injectFault(scripted);
+    sb.injectFault({SandboxFault::Kind::ServerError, 12, options, 503});
+    w.confirmPacking();
+    EXPECT_EQ(alerts.last().windowTitle, "Error") << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(sb.requestCount(statest::kPlansPath + "/" + plan + "/packingInformation"), 0);
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_FALSE(w.isBusy());
+    sb.clearFaults();
 }
 
 // ---------------------------------------------------------------- the program killed after its placement confirmation
@@ -516,10 +548,29 @@ TEST_F(PlacementKill, ChildStartsAgain) {
                          .arg(carriersFor));
 }
 
-TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpensTheWizardOnTheAcceptedPlacement) {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
-    ASSERT_TRUE(root.isValid());
-    auto runChild = [&](const char* step, const char* filter, bool kill) -> QString {
+TEST_F(PlacementKill, ChildResets) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("reset")) GTEST_SKIP() << "a child of KilledAfterThePlacementConfirmation";
+    sb.setStateFile(sandboxStateFile());
+    OVScanBoxShip& w = open();
+    // Whatever is asked is answered Yes.
+    alerts.answer(1000);
+    w.cmdResetClick();
+    const QList<Batch*> rows =
+        ctx()->fetchObjects<Batch>(Batch::fetchRequest().where(Predicate::equal(QStringLiteral("batchid"), packingtest::kBatch)));
+    writeChildResult(QStringLiteral("said=%1 boxes=%2 lines=%3 stored=%4")
+                         .arg(alertTexts().join(QStringLiteral(" | ")))
+                         .arg(ctx()->count(Boxes::fetchRequest()))
+                         .arg(ctx()->count(BoxContent::fetchRequest()))
+                         .arg(rows.isEmpty() ? QString() : rows.first()->placementoptionid()));
+}
+
+namespace {
+
+// Runs one half in a child over the profile at `root`: killed once its
+// placement confirmation has gone out (answers the option sent), or to its
+// end (answers its result file).
+QString runPlacementChild(const QTemporaryDir& root, const char* step, const char* filter, bool kill) {
+    {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
@@ -551,8 +602,17 @@ TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpens
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
         QFile result(root.filePath(QStringLiteral("child-result.txt")));
         return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
-    };
+    }
+}
 
+}  // namespace
+
+TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpensTheWizardOnTheAcceptedPlacement) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    auto runChild = [&](const char* step, const char* filter, bool kill) {
+        return runPlacementChild(root, step, filter, kill);
+    };
     const QString chosen = runChild("confirm", "PlacementKill.ChildConfirmsAPlacementUntilKilled", true);
     ASSERT_FALSE(chosen.isEmpty());
     // Started again over the same profile and marketplace: the packing
@@ -563,4 +623,18 @@ TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationTheNextStartOpens
     EXPECT_EQ(second, QStringLiteral("wizards=1 packing=0 generate=0 confirmations=0 lines=1 shown=%1 fixed=1 stored=%1 "
                                      "carriers=%1;")
                           .arg(chosen));
+}
+
+TEST(PlacementKillInAChild, KilledAfterThePlacementConfirmationResetIsRefusedAsForAStoredPlacement) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const QString chosen =
+        runPlacementChild(root, "confirm", "PlacementKill.ChildConfirmsAPlacementUntilKilled", true);
+    ASSERT_FALSE(chosen.isEmpty());
+    // Started again, the seller presses Reset: the marketplace accepted the
+    // placement, so it is stored and the boxes stay.
+    const QString reset = runPlacementChild(root, "reset", "PlacementKill.ChildResets", false);
+    EXPECT_EQ(reset, QStringLiteral("said=You cannot reset this data because Shipments has been confirmed on Amazon. "
+                                    "boxes=2 lines=2 stored=%1")
+                         .arg(chosen));
 }

@@ -192,7 +192,7 @@ TEST_F(WizardTest, OpensOnThePlacementTabWithTheOptionsOfThreePagesAndOnePause) 
     EXPECT_EQ(requestsOf("GET", "/placementOptions"), 3);
 }
 
-TEST_F(WizardTest, TwoPagesGoWithoutPauseAndAFailingLaterPageIsSilent) {
+TEST_F(WizardTest, TwoPagesGoWithoutPauseAndAFailingLaterPageIsAnErrorNotTheEndOfTheList) {
     const QString plan = packedPlan();
     storeBatch(plan);
     sb.setInboundPageSize(2);
@@ -210,8 +210,11 @@ TEST_F(WizardTest, TwoPagesGoWithoutPauseAndAFailingLaterPageIsSilent) {
     sb.injectFault(pass);
     sb.answerNext(2, 400, R"({"errors":[{"code":"InvalidInput","message":"Bad page token"}]})", path);
     w.listPlacementOptions();
-    EXPECT_EQ(w.state()._placementOptions.size(), 1);
-    EXPECT_EQ(alerts.count(), 0u);
+    // The option on the unread page may be the accepted one: no list is taken.
+    EXPECT_TRUE(w.state()._placementOptions.isEmpty());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("Bad page token"))) << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().windowTitle, "Error");
 }
 
 TEST_F(WizardTest, NoPlacementOptionLeavesOnlyCancel) {

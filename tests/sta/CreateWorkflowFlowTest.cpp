@@ -1075,7 +1075,16 @@ TEST_F(Flow, ACreateWhoseNoteCannotBeWrittenIsNotSentAndANoteThatCannotBeReadIsS
     ASSERT_TRUE(markedOnDisk("SPOILT"));
     open("SPOILT");
     handleDialogs(0);
-    clickOK();
+    bool spoiltWhenShown = false;
+    {
+        const AlertsWatched watched(alerts, [&](const AlertRequest& request) {
+            if (request.message.startsWith(QStringLiteral("The note of an earlier creation"))) {
+                spoiltWhenShown = markedOnDisk("SPOILT");
+            }
+        });
+        clickOK();
+    }
+    EXPECT_TRUE(spoiltWhenShown);
     EXPECT_EQ(createBodies().size(), 1);
     EXPECT_EQ(currentTab(), "tab0");
     EXPECT_TRUE(alerts.last().message.startsWith(
@@ -1251,6 +1260,12 @@ TEST_F(Flow, TheSearchMatchesEveryStandingCreateSoThatNoWorkflowTakesAnothersPla
 TEST_F(Flow, ANoteTheWatchCannotReadIsShownOnceAndDropped) {
     Settings::shared().setValue(QStringLiteral("UnknownPlanCreate.GHOST"), QStringLiteral("not a list of creates"));
     Settings::shared().sync();
+    // Dropped only once the seller has been told: still written down while the alert shows.
+    bool markedWhenShown = false;
+    std::optional<AlertsWatched> watched;
+    watched.emplace(alerts, [&](const AlertRequest& request) {
+        if (request.message.contains(QStringLiteral("not a list of creates"))) markedWhenShown = markedOnDisk("GHOST");
+    });
     // The program starts with it written down.
     LostPlanWatch::startAtLaunch();
     letTheWatchLook([&] { return !markedOnDisk("GHOST"); }, 2);
@@ -1258,6 +1273,8 @@ TEST_F(Flow, ANoteTheWatchCannotReadIsShownOnceAndDropped) {
     EXPECT_EQ(alerts.last().windowTitle, "Error");
     EXPECT_TRUE(alerts.last().message.startsWith(QStringLiteral("The note of an earlier creation")));
     EXPECT_FALSE(markedOnDisk("GHOST"));
+    EXPECT_TRUE(markedWhenShown);
+    watched.reset();
     const size_t shown = alerts.count();
     letTheWatchLook([] { return false; }, 2);
     EXPECT_EQ(alerts.count(), shown);

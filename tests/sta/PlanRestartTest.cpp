@@ -95,6 +95,13 @@ TEST_F(PlanChild, Run) {
         startProgram();
         writeResult(QStringLiteral("%1\n%2").arg(batchOf(QStringLiteral("RESTART"))->inboundplanid(), shown()));
         quitProgram();
+    } else if (step == QLatin1String("watch-until-killed")) {
+        // The program's start; the parent kills it while its watch cancels a plan.
+        STAHooks::install();
+        std::printf("WATCHING\n");
+        std::fflush(stdout);
+        waitFor([] { return false; }, 200000);
+        ADD_FAILURE() << "not killed: " << shown().toStdString();
     } else if (step == QLatin1String("killed")) {
         addBatch(QStringLiteral("KILLED"), {Line{kBook, 1}}, QStringLiteral("Killed create"));
         open(QStringLiteral("KILLED"));
@@ -271,4 +278,40 @@ TEST_F(PlanRestart, AProgramKilledDuringTheCreateAndStartedTwentyMinutesLaterEnd
     const QString own = lines.at(1);
     EXPECT_EQ(activePlansNamed(QStringLiteral("Killed create")), QStringList{own});
     EXPECT_FALSE(childMarked(QStringLiteral("KILLED")));
+}
+
+TEST_F(PlanRestart, AProgramKilledWhileItsWatchCancelsALatePlanCancelsItAtTheNextStart) {
+    const QStringList before = sb.inboundPlanIds();
+    sb.loseNextInboundPlanReply(180);
+    const QString own = runChild("lost-then-ready");
+    expectPassed("the first run");
+    QStringList made = sb.inboundPlanIds();
+    for (const QString& id : before) made.removeAll(id);
+    ASSERT_EQ(made.size(), 2);
+    const QString late = made.at(made.indexOf(own) == 0 ? 1 : 0);
+
+    // Started again once the late plan is listed; its cancellation is held
+    // by the marketplace, and the program is killed while it waits for it.
+    clock->advance(std::chrono::minutes(4));
+    const QString cancellation = kPlansPath + QLatin1Char('/') + late + QStringLiteral("/cancellation");
+    sb.delayNext(1, 600000, cancellation);
+    bool markedWhenKilled = false;
+    runChild("watch-until-killed", [&](QProcess& child, const QByteArray& output) {
+        if (!output.contains("WATCHING") || sb.arrivals(cancellation).isEmpty()) return false;
+        markedWhenKilled = childMarked(QStringLiteral("RESTART"));
+        child.kill();  // SIGKILL
+        return true;
+    });
+    // The create's mark stands until its plan is cancelled.
+    EXPECT_TRUE(markedWhenKilled);
+    EXPECT_EQ(planStatus(late), "ACTIVE");
+
+    // The next start finds the plan again and cancels it; the batch keeps its own.
+    clock->advance(std::chrono::seconds(30));
+    const QString after = runChild("start-again");
+    expectPassed("the start after the kill");
+    EXPECT_EQ(planStatus(late), "VOIDED");
+    EXPECT_EQ(planStatus(own), "ACTIVE");
+    EXPECT_TRUE(after.contains(LostPlanWatch::cancelledText(late, QStringLiteral("Restart plan")))) << after.toStdString();
+    EXPECT_FALSE(childMarked(QStringLiteral("RESTART")));
 }

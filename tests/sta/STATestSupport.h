@@ -269,6 +269,24 @@ protected:
     // ---- plans the marketplace may have made
 
     // The settings file holds a create of unknown outcome of the workflow.
+    // While it lives, every alert is first handed to `seen` (what the
+    // program had done by the moment the seller sees it), then to `alerts`.
+    class AlertsWatched : public AlertPresenter {
+    public:
+        AlertsWatched(ScriptedAlerts& alerts, std::function<void(const AlertRequest&)> seen)
+            : m_alerts(alerts), m_seen(std::move(seen)) {
+            Alerts::install(this);
+        }
+        ~AlertsWatched() override { Alerts::install(&m_alerts); }
+        long long present(const AlertRequest& request) override {
+            m_seen(request);
+            return m_alerts.present(request);
+        }
+
+    private:
+        ScriptedAlerts& m_alerts;
+        std::function<void(const AlertRequest&)> m_seen;
+    };
     static bool markedOnDisk(const QString& workflowId) {
         QSettings file(Settings::shared().fileName(), QSettings::IniFormat);
         return file.contains(Settings::storageKey(QStringLiteral("UnknownPlanCreate.") + workflowId));

@@ -307,13 +307,16 @@ class FeedSKU : public StoreObject {
     A(skucount, setSkucount, Int)                \
     A(items, setItems, Int)                      \
     A(feedid, setFeedid, Text)                   \
-    A(marketplaceid, setMarketplaceid, Text)
+    A(marketplaceid, setMarketplaceid, Text)     \
+    A(stage, setStage, Int)
 
 // A listing of the scan list written down before its feed is sent, and
 // removed with the rows once the listing is settled: the SKUs of its rows
 // (one a line), the marketplace's feed type, the kind of listing, when the
-// feed was sent (on this machine's clock) and the feed id once a reply or the
-// marketplace's list of feeds names it.
+// feed was sent (on this machine's clock), how far its requests got (`stage`,
+// ListingSendRecord::Stage; empty in a record of an older run: the create-feed
+// request may have left) and the feed id once a reply or the marketplace's
+// list of feeds names it.
 class ListingSend : public StoreObject {
     ORV_STORE_ENTITY(ListingSend, ORV_ATTRIBUTES_ListingSend)
 };
