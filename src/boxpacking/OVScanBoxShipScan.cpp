@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
+#include "platform/SteadyWindows.h"
 #include "printing/PrintFNSKUUtils.h"
 #include "printing/PrintingSettings.h"
 #include "sta/STAUtilities.h"
@@ -307,8 +308,8 @@ void OVScanBoxShip::updateBoxWeight_shipmentId(const BoxItemDataPtr& tile, const
 
 void OVScanBoxShip::focusTheFNSKU() {
     txtID->clear();
-    txtID->setFocus();
-    txtID->selectAll();
+    // A click held from before this return wins no focus from the field.
+    FocusKeeper::returnTo(txtID);
     txtID->end(false);
 }
 

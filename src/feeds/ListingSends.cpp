@@ -25,6 +25,11 @@ constexpr double kSaveDelaySeconds = 1.0;
 // may stand that far behind this machine's, and the list is matched on its
 // own clock afterwards.
 constexpr qint64 kAskEarlierSeconds = 24 * 3600;
+// The latest a create-feed request's feed can have been made after the
+// request left: its time-out (300 s; the request is never sent twice) and
+// the marketplace's own lag. A feed of the type made later is another
+// program's, whatever else is found.
+constexpr qint64 kCreateFeedReachMs = 600000;
 
 const QString kListingId = QStringLiteral("listingid");
 
@@ -231,6 +236,16 @@ QList<ListingSendRecord> ListingSends::standing() {
     return sends;
 }
 
+namespace {
+// Whether a feed made at `created` can be the one the listing's create-feed
+// request sent at `sentAt` made (the marketplace's clock `offsetMs` ahead).
+bool madeWithinReach(const QDateTime& created, const QDateTime& sentAt, qint64 offsetMs) {
+    if (!created.isValid()) return false;
+    return created >= sentAt.addMSecs(offsetMs - kClockToleranceMs) &&
+           created <= sentAt.addMSecs(offsetMs + kCreateFeedReachMs);
+}
+}  // namespace
+
 QList<QPair<ListingSendRecord, FeedListEntry>> ListingSends::match(const QList<ListingSendRecord>& sends,
                                                                    const QList<FeedListEntry>& feeds,
                                                                    std::optional<qint64> clockOffsetMs,
@@ -241,13 +256,12 @@ QList<QPair<ListingSendRecord, FeedListEntry>> ListingSends::match(const QList<L
     QList<QPair<ListingSendRecord, FeedListEntry>> found;
     QStringList taken = held;
     for (const ListingSendRecord& send : newestFirst) {
-        const QDateTime earliest = send.sentAt.addMSecs(clockOffsetMs.value_or(0) - kClockToleranceMs);
         const FeedListEntry* nearest = nullptr;
         for (const FeedListEntry& feed : feeds) {
             const QString id = feed.feedId.value_or(QString());
             if (id.isEmpty() || taken.contains(id) || feed.feedType.value_or(QString()) != send.feedType) continue;
             const QDateTime created = createdOf(feed);
-            if (!created.isValid() || created < earliest) continue;
+            if (!madeWithinReach(created, send.sentAt, clockOffsetMs.value_or(0))) continue;
             if (nearest && createdOf(*nearest) <= created) continue;
             nearest = &feed;
         }
@@ -296,12 +310,10 @@ QList<ListingSettlement> ListingSends::settle(FeedAPI& api, const QList<ListingS
             // Its own only when nothing else can be: the one listing looking,
             // and the one feed of the type made since its send that nothing holds.
             qsizetype candidates = 0;
-            const QDateTime earliest = send.sentAt.addMSecs(offset.value_or(0) - kClockToleranceMs);
             for (const FeedListEntry& other : *feeds) {
                 const QString id = other.feedId.value_or(QString());
                 if (id.isEmpty() || held.contains(id) || other.feedType.value_or(QString()) != send.feedType) continue;
-                const QDateTime created = createdOf(other);
-                if (created.isValid() && created >= earliest) ++candidates;
+                if (madeWithinReach(createdOf(other), send.sentAt, offset.value_or(0))) ++candidates;
             }
             s.outcome = it.value().size() == 1 && candidates == 1 ? ListingSettlement::Outcome::Found
                                                                   : ListingSettlement::Outcome::Unconfirmed;

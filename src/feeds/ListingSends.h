@@ -130,7 +130,8 @@ QList<ListingSettlement> settle(FeedAPI& api, const QList<ListingSendRecord>& se
 ListingSettlement accept(const ListingSettlement& unconfirmed);
 
 // Which of `feeds` (the marketplace's list) each of `sends` made: the
-// newest send first, each the feed made nearest after its send that no other
+// newest send first, each the feed made nearest after its send, while its
+// create-feed request could still have made it (ten minutes), that no other
 // send took and `held` does not name. `clockOffsetMs`: how far the
 // marketplace's clock stood ahead of this machine's (nothing: not known).
 QList<QPair<ListingSendRecord, FeedListEntry>> match(const QList<ListingSendRecord>& sends,

@@ -46,14 +46,17 @@ struct Step {
 
 }  // namespace
 
-void TicketFollowUps::settleDeletion(StoreContext* main, const QString& number, const QString& sku) {
+void TicketFollowUps::settleDeletion(StoreContext* main, const QString& number, const QString& sku,
+                                     bool deletionKnown) {
     if (!main || number.isEmpty()) return;
     TicketOutboxTurn turn;
     if (!turn.held()) return;
     const bool onItsWay = TicketOutboxTurn::handOverDeletion({number, sku});
     for (Tickets* record : outboxRecords(main, number)) main->deleteObject(record);
     if (onItsWay) leave(main, number, sku, QString(), QString());
-    TicketNumbersHeld::release(main, {number});
+    // A deletion whose answer was lost may not have happened: the server may
+    // still hold the number, which stays held.
+    if (deletionKnown) TicketNumbersHeld::release(main, {number});
 }
 
 void TicketFollowUps::settleMove(StoreContext* main, const QString& number, const QString& ticketId,

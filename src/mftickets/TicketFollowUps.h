@@ -20,7 +20,10 @@ public:
     TicketFollowUps() = delete;
 
     // The ticket `number` (of `sku`) is gone from the server.
-    static void settleDeletion(StoreContext* main, const QString& number, const QString& sku);
+    // `deletionKnown` false: the delete's answer was lost; the record goes,
+    // but the number stays held, as the server may hold it still.
+    static void settleDeletion(StoreContext* main, const QString& number, const QString& sku,
+                               bool deletionKnown = true);
     // The ticket `number` (server id `ticketId`) is on shelf `toLocation` now.
     static void settleMove(StoreContext* main, const QString& number, const QString& ticketId,
                            const QString& toLocation);

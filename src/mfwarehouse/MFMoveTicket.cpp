@@ -100,6 +100,20 @@ void MFMoveTicket::cmdMoveClicked() {
         MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
         const MoveTicketResults result = api.moveTickets(request);
         if (!result.status.isEmpty()) {
+            // An answer lost on its way: the server may have moved them, so
+            // their outbox records follow the move all the same (an upload
+            // sent again then never moves them back); the seller is told.
+            if (result.outcomeUnknown) {
+                StoreContext* main = ShelfLocationUtils::mainContext();
+                for (const ServerMFTicket& t : m_tickets) {
+                    TicketFollowUps::settleMove(main, t.ticket_number.value_or(QString()),
+                                                t.ticketid.value_or(QString()), target);
+                }
+                StoreError error;
+                if (main && main->hasChanges() && !main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+                    Utilities::LogError_showMsg(error.description, true);
+                }
+            }
             controlStatus(false);
             Utilities::ShowMessage_title_isError(result.status, QStringLiteral("Error"), true);
             return;

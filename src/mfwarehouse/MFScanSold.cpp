@@ -4,6 +4,7 @@
 #include "app/Utilities.h"
 #include "mfwarehouse/ServerTicketTableModel.h"
 #include "mfwarehouse/TicketDeletion.h"
+#include "platform/SteadyWindows.h"
 #include "platform/BusyPanel.h"
 #include "mfwarehouse/WarehouseColumns.h"
 #include "mfwarehouse/WarehouseText.h"
@@ -175,7 +176,8 @@ void MFScanSold::performSearch() {
 }
 
 void MFScanSold::keepScannedCodeSelected() {
-    txtTicketNumber->setFocus();
+    // A click held from before this return wins no focus from the field.
+    FocusKeeper::returnTo(txtTicketNumber);
     if (!txtTicketNumber->text().isEmpty()) txtTicketNumber->selectAll();
 }
 

@@ -15,6 +15,15 @@ TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets
             deleteOne(ticket.ticket_number.value_or(QString()), ticket.sku.value_or(QString()));
         if (!result.status.isEmpty()) {
             outcome.failure = result.status;
+            // An answer lost on its way: the server may have deleted it, so
+            // its outbox record goes all the same, or an upload sent again
+            // would bring the sold or deleted ticket back. The seller is told
+            // of the failure and may delete it again.
+            if (result.outcomeUnknown) {
+                TicketFollowUps::settleDeletion(context, ticket.ticket_number.value_or(QString()),
+                                                ticket.sku.value_or(QString()), false);
+                if (context && context->hasChanges()) shelvesChanged = true;
+            }
             break;
         }
         ++outcome.deleted;

@@ -65,18 +65,7 @@ protected:
     void useParentSandbox() {
         const QString base = qEnvironmentVariable("ORV_KILL_SANDBOX");
         ASSERT_FALSE(base.isEmpty());
-        Settings& s = Settings::shared();
-        for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
-            s.setValue(QLatin1String(key), base + QLatin1Char('/'));
-        }
-        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), base + QStringLiteral("/OrvantaClientAPI"));
-        auto account = std::make_shared<CredentialData>();
-        account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
-        account->marketplaceid = kUS;
-        account->refresh_token = qEnvironmentVariable("ORV_KILL_REFRESH");
-        account->access_token = qEnvironmentVariable("ORV_KILL_ACCESS");
-        account->totenExpireDateUTC = clock->now().addSecs(3000);
-        ASSERT_TRUE(SPAPIUpgrade::Save(account));
+        useSandboxAt(base, qEnvironmentVariable("ORV_KILL_REFRESH"), qEnvironmentVariable("ORV_KILL_ACCESS"));
     }
     static QString step() { return qEnvironmentVariable("ORV_KILL_CHILD_STEP"); }
 };
@@ -89,18 +78,7 @@ TEST_F(ListingKillChild, ListsUntilKilled) {
     if (step() != QLatin1String("list")) GTEST_SKIP() << "a child of ListingKilledInAChild";
     useParentSandbox();
     store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
-    for (const char* sku : {"SBX-KILL-1", "SBX-KILL-2"}) {
-        auto* row = context()->insertNewObject<ScanListObject>();
-        row->setRowno(quint32(context()->count(ScanListObject::fetchRequest()) + 1));
-        row->setMSKU(QString::fromLatin1(sku));
-        row->setProductID(QStringLiteral("0306406152"));
-        row->setYourid(QStringLiteral("0306406152"));
-        row->setProductType(QStringLiteral("1"));
-        row->setTitle(QStringLiteral("Warehouse Birds"));
-        row->setConditionMessage(QStringLiteral("New"));
-        row->setPriceTotal(QStringLiteral("12.50"));
-        row->setQuantity(QStringLiteral("1"));
-    }
+    addBookRows({QStringLiteral("SBX-KILL-1"), QStringLiteral("SBX-KILL-2")});
     StoreError error;
     ASSERT_TRUE(context()->save(&error));
     OVScanListController& w = open();

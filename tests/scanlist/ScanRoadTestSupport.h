@@ -8,6 +8,7 @@
 #include "MainScreenTestSupport.h"
 #include "app/AppState.h"
 #include "app/Settings.h"
+#include "app/SettingsRegistry.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
@@ -141,6 +142,39 @@ protected:
     static void store(const std::vector<std::pair<const char*, const char*>>& values) {
         for (const auto& [key, value] : values) {
             Settings::shared().setValue(QString::fromLatin1(key), QString::fromUtf8(value));
+        }
+    }
+
+    // The children of the restart tests: the program pointed at the sandbox
+    // their parent runs (`base`), the account connected with its tokens.
+    void useSandboxAt(const QString& base, const QString& refreshToken, const QString& accessToken) {
+        Settings& s = Settings::shared();
+        for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
+            s.setValue(QLatin1String(key), base + QLatin1Char('/'));
+        }
+        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), base + QStringLiteral("/OrvantaClientAPI"));
+        auto account = std::make_shared<CredentialData>();
+        account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
+        account->marketplaceid = kUS;
+        account->refresh_token = refreshToken;
+        account->access_token = accessToken;
+        account->totenExpireDateUTC = clock->now().addSecs(3000);
+        ASSERT_TRUE(SPAPIUpgrade::Save(account));
+    }
+    // Stored rows of one unit each of the same book, one for each SKU, after
+    // the rows the list holds.
+    void addBookRows(const QStringList& skus) {
+        for (const QString& sku : skus) {
+            auto* row = context()->insertNewObject<ScanListObject>();
+            row->setRowno(quint32(context()->count(ScanListObject::fetchRequest()) + 1));
+            row->setMSKU(sku);
+            row->setProductID(QStringLiteral("0306406152"));
+            row->setYourid(QStringLiteral("0306406152"));
+            row->setProductType(QStringLiteral("1"));
+            row->setTitle(QStringLiteral("Warehouse Birds"));
+            row->setConditionMessage(QStringLiteral("New"));
+            row->setPriceTotal(QStringLiteral("12.50"));
+            row->setQuantity(QStringLiteral("1"));
         }
     }
 

@@ -61,19 +61,8 @@ protected:
     void SetUp() override {
         ScanRoadTest::SetUp();
         if (step().isEmpty()) GTEST_SKIP() << "a child of TicketNumbersAcrossARestart";
-        const QString base = qEnvironmentVariable("ORV_TK_SANDBOX");
-        Settings& s = Settings::shared();
-        for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
-            s.setValue(QLatin1String(key), base + QLatin1Char('/'));
-        }
-        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), base + QStringLiteral("/OrvantaClientAPI"));
-        auto account = std::make_shared<CredentialData>();
-        account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
-        account->marketplaceid = kUS;
-        account->refresh_token = qEnvironmentVariable("ORV_TK_REFRESH");
-        account->access_token = qEnvironmentVariable("ORV_TK_ACCESS");
-        account->totenExpireDateUTC = clock->now().addSecs(3000);
-        ASSERT_TRUE(SPAPIUpgrade::Save(account));
+        useSandboxAt(qEnvironmentVariable("ORV_TK_SANDBOX"), qEnvironmentVariable("ORV_TK_REFRESH"),
+                     qEnvironmentVariable("ORV_TK_ACCESS"));
         // Ticket numbers in the SKU, 3 digits; the mode as the case says.
         store({{"hasTicketNumber", "1"}, {"MF_SequenceLenght", "3"}, {"SKUPattern", "[TICKETNUMBER]-[SEQUENCE:3]"}});
         if (qEnvironmentVariable("ORV_TK_MODE") == QLatin1String("simple")) {

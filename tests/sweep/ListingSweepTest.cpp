@@ -27,18 +27,7 @@ protected:
     void SetUp() override {
         if (sweep::childRoad().isEmpty()) GTEST_SKIP() << "a child of the sweep";
         ScanRoadTest::SetUp();
-        Settings& s = Settings::shared();
-        for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
-            s.setValue(QLatin1String(key), sweep::parentSandbox() + QLatin1Char('/'));
-        }
-        s.setValue(QLatin1String(SettingKeys::MakerServerBaseURL), sweep::parentSandbox() + QStringLiteral("/OrvantaClientAPI"));
-        auto account = std::make_shared<CredentialData>();
-        account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
-        account->marketplaceid = kUS;
-        account->refresh_token = sweep::parentRefreshToken();
-        account->access_token = sweep::parentAccessToken();
-        account->totenExpireDateUTC = clock->now().addSecs(3000);
-        ASSERT_TRUE(SPAPIUpgrade::Save(account));
+        useSandboxAt(sweep::parentSandbox(), sweep::parentRefreshToken(), sweep::parentAccessToken());
         // The test clock stands at the real time, the sandbox's clock, and follows it in the waits.
         clock->setNow(QDateTime::currentDateTimeUtc());
     }
@@ -55,18 +44,7 @@ TEST_F(ListingSweepChild, Run) {
     const int tag = tagOf(road);
     if (sweep::runsRoad()) {
         store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
-        for (const QString& sku : kSkus) {
-            auto* row = context()->insertNewObject<ScanListObject>();
-            row->setRowno(quint32(context()->count(ScanListObject::fetchRequest()) + 1));
-            row->setMSKU(sku);
-            row->setProductID(QStringLiteral("0306406152"));
-            row->setYourid(QStringLiteral("0306406152"));
-            row->setProductType(QStringLiteral("1"));
-            row->setTitle(QStringLiteral("Warehouse Birds"));
-            row->setConditionMessage(QStringLiteral("New"));
-            row->setPriceTotal(QStringLiteral("12.50"));
-            row->setQuantity(QStringLiteral("1"));
-        }
+        addBookRows(kSkus);
         StoreError error;
         ASSERT_TRUE(context()->save(&error));
         OVScanListController& w = open();
