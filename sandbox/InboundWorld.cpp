@@ -87,6 +87,16 @@ QString InboundWorld::addPlan(const QJsonObject& given, const QString& sellerId,
     plan.status = given.value("status").toString(QStringLiteral("SHIPPED"));
     for (const QJsonValue& id : given.value("marketplaceIds").toArray()) plan.marketplaceIds.append(id.toString());
     plan.sourceAddress = given.value("sourceAddress").toObject();
+    // A plan made elsewhere always has the ship-from address it was made
+    // with: one given without it ships from the demo seller's warehouse.
+    if (plan.sourceAddress.isEmpty()) {
+        plan.sourceAddress = QJsonObject{{"name", "Sandbox Seller"},
+                                         {"addressLine1", "100 Warehouse Way"},
+                                         {"city", "Seattle"},
+                                         {"stateOrProvinceCode", "WA"},
+                                         {"postalCode", "98109"},
+                                         {"countryCode", "US"}};
+    }
     const auto timeOf = [&](const char* key) {
         const QDateTime t = QDateTime::fromString(given.value(QLatin1String(key)).toString(), Qt::ISODate);
         return t.isValid() ? t.toUTC() : now;

@@ -241,7 +241,7 @@ namespace {
 // request sent at `sentAt` made (the marketplace's clock `offsetMs` ahead).
 bool madeWithinReach(const QDateTime& created, const QDateTime& sentAt, qint64 offsetMs) {
     if (!created.isValid()) return false;
-    return created >= sentAt.addMSecs(offsetMs - kClockToleranceMs) &&
+    return created >= sentAt.addMSecs(offsetMs - ListingSends::kClockToleranceMs) &&
            created <= sentAt.addMSecs(offsetMs + kCreateFeedReachMs);
 }
 }  // namespace

@@ -125,7 +125,7 @@ ZendeskResponse HelpDeskClient::createTicket(const Ticket& ticket) {
         return response;
     }
     if (reply.status == 201) {
-        // The ticket's number as its model has it: a whole number, nothing else.
+        // The ticket's number as its model has it: a whole number or a text.
         const bool readable = ReplyModels::shared().reads(QStringLiteral("createHelpDeskTicket"), reply.status, reply.body,
                                                           QStringLiteral("Help desk"));
         const QJsonValue id = !readable ? QJsonValue() :

@@ -72,7 +72,7 @@ const ExpectedEntity kModel[] = {
      "sku:t ticket_number:t generated_date:d id:t asin:t issynced:b productname:t condition:t locationid:t"},
     {"ListingSend",
      "listingid:t sentat:d feedtype:t displayname:t mytype:t isfba:b issta:b skus:t skucount:i items:i feedid:t "
-     "marketplaceid:t"},
+     "marketplaceid:t stage:i"},
     {"TicketNumberHeld", "ticket_number:t prefix:t source:t noted_date:d"},
     {"TicketFollowUp", "ticket_number:t sku:t ticketid:t tolocationid:t noted_date:d"},
 };

@@ -67,6 +67,17 @@ protected:
         }
         return QStringLiteral("(not listed)");
     }
+    // An open plan at the marketplace, shipped from a whole address (the plan list names it).
+    QString addOpenPlan() {
+        return sb.addInboundPlan(QJsonObject{{"name", "Spring restock"},
+                                             {"status", "ACTIVE"},
+                                             {"sourceAddress", QJsonObject{{"name", "Depot"},
+                                                                           {"addressLine1", "2200 Commerce Way"},
+                                                                           {"city", "Reno"},
+                                                                           {"stateOrProvinceCode", "NV"},
+                                                                           {"postalCode", "89502"},
+                                                                           {"countryCode", "US"}}}});
+    }
     int cancellations() const {
         int n = 0;
         for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) n += r.path.endsWith(QLatin1String("/cancellation"));
@@ -90,9 +101,9 @@ TEST_F(SideActions, CancellingTheWorkflow) {
     const std::vector<Case> cases = {
         {"succeeding", true, {}, kAlertFirstButton, {}, true, 1, {}},
         {"answered no", true, {}, kAlertSecondButton, {}, false, 0, {}},
-        // The shared retry policy sends a refused request once more.
+        // A cancellation is not repeatable: a refused one is sent once, never again on its own.
         {"refused with a text", false, QStringLiteral("wf00000000-0000-0000-0000-00000000dead"), kAlertFirstButton, {},
-         false, 2, QStringLiteral("wf00000000-0000-0000-0000-00000000dead")},
+         false, 1, QStringLiteral("wf00000000-0000-0000-0000-00000000dead")},
         {"ending FAILED", true, {}, kAlertFirstButton, QStringLiteral("The plan is already being shipped"), false, 1, {}},
         {"without a plan: no question", false, QString(), kAlertFirstButton, {}, true, 0, {}},
     };
@@ -103,7 +114,7 @@ TEST_F(SideActions, CancellingTheWorkflow) {
         storeFixture();
         addShipmentRow();
         QString plan = c.planId;
-        if (c.knownPlan) plan = sb.addInboundPlan(QJsonObject{{"name", "Spring restock"}, {"status", "ACTIVE"}});
+        if (c.knownPlan) plan = addOpenPlan();
         batch()->setInboundplanid(plan);
         batch()->setPackingoptionid(QStringLiteral("po-1"));
         save();
@@ -335,7 +346,7 @@ TEST_F(SideActions, CancellingAPlanTheMarketplaceHasAlreadyCancelled) {
         wipeStore();
         storeFixture();
         addShipmentRow();
-        const QString plan = sb.addInboundPlan(QJsonObject{{"name", "Spring restock"}, {"status", "ACTIVE"}});
+        const QString plan = addOpenPlan();
         ASSERT_TRUE(sb.setInboundPlanStatus(plan, QLatin1String(c.status)));
         batch()->setInboundplanid(plan);
         batch()->setPackingoptionid(QStringLiteral("po-1"));
@@ -392,7 +403,7 @@ TEST_F(SideActions, CancellingAPlanTheMarketplaceHasAlreadyCancelled) {
 TEST_F(SideActions, ABatchThatCannotBeResetAfterTheCancellationIsResetByTheNextCancel) {
     storeFixture();
     addShipmentRow();
-    const QString plan = sb.addInboundPlan(QJsonObject{{"name", "Spring restock"}, {"status", "ACTIVE"}});
+    const QString plan = addOpenPlan();
     batch()->setInboundplanid(plan);
     save();
     const qint64 details = ctx()->count(PackingGroupDetails::fetchRequest());

@@ -163,9 +163,11 @@ TEST_F(PackingSteady, KeysTypedInTheHoldBeforeAClickGoToTheCodeFieldAndTheClickA
     InsideWaits::letEventsRun();
     EXPECT_EQ(storedUnits(kNorth, kTv, 5), 2);
     EXPECT_FALSE(alerts.anyMessageContains(QStringLiteral("is not found in any shipment")));
-    // The click acted after the code: the search field has the focus, and no key.
+    // No key reached the search field; made before the window gave its code
+    // field the focus back, the click leaves the focus there, for the
+    // seller's next code.
     EXPECT_TRUE(searchField()->text().isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(searchField()));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(codeField()));
 }
 
 TEST_F(PackingSteady, ACodeBegunDuringAWaitOfAScanIsDroppedWholeNeverSearchedAsAFragment) {

@@ -296,7 +296,9 @@ TEST_F(InboundFrame, A202IsASuccessEverywhereButForThePrepDetails) {
     EXPECT_TRUE(prep.mskuPrepDetails.isEmpty());
 
     sb.clearRequests();
-    sb.answerNext(1, 202, R"({"packingOptions":[{"packingOptionId":"po1","fees":[],"discounts":[]}]})");
+    sb.answerNext(1, 202,
+                  R"({"packingOptions":[{"packingOptionId":"po1","fees":[],"discounts":[],"packingGroups":["pg1"],)"
+                  R"("status":"OFFERED","supportedConfigurations":[],"supportedShippingConfigurations":[]}]})");
     const ListPackingOptionsResponse options = client().listPackingOptions_nextToken("wf1", "");
     EXPECT_FALSE(options.hasError());
     ASSERT_EQ(options.packingOptions.size(), 1);
@@ -415,7 +417,8 @@ TEST_F(InboundFrame, ACreateReplyCutShortOrWithoutItsIdNamesNoPlanThatTheMarketp
     const Case cases[] = {
         {"a body cut short, its length matching", [this] { sb.cutNextInboundPlanReply(150); },
          SPAPIClient::unreadableReplyText()},
-        {"a success without the plan id", [this] { sb.answerNextInboundPlanWithoutId(150); }, QString()},
+        {"a success without the plan id", [this] { sb.answerNextInboundPlanWithoutId(150); },
+         SPAPIClient::unreadableReplyText()},  // the plan id is a required part of the reply
         {"a body cut short, asked through a standalone run's control",
          [this] {
              const HttpResponse set = Http::post(QUrl(sb.baseUrl() + "/_sandbox/inbound/nextPlanReply"),

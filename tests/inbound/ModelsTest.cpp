@@ -268,25 +268,46 @@ TEST_F(InboundReplies, ARequiredKeyMissingAnywhereFailsTheWholeReply) {
 }
 
 TEST_F(InboundReplies, OptionalKeysMayBeMissing) {
+    // A plan's name is no optional key: a plan without it does not read.
     sb.answerNext(1, 200, R"({"inboundPlans":[{"inboundPlanId":"p1","sourceAddress":{"city":"Springfield"}}]})");
+    EXPECT_EQ(client().listInboundPlans_paginationToken("ACTIVE", "").errorText(), kUnreadable);
+
+    // The address's second line, the state and the page token may be left out.
+    sb.answerNext(1, 200,
+                  R"({"inboundPlans":[{"inboundPlanId":"p1","name":"Plan","status":"ACTIVE","marketplaceIds":["M1"],)"
+                  R"("createdAt":"2026-03-05T12:00:00Z","lastUpdatedAt":"2026-03-05T12:00:00Z",)"
+                  R"("sourceAddress":{"name":"Seller","addressLine1":"1 Main St","city":"Springfield",)"
+                  R"("countryCode":"US","postalCode":"62701"}}]})");
     const ListInboundPlansResponse plans = client().listInboundPlans_paginationToken("ACTIVE", "");
     EXPECT_FALSE(plans.hasError());
     ASSERT_EQ(plans.inboundPlans.size(), 1);
-    EXPECT_FALSE(plans.inboundPlans[0].name);
+    EXPECT_EQ(plans.inboundPlans[0].name, QString("Plan"));
     EXPECT_EQ(plans.inboundPlans[0].sourceAddress.city, QString("Springfield"));
+    EXPECT_FALSE(plans.inboundPlans[0].sourceAddress.addressLine2);
+    EXPECT_FALSE(plans.inboundPlans[0].sourceAddress.stateOrProvinceCode);
     EXPECT_FALSE(plans.pagination);  // the last page
 
-    sb.answerNext(1, 200, R"({"placementOptions":[{"fees":[],"discounts":[]}]})");
+    sb.answerNext(1, 200,
+                  R"({"placementOptions":[{"placementOptionId":"pl1","shipmentIds":[],"status":"OFFERED",)"
+                  R"("fees":[],"discounts":[]}]})");
     const ListPlacementOptionsResponse placements = client().listPlacementOptions_nextToken("wf1", "");
     ASSERT_EQ(placements.placementOptions.size(), 1);
     EXPECT_FLOAT_EQ(placements.placementOptions[0].total(), 0.0f);
 
+    // A shipment needs its id, placement, destination and source; the rest may be missing.
     sb.answerNext(1, 200, "{}");
+    EXPECT_EQ(client().getShipment_shipmentId("wf1", "sh1").errorText(), kUnreadable);
+    sb.answerNext(1, 200,
+                  R"({"shipmentId":"sh1","placementOptionId":"pl1","destination":{"destinationType":"AMAZON_OPTIMIZED"},)"
+                  R"("source":{"sourceType":"SELLER_FACILITY"}})");
     const GetShipmentResponse shipment = client().getShipment_shipmentId("wf1", "sh1");
     EXPECT_FALSE(shipment.hasError());
     ASSERT_TRUE(shipment.shipment);
-    EXPECT_FALSE(shipment.shipment->shipmentId);
-    EXPECT_FALSE(shipment.shipment->destination);
+    EXPECT_EQ(shipment.shipment->shipmentId, QString("sh1"));
+    EXPECT_FALSE(shipment.shipment->name);
+    EXPECT_FALSE(shipment.shipment->status);
+    ASSERT_TRUE(shipment.shipment->destination);
+    EXPECT_FALSE(shipment.shipment->destination->address);
 }
 
 TEST_F(InboundReplies, KeysThePublishedModelLeavesOptionalReadAsEmpty) {
@@ -297,7 +318,9 @@ TEST_F(InboundReplies, KeysThePublishedModelLeavesOptionalReadAsEmpty) {
     EXPECT_TRUE(plans.inboundPlans.isEmpty());
 
     // Boxes without their items or their quantity.
-    sb.answerNext(1, 200, R"({"boxes":[{"packageId":"pk1"},{"packageId":"pk2","items":[{"msku":"A","quantity":3}]}]})");
+    sb.answerNext(1, 200,
+                  R"({"boxes":[{"packageId":"pk1"},{"packageId":"pk2","items":[{"msku":"A","asin":"B000000001",)"
+                  R"("fnsku":"X000000001","labelOwner":"SELLER","prepInstructions":[],"quantity":3}]}]})");
     const ListShipmentBoxesResponse boxes = client().listShipmentBoxes_shipmentId_nextToken("wf1", "sh1", "");
     EXPECT_EQ(boxes.errorText(), "");
     ASSERT_EQ(boxes.boxes.size(), 2);
@@ -322,21 +345,27 @@ TEST_F(InboundReplies, KeysThePublishedModelLeavesOptionalReadAsEmpty) {
 TEST_F(InboundReplies, ListedEntriesCarryTheIdTheyWereListedUnder) {
     // Boxes: the call's shipment id, over whatever the reply held.
     sb.answerNext(1, 200,
-                  R"({"boxes":[{"items":[],"quantity":1,"shipmentId":"other"},{"items":[],"quantity":2},)"
-                  R"({"items":[{"msku":"A","quantity":3}],"quantity":1}]})");
+                  R"({"boxes":[{"packageId":"pk1","items":[],"quantity":1,"shipmentId":"other"},)"
+                  R"({"packageId":"pk2","items":[],"quantity":2},)"
+                  R"({"packageId":"pk3","items":[{"msku":"A","asin":"B000000001","fnsku":"X000000001",)"
+                  R"("labelOwner":"SELLER","prepInstructions":[],"quantity":3}],"quantity":1}]})");
     const ListShipmentBoxesResponse boxes = client().listShipmentBoxes_shipmentId_nextToken("wf1", "sh 1", "");
     ASSERT_EQ(boxes.boxes.size(), 3);
     for (const Box& box : boxes.boxes) EXPECT_EQ(box.shipmentId, QString("sh 1"));
 
     // The pack group's boxes keep what the reply said.
-    sb.answerNext(1, 200, R"({"boxes":[{"items":[],"quantity":1,"shipmentId":"kept"}]})");
+    sb.answerNext(1, 200, R"({"boxes":[{"packageId":"pk1","items":[],"quantity":1,"shipmentId":"kept"}]})");
     const ListPackingGroupBoxesResponse groupBoxes = client().listPackingGroupBoxes_packingGroupId("wf1", "pg1");
     ASSERT_EQ(groupBoxes.boxes.size(), 1);
     EXPECT_EQ(groupBoxes.boxes[0].shipmentId, QString("kept"));
 
     // Transportation options: the placement option id as the caller gave it, not encoded.
     sb.answerNext(1, 200,
-                  R"({"transportationOptions":[{"placementOptionId":"plX","shipmentId":"sh1"},{"shipmentId":"sh2"}]})");
+                  R"({"transportationOptions":[{"placementOptionId":"plX","shipmentId":"sh1",)"
+                  R"("transportationOptionId":"to1","carrier":{},"preconditions":[],"shippingMode":"GROUND_SMALL_PARCEL",)"
+                  R"("shippingSolution":"AMAZON_PARTNERED_CARRIER"},{"shipmentId":"sh2","transportationOptionId":"to2",)"
+                  R"("carrier":{},"preconditions":[],"shippingMode":"GROUND_SMALL_PARCEL",)"
+                  R"("shippingSolution":"AMAZON_PARTNERED_CARRIER"}]})");
     const ListTransportationOptionsResponse options =
         client().listTransportationOptions_placementOptionId_nextToken("wf1", "pl/1+x", "");
     EXPECT_EQ(sb.lastRequest()->rawQuery, "placementOptionId=pl%2F1%2Bx");
@@ -344,7 +373,12 @@ TEST_F(InboundReplies, ListedEntriesCarryTheIdTheyWereListedUnder) {
     for (const TransportationOption& o : options.transportationOptions) EXPECT_EQ(o.placementOptionId, QString("pl/1+x"));
 
     // Delivery windows: the shipment id.
-    sb.answerNext(1, 200, R"({"deliveryWindowOptions":[{"shipmentId":"other"},{}]})");
+    sb.answerNext(1, 200,
+                  R"({"deliveryWindowOptions":[{"shipmentId":"other","deliveryWindowOptionId":"dw1",)"
+                  R"("availabilityType":"AVAILABLE","startDate":"2026-03-10T00:00:00Z","endDate":"2026-03-17T00:00:00Z",)"
+                  R"("validUntil":"2026-03-08T00:00:00Z"},{"deliveryWindowOptionId":"dw2","availabilityType":"AVAILABLE",)"
+                  R"("startDate":"2026-03-10T00:00:00Z","endDate":"2026-03-17T00:00:00Z",)"
+                  R"("validUntil":"2026-03-08T00:00:00Z"}]})");
     const ListDeliveryWindowOptionsResponse windows = client().listDeliveryWindowOptions_shipmentId_nextToken("wf1", "sh1", "");
     ASSERT_EQ(windows.deliveryWindowOptions.size(), 2);
     for (const DeliveryWindowOption& w : windows.deliveryWindowOptions) EXPECT_EQ(w.shipmentId, QString("sh1"));

@@ -98,7 +98,8 @@ TEST_F(Poller, WarningsOfASuccessAreShownWithGoBack) {
                               problemOf("W2", "Second warning", nullptr, "WARNING"),
                               problemOf("W3", "Address was unable to be verified. Please check it.", nullptr, "WARNING"),
                               problemOf("E1", "An error is not a warning", nullptr, "ERROR"),
-                              problemOf("W4", nullptr, "A warning without a message", "WARNING")};
+                              // The message is a required part of a problem: an empty one says nothing.
+                              problemOf("W4", "", "A warning without a message", "WARNING")};
     const QString text = QStringLiteral("Check the carton count\nBox 2 looks light\n\nSecond warning");
     for (bool goBack : {false, true}) {
         SCOPED_TRACE(goBack);

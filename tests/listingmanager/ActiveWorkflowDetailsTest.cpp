@@ -32,6 +32,11 @@ TEST_F(ActiveWorkflowDetailsTest, DetailsOpensThePlanItemsOfTheRow) {
                                                          {"status", "ACTIVE"},
                                                          {"marketplaceIds", QJsonArray{kUS}},
                                                          {"createdAt", clock->now().toString(Qt::ISODate)},
+                                                         {"sourceAddress", QJsonObject{{"name", "Pat Seller"},
+                                                                                       {"addressLine1", "1 Main St"},
+                                                                                       {"city", "Springfield"},
+                                                                                       {"postalCode", "62701"},
+                                                                                       {"countryCode", "US"}}},
                                                          {"items", items}});
     tab.InitMe();
     ASSERT_TRUE(waitUntil([&] { return tab.downloadsFinished() >= 1 && !tab.isLoading() && tab.data().size() == 1; }));

@@ -120,6 +120,8 @@ TEST_F(PickListWindow, AFailingLaterPageKeepsTheFirstAndSaysSo) {
     const QJsonObject order{
         {"orderId", "O-1"},
         {"createdTime", clock->now().toString(Qt::ISODateWithMs)},
+        {"lastUpdatedTime", clock->now().toString(Qt::ISODateWithMs)},
+        {"salesChannel", QJsonObject{{"channelName", "AMAZON"}}},
         {"orderItems", QJsonArray{QJsonObject{{"orderItemId", "L-1"},
                                               {"quantityOrdered", 1},
                                               {"product", QJsonObject{{"sellerSku", "SBX-BLOCKS-40"}}}}}}};

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -322,9 +323,11 @@ TEST_F(ScanSold, ANumberScannedWholeDuringALookUpIsDroppedWithTheNotFoundSound) 
     }
 }
 
-// A number begun while a look-up runs and whose rest lands in the message
+// A number begun while a look-up runs and whose rest goes on in the message
 // the look-up ends with ("Not Found!") is lost to the window: the seller
-// hears the not-found sound for it, as for one dropped whole.
+// hears the not-found sound for it, as for one dropped whole. Its rest never
+// reaches the message either (its Return closes nothing): the message waits
+// for the seller, who closes it with a Return of their own.
 TEST_F(ScanSold, ANumberBegunDuringALookUpWhoseRestGoesToItsMessageIsNotLostSilently) {
     RecordingSoundPlayer sounds;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -335,19 +338,28 @@ TEST_F(ScanSold, ANumberBegunDuringALookUpWhoseRestGoesToItsMessageIsNotLostSile
     Alerts::install(nullptr);
     quint64 next = 0;
     bool restTyped = false;
+    bool openAfterTheRest = false;
+    bool closedByTheSeller = false;
     InsideWaits inside;
     inside.at(InsideWaits::Kind::Wait, 2, [&] { next = typeStamped(handle, QStringLiteral("A10"), 100000, 10, true); });
     inside.at(InsideWaits::Kind::Dialog, 1, [&] {
         QTimer::singleShot(0, [&] {
-            QWidget* box = QApplication::activeModalWidget();
+            QPointer<QWidget> box = QApplication::activeModalWidget();
             if (!box || !box->windowHandle()) return;
             restTyped = true;
-            typeStamped(box->windowHandle(), QStringLiteral("02\r"), next, 10, true);
+            const quint64 after = typeStamped(box->windowHandle(), QStringLiteral("02\r"), next, 10, true);
+            openAfterTheRest = box && box->isVisible();
+            // The seller's own Return, well after the scanner's keys.
+            if (box && box->isVisible()) typeStamped(box->windowHandle(), QStringLiteral("\r"), after + 2000, 10, true);
+            closedByTheSeller = !box || !box->isVisible();
+            if (box && box->isVisible()) box->close();  // never left open for the rest of the run
         });
     });
     typeStamped(handle, QStringLiteral("Z9999\r"), 99000, 10, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return restTyped && !QApplication::activeModalWidget(); }, 20000));
     InsideWaits::letEventsRun(100);
+    EXPECT_TRUE(openAfterTheRest);
+    EXPECT_TRUE(closedByTheSeller);
     Alerts::install(&alerts);
     EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
     EXPECT_TRUE(listed().isEmpty());

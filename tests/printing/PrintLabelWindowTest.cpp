@@ -135,13 +135,16 @@ TEST_F(PrintLabelWindow, AnIdOfBlanksDoesNothing) {
     EXPECT_FALSE(window->isBusy());
 }
 
-TEST_F(PrintLabelWindow, ALineAnsweredAsAnObjectIsARow) {
+// The items' model holds a list of lines: a line answered as the object
+// itself is not the model's shape, so the reply does not read and is shown as
+// a failed call; no row is made of it.
+TEST_F(PrintLabelWindow, ALineAnsweredAsAnObjectIsAnUnreadableReply) {
     open();
     loadShipment(QStringLiteral("FBA15SBXSINGLE"));
-    EXPECT_EQ(rowCountText(), "Row count = 1");
-    EXPECT_EQ(cell(0, "colsku"), "SBX-KETTLEBELL-8");
-    EXPECT_EQ(cell(0, "colproductname"), "IronForm Cast Iron Kettlebell, 8 kg");
-    EXPECT_EQ(cell(0, "coldprintqty"), "4");
+    EXPECT_EQ(rowCountText(), "Row count = 0");
+    EXPECT_TRUE(window->full_products().isEmpty());
+    EXPECT_EQ(alertTexts(), QStringList{"Error: ERROR: The marketplace sent a reply that could not be read"});
+    EXPECT_FALSE(window->isBusy());
 }
 
 TEST_F(PrintLabelWindow, AHundredAndTwentyLinesGoToTheInventoryFiftyAtATime) {

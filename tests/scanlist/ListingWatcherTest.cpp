@@ -56,6 +56,8 @@ protected:
         if (!fields.contains("asin")) fields["asin"] = "0306406152";
         if (!fields.contains("conditionType")) fields["conditionType"] = "new_new";
         if (!fields.contains("fulfilledBy")) fields["fulfilledBy"] = "Amazon";
+        // Every listing the marketplace returns names its product type.
+        if (!fields.contains("productType")) fields["productType"] = "PRODUCT";
         if (!fields.contains("quantity")) fields["quantity"] = 1;
         if (!fields.contains("createdDate")) fields["createdDate"] = "2026-01-01T00:00:00Z";
         fx.sandbox.addListing(fields);

@@ -311,7 +311,9 @@ TEST_F(ReplenishmentScan, AtMostFiftySKUsGoToTheInventory) {
 TEST_F(ReplenishmentScan, InventoryPagesUpdateOnlyTheirOwnSKUsAndPauseFromTheThirdPage) {
     store({{"ReplenishmentAuto", "0"}});
     auto page = [](const char* sku, qint64 total, const char* next) {
-        QJsonObject reply{{"payload", QJsonObject{{"inventorySummaries",
+        QJsonObject reply{{"payload", QJsonObject{{"granularity", QJsonObject{{"granularityType", "Marketplace"},
+                                                                           {"granularityId", "ATVPDKIKX0DER"}}},
+                                                  {"inventorySummaries",
                                                    QJsonArray{QJsonObject{{"asin", "B0SBX00001"},
                                                                           {"fnSku", "X00SBXT001"},
                                                                           {"sellerSku", sku},

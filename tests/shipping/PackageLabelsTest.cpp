@@ -278,14 +278,19 @@ TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
     EXPECT_FALSE(busy.calls.last().first);
 
     // An answer without an address says so, not busy; nothing is fetched.
+    // One without its payload at all does not read as a label answer and is
+    // shown as a failed call.
     struct Empty {
         const char* what;
         const char* body;
+        const char* message;
     };
     const Empty empties[] = {
-        {"an empty address", R"({"payload":{"DownloadURL":""}})"},
-        {"no address", R"({"payload":{}})"},
-        {"no payload", R"({})"},
+        {"an empty address", R"({"payload":{"DownloadURL":""}})",
+         "The label file could not be downloaded: the marketplace sent no address for it"},
+        {"no address", R"({"payload":{}})",
+         "The label file could not be downloaded: the marketplace sent no address for it"},
+        {"no payload", R"({})", "ERROR: The marketplace sent a reply that could not be read"},
     };
     sb.clearFaults();
     for (const Empty& e : empties) {
@@ -295,8 +300,7 @@ TEST_F(PackageLabels, MarketplaceErrorsAndEmptyAnswers) {
         sb.answerNext(1, 200, e.body, kPackageLabelsPath);
         click(&shipment, {});
         ASSERT_EQ(alerts.count(), shown + 1);
-        EXPECT_EQ(alerts.last().message,
-                  "The label file could not be downloaded: the marketplace sent no address for it");
+        EXPECT_EQ(alerts.last().message, e.message);
         EXPECT_EQ(alerts.last().windowTitle, "Error");
         ASSERT_EQ(busy.calls.size(), 2);
         EXPECT_FALSE(busy.calls.last().first);

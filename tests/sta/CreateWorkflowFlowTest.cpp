@@ -29,7 +29,10 @@ using namespace statest;
 
 namespace {
 
-const QString kCreateFailure = QStringLiteral("There is an error when create a new STA.\nPlease try again later.");
+// The ship-from address of a plan another run made: the marketplace lists every plan with its whole address.
+const QJsonObject kListedSourceAddress{{"name", "Earlier Run"}, {"addressLine1", "1 Main St"},
+                                       {"city", "Springfield"},   {"countryCode", "US"},
+                                       {"postalCode", "62701"},   {"stateOrProvinceCode", "IL"}};
 
 class Flow : public WindowTest {
 protected:
@@ -401,7 +404,7 @@ TEST_F(Flow, ConfirmingAgainCancelsTheBatchsOpenPlanBeforeANewOne) {
     open("AGAIN");
     // The plan is made, then its packing options cannot be generated.
     handleDialogs(0);
-    sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+    sb.failNext(1, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
     clickOK();
     EXPECT_EQ(currentTab(), "tab0");
     const QString first = batchOf("AGAIN")->inboundplanid();
@@ -461,7 +464,7 @@ TEST_F(Flow, ASpoiledCreateReplyWhosePlanIsFoundGoesOnToThePackingOptionsWithOne
     }
 }
 
-TEST_F(Flow, ACreateReplyNamingThePlanButNoOperationIsShownAndTheNextConfirmationFindsThePlan) {
+TEST_F(Flow, ACreateReplyNamingThePlanButNoOperationIsUnreadableAndThePlanFoundGoesOnWithOneCreate) {
     addBatch("NOOP", {Line{kBook, 1}}, QStringLiteral("No operation"));
     open("NOOP");
     handleDialogs(0);
@@ -469,19 +472,24 @@ TEST_F(Flow, ACreateReplyNamingThePlanButNoOperationIsShownAndTheNextConfirmatio
     sb.answerNextInboundPlanWithoutOperation();
     clickOK();
     const QString made = madeSince(before);
-    EXPECT_EQ(currentTab(), "tab0");
-    EXPECT_EQ(batchOf("NOOP")->inboundplanid(), made);
-    EXPECT_FALSE(markedOnDisk("NOOP"));
-    ASSERT_GT(alerts.count(), 0u);
-    EXPECT_EQ(alerts.last().message, PlanCreationStep::noOperationText(made));
-    EXPECT_EQ(alerts.last().windowTitle, "Error");
-    EXPECT_EQ(requestsOf("POST", "/packingOptions"), 0);
-
-    // Confirming again finds the stored plan open: it is cancelled before the workflow's one plan is made.
-    clickOK();
+    // A reply without its operation does not read as a create's reply: the
+    // create's outcome is settled by the search, which finds the plan made
+    // as the create's own, and the step goes on to its packing options.
+    EXPECT_TRUE(Log::capturedContains(QStringLiteral("$.operationId is required")));
+    EXPECT_EQ(createBodies().size(), 1);
     EXPECT_EQ(currentTab(), "tab1");
-    EXPECT_EQ(planStatus(made), "VOIDED");
-    EXPECT_EQ(activePlansNamed(QStringLiteral("No operation")), QStringList{batchOf("NOOP")->inboundplanid()});
+    EXPECT_EQ(batchOf("NOOP")->inboundplanid(), made);
+    EXPECT_TRUE(STAUtilities::isBatchReady("NOOP"));
+    EXPECT_FALSE(markedOnDisk("NOOP"));
+    EXPECT_GT(requestsOf("POST", "/packingOptions"), 0);
+    EXPECT_NE(alerts.last().windowTitle, "Error") << alerts.last().message.toStdString();
+    EXPECT_FALSE(alerts.anyMessageContains(PlanCreationStep::noOperationText(made)));
+
+    // Confirming again keeps the one plan: nothing is cancelled or made.
+    clickOK();
+    EXPECT_EQ(createBodies().size(), 1);
+    EXPECT_EQ(planStatus(made), "ACTIVE");
+    EXPECT_EQ(activePlansNamed(QStringLiteral("No operation")), QStringList{made});
 }
 
 TEST_F(Flow, AFailedCreateNeverTakesThePlanOfAnotherWorkflowOfTheSameName) {
@@ -575,7 +583,9 @@ TEST_F(Flow, AReplyCutShortOrWithoutItsPlanIdWhosePlanIsNotFoundShowsWhatWentWro
     const Case cases[] = {
         {"a body cut short, its length matching", [this](int s) { sb.cutNextInboundPlanReply(s); },
          SPAPIClient::unreadableReplyText()},
-        {"a success without the plan id", [this](int s) { sb.answerNextInboundPlanWithoutId(s); }, kCreateFailure},
+        // A success without its plan id does not read as the reply it should be.
+        {"a success without the plan id", [this](int s) { sb.answerNextInboundPlanWithoutId(s); },
+         SPAPIClient::unreadableReplyText()},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -635,7 +645,7 @@ TEST_F(Flow, ALatePlanFoundWhenTheBatchHoldsANewerOneIsCancelledAndTheSellerTold
     // 45 s after the failure the seller confirms again: the lost plan is not
     // listed yet, so a new one is made, whose packing options then fail.
     clock->advance(std::chrono::seconds(45));
-    sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+    sb.failNext(1, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
     clickOK();
     EXPECT_EQ(currentTab(), "tab0");
     const QString second = batchOf("TWICE")->inboundplanid();
@@ -648,7 +658,7 @@ TEST_F(Flow, ALatePlanFoundWhenTheBatchHoldsANewerOneIsCancelledAndTheSellerTold
     // new is made, and the create still stands.
     clock->advance(std::chrono::seconds(60));
     const qsizetype sent = createBodies().size();
-    sb.failNext(2, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(lost));
+    sb.failNext(1, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(lost));
     clickOK();
     EXPECT_TRUE(alerts.anyMessageContains(QStringLiteral("The plan %1 that an earlier creation of this workflow made "
                                                          "could not be cancelled")
@@ -827,12 +837,12 @@ TEST_F(Flow, AFailedCancellationOfTheOpenPlanCreatesNothing) {
     addBatch("KEEP", {Line{kBook, 1}});
     open("KEEP");
     handleDialogs(0);
-    sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+    sb.failNext(1, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
     clickOK();
     const QString first = batchOf("KEEP")->inboundplanid();
     ASSERT_FALSE(first.isEmpty());
 
-    sb.failNext(2, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(first));
+    sb.failNext(1, 503, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(first));
     clickOK();
     EXPECT_EQ(createBodies().size(), 1);
     EXPECT_EQ(batchOf("KEEP")->inboundplanid(), first);
@@ -853,7 +863,7 @@ TEST_F(Flow, ABatchThatCannotBeReadBeforeTheCreateIsShownAndNeitherCreatesNorCan
         open(batchid);
         // The plan is made, then its packing options cannot be generated.
         handleDialogs(0);
-        sb.failNext(2, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
+        sb.failNext(1, 500, QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/"));
         clickOK();
         ASSERT_EQ(currentTab(), "tab0");
         const QString first = batchOf(batchid)->inboundplanid();
@@ -1105,6 +1115,7 @@ TEST_F(Flow, TheSearchForALostPlanReadsPageAfterPageBackToTheSend) {
         return sb.addInboundPlan(QJsonObject{{"name", name},
                                              {"status", "ACTIVE"},
                                              {"marketplaceIds", QJsonArray{kUS}},
+                                             {"sourceAddress", kListedSourceAddress},
                                              {"createdAt", at},
                                              {"lastUpdatedAt", at}});
     };
@@ -1231,6 +1242,7 @@ TEST_F(Flow, TheSearchMatchesEveryStandingCreateSoThatNoWorkflowTakesAnothersPla
     const QString yPlan = sb.addInboundPlan(QJsonObject{{"name", "Same twin"},
                                                         {"status", "ACTIVE"},
                                                         {"marketplaceIds", QJsonArray{kUS}},
+                                                        {"sourceAddress", kListedSourceAddress},
                                                         {"createdAt", made},
                                                         {"lastUpdatedAt", made}});
 

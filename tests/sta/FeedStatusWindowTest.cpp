@@ -230,7 +230,8 @@ TEST_F(FeedStatus, TheFeedIsFollowedUntilItsSkusAreReadyAndContinueAsksTheScreen
 
 TEST_F(FeedStatus, AFailureThatMayPassKeepsTheStoredStatusAndTheFeedIsAskedAgain) {
     Feed* feed = addFeed(QStringLiteral("IN_PROGRESS"), 1, 0);
-    const QByteArray inProgress = R"({"feedId":"50012000077","processingStatus":"IN_PROGRESS"})";
+    const QByteArray inProgress = R"({"feedId":"50012000077","feedType":"JSON_LISTINGS_FEED",)"
+                                  R"("processingStatus":"IN_PROGRESS","createdTime":"2026-03-05T12:00:00Z"})";
     struct Case {
         const char* what;
         std::function<void()> arm;  // the fault of every attempt of one call
@@ -272,7 +273,10 @@ TEST_F(FeedStatus, AFailureThatMayPassKeepsTheStoredStatusAndTheFeedIsAskedAgain
         pass(5);
         EXPECT_FALSE(message().contains("could not be reached")) << message().toStdString();
     }
-    sb.answerNext(1, 200, R"({"feedId":"50012000077","processingStatus":"IN_QUEUE"})", kFeedPath);
+    sb.answerNext(1, 200,
+                  R"({"feedId":"50012000077","feedType":"JSON_LISTINGS_FEED","processingStatus":"IN_QUEUE",)"
+                  R"("createdTime":"2026-03-05T12:00:00Z"})",
+                  kFeedPath);
     nextCall();
     EXPECT_EQ(feed->status(), "IN_QUEUE");
     sb.answerNext(20, 200, inProgress, kFeedPath);
