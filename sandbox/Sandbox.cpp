@@ -611,22 +611,29 @@ void Sandbox::State::installControl() {
             res, 200,
             {{"access_token", newAccessToken(lifetime, sellerId)}, {"expires_in", lifetime}, {"seller_id", sellerId}});
     });
-    server.Get("/_sandbox/requests", [this](const httplib::Request&, httplib::Response& res) {
-        QJsonArray list;
-        std::lock_guard lock(mutex);
-        for (const SandboxRequest& r : records) {
+    // The record of answered requests, and of requests as they arrived (one
+    // still held by a delay is among the latter: a child program waits there
+    // for its own request to reach the server).
+    const auto recordList = [this](const QList<SandboxRequest> State::*log) {
+        return [this, log](const httplib::Request&, httplib::Response& res) {
+            QJsonArray list;
+            std::lock_guard lock(mutex);
+            for (const SandboxRequest& r : this->*log) {
             QJsonObject headers;
             for (const auto& h : r.headers) headers.insert(QString::fromLatin1(h.first), QString::fromUtf8(h.second));
-            list.append(QJsonObject{{"method", r.method},
-                                    {"path", r.path},
-                                    {"query", r.rawQuery},
-                                    {"headers", headers},
-                                    {"body", QString::fromUtf8(r.body)},
-                                    {"status", r.status}});
-        }
-        res.status = 200;
-        res.set_content(QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString(), "application/json");
-    });
+                list.append(QJsonObject{{"method", r.method},
+                                        {"path", r.path},
+                                        {"query", r.rawQuery},
+                                        {"headers", headers},
+                                        {"body", QString::fromUtf8(r.body)},
+                                        {"status", r.status}});
+            }
+            res.status = 200;
+            res.set_content(QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+        };
+    };
+    server.Get("/_sandbox/requests", recordList(&State::records));
+    server.Get("/_sandbox/arrivals", recordList(&State::arrived));
 }
 
 // --- Sandbox -----------------------------------------------------------------

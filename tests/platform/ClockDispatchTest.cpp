@@ -223,7 +223,9 @@ TEST(Dispatch, WaitedWorkNeverQueuesBehindBusyBackgroundQueues) {
             --slowRunning;
         });
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.load() > 0 && slowRunning.load() > 0; }, 5000));
+    // The slow lane runs two at a time: both must be held before the wait,
+    // or a loaded machine starts the second only after the release.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.load() > 0 && slowRunning.load() == 2; }, 10000));
 
     const int result = Dispatch::runWaiting<int>([] { return 11; });
     EXPECT_EQ(result, 11);

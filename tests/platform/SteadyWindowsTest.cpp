@@ -54,7 +54,10 @@ public:
     }
     int stepsDone = 0;
     void operation() {
-        Dispatch::runWaiting([] {});
+        // The work ends only once the GUI thread has run a call of it, so the
+        // wait is always entered (work already done when the GUI thread
+        // looks would open no wait at all).
+        Dispatch::runWaiting([] { Dispatch::syncMain([] {}); });
         ++stepsDone;
         setWindowTitle(QStringLiteral("step 1"));
         Dispatch::pumpFor(1);

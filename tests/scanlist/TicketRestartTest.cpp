@@ -22,7 +22,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <httplib.h>
 
 #include <csignal>
 #include <functional>
@@ -47,6 +52,19 @@ bool waitFor(const std::function<bool()>& done, int ms) {
         QThread::msleep(2);
     }
     return true;
+}
+
+// Whether the ticket upload has reached the parent's sandbox (it is held there).
+bool uploadReachedTheServer() {
+    const QUrl base(qEnvironmentVariable("ORV_TK_SANDBOX"));
+    httplib::Client control(base.host().toStdString(), base.port());
+    const auto reply = control.Get("/_sandbox/arrivals");
+    if (!reply || reply->status != 200) return false;
+    const QJsonArray arrived = QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).array();
+    for (const QJsonValue& r : arrived) {
+        if (r[QStringLiteral("path")].toString().startsWith(kTickets + QLatin1String("SaveTickets/"))) return true;
+    }
+    return false;
 }
 
 // The child says where it stands on its output; the parent kills it there.
@@ -212,6 +230,8 @@ TEST_F(TicketRestartChild, Step) {
         std::thread worker([&] { uploader.sendTickets_internal(); });
         worker.detach();
         ASSERT_TRUE(waitFor([] { return TicketOutboxTurn::isUploading("A1001"); }, 30000));
+        // Marked as uploading before it is sent: wait until the server holds it.
+        ASSERT_TRUE(waitFor([] { return uploadReachedTheServer(); }, 30000));
         deleteFirstRow();
         ticketrestart::say("DELETED");
         waitFor([] { return false; }, 120000);
@@ -320,7 +340,8 @@ protected:
             // The held request is served all the same, as the server would.
             EXPECT_TRUE(ticketrestart::waitFor([&] { return sandbox.pendingFaults() == 0; }, 30000));
             // A request the sandbox held (3 s) is stored before the restart.
-            ticketrestart::waitFor([] { return false; }, 3500);
+            EXPECT_TRUE(ticketrestart::waitFor(
+                [&] { return sandbox.requests().size() == sandbox.arrivals().size(); }, 30000));
         }
         runToEnd(road, road.then);
         QFile file(root.filePath(QStringLiteral("child-result.txt")));
