@@ -95,7 +95,7 @@ public:
     void addnewrow_expdate_showerr(const QString& code, const QString& expdate, bool showErrors);
     QList<ShipmentItemPtr> findShipmentByID(const QString& code) const;
     QString getASINFromBatch(const QString& code) const;
-    std::optional<QString> findUPC(const QString& code) const;
+    std::optional<QString> findUPC(const QString& code, QString* failure = nullptr) const;
     ShipmentRowDataPtr getShipmentByID(const QString& shipmentId) const;
     QString getExpDate(const QString& sku) const;
     // Stores the line at once; a failure is shown and leaves nothing of the

@@ -76,12 +76,20 @@ void OVScanBoxShip::addnewrow_expdate_showerr(const QString& code, const QString
         if (!fromBatch.isEmpty()) matches = findShipmentByID(fromBatch);
     }
     if (matches.isEmpty()) {
-        std::optional<QString> asin = findUPC(working);
-        if (!asin) {
+        // A lookup that failed is said as such, never as a code not found.
+        QString lookupFailure;
+        std::optional<QString> asin = findUPC(working, &lookupFailure);
+        if (!asin && lookupFailure.isEmpty()) {
             working = working.startsWith(QLatin1Char('0')) ? working.mid(1) : QStringLiteral("0") + working;
-            asin = findUPC(working);
+            asin = findUPC(working, &lookupFailure);
         }
         if (asin && !asin->isEmpty()) matches = findShipmentByID(*asin);
+        if (matches.isEmpty() && !lookupFailure.isEmpty()) {
+            if (showErrors) {
+                scanMessage(QStringLiteral("The %1 could not be looked up on Keepa: %2").arg(code, lookupFailure));
+            }
+            return;
+        }
     }
     if (matches.isEmpty()) {
         if (showErrors) scanMessage(QStringLiteral("The %1 is not found in any shipment").arg(code));
@@ -244,7 +252,7 @@ QString OVScanBoxShip::getASINFromBatch(const QString& code) const {
     return QString();
 }
 
-std::optional<QString> OVScanBoxShip::findUPC(const QString& code) const {
+std::optional<QString> OVScanBoxShip::findUPC(const QString& code, QString* failure) const {
     AppDelegate* app = AppDelegate::shared();
     if (StoreContext* context = app ? app->managedObjectContext() : nullptr) {
         StoreError error;
@@ -252,7 +260,9 @@ std::optional<QString> OVScanBoxShip::findUPC(const QString& code) const {
             Mapping::fetchRequest().where(Predicate::equal(QStringLiteral("upc"), code)), &error);
         if (!pairs.isEmpty()) return pairs.first()->asin();
     }
-    return KeepaProductLookup::asinForCode(code);
+    const KeepaProductLookup::Result found = KeepaProductLookup::asinForCode(code);
+    if (failure) *failure = found.failure;
+    return found.asin;
 }
 
 ShipmentRowDataPtr OVScanBoxShip::getShipmentByID(const QString& shipmentId) const {

@@ -13,6 +13,7 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "spapi/json/ReplyModels.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +97,19 @@ qint64 leadingInteger(const QString& text) {
     return negative ? -value : value;
 }
 
+// The model the JSON processing report is read by.
+const QString kReportOperation = QStringLiteral("getListingsFeedProcessingReport");
+
+// A report whose first character past white space opens a JSON document; any
+// other is a text or XML report of an older feed type.
+bool isJsonReport(const QByteArray& report) {
+    for (const char c : report) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        return c == '{' || c == '[';
+    }
+    return false;
+}
+
 QString feedIdOf(Feed* feed) {
     if (!feed) return QString();
     return Dispatch::syncMainValue<QString>([feed] { return feed->batchid(); });
@@ -107,9 +121,14 @@ void storeCountsOfFile(const QString& feedId, const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) return;
-    const FeedReportCounts counts = FeedUtils::readReportCounts(text);
-    FeedUtils::updateProcessing_haserror_processed_successful(feedId, counts.haserror(), counts.processed,
-                                                              counts.successful);
+    const std::optional<FeedReportCounts> counts = FeedUtils::readReportCounts(text);
+    if (!counts) {
+        Log::write(QStringLiteral("The processing report %1 does not read as its model; its counts are not taken")
+                       .arg(path));
+        return;
+    }
+    FeedUtils::updateProcessing_haserror_processed_successful(feedId, counts->haserror(), counts->processed,
+                                                              counts->successful);
 }
 
 void openReport(const QString& path) { Browser::openFile(path); }
@@ -157,19 +176,26 @@ bool FeedUtils::isReportExists(const QString& path) { return !path.isEmpty() && 
 
 // ------------------------------------------------------------------ reading
 
-FeedReportCounts FeedUtils::readReportCounts(const QByteArray& report) {
+std::optional<FeedReportCounts> FeedUtils::readReportCounts(const QByteArray& report) {
     FeedReportCounts counts;
     const QString text = QString::fromUtf8(report);
 
-    // A JSON processing report: its summary wins over any count line.
-    try {
-        if (const std::optional<ReedProcessingReport> json = ReedProcessingReport::fromJson(text.toUtf8())) {
+    // A JSON processing report is read by its model, and its summary gives
+    // the counts; one that does not read as its model has no counts.
+    if (isJsonReport(report)) {
+        if (!ReplyModels::shared().reads(kReportOperation, 200, report, QStringLiteral("Processing report"))) {
+            return std::nullopt;
+        }
+        try {
+            const std::optional<ReedProcessingReport> json = ReedProcessingReport::fromJson(report);
+            if (!json) return std::nullopt;
             counts.processed = json->summary.messagesProcessed;
             counts.successful = json->summary.messagesAccepted;
             return counts;
+        } catch (const std::exception& e) {
+            Log::write(QStringLiteral("Processing report: %1").arg(QString::fromUtf8(e.what())));
+            return std::nullopt;
         }
-    } catch (...) {
-        // Not a JSON report: the line scan below reads it.
     }
 
     struct Rule {
@@ -256,6 +282,7 @@ void FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(const Q
         // A plain GET: the pre-signed address carries its own authorisation.
         const HttpResponse reply = Http::get(QUrl(url));
         QString error;
+        std::optional<QByteArray> body;
         if (reply.isTransportFailure()) {
             error = reply.error;
         } else if (reply.status < 200 || reply.status > 299) {
@@ -263,7 +290,15 @@ void FeedUtils::getProcessingReport_feedId_resultFeedDocumentId_openFile(const Q
             // be taken as the report of the feed for good.
             error = QStringLiteral("The processing report of feed %1 could not be downloaded (HTTP status %2)")
                         .arg(feedId, QString::number(reply.status));
-        } else if (const std::optional<QByteArray> body = reportBody(reply.body, compression, &error)) {
+        } else if ((body = reportBody(reply.body, compression, &error))) {
+            // A JSON report that does not read as its model is not kept: kept,
+            // it would stand as the feed's report for good.
+            if (isJsonReport(*body) &&
+                !ReplyModels::shared().reads(kReportOperation, 200, *body, QStringLiteral("Processing report"))) {
+                error = QStringLiteral("The processing report of feed %1 could not be read").arg(feedId);
+            }
+        }
+        if (body && error.isEmpty()) {
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(*body) != body->size() || !file.commit()) {
                 error = file.errorString();

@@ -146,14 +146,16 @@ public:
                                                                          bool openFile);
     // Reads the counts of a report file and stores them on the feed
     // (updateProcessing_haserror_processed_successful). Nothing is stored
-    // when the file cannot be read.
+    // when the file cannot be read, or read as its model.
     static void extractReportData_fileName(Feed* feed, const QString& path);
 
-    // The counts of a report's text (UTF-8): the JSON summary when the text
-    // is a processing report whose summary has all five counts, else the
-    // count lines of a tab-separated report (first 4 lines) or of an XML
-    // report (first 31 lines).
-    static FeedReportCounts readReportCounts(const QByteArray& report);
+    // The counts of a report's text (UTF-8). A JSON report (its first
+    // character past white space opens a JSON document) is read by its model
+    // (resources/models/listingsFeedProcessingReport.json) and its summary
+    // gives the counts; one that does not read as its model gives nothing.
+    // Any other report gives the count lines of a tab-separated report
+    // (first 4 lines) or of an XML report (first 31 lines).
+    static std::optional<FeedReportCounts> readReportCounts(const QByteArray& report);
     // The report body as downloaded: inflated when `compressionAlgorithm` is
     // gzip (any case), else as it came. Nothing, and `*error` set, for an
     // empty body or a gzip body that does not inflate whole.

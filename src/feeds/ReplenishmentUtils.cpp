@@ -1,5 +1,6 @@
 #include "feeds/ReplenishmentUtils.h"
 
+#include "app/Utilities.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -15,43 +16,61 @@ void pauseBetweenPages() {
     });
 }
 
-// The listings of a page and its next-page token; "" when the page failed.
-QString takePage(const std::optional<SearchListingsItemsResults>& page, QList<ListingItem>& found) {
-    if (!page || page->hasError()) return QString();
-    found.append(page->items);
-    return page->nextToken();
-}
-
 }  // namespace
 
 QList<ListingItem> ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api(const QStringList& identifiers,
                                                                                       const QString& identifierType,
-                                                                                      bool isStock, ListingAPI& api) {
+                                                                                      bool isStock, ListingAPI& api,
+                                                                                      QString* failure) {
+    if (failure) failure->clear();
     const QString joined = identifiers.join(QLatin1Char(','));
     QList<ListingItem> found;
+    std::optional<SearchListingsItemsResults> page =
+        api.searchListingsItemByIdentifier_nextToken_Idenditifer_isStock(joined, QString(), identifierType, isStock);
+    // A first page that fails finds nothing.
+    if (!page || page->hasError()) return found;
+    found.append(page->items);
     PageTokenGuard guard;
-    QString token = takePage(
-        api.searchListingsItemByIdentifier_nextToken_Idenditifer_isStock(joined, QString(), identifierType, isStock),
-        found);
     bool first = true;
-    while (guard.follow(token)) {
+    while (guard.follow(page->nextToken())) {
         if (!first) pauseBetweenPages();
         first = false;
-        token = takePage(api.searchListingsItemByIdentifier_nextToken_Idenditifer_isStock(joined, guard.current(),
-                                                                                         identifierType, isStock),
-                         found);
+        page = api.searchListingsItemByIdentifier_nextToken_Idenditifer_isStock(joined, guard.current(), identifierType,
+                                                                                isStock);
+        // A later page that fails is the search's failure: the pages before
+        // it are not the whole list, so none of them is answered.
+        if (!page || page->hasError()) {
+            const QString text = page ? page->errorText() : QString();
+            Log::write(QStringLiteral("searchListingsItems: a later page failed: %1").arg(text));
+            if (failure) *failure = text.isEmpty() ? QStringLiteral("The marketplace did not answer a page of listings") : text;
+            return {};
+        }
+        found.append(page->items);
     }
     if (guard.stoppedOnRepeat()) {
         Log::write(QStringLiteral("searchListingsItems: the page token %1 came back again; paging stopped")
-                       .arg(token));
+                       .arg(page->nextToken()));
     }
     return found;
 }
 
-QList<ReplishmentProduct> ReplenishmentUtils::checkReplishment_api(const QStringList& asins, ListingAPI& api) {
+std::optional<QList<ListingItem>> ReplenishmentUtils::listingsOfSKUs_showingFailure(const QStringList& skus,
+                                                                                 ListingAPI& api) {
+    QString failure;
+    QList<ListingItem> found =
+        searchReplinishment_IdentifierType_isStock_api(skus, QStringLiteral("SKU"), false, api, &failure);
+    if (!failure.isEmpty()) {
+        Utilities::LogErrorText_showMsg(failure, true);
+        return std::nullopt;
+    }
+    return found;
+}
+
+QList<ReplishmentProduct> ReplenishmentUtils::checkReplishment_api(const QStringList& asins, ListingAPI& api,
+                                                                  QString* failure) {
     QList<ReplishmentProduct> products;
     for (const ListingItem& item :
-         searchReplinishment_IdentifierType_isStock_api(asins, QStringLiteral("ASIN"), true, api)) {
+         searchReplinishment_IdentifierType_isStock_api(asins, QStringLiteral("ASIN"), true, api, failure)) {
         products.append(Mapping(item));
     }
     return products;

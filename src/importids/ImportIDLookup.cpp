@@ -424,7 +424,13 @@ void ImportIDLookup::CheckReplishment(ListingAPI& api, const ImportIDListingMatc
 
 void ImportIDLookup::CheckReplishmentByASINS(const QStringList& asins, ListingAPI& api,
                                               const ImportIDListingMatch& match) {
-    const QList<ReplishmentProduct> found = ReplenishmentUtils::checkReplishment_api(asins, api);
+    QString failure;
+    const QList<ReplishmentProduct> found = ReplenishmentUtils::checkReplishment_api(asins, api, &failure);
+    // A search that failed part-way marks none of its products.
+    if (!failure.isEmpty()) {
+        Utilities::LogErrorText_showMsg(failure, true);
+        return;
+    }
     if (found.isEmpty()) return;
     QString note = match.note;
     if (match.conditionMessage.compare(QLatin1String("New"), Qt::CaseInsensitive) == 0) note = QString();

@@ -195,30 +195,45 @@ void ListingActiveWorkflow::LoadData() {
                 page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), guard.current());
             }
 
-            // The items of each plan, one plan at a time.
+            // The items of each plan, one plan at a time. A plan's counts are
+            // shown only once every page of its items was read: a page that
+            // fails leaves them blank, and the first such failure is shown
+            // once the counting is over.
+            QString itemsFailure;
             for (const FeedManagerRowPtr& row : rows) {
                 if (!open()) return;
                 qint64 skus = 0;
                 qint64 units = 0;
+                bool whole = true;
                 PageTokenGuard itemPages;
                 QString token;
                 for (;;) {
                     const ListInboundPlanItemsResponse items = client.listInboundPlanItems_nextToken(row->inboundPlanId, token);
-                    if (!items.hasError()) {
-                        skus += items.items.size();
-                        for (const PlanItem& item : items.items) units += item.quantity;
-                    }
                     if (!open() || !cycle.sleepFor(std::chrono::milliseconds(kItemPagePauseMs))) return;
-                    const QString next =
-                        !items.hasError() && items.pagination ? items.pagination->nextToken.value_or(QString()) : QString();
+                    if (items.hasError()) {
+                        whole = false;
+                        if (itemsFailure.isEmpty()) itemsFailure = items.errorText();
+                        break;
+                    }
+                    skus += items.items.size();
+                    for (const PlanItem& item : items.items) units += item.quantity;
+                    const QString next = items.pagination ? items.pagination->nextToken.value_or(QString()) : QString();
                     if (!itemPages.follow(next)) break;
                     token = itemPages.current();
                 }
+                if (!whole) continue;
                 cycle.toOwner([&] {
                     if (!self || self->m_isClosed) return;
                     row->skucount = skus;
                     row->items = units;
                     self->refreshRow(row);
+                });
+            }
+            if (!itemsFailure.isEmpty()) {
+                cycle.postToOwner([self, itemsFailure] {
+                    if (self && !self->m_isClosed) {
+                        Utilities::ShowMessage_title_isError(itemsFailure, QStringLiteral("Error"), true);
+                    }
                 });
             }
             cycle.toOwner([&] {

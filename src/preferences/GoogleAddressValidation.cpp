@@ -4,6 +4,7 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "preferences/ShipFromSettings.h"
+#include "spapi/json/ReplyModels.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,6 +72,13 @@ GoogleAddressValidation::Result GoogleAddressValidation::readReply(const HttpRes
                                               .arg(response.status)
                                               .arg(message),
                       {}};
+    }
+    // Read by its model: a part it requires missing, null or of another
+    // type (a component without its confirmation among them) is a check
+    // that failed, never an address whose every part was confirmed.
+    if (!ReplyModels::shared().reads(QStringLiteral("validateAddress"), response.status, response.body,
+                                     QStringLiteral("Address validation"))) {
+        return Result{QStringLiteral("The service sent a reply that could not be read"), {}};
     }
     const QJsonValue components = QJsonDocument::fromJson(response.body)
                                       .object()

@@ -27,7 +27,8 @@ public:
     struct Result {
         // Not empty: the address could not be checked, for this reason (no
         // key or service address, a transport failure, a status other than
-        // 200, a reply without address components).
+        // 200, a reply that does not read as its model: resources/models/
+        // googleAddressValidation.json, operation validateAddress).
         QString failure;
         // The parts whose confirmation level is not "CONFIRMED" (letter case
         // ignored), by kind, in the order each kind first appears; every

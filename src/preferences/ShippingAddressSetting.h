@@ -55,10 +55,11 @@ public:
     // silent: reads them 2 s later on the GUI thread. Either way the default
     // entry is added when missing and the combo filled again at once.
     void buildAddress(bool silent);
-    // Reads the shipped plans page by page into the book. The book is
-    // emptied only once the first page has been read, so a failed first page
-    // (its error shown, "Error") leaves the book as it was. Answers whether
-    // the first page was read. Does nothing while a reading is under way.
+    // Reads the shipped plans page by page, then replaces the book with
+    // their addresses. The book changes only once every page has been read:
+    // a failed page, the first or a later one (its error shown, "Error"),
+    // leaves the book as it was. Answers whether every page was read. Does
+    // nothing while a reading is under way.
     bool loadAddressFromSTA();
     // Fills the address combo from the book (silent: the same, for the
     // delayed refresh).

@@ -30,11 +30,6 @@ constexpr int kBusyDrawMs = 200;
 
 const QString kShippedStatus = QStringLiteral("SHIPPED");
 
-// Every plan of a page into the book (not saved: the reading saves at its end).
-void storeShippedPlanAddresses(const ListInboundPlansResponse& page) {
-    for (const InboundPlan2026& plan : page.inboundPlans) ShippingFromAddressUtils::saveAddress_isDefault(plan, false);
-}
-
 QString nextShippedPlanToken(const ListInboundPlansResponse& page) {
     return page.pagination && page.pagination->nextToken ? *page.pagination->nextToken : QString();
 }
@@ -86,19 +81,21 @@ bool ShippingAddressSetting::loadAddressFromSTA() {
     if (m_readingPlans) return false;
     m_readingPlans = true;
     const auto reading = qScopeGuard([this] { m_readingPlans = false; });
-    bool firstPageRead = false;
+    bool allPagesRead = false;
     controlStatus(true);
     Dispatch::pumpFor(kBusyDrawMs);
     try {
+        // Every page is read before the book changes: a page that fails
+        // (the first or a later one) shows its error and leaves the book as
+        // it was, so a half list never replaces a whole one.
         FulfillmentInbound2024 api = FulfillmentInbound2024::InitUsingDefaultAccount();
+        QList<InboundPlan2026> plans;
+        QString failure;
         ListInboundPlansResponse page = api.listInboundPlans_paginationToken(kShippedStatus, QString());
         if (page.hasError()) {
-            // The book stays as it was.
-            Utilities::ShowMessage_title_isError(page.errorText(), tr("Error"), true);
+            failure = page.errorText();
         } else {
-            firstPageRead = true;
-            ShippingFromAddressUtils::resetAddress();
-            storeShippedPlanAddresses(page);
+            plans.append(page.inboundPlans);
             // The second page at once, a pause before each later one; a page
             // token that comes back a second time ends the reading.
             PageTokenGuard guard;
@@ -107,10 +104,19 @@ bool ShippingAddressSetting::loadAddressFromSTA() {
                     Dispatch::runWaiting([] { Clock::instance().sleepFor(kShippedPlanPagePause); });
                 }
                 page = api.listInboundPlans_paginationToken(kShippedStatus, guard.current());
-                // A later page that fails keeps what the earlier ones gave.
-                if (page.hasError()) break;
-                storeShippedPlanAddresses(page);
+                if (page.hasError()) {
+                    failure = page.errorText();
+                    break;
+                }
+                plans.append(page.inboundPlans);
             }
+        }
+        if (!failure.isEmpty()) {
+            Utilities::ShowMessage_title_isError(failure, tr("Error"), true);
+        } else {
+            allPagesRead = true;
+            ShippingFromAddressUtils::resetAddress();
+            for (const InboundPlan2026& plan : plans) ShippingFromAddressUtils::saveAddress_isDefault(plan, false);
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
@@ -122,5 +128,5 @@ bool ShippingAddressSetting::loadAddressFromSTA() {
         }
     }
     controlStatus(false);
-    return firstPageRead;
+    return allPagesRead;
 }

@@ -164,9 +164,15 @@ qint32 ListingStatusWatcher::process20SKU_api_feedskus_NotReadySKUs(StoreContext
         }
         // 2.
         Log::write(QStringLiteral("  -->SKU:%1").arg(identifiers.join(QLatin1Char(','))));
-        // 3. Every page of one search; a failed search finds nothing.
+        // 3. Every page of one search; a failed first page finds nothing, a
+        // failed later one leaves every row as it is until the next round.
+        QString failure;
         const QList<ListingItem> found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api(
-            identifiers, QStringLiteral("SKU"), false, api);
+            identifiers, QStringLiteral("SKU"), false, api, &failure);
+        if (!failure.isEmpty()) {
+            Log::write(QStringLiteral("  -->the listings search failed part-way: %1").arg(failure));
+            return 1;
+        }
         // 4. Each row by its listing.
         for (FeedSKU* row : feedskus) {
             try {

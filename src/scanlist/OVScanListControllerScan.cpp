@@ -195,8 +195,17 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
         showProgressMessage(QStringLiteral("Search FNSKU %1 in your listings ...").arg(code));
         drawProgress();
         ListingAPI api = ListingAPI::InitUsingDefaultAccount();
+        QString failure;
         const QList<ListingItem> listings = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api(
-            {code}, QStringLiteral("FNSKU"), false, api);
+            {code}, QStringLiteral("FNSKU"), false, api, &failure);
+        // A search that failed part-way stops the scan with its error.
+        if (!failure.isEmpty()) {
+            IAmFree();
+            mAmazonDetails.reset();
+            Utilities::ShowMessage_title_isError(failure, QStringLiteral("Error"), true);
+            focusBarcode();
+            return;
+        }
         if (!listings.isEmpty()) {
             code = listings.first().asin();
             preferAsin = true;

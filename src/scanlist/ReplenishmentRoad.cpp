@@ -111,7 +111,15 @@ void ReplenishmentRoad::processReplenishmentSKU_listMode(const std::shared_ptr<O
             m_host.controlStatus(true);
             drawReplenishmentStatus();
             ListingAPI api = ListingAPI::InitUsingDefaultAccount();
-            existing = ReplenishmentUtils::checkReplishment_api({product->ASIN}, api);
+            QString failure;
+            existing = ReplenishmentUtils::checkReplishment_api({product->ASIN}, api, &failure);
+            // A search that failed part-way is no "not listed yet": the
+            // product is neither listed anew nor relisted.
+            if (!failure.isEmpty()) {
+                m_host.controlStatus(false);
+                Utilities::ShowMessage_title_isError(failure, QStringLiteral("Error"), true);
+                return;
+            }
         }
 
         // 2. None: a new listing.

@@ -77,9 +77,10 @@ void ProductDetailsStep::LookupProductDetails() {
 void ProductDetailsStep::processOneBatch_batchDetails(const QStringList& skus, const QList<BatchDetails*>& lines) {
     try {
         ListingAPI api = ListingAPI::InitUsingDefaultAccount();
-        const QList<ListingItem> items =
-            ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api(skus, QStringLiteral("SKU"), false, api);
-        for (const ListingItem& item : items) {
+        // A search that failed part-way changes no line.
+        const std::optional<QList<ListingItem>> items = ReplenishmentUtils::listingsOfSKUs_showingFailure(skus, api);
+        if (!items) return;
+        for (const ListingItem& item : *items) {
             const QString sku = item.sku.value_or(QString());
             // Every line of the SKU, letter case included.
             QList<BatchDetails*> matching;

@@ -4,6 +4,8 @@
 
 #include "boxpacking/KeepaProductLookup.h"
 #include "boxpacking/PackingLookups.h"
+#include "platform/Http.h"
+#include "support/ReplyMutations.h"
 #include "support/StoreWritesRefused.h"
 
 using namespace packingtest;
@@ -116,25 +118,59 @@ TEST_F(PackingLookupsTest, CatalogFillsLinesOfEveryPackGroupWithTheAsin) {
     EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
 }
 
-TEST_F(PackingLookupsTest, KeepaGivesTheFirstProductsAsinOrNothing) {
-    EXPECT_EQ(KeepaProductLookup::asinForCode(QStringLiteral("885909950805")), std::optional<QString>(QStringLiteral("B0SBX00001")));
-    EXPECT_EQ(KeepaProductLookup::asinForCode(QStringLiteral("000000000000")), std::nullopt);
+TEST_F(PackingLookupsTest, KeepaGivesTheFirstProductsAsinNothingForAnUnknownCodeOrItsFailure) {
+    using Result = KeepaProductLookup::Result;
+    auto same = [](const Result& got, const Result& expected) {
+        EXPECT_EQ(got.asin, expected.asin);
+        EXPECT_EQ(got.failure, expected.failure);
+    };
+    same(KeepaProductLookup::asinForCode(QStringLiteral("885909950805")), Result{QStringLiteral("B0SBX00001"), {}});
+    same(KeepaProductLookup::asinForCode(QStringLiteral("000000000000")), Result{});
+    const QString unreadable = QStringLiteral("Keepa sent a reply that could not be read");
     struct Case {
         const char* body;
-        std::optional<QString> asin;
+        int status;
+        Result result;
     };
     const std::vector<Case> cases = {
-        {"{\"products\":[{\"asin\":\"B0SBX00001\"},{\"asin\":\"B0OTHER002\"}]}", QStringLiteral("B0SBX00001")},
-        {"{\n  \"products\" : [ {\n    \"asin\" : \"B0SBX00001\"\n  } ]\n}", QStringLiteral("B0SBX00001")},
-        {"{\"products\":[{\"asin\":\"B0SB\"}]}", std::nullopt},
-        {"{\"products\":null}", std::nullopt},
-        {"not json \"asin\":", std::nullopt},
-        {"", std::nullopt},
+        {"{\"products\":[{\"asin\":\"B0SBX00001\"},{\"asin\":\"B0OTHER002\"}]}", 200, {QStringLiteral("B0SBX00001"), {}}},
+        {"{\n  \"products\" : [ {\n    \"asin\" : \"B0SBX00001\"\n  } ]\n}", 200, {QStringLiteral("B0SBX00001"), {}}},
+        {"{\"products\":[]}", 200, {}},
+        {"{\"products\":[{\"asin\":\"B0SB\"}]}", 200, {}},
+        // A reply without the part its model requires is no "not found".
+        {"{\"products\":null}", 200, {std::nullopt, unreadable}},
+        {"{}", 200, {std::nullopt, unreadable}},
+        {"{\"products\":{}}", 200, {std::nullopt, unreadable}},
+        {"{\"products\":[{\"title\":\"Lamp\"}]}", 200, {std::nullopt, unreadable}},
+        {"{\"products\":[{\"asin\":7}]}", 200, {std::nullopt, unreadable}},
+        {"not json \"asin\":", 200, {std::nullopt, unreadable}},
+        {"", 200, {std::nullopt, unreadable}},
+        {"{\"error\":{\"type\":\"notEnoughToken\",\"message\":\"Out of tokens\"}}", 429,
+         {std::nullopt, QStringLiteral("Keepa answered with status 429: Out of tokens")}},
+        {"", 503, {std::nullopt, QStringLiteral("Keepa answered with status 503")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        EXPECT_EQ(KeepaProductLookup::asinFromReply(QByteArray(c.body)), c.asin);
+        HttpResponse reply;
+        reply.status = c.status;
+        reply.body = QByteArray(c.body);
+        same(KeepaProductLookup::readReply(reply), c.result);
     }
+    // Every part the model requires, missing, null or of another type, over real HTTP.
+    const QString path = QStringLiteral("/keepa/product");
+    EXPECT_GT(expectEveryMutationUnreadable(
+                  sb, QStringLiteral("getKeepaProduct"), path,
+                  [] { return KeepaProductLookup::asinForCode(QStringLiteral("885909950805")).failure; }, unreadable),
+              0);
+    // A dropped connection is a failure too.
+    sb.dropConnectionNext(1, path);
+    EXPECT_TRUE(KeepaProductLookup::asinForCode(QStringLiteral("885909950805"))
+                    .failure.startsWith(QStringLiteral("Keepa cannot be reached: ")));
+    // Without an access key there is no call to make.
+    const int asked = int(sb.requests(path).size());
+    Settings::shared().setValue(QStringLiteral("KeepaAccessKey"), QString());
+    same(KeepaProductLookup::asinForCode(QStringLiteral("885909950805")), Result{});
+    EXPECT_EQ(int(sb.requests(path).size()), asked);
     // The address carries the key: it never reaches the log.
     for (const QString& line : Log::captured()) EXPECT_FALSE(line.contains(sb.keepaAccessKey()));
 }

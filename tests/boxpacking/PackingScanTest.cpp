@@ -101,6 +101,45 @@ TEST_F(PackingScan, CodesGoToTheirLineAndBox) {
     EXPECT_EQ(keepa.front().queryValue(QStringLiteral("key")).value_or(QString()), sb.keepaAccessKey());
 }
 
+// A Keepa lookup that fails, or whose reply lacks a part its model
+// requires, is said as a failed lookup: never "not found", and the code is
+// not asked again with its leading zero changed.
+TEST_F(PackingScan, AKeepaLookupThatFailsIsShownAsSuchNotAsACodeNotFound) {
+    storeFixture();
+    open();
+    const QString path = QStringLiteral("/keepa/product");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a reply without its products", [&] { sb.answerNext(1, 200, "{}", path); },
+         QStringLiteral("Keepa sent a reply that could not be read")},
+        {"a product without its ASIN", [&] { sb.answerNext(1, 200, R"({"products":[{"title":"TV"}]})", path); },
+         QStringLiteral("Keepa sent a reply that could not be read")},
+        {"a refusal", [&] { sb.answerNext(1, 429, R"({"error":{"type":"tokens","message":"Out of tokens"}})", path); },
+         QStringLiteral("Keepa answered with status 429: Out of tokens")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const size_t alertsBefore = alerts.count();
+        const qsizetype asked = sb.requests(path).size();
+        scan(QStringLiteral("885909950805"));
+        EXPECT_EQ(sb.requests(path).size(), asked + 1);
+        ASSERT_EQ(alerts.count(), alertsBefore + 1);
+        EXPECT_EQ(alerts.last().message,
+                  QStringLiteral("The 885909950805 could not be looked up on Keepa: ") + c.reason);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Invalid"));
+        EXPECT_EQ(storedUnits(kNorth, kTv, 5), 0);
+        expectInvariants();
+    }
+    // The same code read whole goes to its line.
+    scan(QStringLiteral("885909950805"));
+    EXPECT_EQ(storedUnits(kNorth, kTv, 5), 1);
+}
+
 // A scanned code is text from outside: a "%2" in it stays as scanned and
 // never takes the place of the message's own numbers.
 TEST_F(PackingScan, ACodeHoldingPlaceholdersIsShownAsScanned) {

@@ -4,6 +4,7 @@
 
 #include "app/store/StoreEntities.h"
 #include "platform/Browser.h"
+#include "support/ReplyMutations.h"
 #include "support/ScriptedAlerts.h"
 
 #include <QFileInfo>
@@ -73,20 +74,39 @@ TEST(FeedReport, CountsOfEveryLayout) {
          lines({"a", "b", "c", "d", "<?xml version=\"1.0\"?>", "<MessagesProcessed>3</MessagesProcessed>"}), 0, 0, true},
         {"JSON summary", kJsonSummary, 7, 6, true},
         {"JSON summary over several lines",
-         R"({"summary": {"errors": 0, "warnings": 0,
+         R"(
+            {"header": {"sellerId": "A1", "version": "2.0", "feedId": "1"}, "issues": [],
+             "summary": {"errors": 0, "warnings": 0,
              "messagesProcessed": 2, "messagesAccepted": 2, "messagesInvalid": 0}})",
          2, 2, false},
-        {"JSON summary without messagesInvalid",
-         R"({"summary": {"errors": 0, "warnings": 0, "messagesProcessed": 2, "messagesAccepted": 2}})", 0, 0, true},
         {"empty", "", 0, 0, true},
         {"not text", QByteArray("\xff\xfe\x00\x01Number", 10), 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FeedReportCounts counts = FeedUtils::readReportCounts(c.report);
-        EXPECT_EQ(counts.processed, c.processed);
-        EXPECT_EQ(counts.successful, c.successful);
-        EXPECT_EQ(counts.haserror(), c.haserror);
+        const std::optional<FeedReportCounts> counts = FeedUtils::readReportCounts(c.report);
+        ASSERT_TRUE(counts);
+        EXPECT_EQ(counts->processed, c.processed);
+        EXPECT_EQ(counts->successful, c.successful);
+        EXPECT_EQ(counts->haserror(), c.haserror);
+    }
+
+    // A JSON report is read by its model: one that lacks a part it requires,
+    // or holds one of another type, has no counts (never "0 processed").
+    const char* unreadable[] = {
+        R"({"summary": {"errors": 0, "warnings": 0, "messagesProcessed": 2, "messagesAccepted": 2}})",
+        R"({"summary": {"errors": 0, "warnings": 0, "messagesProcessed": 2, "messagesAccepted": 2, "messagesInvalid": 0}})",
+        R"({"header": {"sellerId": "A1", "version": "2.0", "feedId": "1"}, "issues": []})",
+        R"({"header": {"sellerId": "A1", "version": "2.0", "feedId": "1"}, "issues": [],
+            "summary": {"errors": 0, "warnings": 0, "messagesProcessed": "2", "messagesAccepted": 2, "messagesInvalid": 0}})",
+        R"({"header": {"sellerId": "A1", "version": "2.0", "feedId": "1"}, "issues": [{"severity": "ERROR"}],
+            "summary": {"errors": 1, "warnings": 0, "messagesProcessed": 2, "messagesAccepted": 1, "messagesInvalid": 1}})",
+        R"({"header": {"sellerId": "A1", "version": "2.0", "feedId": "1"}, "issues": [], "summary": {"errors)",
+        "  [1, 2]",
+    };
+    for (const char* report : unreadable) {
+        SCOPED_TRACE(report);
+        EXPECT_FALSE(FeedUtils::readReportCounts(QByteArray(report)));
     }
 }
 
@@ -256,6 +276,25 @@ TEST_F(ReportDownload, BadBodiesAreShownAndNeverStored) {
         getReport(feed);
         ASSERT_TRUE(waitFor([&] { return alerts.count() > shown; }));
         EXPECT_TRUE(alerts.last().message.startsWith(c.error)) << alerts.last().message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(feed->isNull("processed"));
+    }
+
+    // Every part the report's model requires, missing, null or of another
+    // type: the report cannot be read, is shown and is not kept.
+    const std::optional<QByteArray> inflated = FeedUtils::reportBody(packed, "GZIP", nullptr);
+    ASSERT_TRUE(inflated);
+    const QList<ReplyMutation> mutations =
+        replyMutations(QStringLiteral("getListingsFeedProcessingReport"), 200, *inflated);
+    EXPECT_GT(mutations.size(), 10);
+    for (const ReplyMutation& m : mutations) {
+        SCOPED_TRACE(m.name.toStdString());
+        const size_t shown = alerts.count();
+        sb.setFeedDocumentContent(resultDocumentId, gzipped(m.body));
+        getReport(feed);
+        ASSERT_TRUE(waitFor([&] { return alerts.count() > shown; }));
+        EXPECT_EQ(alerts.last().message,
+                  QStringLiteral("The processing report of feed %1 could not be read").arg(feed->batchid()));
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_TRUE(feed->isNull("processed"));
     }

@@ -40,7 +40,7 @@ protected:
 TEST_F(Replenishment, FortyFiveMatchesInThreePagesWithOnePause) {
     addListings(sb, 45, "B0SBX00016", "SBX-STOOL");
     const QList<ListingItem> found =
-        ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"B0SBX00016"}, "ASIN", true, api);
+        ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"B0SBX00016"}, "ASIN", true, api, nullptr);
     ASSERT_EQ(found.size(), 45);
     EXPECT_EQ(found.first().sku, "SBX-STOOL-01");
     EXPECT_EQ(found.last().sku, "SBX-STOOL-45");
@@ -57,35 +57,82 @@ TEST_F(Replenishment, APageTokenThatComesBackEndsThePaging) {
     addListings(sb, 45, "B0SBX00016", "SBX-STOOL");
     sb.repeatPageTokenNext(1, "/listings");
     const QList<ListingItem> found =
-        ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"B0SBX00016"}, "ASIN", false, api);
+        ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"B0SBX00016"}, "ASIN", false, api, nullptr);
     // The first page, then the second page answered with its own token again.
     EXPECT_EQ(found.size(), 40);
     EXPECT_EQ(sb.requestCount("/listings"), 2);
     EXPECT_TRUE(Log::capturedContains("came back again; paging stopped"));
 }
 
+// A later page that fails is no end of the list: nothing is answered, and
+// the failure is given with the page's error text.
+TEST_F(Replenishment, ALaterPageThatFailsAnswersNothingAndItsFailure) {
+    addListings(sb, 45, "B0SBX00016", "SBX-STOOL");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        int requests;
+    };
+    const Case cases[] = {
+        {"a second page the server fails", [&] { sb.delayNext(1, 0, "/listings"); sb.failNext(2, 503, "/listings"); }, 3},
+        {"a third page that is no JSON", [&] { sb.delayNext(2, 0, "/listings"); sb.malformedNext(1, "/listings"); }, 3},
+        {"a second page without its items",
+         [&] {
+             sb.delayNext(1, 0, "/listings");
+             sb.answerNext(1, 200, R"({"numberOfResults":45})", "/listings");
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const int before = sb.requestCount("/listings");
+        QString failure = QStringLiteral("left from before");
+        const QList<ListingItem> found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api(
+            {"B0SBX00016"}, "ASIN", true, api, &failure);
+        EXPECT_TRUE(found.isEmpty());
+        EXPECT_FALSE(failure.isEmpty());
+        EXPECT_NE(failure, QStringLiteral("left from before"));
+        EXPECT_EQ(sb.requestCount("/listings"), before + c.requests);
+        EXPECT_EQ(sb.pendingFaults(), 0);
+    }
+    // The relist candidates fail the same way.
+    sb.delayNext(1, 0, "/listings");
+    sb.malformedNext(1, "/listings");
+    QString relist;
+    EXPECT_TRUE(ReplenishmentUtils::checkReplishment_api({"B0SBX00016"}, api, &relist).isEmpty());
+    EXPECT_FALSE(relist.isEmpty());
+    // Whole again: every listing, no failure.
+    QString failure = QStringLiteral("left from before");
+    EXPECT_EQ(ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"B0SBX00016"}, "ASIN", true, api,
+                                                                               &failure)
+                  .size(),
+              45);
+    EXPECT_EQ(failure, QString());
+}
+
 TEST_F(Replenishment, IdentifiersAreJoinedAndFailuresFindNothing) {
     QList<ListingItem> found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api(
-        {"SBX-TV-32-MF", "SBX JUICER/A+1", "SBX-KETTLEBELL-8"}, "SKU", false, api);
+        {"SBX-TV-32-MF", "SBX JUICER/A+1", "SBX-KETTLEBELL-8"}, "SKU", false, api, nullptr);
     EXPECT_EQ(skusOf(found), (QStringList{"SBX-TV-32-MF", "SBX-KETTLEBELL-8", "SBX JUICER/A+1"}));
     EXPECT_TRUE(sb.lastRequest("/listings")
                     ->rawQuery.contains("identifiers=SBX-TV-32-MF,SBX%20JUICER%2FA%2B1,SBX-KETTLEBELL-8&identifiersType=SKU"));
     EXPECT_TRUE(clock->sleeps().empty());
 
-    found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"NO-SUCH-SKU"}, "SKU", false, api);
+    found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"NO-SUCH-SKU"}, "SKU", false, api, nullptr);
     EXPECT_TRUE(found.isEmpty());
 
     // A page that fails (its error text dropped) or does not map contributes nothing.
     sb.failNext(2, 503, "/listings");
-    found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"SBX-TV-32-MF"}, "SKU", false, api);
+    found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"SBX-TV-32-MF"}, "SKU", false, api, nullptr);
     EXPECT_TRUE(found.isEmpty());
     sb.malformedNext(1, "/listings");
-    found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"SBX-TV-32-MF"}, "SKU", false, api);
+    found = ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"SBX-TV-32-MF"}, "SKU", false, api, nullptr);
     EXPECT_TRUE(found.isEmpty());
 }
 
 TEST_F(Replenishment, RelistCandidatesOfAProduct) {
-    const QList<ReplishmentProduct> products = ReplenishmentUtils::checkReplishment_api({"0306406152"}, api);
+    const QList<ReplishmentProduct> products = ReplenishmentUtils::checkReplishment_api({"0306406152"}, api, nullptr);
     const auto sent = sb.lastRequest("/listings");
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->queryValue("identifiersType"), "ASIN");
@@ -132,7 +179,7 @@ TEST_F(Replenishment, RelistCandidatesOfAProduct) {
     EXPECT_EQ(products[1].note, "Like new: no marks, crisp pages, dust jacket intact.");
     EXPECT_EQ(products[0].note, "");
 
-    EXPECT_TRUE(ReplenishmentUtils::checkReplishment_api({"B0SBX00017"}, api).isEmpty());
+    EXPECT_TRUE(ReplenishmentUtils::checkReplishment_api({"B0SBX00017"}, api, nullptr).isEmpty());
 }
 
 TEST(ReplenishmentMapping, AListingWithoutSummariesOrStock) {

@@ -204,6 +204,69 @@ TEST_F(ActiveWorkflowsTest, APlanAddedOrASearchTypedKeepsTheCellsAlreadyMade) {
     EXPECT_EQ(tab.tbTable->rowCount(), 8);
 }
 
+// A plan whose later page of items fails is not counted from the pages
+// before it: its counts stay blank, the failure is shown once, and the other
+// plans are counted whole.
+TEST_F(ActiveWorkflowsTest, APlanWhoseLaterItemPageFailsShowsNoCountsAndTheFailure) {
+    sb.setInboundPageSize(2);
+    const QDateTime base = clock->now().addDays(-1);
+    const QString broken =
+        sb.addInboundPlan(plan("Broken", base.addSecs(60), {item("A", 10), item("B", 5), item("C", 1)}));
+    sb.addInboundPlan(plan("Whole", base, {item("D", 2), item("E", 3), item("F", 4)}));
+    const QString itemsPath = "/inbound/fba/2024-03-20/inboundPlans/" + broken + "/items";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString error;
+    };
+    const Case cases[] = {
+        {"a second page the server fails",
+         [&] {
+             sb.delayNext(1, 0, itemsPath);
+             sb.failNext(2, 500, itemsPath);
+         },
+         "We encountered an internal error. Please try again."},
+        {"a second page whose item lacks its quantity",
+         [&] {
+             sb.delayNext(1, 0, itemsPath);
+             sb.answerNext(1, 200,
+                           R"({"items":[{"msku":"C","asin":"B0SBX00002","fnsku":"X00SBX0001","labelOwner":"SELLER"}]})",
+                           itemsPath);
+         },
+         "ERROR: The marketplace sent a reply that could not be read"},
+    };
+    int downloads = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const size_t shown = alerts.count();
+        if (downloads == 0) {
+            tab.InitMe();
+        } else {
+            tab.LoadData();
+        }
+        ++downloads;
+        ASSERT_TRUE(loaded(2, downloads));
+        EXPECT_EQ(sb.pendingFaults(), 0);
+        const FeedManagerRowPtr brokenRow = byName("Broken");
+        ASSERT_TRUE(brokenRow);
+        EXPECT_EQ(brokenRow->skucount, -1);
+        EXPECT_EQ(brokenRow->items, -1);
+        const int at = static_cast<int>(tab.filteredData().indexOf(brokenRow));
+        EXPECT_EQ(tab.cellText(at, "items"), "");
+        EXPECT_EQ(tab.cellText(at, "skus"), "");
+        const FeedManagerRowPtr whole = byName("Whole");
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->skucount, 3);
+        EXPECT_EQ(whole->items, 9);
+        ASSERT_TRUE(waitUntil([&] { return alerts.count() > shown; }));
+        InsideWaits::letEventsRun();
+        ASSERT_EQ(alerts.count(), shown + 1);
+        EXPECT_EQ(alerts.last().message, c.error);
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+    }
+}
+
 TEST_F(ActiveWorkflowsTest, AnAccountWithoutActivePlansEndsTheLoadingAtOnce) {
     sb.addInboundPlan(plan("Shipped", clock->now(), {}, "SHIPPED"));
     tab.InitMe();

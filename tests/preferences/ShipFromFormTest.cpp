@@ -9,6 +9,7 @@
 #include "preferences/GoogleAddressValidation.h"
 #include "preferences/ShippingAddressSetting.h"
 #include "preferences/ShippingFromAddressUtils.h"
+#include "support/ReplyMutations.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -422,6 +423,22 @@ TEST_F(ShipFromForm, AnAddressThatCouldNotBeCheckedIsKeptWithTheReason) {
     }
 }
 
+// Every part the check's model requires, missing, null or of another type,
+// sent as the 200 of a real check: each is a check that failed.
+TEST_F(ShipFromForm, EveryPartTheCheckRequiresMissingNullOrOfAnotherTypeFailsTheCheck) {
+    GoogleAddressValidation::Address address;
+    address.addressLine1 = QStringLiteral("1600 Amphitheatre Pkwy");
+    address.city = QStringLiteral("Mountain View");
+    address.state = QStringLiteral("ZZ");
+    address.postalCode = QStringLiteral("94043");
+    address.countryCode = QStringLiteral("US");
+    EXPECT_GT(expectEveryMutationUnreadable(
+                  sb, QStringLiteral("validateAddress"), QStringLiteral("/google/"),
+                  [&] { return GoogleAddressValidation::validate(address).failure; },
+                  QStringLiteral("The service sent a reply that could not be read")),
+              0);
+}
+
 TEST(GoogleAddressValidationReply, UnconfirmedPartsAreGatheredByKind) {
     auto reply = [](int status, const QByteArray& body) {
         HttpResponse r;
@@ -444,16 +461,33 @@ TEST(GoogleAddressValidationReply, UnconfirmedPartsAreGatheredByKind) {
     EXPECT_TRUE(confirmed.checked());
     EXPECT_TRUE(confirmed.unconfirmed.isEmpty());
 
-    // Two administrative areas give one "State" with the later text; parts
-    // without a type, a text or a level are passed over.
-    QJsonObject noLevel = component("route", "Oak", "X");
-    noLevel.remove("confirmationLevel");
+    // Two administrative areas give one "State" with the later text.
     auto mixed = GoogleAddressValidation::readReply(reply(
         200, withComponents({component("administrative_area_level_2", "Santa Clara County", "UNCONFIRMED_BUT_PLAUSIBLE"),
                              component("postal_code", "9404", "UNCONFIRMED_AND_SUSPICIOUS"),
-                             component("administrative_area_level_1", "ZZ", "UNCONFIRMED_BUT_PLAUSIBLE"), noLevel})));
+                             component("administrative_area_level_1", "ZZ", "UNCONFIRMED_BUT_PLAUSIBLE")})));
     EXPECT_TRUE(mixed.checked());
     EXPECT_EQ(mixed.unconfirmed, (QList<QPair<QString, QString>>{{"State", "ZZ"}, {"postal_code", "9404"}}));
+
+    // A part without its type, its text or its level cannot say whether it
+    // was confirmed: the reply cannot be read, and no part is taken as
+    // confirmed for it.
+    const QString unreadable = QStringLiteral("The service sent a reply that could not be read");
+    for (const char* missing : {"componentType", "componentName", "confirmationLevel"}) {
+        SCOPED_TRACE(missing);
+        QJsonObject part = component("route", "Oak", "UNCONFIRMED_AND_SUSPICIOUS");
+        part.remove(QLatin1String(missing));
+        EXPECT_EQ(GoogleAddressValidation::readReply(
+                      reply(200, withComponents({component("locality", "X", "CONFIRMED"), part})))
+                      .failure,
+                  unreadable);
+    }
+    QJsonObject textless = component("route", "Oak", "UNCONFIRMED_AND_SUSPICIOUS");
+    textless.insert("componentName", QJsonObject{{"languageCode", "en"}});
+    EXPECT_EQ(GoogleAddressValidation::readReply(reply(200, withComponents({textless}))).failure, unreadable);
+    QJsonObject numbered = component("route", "Oak", "CONFIRMED");
+    numbered.insert("confirmationLevel", 1);
+    EXPECT_EQ(GoogleAddressValidation::readReply(reply(200, withComponents({numbered}))).failure, unreadable);
 
     EXPECT_FALSE(GoogleAddressValidation::readReply(reply(200, "not json")).checked());
     EXPECT_FALSE(GoogleAddressValidation::readReply(reply(200, R"({"result":{"address":{}}})")).checked());

@@ -1,6 +1,6 @@
 // The ship-from address book refreshed from the seller's shipped inbound
 // plans in the sandbox: the Refresh button with its question, the reading
-// page by page on the test clock, what a failed page leaves, the addresses
+// page by page on the test clock, what a failed page (first or later) leaves, the addresses
 // taken once, and the silent rebuild after an account was connected.
 #include "PreferencesTestSupport.h"
 
@@ -274,7 +274,10 @@ TEST_F(ShipFromRefresh, ABookTheStoreRefusesIsShown) {
     EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
 }
 
-TEST_F(ShipFromRefresh, ALaterPageThatFailsOrRepeatsItsTokenEndsTheReadingWithWhatWasRead) {
+// A repeated page token ends the reading with the pages read; a later page
+// that fails is the reading's failure: its error is shown and the book stays
+// as it was, never replaced by the pages before it.
+TEST_F(ShipFromRefresh, ALaterPageThatRepeatsItsTokenEndsTheReadingAndOneThatFailsLeavesTheBook) {
     connectAccount(kUS);
     for (int day = 1; day <= 6; ++day) {
         sb.addInboundPlan(refreshPlan(QStringLiteral("Depot %1").arg(day), QStringLiteral("%1 Main St").arg(day),
@@ -284,22 +287,40 @@ TEST_F(ShipFromRefresh, ALaterPageThatFailsOrRepeatsItsTokenEndsTheReadingWithWh
     auto depot = [](int day) {
         return nevadaName(QStringLiteral("Depot %1").arg(day), QStringLiteral("%1 Main St").arg(day), QStringLiteral("Reno"));
     };
+    const QString unreadable = QStringLiteral("ERROR: The marketplace sent a reply that could not be read");
+    // The book every failing case finds, and must leave: what the first case read.
+    const QStringList firstRead{depot(6), depot(5), depot(4), depot(3)};
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        QStringList book;
+        int requests;
+        QString error;  // empty: no error shown
     };
     const Case cases[] = {
         // The second page answers the token it was asked with as its next one.
-        {"a page token that comes back", [&] { sb.repeatPageTokenNext(1, kShippedPlansPath); },
-         {depot(6), depot(5), depot(4), depot(3)}},
+        {"a page token that comes back", [&] { sb.repeatPageTokenNext(1, kShippedPlansPath); }, 2, {}},
         // The first page passes, the second is not JSON.
         {"a second page that cannot be read",
          [&] {
              sb.delayNext(1, 0, kShippedPlansPath);
              sb.malformedNext(1, kShippedPlansPath);
          },
-         {depot(6), depot(5)}},
+         2, unreadable},
+        // Two pages pass, the third holds a plan without its source address.
+        {"a third page missing a part its model requires",
+         [&] {
+             sb.delayNext(2, 0, kShippedPlansPath);
+             sb.answerNext(1, 200, R"({"inboundPlans":[{"inboundPlanId":"wf1","name":"FBA","status":"SHIPPED"}]})",
+                           kShippedPlansPath);
+         },
+         3, unreadable},
+        // Two pages pass, the third fails on the server past its retry.
+        {"a third page the server fails",
+         [&] {
+             sb.delayNext(2, 0, kShippedPlansPath);
+             sb.failNext(2, 500, kShippedPlansPath);
+         },
+         4, QStringLiteral("We encountered an internal error. Please try again.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,10 +328,19 @@ TEST_F(ShipFromRefresh, ALaterPageThatFailsOrRepeatsItsTokenEndsTheReadingWithWh
         const int requestsBefore = planRequests();
         const size_t alertsBefore = alerts.count();
         refresh();
-        EXPECT_EQ(planRequests(), requestsBefore + 2);
-        EXPECT_EQ(alerts.count(), alertsBefore + 1);  // the question only
-        EXPECT_EQ(book(), c.book);
-        EXPECT_TRUE(clock->sleeps().empty());  // no third page was asked for
+        EXPECT_EQ(planRequests(), requestsBefore + c.requests);
+        EXPECT_EQ(sb.pendingFaults(), 0);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(alerts.count(), alertsBefore + 1);  // the question only
+        } else {
+            ASSERT_EQ(alerts.count(), alertsBefore + 2);
+            EXPECT_EQ(alerts.last().message, c.error);
+            EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+        }
+        EXPECT_EQ(book(), firstRead);
+        // Saved as it stands.
+        fx.mainContext()->reset();
+        EXPECT_EQ(book(), firstRead);
     }
 }
 

@@ -101,6 +101,29 @@ TEST_F(ReplenishmentRoadTest, OneChannelWithAutomaticReplenishmentQueuesItsListi
     EXPECT_EQ(sb.requestCount("/fba/inventory"), 1);
 }
 
+// The seller's listings of the product in two pages, the second failing:
+// the product is neither relisted from the first page nor listed anew, and
+// the failure is shown.
+TEST_F(ReplenishmentRoadTest, AListingsSearchWhoseLaterPageFailsQueuesNoRowAndIsShown) {
+    Settings::shared().setValue(QStringLiteral("ReplenishmentAuto"), true);
+    Settings::shared().setValue(QStringLiteral("Replenishment_fulfilledby"), QStringLiteral("Amazon"));
+    addListings(sb, 25, kRoadTelevision, "SBX-TV-MORE");
+    sb.delayNext(1, 0, "/listings");
+    sb.failNext(2, 503, "/listings");
+    ReplenishmentRoad road(host);
+    road.processReplenishmentSKU_listMode(product(2), QStringLiteral("Bulk"), nullptr);
+    drain();
+    EXPECT_EQ(sb.pendingFaults(), 0);
+    EXPECT_EQ(sb.requestCount("/listings"), 3);
+    EXPECT_FALSE(host.steps.join(u'|').contains(QStringLiteral("row"))) << host.steps.join(u'|').toStdString();
+    EXPECT_EQ(host.steps.last(), QStringLiteral("free"));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
+    EXPECT_FALSE(alerts.last().message.isEmpty());
+    EXPECT_TRUE(modal.opened().empty());
+    EXPECT_EQ(sb.requestCount("/fba/inventory"), 0);
+}
+
 TEST_F(ReplenishmentRoadTest, TheSellersChoiceRunsOverTheHostsWindowAndARejectDropsTheProduct) {
     Settings::shared().setValue(QStringLiteral("ReplenishmentAuto"), false);
     QWidget* parent = nullptr;
@@ -122,7 +145,7 @@ TEST_F(ReplenishmentRoadTest, RowsQueuedByARoadThatWentAreNeverMade) {
     Settings::shared().setValue(QStringLiteral("ReplenishmentAuto"), true);
     ListingAPI api = ListingAPI::InitUsingDefaultAccount();
     const QList<ListingItem> found =
-        ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"SBX-TV-32-FBA"}, "SKU", true, api);
+        ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({"SBX-TV-32-FBA"}, "SKU", true, api, nullptr);
     ASSERT_EQ(found.size(), 1);
     {
         ReplenishmentRoad road(host);

@@ -101,7 +101,7 @@ protected:
     std::shared_ptr<ListingItem> listingBySKU(const QString& sku) {
         ListingAPI api = ListingAPI::InitUsingDefaultAccount();
         const QList<ListingItem> found =
-            ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({sku}, "SKU", true, api);
+            ReplenishmentUtils::searchReplinishment_IdentifierType_isStock_api({sku}, "SKU", true, api, nullptr);
         EXPECT_EQ(found.size(), 1);
         sb.clearRequests();
         return found.isEmpty() ? nullptr : std::make_shared<ListingItem>(found.first());
