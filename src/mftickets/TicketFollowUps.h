@@ -19,11 +19,20 @@ class TicketFollowUps {
 public:
     TicketFollowUps() = delete;
 
-    // The ticket `number` (of `sku`) is gone from the server.
-    // `deletionKnown` false: the delete's answer was lost; the record goes,
-    // but the number stays held, as the server may hold it still.
+    // What became of the server's delete of a ticket.
+    enum class Deleted {
+        Yes,         // the server deleted it (or answered that it holds no such ticket)
+        AnswerLost,  // the answer was lost: the server may have deleted it
+        No,          // the server was not reached or refused: it may still hold it
+    };
+    // The ticket `number` (of `sku`) was deleted on the server, or is to be:
+    // its outbox records go in every case, so an upload never sends it
+    // again. Unless the server deleted it the number stays held, as the
+    // server may hold it still; a deletion that did not happen (`No`) is
+    // stored as a follow-up and made again by the ticket loop until the
+    // server answers it.
     static void settleDeletion(StoreContext* main, const QString& number, const QString& sku,
-                               bool deletionKnown = true);
+                               Deleted deleted = Deleted::Yes);
     // The ticket `number` (server id `ticketId`) is on shelf `toLocation` now.
     static void settleMove(StoreContext* main, const QString& number, const QString& ticketId,
                            const QString& toLocation);
