@@ -23,14 +23,6 @@ bool refuseEdit(const QString& message) {
     return false;
 }
 
-QList<Tickets*> recordsOfNumber(StoreContext* main, const QString& number) {
-    StoreError error;
-    const QList<Tickets*> found = main->fetchObjects<Tickets>(
-        Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
-    logEditLookup(error);
-    return found;
-}
-
 // Whether `number` is `code` followed by one digit or more.
 bool isNumberOfCode(const QString& number, const QString& code) {
     if (code.isEmpty() || number.size() <= code.size() || !number.startsWith(code)) return false;
@@ -66,7 +58,7 @@ QString codeOfNumber(const QStringList& codes, const QString& number) {
 // held numbers name it; "" when none does.
 QString shelfOfRowNumbers(StoreContext* main, const QStringList& numbers) {
     for (const QString& number : numbers) {
-        for (const Tickets* record : recordsOfNumber(main, number)) {
+        for (const Tickets* record : TicketFollowUps::outboxRecordsOf(main, number)) {
             if (!record->locationid().isEmpty()) return record->locationid();
         }
     }
@@ -135,7 +127,7 @@ bool RowTicketEdits::changeTicketList(ScanListObject* row, const QString& typed)
     // A number the row gives up leaves the outbox; the server's copy, if an
     // upload got there, is deleted by a follow-up, and the number stays held.
     for (const QString& number : removed) {
-        if (recordsOfNumber(main, number).isEmpty()) continue;
+        if (TicketFollowUps::outboxRecordsOf(main, number).isEmpty()) continue;
         TicketFollowUps::settleDeletion(main, number, row->mSKU(), TicketFollowUps::Deleted::No);
     }
     // A new number is held and queued for the server with its shelf.
@@ -159,7 +151,7 @@ bool RowTicketEdits::changeSKU(ScanListObject* row, const QString& sku) {
     if (!turn.held()) return false;
     QList<Tickets*> records;
     for (const QString& number : numbers) {
-        for (Tickets* record : recordsOfNumber(main, number)) {
+        for (Tickets* record : TicketFollowUps::outboxRecordsOf(main, number)) {
             if (record->sku() == row->mSKU()) records.append(record);
         }
     }

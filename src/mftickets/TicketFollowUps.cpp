@@ -18,14 +18,6 @@ void logStoreError(const StoreError& error) {
     Utilities::LogError_showMsg(error.toString(), false);
 }
 
-QList<Tickets*> outboxRecords(StoreContext* main, const QString& number) {
-    StoreError error;
-    const QList<Tickets*> found = main->fetchObjects<Tickets>(
-        Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
-    logStoreError(error);
-    return found;
-}
-
 void leave(StoreContext* main, const QString& number, const QString& sku, const QString& ticketId,
            const QString& toLocation) {
     auto* step = main->insertNewObject<TicketFollowUp>();
@@ -58,13 +50,21 @@ struct Step {
 
 }  // namespace
 
+QList<Tickets*> TicketFollowUps::outboxRecordsOf(StoreContext* main, const QString& number) {
+    StoreError error;
+    const QList<Tickets*> found = main->fetchObjects<Tickets>(
+        Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
+    logStoreError(error);
+    return found;
+}
+
 void TicketFollowUps::settleDeletion(StoreContext* main, const QString& number, const QString& sku,
                                      Deleted deleted) {
     if (!main || number.isEmpty()) return;
     TicketOutboxTurn turn;
     if (!turn.held()) return;
     const bool onItsWay = TicketOutboxTurn::handOverDeletion({number, sku});
-    for (Tickets* record : outboxRecords(main, number)) main->deleteObject(record);
+    for (Tickets* record : outboxRecordsOf(main, number)) main->deleteObject(record);
     if (onItsWay || (deleted == Deleted::No && !isLeftToDelete(main, number))) {
         leave(main, number, sku, QString(), QString());
     }
@@ -79,7 +79,7 @@ void TicketFollowUps::settleMove(StoreContext* main, const QString& number, cons
     TicketOutboxTurn turn;
     if (!turn.held()) return;
     QString sku;
-    for (Tickets* record : outboxRecords(main, number)) {
+    for (Tickets* record : outboxRecordsOf(main, number)) {
         record->setLocationid(toLocation);
         sku = record->sku();
     }

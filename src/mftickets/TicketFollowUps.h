@@ -1,8 +1,10 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 class MFTicketAPI;
 class StoreContext;
+class Tickets;
 
 // What the program did to a ticket on the server (deleted it, sold it, moved
 // it) is settled in the outbox in the same step, so that an upload sent
@@ -36,6 +38,9 @@ public:
     // The ticket `number` (server id `ticketId`) is on shelf `toLocation` now.
     static void settleMove(StoreContext* main, const QString& number, const QString& ticketId,
                            const QString& toLocation);
+    // The outbox records of `number` in `main` (a failed lookup is logged
+    // and finds none).
+    static QList<Tickets*> outboxRecordsOf(StoreContext* main, const QString& number);
     // The server steps left stored, run one by one (not on the GUI thread):
     // each that got the server's answer leaves the store, one the server
     // could not be asked stays for the next cycle. Answers how many ran.

@@ -150,6 +150,28 @@ protected:
         return *map;
     }
 
+    // The teapot scanned onto A1: its row, numbered A1001 (null, with the
+    // failure added, otherwise).
+    ScanListObject* scanTeapotOntoA1() {
+        scan(kOnceTeapot);
+        ScanListObject* row = rowOf(kOnceTeapot);
+        if (!row || row->ticket_number() != QLatin1String("A1001")) {
+            ADD_FAILURE() << "the teapot's row is not numbered A1001";
+            return nullptr;
+        }
+        return row;
+    }
+    // Another computer's ticket on the server (of "OTHER-SKU"), read by the
+    // inventory map's search, which lists every ticket.
+    void readOtherComputersTicket(const char* number, const char* shelf) {
+        fx.sandbox.addServerTicket({{"id", QStringLiteral("ELSEWHERE-") + QLatin1String(number)},
+                                    {"sku", "OTHER-SKU"},
+                                    {"ticket_number", number},
+                                    {"generated_date", "2026-05-01T10:00:00+0000"},
+                                    {"locationid", shelf}});
+        alerts.answer(kOnceYes);
+        inventoryMap().findChild<QPushButton*>("cmdSearch")->click();
+    }
     // The outbox as "number@shelf sku", sorted, read from the store.
     QStringList outbox() {
         QStringList records;
@@ -284,10 +306,8 @@ TEST_F(TicketNumbersOnce, ARowWhoseNumberIsNotQueuedKeepsItUnsentWhenAScanAddsAU
 TEST_F(TicketNumbersOnce, AfterAPurgeTheNextNumberPassesTheRowsNumbers) {
     ONCE_REQUIRE_CUPS();
     openAdvanced();
-    scan(kOnceTeapot);
-    ScanListObject* row = rowOf(kOnceTeapot);
+    ScanListObject* row = scanTeapotOntoA1();
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->ticket_number(), "A1001");
     nextTicketCycle();
     ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
     ASSERT_EQ(serverShelf("A1")["currentcounter"].toInt(), 1);
@@ -320,14 +340,7 @@ TEST_F(TicketNumbersOnce, ANumberTheServerWasReadToHoldIsPassedOver) {
     ASSERT_EQ(rowOf(kOnceTeapot)->ticket_number(), "A1001");
     nextTicketCycle();
     // Another computer's ticket, past this shelf's counter.
-    fx.sandbox.addServerTicket({{"id", "ELSEWHERE-2"},
-                                {"sku", "OTHER-SKU"},
-                                {"ticket_number", "A1002"},
-                                {"generated_date", "2026-05-01T10:00:00+0000"},
-                                {"locationid", "A1"}});
-    // The inventory map lists every ticket.
-    alerts.answer(kOnceYes);
-    inventoryMap().findChild<QPushButton*>("cmdSearch")->click();
+    readOtherComputersTicket("A1002", "A1");
     ASSERT_EQ(inventoryMap().shownTickets().size(), 2);
 
     scan(kOnceKettle);
@@ -414,10 +427,8 @@ TEST_F(TicketNumbersOnce, ATicketNumberTypedIntoTheGridIsCheckedHeldAndQueuedInT
 TEST_F(TicketNumbersOnce, AnMSKUTypedIntoTheGridRewritesTheRowsOutboxRecords) {
     ONCE_REQUIRE_CUPS();
     openAdvanced();
-    scan(kOnceTeapot);
-    ScanListObject* teapot = rowOf(kOnceTeapot);
+    ScanListObject* teapot = scanTeapotOntoA1();
     ASSERT_NE(teapot, nullptr);
-    ASSERT_EQ(teapot->ticket_number(), "A1001");
     ASSERT_EQ(outbox(), QStringList{"A1001@A1 " + teapot->mSKU()});
 
     ASSERT_TRUE(typeIntoCell(*screen, rows().indexOf(teapot), "colsku", "TEAPOT-BLUE"));
@@ -465,10 +476,8 @@ TEST_F(TicketNumbersOnce, RowsOfOneSKUEachKeepTheirOwnTickets) {
 TEST_F(TicketNumbersOnce, ARowDeletedWhileTheServerFailsItsDeleteHasItsTicketDeletedLater) {
     ONCE_REQUIRE_CUPS();
     openAdvanced();
-    scan(kOnceTeapot);
-    ScanListObject* teapot = rowOf(kOnceTeapot);
+    ScanListObject* teapot = scanTeapotOntoA1();
     ASSERT_NE(teapot, nullptr);
-    ASSERT_EQ(teapot->ticket_number(), "A1001");
     // The upload lands and its answer fails: the record stays in the outbox.
     fx.sandbox.failAfterServingNext(1, 500, kOnceTicketPath + QLatin1String("SaveTickets"));
     nextTicketCycle();
@@ -512,17 +521,10 @@ TEST_P(PurgeOutcome, ChangesTheCountersAndHeldNumbersOnlyOnceTheServerConfirmedI
     ONCE_REQUIRE_CUPS();
     const PurgeCase& c = GetParam();
     openAdvanced();
-    scan(kOnceTeapot);
-    ASSERT_EQ(rowOf(kOnceTeapot)->ticket_number(), "A1001");
+    ASSERT_NE(scanTeapotOntoA1(), nullptr);
     nextTicketCycle();
     ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
-    fx.sandbox.addServerTicket({{"id", "ELSEWHERE-7"},
-                                {"sku", "OTHER-SKU"},
-                                {"ticket_number", "C3007"},
-                                {"generated_date", "2026-05-01T10:00:00+0000"},
-                                {"locationid", "C3"}});
-    alerts.answer(kOnceYes);
-    inventoryMap().findChild<QPushButton*>("cmdSearch")->click();
+    readOtherComputersTicket("C3007", "C3");
     ASSERT_TRUE(isHeldInStore("A1001"));
     ASSERT_TRUE(isHeldInStore("C3007"));
 
