@@ -8,6 +8,7 @@
 #include "importexport/BackupSettingsFile.h"
 #include "importexport/GoogleDrive.h"
 #include "importexport/GoogleSignIn.h"
+#include "importexport/RestoreTicketNumbers.h"
 #include "importexport/RestoreTransaction.h"
 #include "platform/Clock.h"
 #include "platform/Commands.h"
@@ -285,6 +286,10 @@ bool BackupRestore::doRestore(const QUrl& archive) {
         return false;
     };
 
+    // What the running program knows of its ticket numbers, read while its
+    // store is open: the restore never takes them back (step 3).
+    const RestoreTicketNumbers::Running tickets = RestoreTicketNumbers::read(store->isOpen() ? store->mainContext() : nullptr);
+
     // 1. Everything the restore replaces is kept, and the journal marked,
     // before anything is replaced: a restore cut short is undone from these.
     if (hasStore) {
@@ -334,6 +339,9 @@ bool BackupRestore::doRestore(const QUrl& archive) {
             return false;
         }
         RestoreTransaction::stepTaken();
+    }
+    if (!RestoreTicketNumbers::keep(tickets, store->folder(), hasStore, &why)) {
+        return failed(QStringLiteral("the ticket numbers"), why);
     }
 
     // 4. The supplier list and the note files, then the sent-list files.

@@ -1,6 +1,5 @@
 #include "mftickets/MFSettingScreen.h"
 
-#include "app/NSStringExtras.h"
 #include "app/Settings.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
@@ -9,6 +8,7 @@
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "platform/CountText.h"
 #include "platform/Dispatch.h"
 #include "platform/SteadyWindows.h"
 
@@ -133,6 +133,16 @@ StoreContext* MFSettingScreen::getManagedObject() const { return ShelfLocationUt
 
 // ---------------------------------------------------------------- settings
 
+namespace {
+
+// Whether `text` reads as a counter width the numbering takes.
+bool isWidth(const QString& text) {
+    const CountText::Read read = CountText::read(text.trimmed(), MFTicketSettings::kMostDigits);
+    return read.ok() && read.value > 0;
+}
+
+}  // namespace
+
 void MFSettingScreen::loadSetting(Settings& defaults) {
     const MFTicketSettings settings(defaults);
     // 1.
@@ -142,7 +152,7 @@ void MFSettingScreen::loadSetting(Settings& defaults) {
     chkUseMFTicket->setChecked(advanced);
     // 3.
     const QString width = settings.sequenceLenghtText();
-    txtSequence->setText(width.isEmpty() || NSString::integerValue(width) < 1 ? QStringLiteral("3") : width);
+    txtSequence->setText(isWidth(width) ? width : QStringLiteral("3"));
     // 4.
     chkAutoPrint->setChecked(advanced && settings.autoPrint());
     chkShowPrintPreview->setChecked(advanced && settings.printPreview());
@@ -167,10 +177,10 @@ void MFSettingScreen::loadSetting(Settings& defaults) {
 
 bool MFSettingScreen::saveSetting(Settings& defaults) {
     const bool advanced = chkUseMFTicket->isChecked();
-    const qint64 width = NSString::integerValue(txtSequence->text());
+    const CountText::Read width = CountText::read(txtSequence->text().trimmed(), MFTicketSettings::kMostDigits);
     MFTicketSettings settings(defaults);
     settings.setUseMFTicket(advanced);
-    settings.setSequenceLenghtText(width > 0 ? QString::number(width) : QStringLiteral("3"));
+    settings.setSequenceLenghtText(width.ok() && width.value > 0 ? QString::number(width.value) : QStringLiteral("3"));
     settings.setAutoPrint(advanced && chkAutoPrint->isChecked());
     settings.setPrintPreview(advanced && chkShowPrintPreview->isChecked());
     return true;
@@ -178,18 +188,18 @@ bool MFSettingScreen::saveSetting(Settings& defaults) {
 
 bool MFSettingScreen::isValid() {
     if (!chkUseMFTicket->isChecked()) return true;
-    const QString width = Utilities::TrimString(txtSequence->text());
-    if (width.isEmpty() || NSString::integerValue(width) <= 0) {
-        Utilities::ShowMessage_title_isError(QStringLiteral("Please enter MF Ticket Sequence Lenght"),
-                                             QStringLiteral("MF Ticket"), true);
-        return false;
-    }
-    return true;
+    // A width is a count within its bound: "3abc" is refused, not read as 3.
+    const QString refusal = MFTicketSettings::typedCountRefusal(
+        Utilities::TrimString(txtSequence->text()), MFTicketSettings::kMostDigits,
+        QStringLiteral("Please enter MF Ticket Sequence Lenght"));
+    if (refusal.isEmpty()) return true;
+    Utilities::ShowMessage_title_isError(refusal, QStringLiteral("MF Ticket"), true);
+    return false;
 }
 
 void MFSettingScreen::chkUseTicketClicked() {
     if (chkUseMFTicket->isChecked()) {
-        if (NSString::integerValue(txtSequence->text()) < 1) txtSequence->setText(QStringLiteral("3"));
+        if (!isWidth(txtSequence->text())) txtSequence->setText(QStringLiteral("3"));
         if (!hasLoadShelfList && !isLoading) loadShelfList();
     }
     controlState();

@@ -245,6 +245,7 @@ DeleteTicketResult MFTicketAPI::DeleteTicket_sku(const QString& ticketNumber, co
     result.outcomeUnknown = reply.outcomeUnknown();
     result.status = failureOf(reply);
     if (!result.status.isEmpty()) return result;
+    result.answered = true;
     result.status = replyText(reply.object.value(QLatin1String("status")));
     result.locationid = replyText(reply.object.value(QLatin1String("locationid")));
     if (result.status.isEmpty()) TicketNumbersHeld::forgetServerNumber(ticketNumber);

@@ -93,6 +93,10 @@ struct UpdateCountingResult {
 struct DeleteTicketResult {
     QString status;
     bool outcomeUnknown = false;  // the answer was lost: the server may have deleted it
+    // The server answered the call: it deleted the ticket, or said why not
+    // (it holds no such ticket). False when it was not reached, failed or
+    // its answer was lost or unreadable.
+    bool answered = false;
     QString locationid;  // the shelf code the deleted ticket was on, as the service says
 };
 

@@ -58,6 +58,17 @@ public:
     QString sequenceLength() const { return textOrDefault("TKSequenceLength"); }
     void setSequenceLength(const QString& digits) { writeText("TKSequenceLength", digits); }
 
+    // ---- what the seller types into the counter fields
+    // The most digits a ticket number's counter is padded to.
+    static constexpr qint64 kMostDigits = 64;
+    // The largest counter a number is drawn from.
+    static constexpr qint64 kLargestCounter = 9223372036854775807LL;
+    // A counter width ("Sequence length") or a last number issued, as typed:
+    // "" when it reads as a whole number from 1 to `bound`; the count
+    // reader's refusal for anything else written ("12abc", "-1", a number
+    // above the bound); `missing` for a blank field or 0.
+    static QString typedCountRefusal(const QString& text, qint64 bound, const QString& missing);
+
     // The main screen's start: every ticket key that is missing takes its
     // registry default, the ticket label's size included (which the printer
     // settings read and write: PrintingSettings::tkLabelSize).

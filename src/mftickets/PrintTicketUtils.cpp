@@ -20,10 +20,6 @@
 
 namespace {
 
-// A ticket number's counter is written with at most this many digits of
-// padding: a width beyond it would make numbers no label can hold (and a
-// width typed by mistake must never exhaust memory).
-constexpr int kMostTicketDigits = 64;
 
 // The answer of a question for "YES".
 constexpr long long kTicketYes = 1000;
@@ -88,7 +84,9 @@ bool PrintTicketUtils::isPrintTicketPreview() {
 int PrintTicketUtils::ticketNumberWidth() {
     const qint64 width = MFTicketSettings().sequenceLenght();
     if (width < 1) return 1;
-    return int(std::min<qint64>(width, kMostTicketDigits));
+    // A width beyond the most digits would make numbers no label can hold
+    // (and a width typed by mistake must never exhaust memory).
+    return int(std::min<qint64>(width, MFTicketSettings::kMostDigits));
 }
 
 QStringList PrintTicketUtils::ticketNumbersOf(const QString& ticketList) {
@@ -331,18 +329,11 @@ PrintTicketUtils::StagedRowTicket PrintTicketUtils::stageRowTicket(const QString
     StagedRowTicket staged;
     StoreContext* main = ShelfLocationUtils::mainContext();
     if (!product || product->mSKU().isEmpty() || !main) return staged;
+    // Only this row takes the number: another row of the same SKU is another
+    // item, with its own tickets.
     staged.row = product;
     staged.rowList = product->ticket_number();
     product->setTicket_number(ticketList);
-    StoreError error;
-    const QList<ScanListObject*> stored = main->fetchObjects<ScanListObject>(
-        ScanListObject::fetchRequest().where(Predicate::equal(QStringLiteral("mSKU"), product->mSKU())).limit(1), &error);
-    logTicketStoreError(error);
-    if (ScanListObject* row = stored.value(0); row && row != product) {
-        staged.storedRow = row;
-        staged.storedRowList = row->ticket_number();
-        row->setTicket_number(ticketList);
-    }
     staged.record = addTicketRecord(newTicketNumber, locationId, product);
     return staged;
 }
@@ -355,7 +346,6 @@ bool PrintTicketUtils::commitRowTicket(const StagedRowTicket& staged) {
     // The store refused the step (shown): the row keeps no number the
     // server never gets, and no record is left pending.
     staged.row->setTicket_number(staged.rowList);
-    if (staged.storedRow) staged.storedRow->setTicket_number(staged.storedRowList);
     if (staged.record) main->rollbackObjects({staged.record});
     return false;
 }
@@ -460,10 +450,13 @@ void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString
             // A ticket on its way to the server is deleted there after the
             // upload's call: the step is stored with the row's deletion.
             const bool onItsWay = record && TicketOutboxTurn::isUploading(ticket.number);
+            TicketFollowUps::Deleted deleted = TicketFollowUps::Deleted::Yes;
             if (!onItsWay) {
                 const DeleteTicketResult answer = api.DeleteTicket_sku(ticket.number, sku);
                 if (location.isEmpty() && !answer.locationid.isEmpty()) location = answer.locationid;
                 if (!answer.status.isEmpty()) Log::write(QStringLiteral("Delete Ticket %1").arg(answer.status));
+                // A delete the server did not answer is made again later.
+                if (!answer.answered) deleted = TicketFollowUps::Deleted::No;
             }
             if (!location.isEmpty()) {
                 if (ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(location, main)) {
@@ -471,9 +464,10 @@ void PrintTicketUtils::deleteTicket_sku(const QString& ticketList, const QString
                     shelf->setCountingchanged(true);
                 }
             }
-            // The outbox records go, the number is let go, and a ticket on
-            // its way gets its stored follow-up deletion.
-            TicketFollowUps::settleDeletion(main, ticket.number, sku);
+            // The outbox records go, the number is let go once the server
+            // deleted it, and a ticket on its way or a delete the server did
+            // not answer gets its stored follow-up deletion.
+            TicketFollowUps::settleDeletion(main, ticket.number, sku, deleted);
         }
         // 4.
         saveTicketMainContext(main);

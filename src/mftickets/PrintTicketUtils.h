@@ -105,9 +105,9 @@ public:
     // The row's numbers as tickets for a reprint (empty id, now as the date);
     // nothing stored, no counter moved.
     static QList<TicketRef> parseTickets_LocationId(const ScanListObject* product, const QString& locationId);
-    // A new number on its row: the row's ticket list becomes `ticketList` (and
-    // the first stored row of its SKU the same) and the number's outbox
-    // record is added, both stored in one save of the main context (the
+    // A new number on its row: the row's ticket list becomes `ticketList`
+    // (no other row's: rows of one SKU each keep their own) and the number's
+    // outbox record is added, both stored in one save of the main context (the
     // holder's, while a OneSave lives). Nothing for a row without a SKU.
     // Answers whether both are stored; a failed save shows the store's error
     // and leaves neither: the row's list is as it was, the record gone.
@@ -132,7 +132,10 @@ public:
     // The tickets of a deleted row: each listed number still in the outbox is
     // deleted on the ticket server, its shelf's balance lowered (also when the
     // server refused; the refusal is logged) and its record removed; one save
-    // at the end. Numbers that already left the outbox stay on the server.
+    // at the end. A delete the server did not answer (not reached, failed,
+    // answer lost) stays stored as a follow-up that the ticket loop makes
+    // again, and its number stays held. Numbers that already left the outbox
+    // stay on the server.
     static void deleteTicket_sku(const QString& ticketList, const QString& sku);
     // Empties the outbox.
     static void purgeTickets();
@@ -194,8 +197,6 @@ private:
     struct StagedRowTicket {
         ScanListObject* row = nullptr;
         QString rowList;
-        ScanListObject* storedRow = nullptr;
-        QString storedRowList;
         Tickets* record = nullptr;
     };
     static StagedRowTicket stageRowTicket(const QString& ticketList, const QString& newTicketNumber,

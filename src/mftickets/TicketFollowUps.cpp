@@ -18,14 +18,6 @@ void logStoreError(const StoreError& error) {
     Utilities::LogError_showMsg(error.toString(), false);
 }
 
-QList<Tickets*> outboxRecords(StoreContext* main, const QString& number) {
-    StoreError error;
-    const QList<Tickets*> found = main->fetchObjects<Tickets>(
-        Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
-    logStoreError(error);
-    return found;
-}
-
 void leave(StoreContext* main, const QString& number, const QString& sku, const QString& ticketId,
            const QString& toLocation) {
     auto* step = main->insertNewObject<TicketFollowUp>();
@@ -34,6 +26,18 @@ void leave(StoreContext* main, const QString& number, const QString& sku, const 
     step->setTicketid(ticketId);
     step->setTolocationid(toLocation);
     step->setNoted_date(Clock::instance().now());
+}
+
+// Whether a follow-up deletion of `number` is stored already.
+bool isLeftToDelete(StoreContext* main, const QString& number) {
+    StoreError error;
+    const QList<TicketFollowUp*> left = main->fetchObjects<TicketFollowUp>(
+        TicketFollowUp::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
+    logStoreError(error);
+    for (const TicketFollowUp* step : left) {
+        if (step->tolocationid().isEmpty()) return true;
+    }
+    return false;
 }
 
 struct Step {
@@ -46,17 +50,27 @@ struct Step {
 
 }  // namespace
 
+QList<Tickets*> TicketFollowUps::outboxRecordsOf(StoreContext* main, const QString& number) {
+    StoreError error;
+    const QList<Tickets*> found = main->fetchObjects<Tickets>(
+        Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
+    logStoreError(error);
+    return found;
+}
+
 void TicketFollowUps::settleDeletion(StoreContext* main, const QString& number, const QString& sku,
-                                     bool deletionKnown) {
+                                     Deleted deleted) {
     if (!main || number.isEmpty()) return;
     TicketOutboxTurn turn;
     if (!turn.held()) return;
     const bool onItsWay = TicketOutboxTurn::handOverDeletion({number, sku});
-    for (Tickets* record : outboxRecords(main, number)) main->deleteObject(record);
-    if (onItsWay) leave(main, number, sku, QString(), QString());
-    // A deletion whose answer was lost may not have happened: the server may
-    // still hold the number, which stays held.
-    if (deletionKnown) TicketNumbersHeld::release(main, {number});
+    for (Tickets* record : outboxRecordsOf(main, number)) main->deleteObject(record);
+    if (onItsWay || (deleted == Deleted::No && !isLeftToDelete(main, number))) {
+        leave(main, number, sku, QString(), QString());
+    }
+    // A deletion that did not happen, or whose answer was lost, leaves the
+    // server holding the number maybe: it stays held.
+    if (deleted == Deleted::Yes) TicketNumbersHeld::release(main, {number});
 }
 
 void TicketFollowUps::settleMove(StoreContext* main, const QString& number, const QString& ticketId,
@@ -65,7 +79,7 @@ void TicketFollowUps::settleMove(StoreContext* main, const QString& number, cons
     TicketOutboxTurn turn;
     if (!turn.held()) return;
     QString sku;
-    for (Tickets* record : outboxRecords(main, number)) {
+    for (Tickets* record : outboxRecordsOf(main, number)) {
         record->setLocationid(toLocation);
         sku = record->sku();
     }
@@ -91,8 +105,10 @@ int TicketFollowUps::runLeft(MFTicketAPI& api) {
         QString failure;
         bool answered = false;
         if (step.toLocation.isEmpty()) {
+            // Done once the server answered the delete; a failure to reach
+            // it, or its error, leaves the step for the next cycle.
             const DeleteTicketResult answer = api.DeleteTicket_sku(step.number, step.sku);
-            answered = !answer.outcomeUnknown;
+            answered = answer.answered;
             failure = answer.status;
         } else {
             const MoveTicketResults answer = api.moveTickets({MoveTicketModel(step.ticketId, step.toLocation)});

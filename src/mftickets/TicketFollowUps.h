@@ -1,8 +1,10 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 class MFTicketAPI;
 class StoreContext;
+class Tickets;
 
 // What the program did to a ticket on the server (deleted it, sold it, moved
 // it) is settled in the outbox in the same step, so that an upload sent
@@ -19,14 +21,26 @@ class TicketFollowUps {
 public:
     TicketFollowUps() = delete;
 
-    // The ticket `number` (of `sku`) is gone from the server.
-    // `deletionKnown` false: the delete's answer was lost; the record goes,
-    // but the number stays held, as the server may hold it still.
+    // What became of the server's delete of a ticket.
+    enum class Deleted {
+        Yes,         // the server deleted it (or answered that it holds no such ticket)
+        AnswerLost,  // the answer was lost: the server may have deleted it
+        No,          // the server was not reached or refused: it may still hold it
+    };
+    // The ticket `number` (of `sku`) was deleted on the server, or is to be:
+    // its outbox records go in every case, so an upload never sends it
+    // again. Unless the server deleted it the number stays held, as the
+    // server may hold it still; a deletion that did not happen (`No`) is
+    // stored as a follow-up and made again by the ticket loop until the
+    // server answers it.
     static void settleDeletion(StoreContext* main, const QString& number, const QString& sku,
-                               bool deletionKnown = true);
+                               Deleted deleted = Deleted::Yes);
     // The ticket `number` (server id `ticketId`) is on shelf `toLocation` now.
     static void settleMove(StoreContext* main, const QString& number, const QString& ticketId,
                            const QString& toLocation);
+    // The outbox records of `number` in `main` (a failed lookup is logged
+    // and finds none).
+    static QList<Tickets*> outboxRecordsOf(StoreContext* main, const QString& number);
     // The server steps left stored, run one by one (not on the GUI thread):
     // each that got the server's answer leaves the store, one the server
     // could not be asked stays for the next cycle. Answers how many ran.

@@ -21,7 +21,8 @@ TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets
             // of the failure and may delete it again.
             if (result.outcomeUnknown) {
                 TicketFollowUps::settleDeletion(context, ticket.ticket_number.value_or(QString()),
-                                                ticket.sku.value_or(QString()), false);
+                                                ticket.sku.value_or(QString()),
+                                                TicketFollowUps::Deleted::AnswerLost);
                 if (context && context->hasChanges()) shelvesChanged = true;
             }
             break;

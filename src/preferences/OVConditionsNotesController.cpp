@@ -11,6 +11,7 @@
 #include "catalog/CatalogSettings.h"
 #include "catalog/MinMaxSetting.h"
 #include "feeds/FeedSettings.h"
+#include "mftickets/MFTicketSettings.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/TicketLabelHistory.h"
 #include "platform/CommandHandlers.h"
@@ -447,20 +448,24 @@ bool OVConditionsNotesController::validateTicketSetting() {
         // The advanced page checks its own counter width.
         return MFSetting ? MFSetting->isValid() : true;
     }
+    // The counts are read within their bounds: "12abc" is refused, not read as 12.
     struct Check {
         QLineEdit* field;
-        bool number;
+        qint64 bound;  // 0: a text
         QString message;
     };
     const Check checks[] = {
-        {txtMFPrefix, false, tr("Please enter MF Ticket Prefix")},
-        {txtMFSequenceLenght, true, tr("Please enter MF Ticket Sequence Lenght")},
-        {txtMFStartAt, true, tr("Please enter MF Ticket Start at")},
+        {txtMFPrefix, 0, tr("Please enter MF Ticket Prefix")},
+        {txtMFSequenceLenght, MFTicketSettings::kMostDigits, tr("Please enter MF Ticket Sequence Lenght")},
+        {txtMFStartAt, MFTicketSettings::kLargestCounter, tr("Please enter MF Ticket Start at")},
     };
     for (const Check& check : checks) {
         const QString text = Utilities::TrimString(check.field->text());
-        if (!text.isEmpty() && (!check.number || NSString::intValue(text) > 0)) continue;
-        Utilities::ShowMessage_title_isError(check.message, tr("MF Ticket"), true);
+        const QString refusal = check.bound > 0 ? MFTicketSettings::typedCountRefusal(text, check.bound, check.message)
+                                : text.isEmpty() ? check.message
+                                                 : QString();
+        if (refusal.isEmpty()) continue;
+        Utilities::ShowMessage_title_isError(refusal, tr("MF Ticket"), true);
         selectTab(tabMain, QLatin1String(kTabTicket));
         selectTab(tabTicket, QLatin1String(kTabTicketSimple));
         check.field->setFocus();

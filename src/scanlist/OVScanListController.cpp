@@ -13,6 +13,7 @@
 #include "catalog/PriceCombox.h"
 #include "catalog/ctrPriceItem.h"
 #include "mftickets/MFTicketCommands.h"
+#include "mftickets/RowTicketEdits.h"
 #include "mftickets/ShelfCounterUploader.h"
 #include "mftickets/TicketLabelHistory.h"
 #include "mftickets/TicketUploader.h"
@@ -704,8 +705,13 @@ void OVScanListController::awakeFromNib() {
         scanListArrayController->setEditable(true);
         // A quantity the seller types is a whole number within what a row
         // takes; anything else is refused with a message and the row keeps
-        // its quantity.
-        scanListArrayController->setEditCheck([](const QString& key, const QVariant& value) {
+        // its quantity. A typed ticket list or SKU goes through the ticket
+        // rules, its outbox records and held numbers changed with it (the
+        // edit's save stores them together).
+        scanListArrayController->setEditCheck([](StoreObject* object, const QString& key, const QVariant& value) {
+            auto* row = dynamic_cast<ScanListObject*>(object);
+            if (row && key == QLatin1String("ticket_number")) return RowTicketEdits::changeTicketList(row, value.toString());
+            if (row && key == QLatin1String("mSKU")) return RowTicketEdits::changeSKU(row, value.toString());
             if (key != QLatin1String("quantity")) return true;
             const CountText::Read typed = CountText::read(value.toString(), CountText::kLargestCount);
             if (typed.ok()) return true;

@@ -156,6 +156,7 @@ TEST_F(TicketSettingsPage, TheSettingsAreShownAndWrittenAsTheirTableSays) {
         {"1", "0", "YES", "true", true, "3", false, false},
         {"1", "-2", "1", "0", true, "3", true, false},
         {"1", "abc", "0", "1", true, "3", false, true},
+        {"1", "3abc", "1", "1", true, "3", true, true},
         {"1", nullptr, "1", "1", true, "3", true, true},
         {"true", "4", "1", "1", false, "4", false, false},  // only "1" is on
         {"0", "6", "1", "1", false, "6", false, false},
@@ -177,10 +178,10 @@ TEST_F(TicketSettingsPage, TheSettingsAreShownAndWrittenAsTheirTableSays) {
         EXPECT_EQ(find<QPushButton>("cmAdd")->isEnabled(), c.advancedTicked);
     }
 
-    // Writing: "4x" is 4, an empty width 3, and with the mode off both print flags 0.
+    // Writing: " 4 " is 4, an empty width 3, and with the mode off both print flags 0.
     store({{"MF_UseMFTicket", "1"}, {"MF_AutoPrint", "1"}, {"MF_PrintPreview", "1"}});
     page->loadSetting(settings());
-    width()->setText(QStringLiteral("4x"));
+    width()->setText(QStringLiteral(" 4 "));
     EXPECT_TRUE(page->saveSetting(settings()));
     EXPECT_EQ(setting("MF_UseMFTicket"), "1");
     EXPECT_EQ(setting("MF_SequenceLenght"), "4");
@@ -196,16 +197,30 @@ TEST_F(TicketSettingsPage, TheSettingsAreShownAndWrittenAsTheirTableSays) {
     EXPECT_EQ(setting("MF_PrintPreview"), "0");
     EXPECT_TRUE(alerts.shown().empty());
 
-    // With the mode on an empty or zero width is refused.
+    // With the mode on an empty or zero width is refused, and a width is
+    // read whole and within its bound ("3abc" is not 3).
     advanced()->setChecked(true);
-    for (const char* text : {"", "  ", "0", "-1", "x"}) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"", "Please enter MF Ticket Sequence Lenght"},
+        {"  ", "Please enter MF Ticket Sequence Lenght"},
+        {"0", "Please enter MF Ticket Sequence Lenght"},
+        {"-1", "The quantity cannot be below 0"},
+        {"x", "The quantity must be a whole number"},
+        {"3abc", "The quantity must be a whole number"},
+        {"65", "The quantity cannot be more than 64"},
+        {"99999999999999999999", "The quantity cannot be more than 64"},
+    };
+    for (const auto& [text, message] : refused) {
         width()->setText(QLatin1String(text));
         EXPECT_FALSE(page->isValid()) << text;
-        EXPECT_EQ(alerts.last().message, "Please enter MF Ticket Sequence Lenght");
+        EXPECT_EQ(alerts.last().message, QLatin1String(message)) << text;
         EXPECT_EQ(alerts.last().windowTitle, "MF Ticket");
     }
     width()->setText(QStringLiteral(" 2 "));
     EXPECT_TRUE(page->isValid());
+    width()->setText(QStringLiteral("3abc"));
+    page->saveSetting(settings());
+    EXPECT_EQ(setting("MF_SequenceLenght"), "3");  // never 3 read out of "3abc"
 }
 
 TEST_F(TicketSettingsPage, TheDelayedLoadReplacesTheLocalShelvesWithTheServersEvenWithNone) {

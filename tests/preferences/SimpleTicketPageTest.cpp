@@ -95,7 +95,15 @@ TEST_F(SimpleTicketPage, CloseChecksThePrefixTheLengthAndTheStart) {
     const Case cases[] = {
         {"txtMFPrefix", "  ", "Please enter MF Ticket Prefix"},
         {"txtMFSequenceLenght", "0", "Please enter MF Ticket Sequence Lenght"},
-        {"txtMFStartAt", "x", "Please enter MF Ticket Start at"},
+        {"txtMFStartAt", " ", "Please enter MF Ticket Start at"},
+        // The counts are read whole and within their bounds, with the count
+        // reader's refusal.
+        {"txtMFSequenceLenght", "3abc", "The quantity must be a whole number"},
+        {"txtMFSequenceLenght", "65", "The quantity cannot be more than 64"},
+        {"txtMFStartAt", "x", "The quantity must be a whole number"},
+        {"txtMFStartAt", "12abc", "The quantity must be a whole number"},
+        {"txtMFStartAt", "-12", "The quantity cannot be below 0"},
+        {"txtMFStartAt", "9223372036854775808", "The quantity cannot be more than 9223372036854775807"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -112,10 +120,10 @@ TEST_F(SimpleTicketPage, CloseChecksThePrefixTheLengthAndTheStart) {
         EXPECT_EQ(OVConditionsNotesController::selectedTab(window().tabMain), "ticket");
         EXPECT_EQ(OVConditionsNotesController::selectedTab(window().tabTicket), "simple");
     }
-    // All three set: the window closes.
+    // All three set: the window closes (the largest counter included).
     store("TKPrefix", "AAA");
-    store("TKSequenceLength", "3");
-    store("TKStartAt", "1");
+    store("TKSequenceLength", "64");
+    store("TKStartAt", "9223372036854775807");
     EXPECT_TRUE(openAndClose());
 }
 

@@ -4,6 +4,7 @@
 // sequence field, the two delete commands with their questions, renumbering,
 // tickets and the add-barcode button.
 #include "MainScreenTestSupport.h"
+#include "GridCellSupport.h"
 
 #include "app/Utilities.h"
 #include "app/store/ChildContextSave.h"
@@ -33,46 +34,6 @@ namespace {
 
 constexpr long long kYes = 1000;
 constexpr long long kNo = 1001;
-
-// The logical column of a column identifier.
-int columnOf(const char* id) {
-    const auto& columns = scanListColumns();
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (QLatin1String(columns[i].identifier) == QLatin1String(id)) return int(i);
-    }
-    ADD_FAILURE() << "no column " << id;
-    return -1;
-}
-
-QModelIndex cell(OVScanListController& w, int row, const char* id) {
-    return w.findChild<ScanListTable*>("theTable")->model()->index(row, columnOf(id));
-}
-
-// The open editor of the grid, if any.
-QLineEdit* gridEditor(OVScanListController& w) {
-    ScanListTable* table = w.findChild<ScanListTable*>("theTable");
-    return qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(table->editedRow(), table->editedColumn())));
-}
-
-// Runs the event loop until `done` holds (at most 2 s); answers whether it did.
-template <class F>
-bool waitFor(F done) {
-    return QTest::qWaitFor(done, 2000);
-}
-
-// The seller opens a cell (F2 on the current cell), replaces its text and
-// presses Return; answers false when no editor opened.
-bool typeIntoCell(OVScanListController& w, int row, const char* id, const QString& text) {
-    const QModelIndex index = cell(w, row, id);
-    w.findChild<ScanListTable*>("theTable")->setCurrentIndex(index);
-    QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
-    QLineEdit* editor = gridEditor(w);
-    if (!w.findChild<ScanListTable*>("theTable")->isEditingCell() || !editor) return false;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); });
-}
 
 QStringList valuesOf(OVScanListController& w, const char* key) {
     QStringList out;
@@ -144,7 +105,7 @@ TEST_F(GridEditingTest, IdentityCellsOfReplenishmentRowsRefuseEditingAndNewRowsA
         EXPECT_FALSE(editing());
         EXPECT_TRUE(OVScanListController::isOkToSubmitChanges());
         EXPECT_EQ(gridEditor(w), nullptr);
-        ASSERT_TRUE(waitFor([&] { return w.findChild<ScanListTable*>("theTable")->viewport()->findChildren<QLineEdit*>().isEmpty(); }));
+        ASSERT_TRUE(waitForCell([&] { return w.findChild<ScanListTable*>("theTable")->viewport()->findChildren<QLineEdit*>().isEmpty(); }));
         EXPECT_EQ(refused.data().toString(), c.replenishmentValue);
 
         // The new-listing row: editable, saved when the edit ends.
@@ -185,7 +146,7 @@ TEST_F(GridEditingTest, DoubleClickAndReturnOpenACellAndTheFlagHoldsWhileItIsOpe
     ASSERT_NE(editor, nullptr);
     editor->setText("discarded");
     QTest::keyClick(editor, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
+    ASSERT_TRUE(waitForCell([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
     EXPECT_EQ(title.data().toString(), "First");
     EXPECT_EQ(w.findChild<ScanListTable*>("theTable")->editedRow(), -1);
@@ -198,7 +159,7 @@ TEST_F(GridEditingTest, DoubleClickAndReturnOpenACellAndTheFlagHoldsWhileItIsOpe
     EXPECT_TRUE(editing());
     gridEditor(w)->setText("Renamed");
     QTest::keyClick(gridEditor(w), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
+    ASSERT_TRUE(waitForCell([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
     EXPECT_EQ(w.productsToList().at(0)->title(), "Renamed");
     EXPECT_FALSE(context()->hasChanges());
@@ -215,7 +176,7 @@ TEST_F(GridEditingTest, DoubleClickAndReturnOpenACellAndTheFlagHoldsWhileItIsOpe
     EXPECT_EQ(title.data().toString(), "Tabbed");
     EXPECT_FALSE(context()->hasChanges());
     QTest::keyClick(gridEditor(w), Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
+    ASSERT_TRUE(waitForCell([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
 }
 
@@ -376,7 +337,7 @@ TEST_F(GridEditingTest, TheEditingFlagHoldsBackThePeriodicSavesUntilTheEditEnds)
     // Ending the edit saves both.
     gridEditor(w)->setText("typed");
     QTest::keyClick(gridEditor(w), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
+    ASSERT_TRUE(waitForCell([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_TRUE(OVScanListController::isOkToSubmitChanges());
     EXPECT_FALSE(context()->hasChanges());
     EXPECT_EQ(valuesOf(w, "note"), (QStringList{"typed", "from the job"}));
@@ -393,7 +354,7 @@ TEST_F(GridEditingTest, AnEditWhoseRowGoesAwayStillEndsAndASaveCommitsAnOpenEdit
     QTest::keyClick(w.findChild<ScanListTable*>("theTable"), Qt::Key_F2);
     ASSERT_TRUE(editing());
     context()->deleteObject(w.productsToList().at(1));
-    ASSERT_TRUE(waitFor([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
+    ASSERT_TRUE(waitForCell([&] { return !w.findChild<ScanListTable*>("theTable")->isEditingCell(); }));
     EXPECT_FALSE(editing());
     EXPECT_FALSE(context()->hasChanges());
     EXPECT_EQ(valuesOf(w, "mSKU"), QStringList{"A"});
@@ -492,7 +453,7 @@ TEST_F(GridEditingTest, TheEndOfAnEditInASupplierCellGoesToTheSupplierList) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().endsWith("\tZZ"));
     QTest::keyClick(editor, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return w.tbSupplierTable->findChild<QLineEdit*>("suppliercode") == nullptr; }));
+    ASSERT_TRUE(waitForCell([&] { return w.tbSupplierTable->findChild<QLineEdit*>("suppliercode") == nullptr; }));
     EXPECT_FALSE(editing());
 }
 
@@ -621,9 +582,9 @@ TEST_F(GridEditingTest, TheAddButtonFocusesAnEmptyFieldAndLooksUpATypedCode) {
     // Blanks and signs only: cleaned to nothing, the field gets the focus.
     w.findChild<QLineEdit*>("barCodeTextField")->setText(" -- ");
     w.findChild<ScanListTable*>("theTable")->setFocus();
-    ASSERT_TRUE(waitFor([&] { return w.findChild<ScanListTable*>("theTable")->hasFocus(); }));
+    ASSERT_TRUE(waitForCell([&] { return w.findChild<ScanListTable*>("theTable")->hasFocus(); }));
     w.findChild<QPushButton*>("cmdAddBarcode")->click();
-    ASSERT_TRUE(waitFor([&] { return w.findChild<QLineEdit*>("barCodeTextField")->hasFocus(); }));
+    ASSERT_TRUE(waitForCell([&] { return w.findChild<QLineEdit*>("barCodeTextField")->hasFocus(); }));
     EXPECT_TRUE(alerts.shown().empty());
 
     // A typed code is looked up as a scan: without a connected account the

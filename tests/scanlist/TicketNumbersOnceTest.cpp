@@ -5,6 +5,7 @@
 // number is never one that a row, the outbox or the server already holds
 // (after the inventory map's purge set the counters back, or a ticket the
 // server was read to hold). Labels go to the private CUPS daemon.
+#include "GridCellSupport.h"
 #include "ScanRoadTestSupport.h"
 
 #include "mftickets/MFTicketAPI.h"
@@ -15,6 +16,7 @@
 #include "support/print/CupsSandbox.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +28,7 @@ namespace {
 constexpr long long kOnceYes = 1000;
 const QString kOnceTeapot = QStringLiteral("B0TICKET01");
 const QString kOnceKettle = QStringLiteral("B0TICKET02");
+const QString kOnceTicketPath = QStringLiteral("/OrvantaClientAPI/MFTicket/");
 
 class TicketNumbersOnce : public ScanRoadTest {
 protected:
@@ -147,6 +150,59 @@ protected:
         return *map;
     }
 
+    // The teapot scanned onto A1: its row, numbered A1001 (null, with the
+    // failure added, otherwise).
+    ScanListObject* scanTeapotOntoA1() {
+        scan(kOnceTeapot);
+        ScanListObject* row = rowOf(kOnceTeapot);
+        if (!row || row->ticket_number() != QLatin1String("A1001")) {
+            ADD_FAILURE() << "the teapot's row is not numbered A1001";
+            return nullptr;
+        }
+        return row;
+    }
+    // Another computer's ticket on the server (of "OTHER-SKU"), read by the
+    // inventory map's search, which lists every ticket.
+    void readOtherComputersTicket(const char* number, const char* shelf) {
+        fx.sandbox.addServerTicket({{"id", QStringLiteral("ELSEWHERE-") + QLatin1String(number)},
+                                    {"sku", "OTHER-SKU"},
+                                    {"ticket_number", number},
+                                    {"generated_date", "2026-05-01T10:00:00+0000"},
+                                    {"locationid", shelf}});
+        alerts.answer(kOnceYes);
+        inventoryMap().findChild<QPushButton*>("cmdSearch")->click();
+    }
+    // The outbox as "number@shelf sku", sorted, read from the store.
+    QStringList outbox() {
+        QStringList records;
+        for (const Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) {
+            records << t->ticket_number() + QLatin1Char('@') + t->locationid() + QLatin1Char(' ') + t->sku();
+        }
+        records.sort();
+        return records;
+    }
+    // The server's ticket `number` as "sku", or "" when it holds none.
+    QString serverSkuOf(const QString& number) const {
+        for (const QJsonObject& t : fx.sandbox.serverTickets()) {
+            if (t["ticket_number"].toString() == number) return t["sku"].toString();
+        }
+        return {};
+    }
+    bool isHeldInStore(const QString& number) {
+        return context()->count(TicketNumberHeld::fetchRequest().where(
+                   Predicate::equal(QStringLiteral("ticket_number"), number))) > 0;
+    }
+    // Print Ticket for the grid's row `position`, one ticket asked for.
+    void printOneTicketFor(int position) {
+        screen->findChild<ScanListTable*>("theTable")->selectRow(position);
+        modal.then([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtQty"))->setText(QStringLiteral("1"));
+            dialog.findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        });
+        screen->findChild<QPushButton*>("cmdPrintTicket")->click();
+        settle();
+    }
+
     QString cupsReason;
     QPointer<MFInventoryMap> map;
 };
@@ -250,10 +306,8 @@ TEST_F(TicketNumbersOnce, ARowWhoseNumberIsNotQueuedKeepsItUnsentWhenAScanAddsAU
 TEST_F(TicketNumbersOnce, AfterAPurgeTheNextNumberPassesTheRowsNumbers) {
     ONCE_REQUIRE_CUPS();
     openAdvanced();
-    scan(kOnceTeapot);
-    ScanListObject* row = rowOf(kOnceTeapot);
+    ScanListObject* row = scanTeapotOntoA1();
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->ticket_number(), "A1001");
     nextTicketCycle();
     ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
     ASSERT_EQ(serverShelf("A1")["currentcounter"].toInt(), 1);
@@ -286,14 +340,7 @@ TEST_F(TicketNumbersOnce, ANumberTheServerWasReadToHoldIsPassedOver) {
     ASSERT_EQ(rowOf(kOnceTeapot)->ticket_number(), "A1001");
     nextTicketCycle();
     // Another computer's ticket, past this shelf's counter.
-    fx.sandbox.addServerTicket({{"id", "ELSEWHERE-2"},
-                                {"sku", "OTHER-SKU"},
-                                {"ticket_number", "A1002"},
-                                {"generated_date", "2026-05-01T10:00:00+0000"},
-                                {"locationid", "A1"}});
-    // The inventory map lists every ticket.
-    alerts.answer(kOnceYes);
-    inventoryMap().findChild<QPushButton*>("cmdSearch")->click();
+    readOtherComputersTicket("A1002", "A1");
     ASSERT_EQ(inventoryMap().shownTickets().size(), 2);
 
     scan(kOnceKettle);
@@ -308,5 +355,212 @@ TEST_F(TicketNumbersOnce, ANumberTheServerWasReadToHoldIsPassedOver) {
     }
     EXPECT_EQ(owner, "OTHER-SKU");  // not overwritten
 }
+
+
+// ---------------------------------------------------------------- the seller's own edits of a row
+
+// A ticket number typed into the grid follows the numbering's rules: a
+// number another item holds, or another shelf's form, is refused and the
+// row keeps its list; a free number is held, and the outbox record of the
+// number it replaces gives way to its own in the edit's save, so the server
+// gets the typed number and never the replaced one.
+TEST_F(TicketNumbersOnce, ATicketNumberTypedIntoTheGridIsCheckedHeldAndQueuedInTheSameSave) {
+    ONCE_REQUIRE_CUPS();
+    openAdvanced();
+    scan(kOnceTeapot);
+    scan(kOnceKettle);
+    ScanListObject* teapot = rowOf(kOnceTeapot);
+    ScanListObject* kettle = rowOf(kOnceKettle);
+    ASSERT_NE(teapot, nullptr);
+    ASSERT_NE(kettle, nullptr);
+    ASSERT_EQ(teapot->ticket_number(), "A1001");
+    ASSERT_EQ(kettle->ticket_number(), "A1002");
+    const int teapotAt = rows().indexOf(teapot);
+
+    struct Refused {
+        const char* typed;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"A1002", "Ticket number A1002 is held by another item."},
+        {"A1001,A1002", "Ticket number A1002 is held by another item."},
+        {"C3005", "Ticket number C3005 is a number of C3, not of A1."},
+        {"X77", "Ticket number X77 is not a number of A1."},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.typed);
+        const size_t before = alerts.count();
+        ASSERT_TRUE(typeIntoCell(*screen, teapotAt, "colTicket", QString::fromLatin1(c.typed)));
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, QLatin1String(c.message));
+        EXPECT_EQ(alerts.last().windowTitle, "Ticket Number");
+        EXPECT_EQ(teapot->ticket_number(), "A1001");
+    }
+    const QString teapotSku = teapot->mSKU();
+    const QString kettleSku = kettle->mSKU();
+    EXPECT_EQ(outbox(), (QStringList{"A1001@A1 " + teapotSku, "A1002@A1 " + kettleSku}));
+
+    // A free number of the row's shelf replaces A1001, stored in one save.
+    const size_t before = alerts.count();
+    ASSERT_TRUE(typeIntoCell(*screen, teapotAt, "colTicket", "A1050"));
+    EXPECT_EQ(alerts.count(), before);
+    EXPECT_EQ(teapot->ticket_number(), "A1050");
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(outbox(), (QStringList{"A1002@A1 " + kettleSku, "A1050@A1 " + teapotSku}));
+    EXPECT_TRUE(isHeldInStore("A1050"));
+    EXPECT_TRUE(isHeldInStore("A1001"));  // the server may have had it: never issued again
+
+    nextTicketCycle();
+    EXPECT_EQ(serverTickets(), (QStringList{"A1002@A1", "A1050@A1"}));
+    EXPECT_EQ(serverSkuOf("A1050"), teapotSku);
+    EXPECT_TRUE(outbox().isEmpty());
+
+    // The typed number is held: the kettle's row cannot take it either.
+    const int kettleAt = rows().indexOf(kettle);
+    ASSERT_TRUE(typeIntoCell(*screen, kettleAt, "colTicket", "A1002,A1050"));
+    EXPECT_EQ(alerts.last().message, "Ticket number A1050 is held by another item.");
+    EXPECT_EQ(kettle->ticket_number(), "A1002");
+}
+
+// An MSKU typed into the grid goes into the outbox records of the row's
+// numbers in the edit's save: the server's ticket names the new SKU.
+TEST_F(TicketNumbersOnce, AnMSKUTypedIntoTheGridRewritesTheRowsOutboxRecords) {
+    ONCE_REQUIRE_CUPS();
+    openAdvanced();
+    ScanListObject* teapot = scanTeapotOntoA1();
+    ASSERT_NE(teapot, nullptr);
+    ASSERT_EQ(outbox(), QStringList{"A1001@A1 " + teapot->mSKU()});
+
+    ASSERT_TRUE(typeIntoCell(*screen, rows().indexOf(teapot), "colsku", "TEAPOT-BLUE"));
+    EXPECT_EQ(teapot->mSKU(), "TEAPOT-BLUE");
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(outbox(), QStringList{"A1001@A1 TEAPOT-BLUE"});
+
+    nextTicketCycle();
+    EXPECT_EQ(serverTickets(), QStringList{"A1001@A1"});
+    EXPECT_EQ(serverSkuOf("A1001"), "TEAPOT-BLUE");
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+// Two rows of one SKU are two items: a ticket printed for one goes on that
+// row only, and each row's numbers reach the server as its own.
+TEST_F(TicketNumbersOnce, RowsOfOneSKUEachKeepTheirOwnTickets) {
+    ONCE_REQUIRE_CUPS();
+    openAdvanced();
+    addBookRows({QStringLiteral("BOOK-1"), QStringLiteral("BOOK-1")});
+    ASSERT_TRUE(context()->save());
+    const QList<ScanListObject*> books = rows();
+    ASSERT_EQ(books.size(), 2);
+
+    printOneTicketFor(1);
+    EXPECT_EQ(books[1]->ticket_number(), "A1001");
+    EXPECT_EQ(books[0]->ticket_number(), "");
+    printOneTicketFor(0);
+    EXPECT_EQ(books[0]->ticket_number(), "A1002");
+    EXPECT_EQ(books[1]->ticket_number(), "A1001");
+
+    // The first row printed again: its own number only.
+    const QList<int> before = CupsSandbox::jobIds();
+    printOneTicketFor(0);
+    EXPECT_EQ(labelsSince(before), 1);
+    EXPECT_EQ(books[0]->ticket_number(), "A1002");
+
+    nextTicketCycle();
+    EXPECT_EQ(serverTickets(), (QStringList{"A1001@A1", "A1002@A1"}));
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
+// A row deleted while the ticket server fails its delete: the outbox
+// record goes with the row, and a stored follow-up deletes the ticket once
+// the server answers (here an upload had reached the server, its answer lost).
+TEST_F(TicketNumbersOnce, ARowDeletedWhileTheServerFailsItsDeleteHasItsTicketDeletedLater) {
+    ONCE_REQUIRE_CUPS();
+    openAdvanced();
+    ScanListObject* teapot = scanTeapotOntoA1();
+    ASSERT_NE(teapot, nullptr);
+    // The upload lands and its answer fails: the record stays in the outbox.
+    fx.sandbox.failAfterServingNext(1, 500, kOnceTicketPath + QLatin1String("SaveTickets"));
+    nextTicketCycle();
+    ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
+    ASSERT_EQ(outbox(), QStringList{"A1001@A1 " + teapot->mSKU()});
+
+    fx.sandbox.failNext(1, 500, kOnceTicketPath + QLatin1String("DeleteTicket"));
+    alerts.answer(kOnceYes);
+    screen->findChild<ScanListTable*>("theTable")->selectRow(rows().indexOf(teapot));
+    screen->findChild<QPushButton*>("cmdDeleteRow")->click();
+    settle();
+    ASSERT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 1);
+    EXPECT_TRUE(isHeldInStore("A1001"));
+    EXPECT_FALSE(context()->hasChanges());
+
+    nextTicketCycle();
+    EXPECT_TRUE(serverTickets().isEmpty());
+    EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 0);
+    EXPECT_FALSE(isHeldInStore("A1001"));
+}
+
+
+// ---------------------------------------------------------------- the purge
+
+// The inventory map's Purge is the seller's fresh start: once the server
+// confirmed it, the held numbers are let go and every counter is 0. A purge
+// the server failed, or whose answer did not come back whole, changes no
+// counter and no held number (the server may still hold every ticket).
+enum class PurgeAnswer { Confirmed, Failed, ServedThenFailed };
+
+struct PurgeCase {
+    const char* name;
+    PurgeAnswer answer;
+};
+
+class PurgeOutcome : public TicketNumbersOnce, public ::testing::WithParamInterface<PurgeCase> {};
+
+TEST_P(PurgeOutcome, ChangesTheCountersAndHeldNumbersOnlyOnceTheServerConfirmedIt) {
+    ONCE_REQUIRE_CUPS();
+    const PurgeCase& c = GetParam();
+    openAdvanced();
+    ASSERT_NE(scanTeapotOntoA1(), nullptr);
+    nextTicketCycle();
+    ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
+    readOtherComputersTicket("C3007", "C3");
+    ASSERT_TRUE(isHeldInStore("A1001"));
+    ASSERT_TRUE(isHeldInStore("C3007"));
+
+    if (c.answer == PurgeAnswer::Failed) fx.sandbox.failNext(1, 500, kOnceTicketPath + QLatin1String("Purge"));
+    if (c.answer == PurgeAnswer::ServedThenFailed) {
+        fx.sandbox.failAfterServingNext(1, 500, kOnceTicketPath + QLatin1String("Purge"));
+    }
+    alerts.answer(kOnceYes);
+    inventoryMap().findChild<QPushButton*>("cmdPurge")->click();
+
+    ShelfLocation* a1 = ShelfLocationUtils::getShelfLocationByCode_context("A1");
+    ASSERT_NE(a1, nullptr);
+    if (c.answer == PurgeAnswer::Confirmed) {
+        EXPECT_EQ(alerts.last().message, "All tickets were removed successfully!");
+        EXPECT_EQ(context()->count(TicketNumberHeld::fetchRequest()), 0);
+        EXPECT_EQ(a1->currentcounter(), 0);
+        EXPECT_EQ(a1->balance(), 0);
+    } else {
+        EXPECT_EQ(alerts.last().windowTitle, "MF Ticket");  // the failure, shown
+        EXPECT_TRUE(isHeldInStore("A1001"));
+        EXPECT_TRUE(isHeldInStore("C3007"));
+        EXPECT_EQ(a1->currentcounter(), 1);
+        EXPECT_EQ(a1->balance(), 1);
+    }
+    EXPECT_FALSE(context()->hasChanges());
+
+    // The next scan: A1001 again only after a confirmed purge (the teapot's
+    // row still lists it, so the kettle passes over it either way).
+    scan(kOnceKettle);
+    EXPECT_EQ(rowOf(kOnceKettle)->ticket_number(), "A1002");
+}
+
+INSTANTIATE_TEST_SUITE_P(TicketNumbersOnce, PurgeOutcome,
+                         ::testing::Values(PurgeCase{"Confirmed", PurgeAnswer::Confirmed},
+                                           PurgeCase{"Failed", PurgeAnswer::Failed},
+                                           PurgeCase{"ServedThenFailed", PurgeAnswer::ServedThenFailed}),
+                         [](const ::testing::TestParamInfo<PurgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -69,7 +69,7 @@ bool StoreTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!index.isValid() || role != Qt::EditRole || !m_editable) return false;
     StoreObject* o = objectAt(index.row());
     if (!o || index.column() >= m_columns.size()) return false;
-    if (m_editCheck && !m_editCheck(m_columns[index.column()], value)) return false;
+    if (m_editCheck && !m_editCheck(o, m_columns[index.column()], value)) return false;
     return o->setValue(m_columns[index.column()], value);
 }
 

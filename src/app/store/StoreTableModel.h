@@ -30,9 +30,10 @@ public:
     QStringList columns() const { return m_columns; }
     void setHeaderTitles(const QStringList& titles);
     void setEditable(bool editable) { m_editable = editable; }
-    // Asked before an edited cell sets its attribute (the key and the typed
-    // value); false refuses the edit, which then sets nothing.
-    using EditCheck = std::function<bool(const QString& key, const QVariant& value)>;
+    // Asked before an edited cell sets its attribute (the row's object, the
+    // key and the typed value); false refuses the edit, which then sets
+    // nothing. A check may make the change itself, with what goes with it.
+    using EditCheck = std::function<bool(StoreObject* object, const QString& key, const QVariant& value)>;
     void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
 
     StoreObject* objectAt(int row) const;
