@@ -17,6 +17,7 @@
 #include "spapi/AccountAPI.h"
 #include "spapi/SPAPIUpgrade.h"
 #include "support/HelpDeskClient.h"
+#include "support/RequestRows.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -68,6 +69,12 @@ QByteArray errorsBesideAnswer(Service service) {
     case Service::HelpDesk:
         merged["error"] = "RETRY";
         merged["description"] = kExpiredWords;
+        break;
+    case Service::Keepa:
+    case Service::Google:
+    case Service::Program:
+        // Every request of these is repeatable: none is driven here.
+        merged["error"] = "RETRY";
         break;
     }
     return QJsonDocument(merged).toJson(QJsonDocument::Compact);
@@ -472,8 +479,10 @@ TEST_P(OnceOnly, ReachesItsServerOnceAndEndsWhereTheServerIs) {
     const auto driver = drivers().find(GetParam().operation);
     ASSERT_NE(driver, drivers().end()) << GetParam().operation
                                        << " is not repeatable but has no case here: add its driver";
+    const RequestRows rows;
     driver->second(*this);
     if (HasFatalFailure()) return;
+    rows.expectEveryRequestHasARow(sb);
     ASSERT_TRUE(armed) << "the driver armed no fault";
     EXPECT_EQ(sb.pendingFaults(), 0) << "the fault never met its request";
     EXPECT_EQ(sent(), 1) << targetMethod.toStdString() << " " << targetPath.toStdString();
