@@ -3,6 +3,7 @@
 // the model requires of the sandbox's own valid reply taken out, nulled and
 // given another type, one at a time. Each is the client's unreadable-reply
 // failure, never a step that went through. One case per operation.
+#include "PrepDeclaration.h"
 #include "inbound/InboundRoad.h"
 
 #include "support/ReplyMutations.h"
@@ -119,16 +120,7 @@ std::vector<StepCall> InboundStepsReplyTable::calls() {
              return client().listPrepDetails(FulfillmentInbound2024::prepDetailsSkuList({kBook, kTv})).errorText();
          }},
         {"setPrepDetails", Stage::None, "items/prepDetails",
-         [](T&, const Plan&) {
-             SetPrepDetailsRequest declare;
-             declare.marketplaceId = kUS;
-             MskuPrepDetailInput none;
-             none.msku = kBook;
-             none.prepCategory = QStringLiteral("NONE");
-             none.prepTypes = QStringList{QStringLiteral("ITEM_NO_PREP")};
-             declare.mskuPrepDetails = {none};
-             return client().setPrepDetails(declare).errorText();
-         }},
+         [](T&, const Plan&) { return client().setPrepDetails(noPrepDeclaration(kBook)).errorText(); }},
         {"listPackingGroupItems", Stage::Packed, "inboundPlans/{plan}/packingGroups/{group}/items",
          [](T&, const Plan& p) {
              return client().listPackingGroupItems_packingGroupId_nextToken(p.id, p.group, QString()).errorText();

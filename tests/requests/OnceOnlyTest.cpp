@@ -9,6 +9,8 @@
 // itself: an operation added to it without a way to run it here fails.
 #include "inbound/InboundRoad.h"
 
+#include "PrepDeclaration.h"
+
 #include "feeds/FeedAPI.h"
 #include "importexport/GoogleAuthorization.h"
 #include "importexport/GoogleDriveClient.h"
@@ -244,13 +246,7 @@ const std::map<std::string, OnceOnly::Driver>& OnceOnly::drivers() {
          }},
         {"setPrepDetails",
          [](OnceOnly& t) {
-             SetPrepDetailsRequest declare;
-             declare.marketplaceId = kUS;
-             MskuPrepDetailInput none;
-             none.msku = kBook;
-             none.prepCategory = QStringLiteral("NONE");
-             none.prepTypes = QStringList{QStringLiteral("ITEM_NO_PREP")};
-             declare.mskuPrepDetails = {none};
+             const SetPrepDetailsRequest declare = noPrepDeclaration(kBook);
              t.inbound<GeneralResponse>("POST", kApi + "/items/prepDetails", "Set preparation details",
                                         [&](FulfillmentInbound2024& api) { return api.setPrepDetails(declare); });
          }},
