@@ -1,7 +1,8 @@
 #pragma once
 // The one list of every request the program sends to the marketplace, the
-// maker's server, its ticket server, Google Drive and the help desk, each
-// marked repeatable or not. A request that is not repeatable makes or confirms something at its
+// maker's server, its ticket server, Google Drive, the help desk, Keepa,
+// Google's address validation and the update feed, each with its method and
+// path and marked repeatable or not. A request that is not repeatable makes or confirms something at its
 // server; once it may have reached the server (a success carrying errors, a
 // dropped connection, a server error) the program never sends it again on its
 // own: its outcome is settled by reading the server's state, and the seller
