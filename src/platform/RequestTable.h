@@ -5,8 +5,8 @@
 // path and marked repeatable or not. A request that is not repeatable makes
 // or confirms something at its server; once it may have reached the server
 // (a success carrying errors, a dropped connection, a server error) the
-// program never sends it again on its own: its outcome is settled by reading the server's state, and the seller
-// decides what comes next. A repeatable request (every read, every download,
+// program never sends it again on its own: its outcome is settled by
+// reading the server's state, and the seller decides what comes next. A repeatable request (every read, every download,
 // a token renewal, an upload to an address the marketplace handed out) may be
 // repeated by the retry policy after any failure it allows.
 //
