@@ -47,13 +47,62 @@ QString WireSchema::typeOf(const QJsonValue& value) {
     }
 }
 
-QJsonObject WireSchema::resolved(const QJsonObject& definitions, const QJsonObject& schema) {
+namespace {
+
+QJsonObject resolvedAt(const QJsonObject& definitions, const QJsonObject& schema, int depth) {
     QJsonObject result = schema;
-    for (int depth = 0; depth < 64 && result.contains(QLatin1String("$ref")); ++depth) {
+    for (; depth < 64 && result.contains(QLatin1String("$ref")); ++depth) {
         const QString ref = result.value(QLatin1String("$ref")).toString();
         result = definitions.value(ref.section(QLatin1Char('/'), -1)).toObject();
     }
+    // "allOf": one schema holding every part's properties and required keys.
+    const QJsonArray parts = result.take(QLatin1String("allOf")).toArray();
+    if (parts.isEmpty() || depth >= 64) return result;
+    QJsonObject properties = result.value(QLatin1String("properties")).toObject();
+    QJsonArray required = result.value(QLatin1String("required")).toArray();
+    for (const QJsonValue& part : parts) {
+        const QJsonObject one = resolvedAt(definitions, part.toObject(), depth + 1);
+        const QJsonObject more = one.value(QLatin1String("properties")).toObject();
+        for (auto it = more.begin(); it != more.end(); ++it) {
+            if (!properties.contains(it.key())) properties.insert(it.key(), it.value());
+        }
+        for (const QJsonValue& key : one.value(QLatin1String("required")).toArray()) {
+            if (!required.contains(key)) required.append(key);
+        }
+        if (!result.contains(QLatin1String("type")) && one.contains(QLatin1String("type"))) {
+            result.insert(QLatin1String("type"), one.value(QLatin1String("type")));
+        }
+    }
+    if (!properties.isEmpty()) result.insert(QLatin1String("properties"), properties);
+    if (!required.isEmpty()) result.insert(QLatin1String("required"), required);
     return result;
+}
+
+}  // namespace
+
+QJsonObject WireSchema::resolved(const QJsonObject& definitions, const QJsonObject& schema) {
+    return resolvedAt(definitions, schema, 0);
+}
+
+QStringList WireSchema::requiredKeys(const QJsonObject& schema, const QJsonObject& object, Rules rules) {
+    QStringList keys;
+    for (const QJsonValue& key : schema.value(QLatin1String("required")).toArray()) keys.append(key.toString());
+    if (rules != Rules::Reply) return keys;
+    const QJsonObject properties = schema.value(QLatin1String("properties")).toObject();
+    // The marketplace's older replies make both `payload` and `errors`
+    // optional: one without errors carries its payload, at any depth (a
+    // batch entry's body as much as a whole reply).
+    const QJsonValue errors = object.value(QLatin1String("errors"));
+    const bool holdsErrors = errors.isArray() && !errors.toArray().isEmpty();
+    if (properties.contains(QLatin1String("payload")) && properties.contains(QLatin1String("errors")) && !holdsErrors &&
+        !keys.contains(QLatin1String("payload"))) {
+        keys.append(QStringLiteral("payload"));
+    }
+    // A batch reply answers its requests in `responses`: without it, it answers none.
+    if (properties.contains(QLatin1String("responses")) && !keys.contains(QLatin1String("responses"))) {
+        keys.append(QStringLiteral("responses"));
+    }
+    return keys;
 }
 
 void WireSchema::check(const QJsonObject& definitions, const QJsonObject& given, const QJsonValue& value, Rules rules,
@@ -69,10 +118,10 @@ void WireSchema::check(const QJsonObject& definitions, const QJsonObject& given,
             return;
         }
         const QJsonObject object = value.toObject();
-        for (const QJsonValue& key : schema.value(QLatin1String("required")).toArray()) {
-            const QJsonValue present = object.value(key.toString());
+        for (const QString& key : requiredKeys(schema, object, rules)) {
+            const QJsonValue present = object.value(key);
             if (present.isUndefined() || present.isNull()) {
-                faults.append(QStringLiteral("%1.%2 is required").arg(where, key.toString()));
+                faults.append(QStringLiteral("%1.%2 is required").arg(where, key));
             }
         }
         const QJsonObject properties = schema.value(QLatin1String("properties")).toObject();

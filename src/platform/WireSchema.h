@@ -26,8 +26,15 @@ enum class Rules {
     Reply,
 };
 
-// The schema with its "$ref" chain followed through `definitions`.
+// The schema with its "$ref" chain followed through `definitions`, and the
+// parts of an "allOf" merged into one (their properties and required keys).
 QJsonObject resolved(const QJsonObject& definitions, const QJsonObject& schema);
+
+// The keys `object` must carry under `schema` (resolved): the model's
+// required ones and, read as a reply, the parts the marketplace's replies
+// always carry though their models leave them optional: `payload` in an
+// older reply without errors (at any depth), `responses` in a batch reply.
+QStringList requiredKeys(const QJsonObject& schema, const QJsonObject& object, Rules rules);
 
 // Appends to `faults` one sentence per fault of `value`, naming its place
 // from `where` ("$", "$.items[2].asin").

@@ -9,6 +9,8 @@
 // itself: an operation added to it without a way to run it here fails.
 #include "inbound/InboundRoad.h"
 
+#include "PrepDeclaration.h"
+
 #include "feeds/FeedAPI.h"
 #include "importexport/GoogleAuthorization.h"
 #include "importexport/GoogleDriveClient.h"
@@ -17,6 +19,7 @@
 #include "spapi/AccountAPI.h"
 #include "spapi/SPAPIUpgrade.h"
 #include "support/HelpDeskClient.h"
+#include "support/RequestRows.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -68,6 +71,12 @@ QByteArray errorsBesideAnswer(Service service) {
     case Service::HelpDesk:
         merged["error"] = "RETRY";
         merged["description"] = kExpiredWords;
+        break;
+    case Service::Keepa:
+    case Service::Google:
+    case Service::Program:
+        // Every request of these is repeatable: none is driven here.
+        merged["error"] = "RETRY";
         break;
     }
     return QJsonDocument(merged).toJson(QJsonDocument::Compact);
@@ -237,13 +246,7 @@ const std::map<std::string, OnceOnly::Driver>& OnceOnly::drivers() {
          }},
         {"setPrepDetails",
          [](OnceOnly& t) {
-             SetPrepDetailsRequest declare;
-             declare.marketplaceId = kUS;
-             MskuPrepDetailInput none;
-             none.msku = kBook;
-             none.prepCategory = QStringLiteral("NONE");
-             none.prepTypes = QStringList{QStringLiteral("ITEM_NO_PREP")};
-             declare.mskuPrepDetails = {none};
+             const SetPrepDetailsRequest declare = noPrepDeclaration(kBook);
              t.inbound<GeneralResponse>("POST", kApi + "/items/prepDetails", "Set preparation details",
                                         [&](FulfillmentInbound2024& api) { return api.setPrepDetails(declare); });
          }},
@@ -472,8 +475,10 @@ TEST_P(OnceOnly, ReachesItsServerOnceAndEndsWhereTheServerIs) {
     const auto driver = drivers().find(GetParam().operation);
     ASSERT_NE(driver, drivers().end()) << GetParam().operation
                                        << " is not repeatable but has no case here: add its driver";
+    const RequestRows rows;
     driver->second(*this);
     if (HasFatalFailure()) return;
+    rows.expectEveryRequestHasARow(sb);
     ASSERT_TRUE(armed) << "the driver armed no fault";
     EXPECT_EQ(sb.pendingFaults(), 0) << "the fault never met its request";
     EXPECT_EQ(sent(), 1) << targetMethod.toStdString() << " " << targetPath.toStdString();

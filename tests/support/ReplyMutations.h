@@ -10,10 +10,12 @@
 // expectEveryMutationUnreadable runs the whole table of one operation over
 // the sandbox: the call once as it is (its reply kept), then once per
 // mutation of that reply, each of which must give the caller's
-// unreadable-reply text.
+// unreadable-reply text. Every request the call sent has its row in the
+// request table.
 #include "platform/WireSchema.h"
 #include "sandbox/Sandbox.h"
 #include "spapi/json/ReplyModels.h"
+#include "support/RequestRows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,30 +86,33 @@ inline QString placeOf(const QVariantList& path) {
     return text;
 }
 
+// A required part: where it is, and whether its model names its type (a
+// part the model leaves open to any type has no "another type").
+struct RequiredPart {
+    QVariantList path;
+    bool typed = true;
+};
+
 // The required parts of `value` under `schema`, and of what it holds.
 inline void walk(const QJsonObject& definitions, const QJsonObject& given, const QJsonValue& value,
-                 const QVariantList& path, bool top, QList<QVariantList>& required) {
+                 const QVariantList& path, QList<RequiredPart>& required) {
     const QJsonObject schema = WireSchema::resolved(definitions, given);
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        QJsonArray names = schema.value(QLatin1String("required")).toArray();
         const QJsonObject properties = schema.value(QLatin1String("properties")).toObject();
-        // The older marketplace replies carry a payload whenever they carry no errors.
-        if (top && properties.contains(QLatin1String("payload")) && properties.contains(QLatin1String("errors")) &&
-            !names.contains(QLatin1String("payload")) && !object.contains(QLatin1String("errors"))) {
-            names.append(QStringLiteral("payload"));
-        }
-        for (const QJsonValue& name : names) {
-            if (object.contains(name.toString())) required.append(path + QVariantList{name.toString()});
+        for (const QString& name : WireSchema::requiredKeys(schema, object, WireSchema::Rules::Reply)) {
+            if (!object.contains(name)) continue;
+            const QJsonObject part = WireSchema::resolved(definitions, properties.value(name).toObject());
+            required.append({path + QVariantList{name}, part.contains(QLatin1String("type"))});
         }
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (!properties.contains(it.key())) continue;
-            walk(definitions, properties.value(it.key()).toObject(), it.value(), path + QVariantList{it.key()}, false,
+            walk(definitions, properties.value(it.key()).toObject(), it.value(), path + QVariantList{it.key()},
                  required);
         }
     } else if (value.isArray() && !value.toArray().isEmpty()) {
         walk(definitions, schema.value(QLatin1String("items")).toObject(), value.toArray().first(),
-             path + QVariantList{0}, false, required);
+             path + QVariantList{0}, required);
     }
 }
 
@@ -120,19 +125,20 @@ inline QList<ReplyMutation> replyMutations(const QString& operationId, int statu
     if (!model) return out;
     const QJsonDocument document = QJsonDocument::fromJson(valid);
     const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    QList<QVariantList> required;
-    walk(model->definitions, model->schema, root, {}, true, required);
+    QList<RequiredPart> required;
+    walk(model->definitions, model->schema, root, {}, required);
     auto text = [](const QJsonValue& v) {
         return v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
                            : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
     };
-    for (const QVariantList& path : required) {
+    for (const RequiredPart& part : required) {
+        const QVariantList& path = part.path;
         const QString place = placeOf(path);
         out.append({place + QStringLiteral(" removed"),
                     text(edited(root, path, 0, [](const QJsonValue&) { return QJsonValue(QJsonValue::Undefined); }))});
         out.append({place + QStringLiteral(" null"),
                     text(edited(root, path, 0, [](const QJsonValue&) { return QJsonValue(QJsonValue::Null); }))});
-        out.append({place + QStringLiteral(" of another type"), text(edited(root, path, 0, retyped))});
+        if (part.typed) out.append({place + QStringLiteral(" of another type"), text(edited(root, path, 0, retyped))});
     }
     return out;
 }
@@ -143,6 +149,7 @@ inline QList<ReplyMutation> replyMutations(const QString& operationId, int statu
 // unreadable replies sent.
 inline qsizetype expectEveryMutationUnreadable(Sandbox& sandbox, const QString& operationId, const QString& pathPrefix,
                                                const std::function<QString()>& call, const QString& unreadable) {
+    const RequestRows rows;
     QByteArray valid;
     int status = 200;
     sandbox.reshapeNext(1, pathPrefix, [&](const QByteArray& body) { return valid = body; });
@@ -159,6 +166,7 @@ inline qsizetype expectEveryMutationUnreadable(Sandbox& sandbox, const QString& 
                                       << m.body.toStdString();
     }
     EXPECT_EQ(sandbox.pendingFaults(), 0) << operationId.toStdString();
+    rows.expectEveryRequestHasARow(sandbox);
     std::cout << "[ table ] " << operationId.toStdString() << ": " << cases.size() << " unreadable replies\n";
     return cases.size();
 }

@@ -13,18 +13,6 @@ namespace {
 
 const QLatin1String kFolder(":/models/");
 
-// A marketplace model of the older form: `payload` and `errors` both optional.
-bool isPayloadOrErrors(const QJsonObject& schema) {
-    const QJsonObject properties = schema.value(QLatin1String("properties")).toObject();
-    if (!properties.contains(QLatin1String("payload")) || !properties.contains(QLatin1String("errors"))) return false;
-    return !schema.value(QLatin1String("required")).toArray().contains(QLatin1String("payload"));
-}
-
-bool holdsErrors(const QJsonObject& reply) {
-    const QJsonValue errors = reply.value(QLatin1String("errors"));
-    return errors.isArray() && !errors.toArray().isEmpty();
-}
-
 }  // namespace
 
 const ReplyModels& ReplyModels::shared() {
@@ -87,13 +75,9 @@ QStringList ReplyModels::faults(const QString& operationId, int status, const QB
     }
     const QJsonValue value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     QStringList faults;
+    // The reply rules hold the parts the marketplace's replies always carry
+    // beside what their models require (WireSchema::requiredKeys).
     WireSchema::check(model->definitions, model->schema, value, WireSchema::Rules::Reply, faults);
-    if (value.isObject() && isPayloadOrErrors(model->schema) && !holdsErrors(value.toObject())) {
-        const QJsonValue payload = value.toObject().value(QLatin1String("payload"));
-        if (payload.isUndefined() || payload.isNull()) {
-            faults.prepend(QStringLiteral("$.payload is required in a reply without errors"));
-        }
-    }
     return faults;
 }
 
