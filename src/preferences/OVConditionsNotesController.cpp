@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -99,6 +100,7 @@ void OVConditionsNotesController::awakeFromNib() {
     });
 
     InitBackupPrice();
+    storeShownDefaults();
 }
 
 void OVConditionsNotesController::didClickShowSettings() {
@@ -111,11 +113,15 @@ void OVConditionsNotesController::didClickShowSettings() {
 }
 
 void OVConditionsNotesController::loadWindow() {
+    loadShownSettings();
+    loadShippingTemplates();
+}
+
+void OVConditionsNotesController::loadShownSettings() {
     LoadMWSData();
     loadShippingAddress();
     LoadTaxList();
     loadCountryOfOrigin();
-    loadShippingTemplates();
     loadBoundControls();
     applyTicketModeToSimpleControls();
     loadMFSetting(Settings::shared());
@@ -165,8 +171,30 @@ bool OVConditionsNotesController::editsPassChecks() {
 
 void OVConditionsNotesController::Save() {
     Settings& s = Settings::shared();
-    SaveShippingAddressSetting(s);
     saveMWSAccount();
+    saveShownSettings(s, true);
+}
+
+void OVConditionsNotesController::storeShownDefaults() {
+    Settings& s = Settings::shared();
+    QHash<QString, QVariant> stored;
+    for (const QString& key : s.allKeys()) stored.insert(key, s.value(key));
+    loadShownSettings();
+    // The ship-from address is the seller's choice, never a default: one the
+    // form shows from the address book (nothing stored) waits for a Close.
+    const bool addressShownAsStored = !shippingAddressSetting || !shippingAddressSetting->differsFrom(s);
+    saveShownSettings(s, addressShownAsStored);
+    // What was stored stays as it was (the load and the save may write a
+    // value they read in another form): only keys new to the file are kept.
+    for (const QString& key : s.allKeys()) {
+        const auto it = stored.constFind(key);
+        if (it != stored.cend() && s.value(key) != *it) s.setValue(key, *it);
+    }
+    s.sync();
+}
+
+void OVConditionsNotesController::saveShownSettings(Settings& s, bool withAddress) {
+    if (withAddress) SaveShippingAddressSetting(s);
     saveMinMaxSetting(s);
 
     CatalogSettings catalog(s);

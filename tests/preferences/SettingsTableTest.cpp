@@ -492,6 +492,31 @@ TEST_F(SettingsTable, AFirstStartStoresTheBackupPriceTheWindowShows) {
     }
 }
 
+// On a first start every value the window shows is stored before the seller
+// opens it: a first Close with no edit changes no stored value, key by key,
+// over every key the window writes.
+TEST_F(SettingsTable, AFirstCloseWithNoEditChangesNoStoredValue) {
+    connectUS();
+    ASSERT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
+    window();  // the start-up
+    const QMap<QString, QString> before = settingsFile();
+    ASSERT_TRUE(openAndClose());
+    const QMap<QString, QString> after = settingsFile();
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QString was = before.value(it.key(), QStringLiteral("(missing)"));
+        if (was != it.value()) changed << QStringLiteral("%1: %2 -> %3").arg(it.key(), was, it.value());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key())) changed << QStringLiteral("%1: removed").arg(it.key());
+    }
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(QLatin1Char('\n')).toStdString();
+    // The rule keys among them, by name: the window shows them at the first start.
+    for (const char* key : {"AutoMaxMode", "AutoMinMode", "FallMaxPrice", "FallMinPrice", "BACKUP_PRICE_VALUE"}) {
+        EXPECT_TRUE(before.contains(QLatin1String(key))) << key;
+    }
+}
+
 // The box "Adjust the quantity of a row that is scanned again" is the setting
 // that merges a scan into its row.
 TEST_F(SettingsTable, TheAdjustQuantityBoxShowsAndStoresTheMergingOfScans) {
