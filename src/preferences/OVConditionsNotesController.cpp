@@ -185,10 +185,22 @@ void OVConditionsNotesController::storeShownDefaults() {
     const bool addressShownAsStored = !shippingAddressSetting || !shippingAddressSetting->differsFrom(s);
     saveShownSettings(s, addressShownAsStored);
     // What was stored stays as it was (the load and the save may write a
-    // value they read in another form): only keys new to the file are kept.
+    // value they read in another form): only keys new to the file are kept,
+    // and of those only the ones whose value is the registry's default or
+    // that have none. A key the registry gives a default of its own is read
+    // as that default and seeded with it at start-up (the main screen's
+    // seed runs after this window is made), so the window shows it once seeded.
     for (const QString& key : s.allKeys()) {
         const auto it = stored.constFind(key);
-        if (it != stored.cend() && s.value(key) != *it) s.setValue(key, *it);
+        if (it != stored.cend()) {
+            if (s.value(key) != *it) s.setValue(key, *it);
+            continue;
+        }
+        const QVariant written = s.value(key);
+        const QString text = s.stringValue(key);
+        s.remove(key);
+        const QString registryDefault = s.valueOrDefault(key);
+        if (registryDefault.isEmpty() || registryDefault == text) s.setValue(key, written);
     }
     s.sync();
 }

@@ -9,6 +9,7 @@
 #include "catalog/ProcessOffers.h"
 #include "mftickets/MFTicketCommands.h"
 #include "platform/Paths.h"
+#include "scanlist/StartupDefaults.h"
 
 #include <QGroupBox>
 #include <QCheckBox>
@@ -498,7 +499,10 @@ TEST_F(SettingsTable, AFirstStartStoresTheBackupPriceTheWindowShows) {
 TEST_F(SettingsTable, AFirstCloseWithNoEditChangesNoStoredValue) {
     connectUS();
     ASSERT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
-    window();  // the start-up
+    // Merchant mode, so the Close asks for no ship-from address.
+    store("UseFBAMode", QStringLiteral("0"));
+    window();  // the start-up: the preferences window is made first,
+    StartupDefaults::seed();  // then the main screen seeds its defaults
     const QMap<QString, QString> before = settingsFile();
     ASSERT_TRUE(openAndClose());
     const QMap<QString, QString> after = settingsFile();
@@ -515,6 +519,12 @@ TEST_F(SettingsTable, AFirstCloseWithNoEditChangesNoStoredValue) {
     for (const char* key : {"AutoMaxMode", "AutoMinMode", "FallMaxPrice", "FallMinPrice", "BACKUP_PRICE_VALUE"}) {
         EXPECT_TRUE(before.contains(QLatin1String(key))) << key;
     }
+    // What the window shows of a key the registry seeds is the registry's
+    // default, written before the window read it.
+    for (const char* key : {"ShowKeepaGraph", "ShowRestriction", "MiltiListingOption"}) {
+        EXPECT_EQ(after.value(QLatin1String(key)), QStringLiteral("1")) << key;
+    }
+    EXPECT_EQ(after.value(QStringLiteral("CalculatorType")), QStringLiteral("fba"));
 }
 
 // The box "Adjust the quantity of a row that is scanned again" is the setting
