@@ -38,7 +38,20 @@ const QStringList kCodes = {
     "5701234567899", "084215002332", "4901234567894", "084215003414", "084215004558", "084215005623",
     "084215006781", "084215007818", "084215008990", "084215009003", "4012345678901", "084215010016"};
 
-class ImportIDLookupTest : public ImportIDsTest {};
+class ImportIDLookupTest : public ImportIDsTest {
+protected:
+    // The seller picks an identifier file holding `bytes` with "From File".
+    void pickFile(const QByteArray& bytes) {
+        const QString path = m_files.filePath(QStringLiteral("ids.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        files.answer(path);
+        press("cmdFromFile");
+    }
+    QTemporaryDir m_files;
+};
 
 TEST_F(ImportIDLookupTest, TwentyFiveCodesWithADuplicateTakeTwoSearchesAndAllArePriced) {
     ImportIDController& w = open();
@@ -462,15 +475,7 @@ TEST_F(ImportIDLookupTest, ClipboardAndFileIntake) {
 // not searched: the catalog holds no identifier of its form.
 TEST_F(ImportIDLookupTest, CodesInNoCodesFormNeitherEnterNorSpoilTheirBatch) {
     ImportIDController& w = open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ids.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("9780306406157\nhello\n978-0-306-40615-7\n012345678905\nB0123\n4006381333931\n");
-    }
-    files.answer(path);
-    press("cmdFromFile");
+    pickFile("9780306406157\nhello\n978-0-306-40615-7\n012345678905\nB0123\n4006381333931\n");
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message,
               QString::fromUtf8("These lines hold no ASIN, ISBN, UPC or EAN and were left out (3):\n"
@@ -527,16 +532,8 @@ TEST_F(ImportIDLookupTest, RemoveAndClearAskFirst) {
 // identifier type, which finds every product holding any of the codes.
 TEST_F(ImportIDLookupTest, CodesTheCatalogLacksKeepNoCodeBesideThemFromBeingFound) {
     ImportIDController& w = open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ids.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("0099999999\n9780306406157\nB0ZZZZZZZZ\nB0SBX00012\n999999999993\n012345678905\n"
-                   "4000000000006\n4006381333931\n4901234567894\n10000000000007\n10084215003411\n");
-    }
-    files.answer(path);
-    press("cmdFromFile");
+    pickFile("0099999999\n9780306406157\nB0ZZZZZZZZ\nB0SBX00012\n999999999993\n012345678905\n"
+             "4000000000006\n4006381333931\n4901234567894\n10000000000007\n10084215003411\n");
     ASSERT_EQ(w.numberOfRowsInTableView(), 11);
     process();
     const QMap<QString, QString> expected{{"0099999999", ""},
