@@ -17,9 +17,10 @@
 // way round); EAN, UPC, GTIN, JAN and MINSAN match identifiers of that type;
 // SKU matches a fixture product's seller SKUs when sellerId is the seller of
 // the access token. Keywords must each appear in the item name, brand,
-// manufacturer or a contributor's name, or equal one of its codes; a list
-// of keywords that are all product codes (ASIN, ISBN, UPC, EAN, GTIN) finds
-// every product holding any one of them.
+// manufacturer or a contributor's name, or equal one of its codes: a list of
+// several product codes finds only a product holding every one of them, and
+// one code the catalog lacks makes the whole search find nothing. The
+// identifiers search finds every product holding any one of its identifiers.
 //
 // Product pictures:
 //   GET /images/I/{name}   the picture a catalog item's image link names: the
@@ -118,34 +119,9 @@ bool matchesIdentifier(const Sandbox::State::CatalogEntry& entry, const QString&
     return false;
 }
 
-// A keyword that is a product code: an ASIN ("B" and nine digits or
-// capitals), an ISBN-10 (nine digits and a check digit or "X"), or a UPC,
-// EAN or GTIN (eight to fourteen digits).
-bool isProductCode(const QString& keyword) {
-    static const QRegularExpression code(QStringLiteral("^(B[0-9A-Z]{9}|[0-9]{9}[0-9Xx]|[0-9]{8,14})$"));
-    return code.match(keyword.trimmed()).hasMatch();
-}
-
-// A keyword list made only of product codes finds every product holding one
-// of them, as the marketplace's search does for a list of codes; an ISBN
-// finds its book in either form.
-bool matchesAnyCode(const QJsonObject& item, const QStringList& keywords) {
-    QStringList codes = identifiersOf(item);
-    codes.append(item.value("asin").toString());
-    for (const QString& keyword : keywords) {
-        const QString k = keyword.trimmed();
-        if (codes.contains(k, Qt::CaseInsensitive)) return true;
-        if (const QString other = otherIsbnForm(k); !other.isEmpty() && codes.contains(other, Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
-}
-
+// Every keyword must match, a product code as much as a word (an ISBN in
+// either form): a list of several codes finds only a product holding them all.
 bool matchesKeywords(const QJsonObject& item, const QStringList& keywords) {
-    bool allCodes = !keywords.isEmpty();
-    for (const QString& keyword : keywords) allCodes = allCodes && isProductCode(keyword);
-    if (allCodes) return matchesAnyCode(item, keywords);
     const QJsonObject summary = firstEntry(item, "summaries");
     QString text = summary.value("itemName").toString() + ' ' + summary.value("brand").toString() + ' ' +
                    summary.value("manufacturer").toString();
@@ -160,6 +136,10 @@ bool matchesKeywords(const QJsonObject& item, const QStringList& keywords) {
         if (k.isEmpty()) continue;
         if (text.contains(k)) continue;
         if (codes.contains(k, Qt::CaseInsensitive)) continue;
+        // An ISBN finds its book in either form.
+        if (const QString other = otherIsbnForm(k.toUpper()); !other.isEmpty() && codes.contains(other, Qt::CaseInsensitive)) {
+            continue;
+        }
         return false;
     }
     return true;

@@ -21,6 +21,29 @@ bool IdentifierIntake::isProductCode(const QString& identifier) {
     return code.match(identifier).hasMatch();
 }
 
+QStringList IdentifierIntake::catalogTypes(const QString& identifier) {
+    if (!isProductCode(identifier)) return {};
+    if (identifier.startsWith(QLatin1Char('B'))) return {QStringLiteral("ASIN")};
+    switch (identifier.size()) {
+    case 10:
+        return {QStringLiteral("ASIN"), QStringLiteral("ISBN")};
+    case 12:
+        return {QStringLiteral("UPC")};
+    case 13:
+        return {QStringLiteral("EAN"), QStringLiteral("JAN")};
+    case 14:
+        return {QStringLiteral("GTIN")};
+    default:
+        return {QStringLiteral("UPC"), QStringLiteral("EAN"), QStringLiteral("GTIN")};
+    }
+}
+
+const QStringList& IdentifierIntake::catalogTypeOrder() {
+    static const QStringList order{QStringLiteral("ASIN"), QStringLiteral("ISBN"), QStringLiteral("UPC"),
+                                   QStringLiteral("EAN"),  QStringLiteral("JAN"),  QStringLiteral("GTIN")};
+    return order;
+}
+
 QStringList IdentifierIntake::identifiersInText(const QString& text) {
     QString cleaned = text;
     cleaned.remove(QLatin1Char('_'));

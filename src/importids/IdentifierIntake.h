@@ -29,10 +29,19 @@ public:
     // Whether a normalised identifier has the form of a product code the
     // catalog can be searched for: an ASIN ("B" and nine digits or
     // capitals), an ISBN-10 (nine digits and a check digit or "X"), or a
-    // UPC, EAN or GTIN (eight to fourteen digits). The lookup searches codes
-    // in batches, and a batch holding anything else is read as words that
-    // must all match, which finds none of its codes.
+    // UPC, EAN or GTIN (eight to fourteen digits). Anything else is never
+    // looked up: the catalog has no identifier of its form.
     static bool isProductCode(const QString& identifier);
+
+    // The catalog identifier types a normalised product code is looked up
+    // as, in the order they are tried: "B" and nine more characters an
+    // ASIN; nine digits and a check digit or "X" an ASIN (a book's ASIN is
+    // its ISBN-10), then an ISBN; twelve digits a UPC; thirteen an EAN, then
+    // a JAN; fourteen a GTIN; other runs of digits a UPC, an EAN or a GTIN.
+    // Empty for anything that is no product code.
+    static QStringList catalogTypes(const QString& identifier);
+    // Every type catalogTypes answers, in the order the lookup tries them.
+    static const QStringList& catalogTypeOrder();
 
     // The codes of a pasted text, in text order, before normalisation: "_",
     // "." and "-" removed, then every match of the pattern, without overlap,

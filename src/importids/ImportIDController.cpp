@@ -1,6 +1,7 @@
 #include "importids/ImportIDController.h"
 
 #include "app/AppDelegate.h"
+#include "app/SKULimit.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
@@ -481,6 +482,8 @@ void ImportIDController::cmdImportClick() {
         Utilities::LogError_showMsg(error.description, true);
         return;
     }
+    // One warning for the import, as a scanned row's cut SKU gets.
+    if (importer.cutSKUs() > 0) SKULimit::showCutWarning();
     Utilities::playSoundOK();
     done(QDialog::Accepted);
 }

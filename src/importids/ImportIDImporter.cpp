@@ -2,12 +2,14 @@
 
 #include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
+#include "app/SKULimit.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "catalog/CatalogSettings.h"
 #include "feeds/FeedSettings.h"
 #include "mftickets/PrintTicketUtils.h"
+#include "platform/CountText.h"
 #include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRowTickets.h"
 
@@ -79,6 +81,12 @@ std::optional<quint32> ImportIDImporter::highestRowNumber(StoreError* error) {
 
 std::optional<QList<ScanListObject*>> ImportIDImporter::insertRows(const Inputs& inputs, bool exclude) {
     QList<ScanListObject*> made;
+    m_cutSKUs = 0;
+    // Every row takes the main screen's quantity: a stored text that is no
+    // count ("12abc", "-1", a code of twenty digits) is refused with its
+    // reason before any row is made, never read as its leading digits.
+    const std::optional<qint64> quantity = CountText::typed(FeedSettings().quantity(), CountText::kLargestCount);
+    if (!quantity) return std::nullopt;
     // Rows continue after the highest number stored; a list whose numbers
     // cannot be read gets no rows that would number from 1 again.
     StoreError readError;
@@ -97,7 +105,7 @@ std::optional<QList<ScanListObject*>> ImportIDImporter::insertRows(const Inputs&
     const QString supplierName = screen.supplier();
     if (!supplierName.isEmpty()) defaults.supplier = Utilities::getSupplierByName(supplierName);
     defaults.pricePerUnit = Utilities::currency2Float(screen.pricePerUnit());
-    defaults.quantity = FeedSettings().quantity();
+    defaults.quantity = QString::number(*quantity);
     defaults.listPrice = cents(NSString::floatValue(CatalogSettings().listPrice()));
     defaults.taxCode = screen.taxCode();
     defaults.datePurchased = usDateText(app.datePurchased());
@@ -153,7 +161,7 @@ void ImportIDImporter::fillRow(ScanListObject& row, const OVProductDetails& reco
         sku = Utilities::BuildSKU_con_sup_cpu_price(record.saleRank.isNull() ? QStringLiteral("") : record.saleRank,
                                                     conditionMessage, d.supplier, record.cpu, record.price);
     }
-    if (!d.ticketInSKU) setSKU(row, sku);
+    if (!d.ticketInSKU) setSKU(row, sku, QString());
 
     row.setPricePerUnit(cents(d.pricePerUnit));
     row.setPriceTotal(cents(record.price));
@@ -186,13 +194,13 @@ void ImportIDImporter::fillRow(ScanListObject& row, const OVProductDetails& reco
     // goes to the ticket outbox at once, as a scanned row's does.
     if (d.ticketInSKU) {
         const QString ticket = ScanRowTickets::numberNewRow(&row, inputs.shelf);
-        sku.replace(QStringLiteral("[TICKETNUMBER]"), ticket);
-        setSKU(row, sku);
+        setSKU(row, sku, ticket);
         ScanRowTickets::recordNewRow(&row, inputs.shelf);
     }
 }
 
-void ImportIDImporter::setSKU(ScanListObject& row, QString sku) {
-    if (sku.size() > kMaxSKULength) sku = sku.left(kMaxSKULength);
-    row.setMSKU(sku);
+void ImportIDImporter::setSKU(ScanListObject& row, const QString& sku, const QString& ticket) {
+    bool cut = false;
+    row.setMSKU(SKULimit::fit(sku, ticket, &cut));
+    if (cut) ++m_cutSKUs;
 }

@@ -55,18 +55,25 @@ public:
     // the counter. A row whose SKU carries the ticket number gets its number
     // last, with its outbox record; the shelf counter and the records wait
     // for the caller's save. Answers the rows made, in order; nothing (the
-    // error shown, nothing inserted) when the stored row numbers cannot be read.
+    // error shown, nothing inserted) when the stored row numbers cannot be
+    // read, or when the stored quantity of new rows is not a count (its
+    // reason shown, titled "Invalid").
     std::optional<QList<ScanListObject*>> insertRows(const Inputs& inputs, bool exclude);
+
+    // The rows of the last insertRows whose SKU lost characters to the limit.
+    int cutSKUs() const { return m_cutSKUs; }
 
 private:
     // Fills one row; throws on a failure of the SKU or ticket step.
     void fillRow(ScanListObject& row, const OVProductDetails& record, const Inputs& inputs, quint32 rowno);
-    // The SKU cut to its first kMaxSKULength characters.
-    static void setSKU(ScanListObject& row, QString sku);
+    // The SKU with the ticket number in its place, within kMaxSKULength
+    // characters (SKULimit::fit); a cut one is counted.
+    void setSKU(ScanListObject& row, const QString& sku, const QString& ticket);
 
     // The settings every row takes, read once per import.
     struct Defaults;
 
     StoreContext& m_context;
     const Defaults* m_defaults = nullptr;
+    int m_cutSKUs = 0;
 };

@@ -87,33 +87,57 @@ void ImportIDLookup::findProducts() {
 void ImportIDLookup::dofindProducts(const QStringList& batch) {
     try {
         CatalogAPI api = CatalogAPI::InitUsingDefaultAccount();
-        PageTokenGuard guard;
-        QString pageToken;
-        do {
+        // One search per identifier type, of the batch's codes of that form
+        // not found yet. A search of identifiers finds every product holding
+        // any one of them, so a code the catalog lacks never keeps the codes
+        // beside it from being found (a search of several keywords finds
+        // only products matching them all).
+        for (const QString& type : IdentifierIntake::catalogTypeOrder()) {
             if (stopped()) return;
-            const std::optional<searchCatalogItemsResults> page =
-                api.searchCatalogItemsUsingKeyword_pageToken(batch, pageToken);
-            if (!page) return;
-            // A page the marketplace refused or could not answer is shown in
-            // words ("STOP" alone is the catalog's "nothing found").
-            if (page->hasError()) {
-                const QString text = ScanRoad::lookupErrorText(page->errorText(), api.lastStatus());
-                if (!text.isEmpty()) Utilities::LogErrorText_showMsg(text, true);
+            QStringList codes;
+            const QList<OVProductDetails> records = m_records->snapshot();
+            for (const QString& code : batch) {
+                if (!IdentifierIntake::catalogTypes(IdentifierIntake::normalize(code)).contains(type)) continue;
+                const bool found = std::any_of(records.cbegin(), records.cend(), [&](const OVProductDetails& r) {
+                    return r.sourceid == code && !r.ASIN.isEmpty();
+                });
+                if (!found) codes.append(code);
             }
-            QString next;
-            if (page->items) {
-                next = page->nextPageToken();
-                for (const QJsonObject& object : *page->items) {
-                    if (stopped()) return;
-                    FillData(Item::initFromDictionary(object));
-                }
-            }
-            if (!guard.follow(next)) break;
-            pageToken = guard.current();
-        } while (!pageToken.isEmpty());
+            if (codes.isEmpty()) continue;
+            // A search that failed ends the batch's look-up: shown, its codes stay not found.
+            if (!searchIdentifiers(api, codes, type)) return;
+        }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
+}
+
+bool ImportIDLookup::searchIdentifiers(CatalogAPI& api, const QStringList& codes, const QString& type) {
+    PageTokenGuard guard;
+    QString pageToken;
+    do {
+        if (stopped()) return false;
+        const std::optional<searchCatalogItemsResults> page =
+            api.searchCatalogItemsByItemType_identifiersType_pageToken(codes, type, pageToken);
+        if (!page) return false;
+        // A page the marketplace refused or could not answer is shown in
+        // words ("STOP" alone is the catalog's "nothing found").
+        if (page->hasError()) {
+            const QString text = ScanRoad::lookupErrorText(page->errorText(), api.lastStatus());
+            if (!text.isEmpty()) Utilities::LogErrorText_showMsg(text, true);
+        }
+        QString next;
+        if (page->items) {
+            next = page->nextPageToken();
+            for (const QJsonObject& object : *page->items) {
+                if (stopped()) return false;
+                FillData(Item::initFromDictionary(object));
+            }
+        }
+        if (!guard.follow(next)) break;
+        pageToken = guard.current();
+    } while (!pageToken.isEmpty());
+    return true;
 }
 
 void ImportIDLookup::FillData(const Item& item) {

@@ -21,6 +21,7 @@
 #include <optional>
 
 struct FBAFee;
+class CatalogAPI;
 class Item;
 class ListingAPI;
 class ScanPricingHost;
@@ -75,13 +76,15 @@ public:
 
     ImportIDLookup(std::shared_ptr<ImportIDRecords> records, ImportIDLookupHost& host, ImportIDPricingRules rules);
 
-    // Step 1: the identifiers of the records without an ASIN, 20 distinct
-    // ones per search, each search followed by a reload, "Processing n/total"
-    // and a pause of a second.
+    // Step 1: the identifiers of the records without an ASIN, in batches of
+    // 20 distinct ones, each batch's look-up followed by a reload,
+    // "Processing n/total" and a pause of a second.
     void findProducts();
-    // One search of a batch: every page read (a page token that repeats, or
-    // 1,000 pages, ends it); a page's error text is shown; each item fills
-    // the records it matches.
+    // The look-up of a batch: per identifier type (IdentifierIntake::
+    // catalogTypes), one identifiers search of its codes of that form not
+    // found yet; every page read (a page token that repeats, or 1,000 pages,
+    // ends it); a page's error text is shown; each item fills the records it
+    // matches. A search without a reply ends the batch.
     void dofindProducts(const QStringList& batch);
     // The records without an ASIN that the item matches take its data: the
     // identifier equals its ASIN, UPC, EAN or ISBN exactly, or else one of
@@ -121,6 +124,9 @@ public:
 
 private:
     bool stopped() const { return m_host.stopRequested(); }
+    // One identifiers search of the codes as `type`, every page; false when
+    // a page had no reply or a stop came.
+    bool searchIdentifiers(CatalogAPI& api, const QStringList& codes, const QString& type);
     // One offers call and the pricing of its requests; a request that
     // brought no offers of its own (a failed entry of the batch, a failed
     // single request, a failed call) is its records' failure.

@@ -30,6 +30,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -100,6 +101,7 @@ void OVConditionsNotesController::awakeFromNib() {
     });
 
     InitBackupPrice();
+    storeShownDefaults();
 }
 
 void OVConditionsNotesController::didClickShowSettings() {
@@ -112,11 +114,15 @@ void OVConditionsNotesController::didClickShowSettings() {
 }
 
 void OVConditionsNotesController::loadWindow() {
+    loadShownSettings();
+    loadShippingTemplates();
+}
+
+void OVConditionsNotesController::loadShownSettings() {
     LoadMWSData();
     loadShippingAddress();
     LoadTaxList();
     loadCountryOfOrigin();
-    loadShippingTemplates();
     loadBoundControls();
     applyTicketModeToSimpleControls();
     loadMFSetting(Settings::shared());
@@ -166,8 +172,42 @@ bool OVConditionsNotesController::editsPassChecks() {
 
 void OVConditionsNotesController::Save() {
     Settings& s = Settings::shared();
-    SaveShippingAddressSetting(s);
     saveMWSAccount();
+    saveShownSettings(s, true);
+}
+
+void OVConditionsNotesController::storeShownDefaults() {
+    Settings& s = Settings::shared();
+    QHash<QString, QVariant> stored;
+    for (const QString& key : s.allKeys()) stored.insert(key, s.value(key));
+    loadShownSettings();
+    // The ship-from address is the seller's choice, never a default: one the
+    // form shows from the address book (nothing stored) waits for a Close.
+    const bool addressShownAsStored = !shippingAddressSetting || !shippingAddressSetting->differsFrom(s);
+    saveShownSettings(s, addressShownAsStored);
+    // What was stored stays as it was (the load and the save may write a
+    // value they read in another form): only keys new to the file are kept,
+    // and of those only the ones whose value is the registry's default or
+    // that have none. A key the registry gives a default of its own is read
+    // as that default and seeded with it at start-up (the main screen's
+    // seed runs after this window is made), so the window shows it once seeded.
+    for (const QString& key : s.allKeys()) {
+        const auto it = stored.constFind(key);
+        if (it != stored.cend()) {
+            if (s.value(key) != *it) s.setValue(key, *it);
+            continue;
+        }
+        const QVariant written = s.value(key);
+        const QString text = s.stringValue(key);
+        s.remove(key);
+        const QString registryDefault = s.valueOrDefault(key);
+        if (registryDefault.isEmpty() || registryDefault == text) s.setValue(key, written);
+    }
+    s.sync();
+}
+
+void OVConditionsNotesController::saveShownSettings(Settings& s, bool withAddress) {
+    if (withAddress) SaveShippingAddressSetting(s);
     saveMinMaxSetting(s);
 
     CatalogSettings catalog(s);

@@ -168,9 +168,20 @@ public:
     void didClickShowSettings();
     // The open steps before the window runs: every control loaded from the settings.
     void loadWindow();
+    // loadWindow but the shipping templates' list (a marketplace call).
+    void loadShownSettings();
     // The close command: checks, saves, lets the main screen re-read and closes.
     void didClickCloseButton() override;
     void Save();
+    // Save but the account: every setting the window shows, as it shows it
+    // (the ship-from address when `withAddress`).
+    void saveShownSettings(Settings& s, bool withAddress);
+    // At start-up every value the window would show and store on Close is
+    // stored when nothing is stored under its key yet (a first start, or a
+    // key a later version added), so that the program reads what the window
+    // shows and a first Close with no edit changes no stored value. A stored
+    // value is never changed here.
+    void storeShownDefaults();
     // Stores the window's edits as Close does, once they pass its checks
     // (the account connection aside: a backup needs none), and has the main
     // screen take them in. False, with the check's message shown, when they

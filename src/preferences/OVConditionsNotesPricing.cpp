@@ -86,9 +86,8 @@ void OVConditionsNotesController::InitBackupPrice() {
     placePriceControl();
     loadSavedPriceMode();
     ControlPrice();
-    // Never stored yet (a first start): the rule the control shows is the
-    // one the program prices by from now on.
-    if (!Settings::shared().contains(QStringLiteral("BACKUP_PRICE_MODE"))) saveBackupPrice();
+    // Never stored yet (a first start), the rule the control shows is stored
+    // with the window's other defaults (storeShownDefaults).
 }
 
 void OVConditionsNotesController::placePriceControl() {

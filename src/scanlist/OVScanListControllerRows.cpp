@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
+#include "app/SKULimit.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
@@ -29,8 +30,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int kSKUMaxLength = 40;
 
 QString moneyText(float value) { return Numbers::fixed(double(value), 2); }
 
@@ -114,10 +113,7 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
             const bool saved = saveShown(context);
             if (mSKUCutWarningPending) {
                 mSKUCutWarningPending = false;
-                Utilities::ShowMessage_title_isError(
-                    QStringLiteral("Warning: the SKU number exceeds the limit of 40 characters. System will cut off "
-                                   "these characters."),
-                    QStringLiteral("SKU Limit Warning"), true);
+                SKULimit::showCutWarning();
             }
             if (saved) {
                 selectLastRow();
@@ -214,14 +210,12 @@ bool OVScanListController::FillRowData_amazonDetails_replishProduct_listMode(Sca
                                                                 product.price);
             // 6.3 The row's ticket number, from the chosen shelf or the simple counter.
             if (ScanRowTickets::isTicketNumberNeeded()) ScanRowTickets::numberNewRow(row, getSelectedLocation());
-            sku.replace(QLatin1String("[TICKETNUMBER]"), row->ticket_number());
             const qint64 next = skuCounter + 1;
             UpdateSKUCounter(int(std::min<qint64>(next, std::numeric_limits<int>::max())));
-            if (sku.size() > kSKUMaxLength) {
-                sku.truncate(kSKUMaxLength);
-                mSKUCutWarningPending = true;
-            }
-            row->setMSKU(sku);
+            // Within the marketplace's limit, the ticket number kept whole.
+            bool cut = false;
+            row->setMSKU(SKULimit::fit(sku, row->ticket_number(), &cut));
+            if (cut) mSKUCutWarningPending = true;
             row->setQuantity(QString::number(product.qty));
             row->setNote(product.conditionNote);
             row->setFulFillBy(QString(QLatin1String("")));

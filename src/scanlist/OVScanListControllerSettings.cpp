@@ -7,6 +7,7 @@
 #include "catalog/CatalogSettings.h"
 #include "catalog/PricingRules.h"
 #include "scanlist/ScanListSettings.h"
+#include "scanlist/StartupDefaults.h"
 #include "mftickets/MFTicketSettings.h"
 
 #include <QLabel>
@@ -14,19 +15,8 @@
 void OVScanListController::SetupDefaultValues() {
     // Every default comes from the settings registry; each settings class
     // seeds its own keys.
-    AppSettings app;
-    // The selected marketplace, with the two old names renamed.
-    app.seedMarketplaceIndex();
-    lblMarketPlaceName->setText(app.marketplaceIndex());
-    // The screen's keys: SKU length, days of box contents, display switches,
-    // replenishment flags, price mode, multi-listing option.
-    ScanListSettings().seedDefaults();
-    // Merchant shipping costs, listing method and adding to existing rows.
-    CatalogSettings().seedShippingCosts();
-    app.seedListingDefaults();
-    // Ticket settings and the ticket label's size.
-    MFTicketSettings().seedDefaults();
-    app.sync();
+    StartupDefaults::seed();
+    lblMarketPlaceName->setText(AppSettings().marketplaceIndex());
 }
 
 void OVScanListController::LoadSettings() {

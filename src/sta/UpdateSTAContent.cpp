@@ -8,6 +8,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
+#include "platform/ScannerBurstGuard.h"
 #include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 #include "sta/BatchContentUpdate.h"
@@ -38,9 +39,15 @@ namespace {
 constexpr int kConfirmSliceMs = 200;
 constexpr int kUpdateSliceMs = 100;
 
+// A button that Return never presses: a scanner ends every code it types
+// into the search field with Return, which would otherwise press the
+// window's default button (or the button holding the focus while the window
+// is busy) and open its question.
 QPushButton* contentButton(const char* name, const QString& title, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
     return button;
 }
 
@@ -128,6 +135,10 @@ UpdateSTAContent::UpdateSTAContent(QWidget* parent) : QDialog(parent) {
     layout->addWidget(tbProduct, 1);
     layout->addLayout(bottom);
     resize(1000, 560);
+
+    // A code scanned into the search field while the window is busy (or cut
+    // by a wait) is dropped whole, never filtered by a fragment.
+    new ScannerBurstGuard(this, [this] { return m_busy; }, this);
 }
 
 UpdateSTAContent::~UpdateSTAContent() = default;

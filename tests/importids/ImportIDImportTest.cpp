@@ -342,6 +342,92 @@ TEST_F(ImportIDWindowImportTest, RestrictedRecordsIncludedExcludedOrNotAskedAbou
     }
 }
 
+// The quantity every imported row takes is the stored one read as a count:
+// text that is no count is refused with its reason and nothing is imported,
+// the window staying for another try; a count within bounds is taken whole.
+TEST_F(ImportIDWindowImportTest, TheStoredQuantityIsReadAsACountOrRefused) {
+    lookUpFive(false);
+    struct Case {
+        const char* stored;
+        QString refusal;
+    };
+    const Case refused[] = {
+        {"12abc", QStringLiteral("The quantity must be a whole number")},
+        {"2.5", QStringLiteral("The quantity must be a whole number")},
+        {"", QStringLiteral("The quantity must be a whole number")},
+        {"-3", QStringLiteral("The quantity cannot be below 0")},
+        {"9780306406157123456789", QStringLiteral("The quantity cannot be more than 2147483647")},
+        {"2147483648", QStringLiteral("The quantity cannot be more than 2147483647")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.stored);
+        store({{"quantity", c.stored}});
+        const size_t before = alerts.count();
+        press("cmdImportThisResult");
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, c.refusal);
+        EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Invalid"));
+        EXPECT_EQ(window->result(), 0);
+        EXPECT_TRUE(control("cmdImportThisResult")->isEnabled());
+        for (StoreObject* object : context()->insertedObjects()) EXPECT_FALSE(object->as<ScanListObject>());
+        EXPECT_TRUE(storedRows().isEmpty());
+    }
+    store({{"quantity", " 7 "}});
+    press("cmdImportThisResult");
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    const QList<ScanListObject*> rows = storedRows();
+    ASSERT_EQ(rows.size(), 5);
+    for (const ScanListObject* row : rows) EXPECT_EQ(row->quantity(), QStringLiteral("7"));
+}
+
+// A SKU pattern longer than the marketplace takes keeps every row's ticket
+// number whole: the other parts are cut, so each row's SKU stays its own, and
+// the seller is warned once for the import.
+TEST_F(ImportIDWindowImportTest, ASKUCutToTheLimitKeepsItsTicketNumber) {
+    struct Case {
+        const char* pattern;
+        const char* sku;  // "%1": the row's ticket number (six characters)
+    };
+    const Case cases[] = {
+        {"[TEXT:ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM]-[TICKETNUMBER]", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH%1"},
+        {"[TICKETNUMBER]-[TEXT:ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM]", "%1-ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG"},
+        {"[TEXT:ABCDEFGHIJKLMNOPQRSTUVWXYZ]-[TICKETNUMBER]-[TEXT:ABCDEFGHIJKLMNOPQRSTUVWXYZ]",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ-%1-ABCDEF"},
+        {"[TEXT:ABC]-[TICKETNUMBER]", "ABC-%1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        for (ScanListObject* row : storedRows()) context()->deleteObject(row);
+        StoreError error;
+        ASSERT_TRUE(context()->save(&error));
+        store({{"SKUPattern", c.pattern},
+               {"hasTicketNumber", "1"},
+               {"MF_UseMFTicket", "0"},
+               {"TKIsPrintTicketLabel", "1"},
+               {"TKPrefix", "SHP"},
+               {"TKStartAt", "5"},
+               {"MF_SequenceLenght", "3"}});
+        open(1);
+        add({"0306406152", "006017336X"});
+        process();
+        const size_t before = alerts.count();
+        press("cmdImportThisResult");
+        EXPECT_EQ(window->result(), QDialog::Accepted);
+        const QList<ScanListObject*> rows = storedRows();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_NE(rows[0]->ticket_number(), rows[1]->ticket_number());
+        for (const ScanListObject* row : rows) {
+            ASSERT_EQ(row->ticket_number().size(), 6) << row->ticket_number().toStdString();
+            EXPECT_EQ(row->mSKU(), QString::fromLatin1(c.sku).arg(row->ticket_number()));
+        }
+        const bool cut = QString::fromLatin1(c.sku).size() + 4 == 40;
+        ASSERT_EQ(alerts.count(), before + (cut ? 1 : 0));
+        if (cut) {
+            EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("SKU Limit Warning"));
+        }
+    }
+}
+
 TEST_F(ImportIDWindowImportTest, AllRestrictedAndExcludedStillClosesWithoutRows) {
     open(1);
     control<QCheckBox>("chkShowRestriction")->click();

@@ -38,7 +38,20 @@ const QStringList kCodes = {
     "5701234567899", "084215002332", "4901234567894", "084215003414", "084215004558", "084215005623",
     "084215006781", "084215007818", "084215008990", "084215009003", "4012345678901", "084215010016"};
 
-class ImportIDLookupTest : public ImportIDsTest {};
+class ImportIDLookupTest : public ImportIDsTest {
+protected:
+    // The seller picks an identifier file holding `bytes` with "From File".
+    void pickFile(const QByteArray& bytes) {
+        const QString path = m_files.filePath(QStringLiteral("ids.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        files.answer(path);
+        press("cmdFromFile");
+    }
+    QTemporaryDir m_files;
+};
 
 TEST_F(ImportIDLookupTest, TwentyFiveCodesWithADuplicateTakeTwoSearchesAndAllArePriced) {
     ImportIDController& w = open();
@@ -49,13 +62,16 @@ TEST_F(ImportIDLookupTest, TwentyFiveCodesWithADuplicateTakeTwoSearchesAndAllAre
 
     process();
 
-    // 24 distinct identifiers: 20, then 4; the duplicate is sent once.
+    // 24 distinct identifiers: 20, then 4, each batch searched by identifier
+    // type; the duplicate is sent once.
     const QStringList calls = catalogCalls();
-    ASSERT_EQ(calls.size(), 2) << calls.join(" | ").toStdString();
-    EXPECT_EQ(calls[0].split(',').size(), 20);
-    EXPECT_EQ(calls[1].split(',').size(), 4);
-    EXPECT_EQ(calls[0].count(QStringLiteral("084215001175")), 1);
-    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("0306406152,012345678905,4006381333931,084215001175")));
+    EXPECT_EQ(calls,
+              (QStringList{"ASIN:0306406152,006017336X,1843560283,1843560291,1843560313,0199535566,0571091105,"
+                           "1861972717,0143039431",
+                           "UPC:012345678905,084215001175,084215002332,084215003414,084215004558,084215005623,"
+                           "084215006781,084215007818",
+                           "EAN:4006381333931,5701234567899,4901234567894",
+                           "UPC:084215008990,084215009003,084215010016", "EAN:4012345678901"}));
     EXPECT_EQ(w.findChild<QLabel*>("lblProcess")->text(), QStringLiteral("Processing 24/25"));
 
     const QList<OVProductDetails> records = w.records();
@@ -132,7 +148,7 @@ TEST_F(ImportIDLookupTest, RecordsFoundEarlierAreNotSearchedAgainAndEditsKeepThe
     ImportIDController& w = open();
     add({"9780306406157", "99999999"});
     process();
-    ASSERT_EQ(catalogCalls().size(), 1);
+    EXPECT_EQ(catalogCalls(), (QStringList{"ASIN:0306406152,0099999999", "ISBN:0099999999"}));
     QList<OVProductDetails> records = w.records();
     EXPECT_TRUE(records[0].isvalid);
     EXPECT_FALSE(records[1].isvalid) << "an unknown code stays unfound";
@@ -148,7 +164,7 @@ TEST_F(ImportIDLookupTest, RecordsFoundEarlierAreNotSearchedAgainAndEditsKeepThe
 
     fx.sandbox.clearRequests();
     process();
-    EXPECT_EQ(catalogCalls(), QStringList{QStringLiteral("1843560283")}) << "only the record without an ASIN";
+    EXPECT_EQ(catalogCalls(), QStringList{QStringLiteral("ASIN:1843560283")}) << "only the record without an ASIN";
     records = w.records();
     EXPECT_EQ(records[0].sourceid, QStringLiteral("edited"));
     EXPECT_EQ(records[0].ASIN, QStringLiteral("0306406152"));
@@ -159,23 +175,32 @@ TEST_F(ImportIDLookupTest, RecordsFoundEarlierAreNotSearchedAgainAndEditsKeepThe
 TEST_F(ImportIDLookupTest, AFailedSearchIsShownAndTheNextBatchGoesOn) {
     ImportIDController& w = open();
     add(kCodes);
-    // The first search's reply cannot be read; a refused one ("STOP") says nothing.
+    // The first search's reply (the first batch's ASINs) cannot be read: it
+    // is shown, and the next type's search finds the books by their ISBN; a
+    // refused one ("STOP") says nothing.
     fx.sandbox.malformedNext(1, QStringLiteral("/catalog/"));
     process();
-    ASSERT_EQ(catalogCalls().size(), 2);
+    const QStringList calls = catalogCalls();
+    ASSERT_EQ(calls.size(), 6) << calls.join(" | ").toStdString();
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("ASIN:")));
+    EXPECT_TRUE(calls[1].startsWith(QStringLiteral("ISBN:")));
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
     EXPECT_EQ(alerts.last().message, SPAPIClient::unreadableReplyText());
-    const QList<OVProductDetails> records = w.records();
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(records[i].isvalid) << i;
-    for (int i = 20; i < 24; ++i) EXPECT_TRUE(records[i].isvalid) << i;
+    for (const OVProductDetails& r : w.records()) EXPECT_TRUE(r.isvalid) << r.sourceid.toStdString();
 
+    // Two more codes: the search of the ASIN is refused, the UPC's is not.
     fx.sandbox.clearRequests();
+    add({"B0SBX00012", "084215011129"});
     fx.sandbox.answerNext(1, 403, R"({"errors":[{"code":"Unauthorized","message":"Access denied"}]})",
                           QStringLiteral("/catalog/"));
     process();
-    EXPECT_EQ(catalogCalls().size(), 1);
+    EXPECT_EQ(catalogCalls(), (QStringList{"ASIN:B0SBX00012", "UPC:084215011129"}));
     EXPECT_EQ(alerts.count(), 1u) << "a refused search adds no alert";
+    const QList<OVProductDetails> records = w.records();
+    ASSERT_EQ(records.size(), 26);
+    EXPECT_FALSE(records[24].isvalid);
+    EXPECT_TRUE(records[25].isvalid);
 }
 
 TEST_F(ImportIDLookupTest, ProcessWithAnEmptyListAsksNothing) {
@@ -226,7 +251,15 @@ TEST_F(ImportIDLookupTest, AStopAfterTheFirstSearchLeavesTheRestUnfoundAndPrices
     lookup.ProcessPrices();
     lookup.checkRestriction(QStringLiteral("UsedGood"));
 
-    EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/catalog/")), 1);
+    // Only the first batch's searches (one per identifier type).
+    const QStringList firstBatch = kCodes.mid(0, ImportIDLookup::kBatchSize);
+    const QStringList calls = catalogCalls();
+    EXPECT_FALSE(calls.isEmpty());
+    for (const QString& call : calls) {
+        for (const QString& code : call.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
+            EXPECT_TRUE(firstBatch.contains(code)) << call.toStdString();
+        }
+    }
     EXPECT_EQ(offerCalls(), 0);
     EXPECT_EQ(fx.sandbox.requestCount(QStringLiteral("/listings/2021-08-01/restrictions")), 0);
     const QList<OVProductDetails> after = records->snapshot();
@@ -439,19 +472,10 @@ TEST_F(ImportIDLookupTest, ClipboardAndFileIntake) {
 
 // A line in no code's form ("hello", a dashed ISBN-13, a short ASIN) is left
 // out of a file and named; a code typed into the grid in no code's form is
-// not searched: either would make its whole batch a word search that finds
-// none of the good codes beside it.
+// not searched: the catalog holds no identifier of its form.
 TEST_F(ImportIDLookupTest, CodesInNoCodesFormNeitherEnterNorSpoilTheirBatch) {
     ImportIDController& w = open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ids.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("9780306406157\nhello\n978-0-306-40615-7\n012345678905\nB0123\n4006381333931\n");
-    }
-    files.answer(path);
-    press("cmdFromFile");
+    pickFile("9780306406157\nhello\n978-0-306-40615-7\n012345678905\nB0123\n4006381333931\n");
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().message,
               QString::fromUtf8("These lines hold no ASIN, ISBN, UPC or EAN and were left out (3):\n"
@@ -465,9 +489,7 @@ TEST_F(ImportIDLookupTest, CodesInNoCodesFormNeitherEnterNorSpoilTheirBatch) {
     w.handleGridEdit(3, QStringLiteral("hello"));
     process();
 
-    const QStringList calls = catalogCalls();
-    ASSERT_EQ(calls.size(), 1) << calls.join(" | ").toStdString();
-    EXPECT_EQ(calls[0], QStringLiteral("0306406152,012345678905,4006381333931"));
+    EXPECT_EQ(catalogCalls(), (QStringList{"ASIN:0306406152", "UPC:012345678905", "EAN:4006381333931"}));
     const QList<OVProductDetails> records = w.records();
     ASSERT_EQ(records.size(), 4);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(records[i].ASIN.isEmpty()) << records[i].sourceid.toStdString();
@@ -504,3 +526,29 @@ TEST_F(ImportIDLookupTest, RemoveAndClearAskFirst) {
 }
 
 }  // namespace
+
+// Codes of every form that the catalog lacks, read from a file between codes
+// it holds, keep none of those from being found: each is searched by its own
+// identifier type, which finds every product holding any of the codes.
+TEST_F(ImportIDLookupTest, CodesTheCatalogLacksKeepNoCodeBesideThemFromBeingFound) {
+    ImportIDController& w = open();
+    pickFile("0099999999\n9780306406157\nB0ZZZZZZZZ\nB0SBX00012\n999999999993\n012345678905\n"
+             "4000000000006\n4006381333931\n4901234567894\n10000000000007\n10084215003411\n");
+    ASSERT_EQ(w.numberOfRowsInTableView(), 11);
+    process();
+    const QMap<QString, QString> expected{{"0099999999", ""},
+                                          {"0306406152", "0306406152"},
+                                          {"B0ZZZZZZZZ", ""},
+                                          {"B0SBX00012", "B0SBX00012"},
+                                          {"999999999993", ""},
+                                          {"012345678905", "B0SBX00001"},
+                                          {"4000000000006", ""},
+                                          {"4006381333931", "B0SBX00002"},
+                                          {"4901234567894", "B0SBX00006"},
+                                          {"10000000000007", ""},
+                                          {"10084215003411", "B0SBX00007"}};
+    QMap<QString, QString> found;
+    for (const OVProductDetails& r : w.records()) found.insert(r.sourceid, r.ASIN);
+    EXPECT_EQ(found, expected) << catalogCalls().join(" | ").toStdString();
+    EXPECT_EQ(alerts.count(), 0u) << "nothing to tell: the codes not found say so in the grid";
+}

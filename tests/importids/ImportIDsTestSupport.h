@@ -177,10 +177,15 @@ protected:
     }
 
     // The catalog searches made, each as its keyword list.
+    // Each catalog search as "TYPE:identifiers" (a keyword search as its keywords).
     QStringList catalogCalls() const {
         QStringList calls;
         for (const SandboxRequest& r : fx.sandbox.requests(QStringLiteral("/catalog/"))) {
-            calls << r.queryValue(QStringLiteral("keywords")).value_or(QStringLiteral("?"));
+            if (const std::optional<QString> type = r.queryValue(QStringLiteral("identifiersType"))) {
+                calls << *type + QLatin1Char(':') + r.queryValue(QStringLiteral("identifiers")).value_or(QString());
+            } else {
+                calls << r.queryValue(QStringLiteral("keywords")).value_or(QStringLiteral("?"));
+            }
         }
         return calls;
     }

@@ -74,13 +74,16 @@ TEST_F(PrinterPane, TheTenChoicesLoadAndSaveInTheirOrder) {
     EXPECT_EQ(setting("ProductIDPrinter"), "Orvanta_Refusing");
     EXPECT_EQ(setting("ProductIDLabel"), "1 x 2 \u215B");
     EXPECT_EQ(setting("TKPrinter"), "Orvanta_PDF");
-    // Every key is written, in the pane's order (those whose value changed are seen).
+    // Every key is written, in the pane's order (those whose value changed are
+    // seen: what the pane showed at start-up was stored then).
     for (const QString& key : kPrinterKeys) EXPECT_TRUE(Settings::shared().contains(key)) << key.toStdString();
-    EXPECT_EQ(order, (QStringList{"BoxPrinter", "LablePrinter", "TKPrinter", "TKLabelSize", "BoxIDPrinter",
-                                  "BoxIDLabel", "ProductIDPrinter"}));
+    EXPECT_EQ(order, (QStringList{"LablePrinter", "BoxIDPrinter", "BoxIDLabel", "ProductIDPrinter"}));
 }
 
 TEST_F(PrinterPane, TestPrintsUseTheShownChoices) {
+    window();  // the start-up
+    QMap<QString, QString> stored;
+    for (const QString& key : kPrinterKeys) stored.insert(key, Settings::shared().stringValue(key));
     open([&](QDialog& dialog) {
         OVConditionsNotesController& w = window();
         w.cboFNSKUPrinter->setCurrentIndex(-1);
@@ -135,7 +138,7 @@ TEST_F(PrinterPane, TestPrintsUseTheShownChoices) {
         w.settingsWindow->reject();
     });
     // Nothing was saved.
-    EXPECT_FALSE(Settings::shared().contains(QStringLiteral("ProductIDLabel")));
+    for (const QString& key : kPrinterKeys) EXPECT_EQ(Settings::shared().stringValue(key), stored.value(key)) << key.toStdString();
 }
 
 TEST_F(PrinterPane, TheBoxIdHintShowsOverItsPicture) {

@@ -9,6 +9,7 @@
 #include "catalog/ProcessOffers.h"
 #include "mftickets/MFTicketCommands.h"
 #include "platform/Paths.h"
+#include "scanlist/StartupDefaults.h"
 
 #include <QGroupBox>
 #include <QCheckBox>
@@ -490,6 +491,40 @@ TEST_F(SettingsTable, AFirstStartStoresTheBackupPriceTheWindowShows) {
                   before.value(QLatin1String(key), QStringLiteral("(missing)")))
             << key;
     }
+}
+
+// On a first start every value the window shows is stored before the seller
+// opens it: a first Close with no edit changes no stored value, key by key,
+// over every key the window writes.
+TEST_F(SettingsTable, AFirstCloseWithNoEditChangesNoStoredValue) {
+    connectUS();
+    ASSERT_FALSE(Settings::shared().contains(QStringLiteral("firstLaunch")));
+    // Merchant mode, so the Close asks for no ship-from address.
+    store("UseFBAMode", QStringLiteral("0"));
+    window();  // the start-up: the preferences window is made first,
+    StartupDefaults::seed();  // then the main screen seeds its defaults
+    const QMap<QString, QString> before = settingsFile();
+    ASSERT_TRUE(openAndClose());
+    const QMap<QString, QString> after = settingsFile();
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QString was = before.value(it.key(), QStringLiteral("(missing)"));
+        if (was != it.value()) changed << QStringLiteral("%1: %2 -> %3").arg(it.key(), was, it.value());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key())) changed << QStringLiteral("%1: removed").arg(it.key());
+    }
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(QLatin1Char('\n')).toStdString();
+    // The rule keys among them, by name: the window shows them at the first start.
+    for (const char* key : {"AutoMaxMode", "AutoMinMode", "FallMaxPrice", "FallMinPrice", "BACKUP_PRICE_VALUE"}) {
+        EXPECT_TRUE(before.contains(QLatin1String(key))) << key;
+    }
+    // What the window shows of a key the registry seeds is the registry's
+    // default, written before the window read it.
+    for (const char* key : {"ShowKeepaGraph", "ShowRestriction", "MiltiListingOption"}) {
+        EXPECT_EQ(after.value(QLatin1String(key)), QStringLiteral("1")) << key;
+    }
+    EXPECT_EQ(after.value(QStringLiteral("CalculatorType")), QStringLiteral("fba"));
 }
 
 // The box "Adjust the quantity of a row that is scanned again" is the setting

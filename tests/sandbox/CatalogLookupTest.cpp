@@ -76,35 +76,43 @@ TEST_F(CatalogLookup, IsbnSearchesFindEitherFormOfTheNumber) {
     EXPECT_EQ(asins(search("marketplaceIds=ATVPDKIKX0DER&identifiersType=EAN&identifiers=006017336X")), QStringList{});
 }
 
-TEST_F(CatalogLookup, AKeywordListOfCodesFindsEveryProductHoldingOne) {
+// Keywords all match, codes as much as words: a list of several products'
+// codes finds nothing, and one code the catalog lacks empties the search.
+// The identifiers search finds every product holding any one of its codes,
+// whatever else the list holds.
+TEST_F(CatalogLookup, KeywordsAllMatchWhileIdentifiersFindAnyOne) {
     struct Case {
-        std::string keywords;
+        std::string query;
         QStringList found;  // in catalog order
     };
     const Case cases[] = {
-        // An ISBN-10, a UPC, an EAN and an ASIN: each finds its product.
-        {"1843560283,084215001175,4006381333931,B0SBX00012", {"B0SBX00002", "1843560283", "B0SBX00003", "B0SBX00012"}},
-        // Either form of an ISBN; a code no product holds finds nothing more.
-        {"9780306406157,0060173360,99999999", {"0306406152"}},
-        {"0306406152,9780306406157", {"0306406152"}},
-        // Words mixed with a code: every keyword must match, as before.
-        {"lantern,1843560283", {"1843560283"}},
-        {"lantern,084215009003", {}},
+        // Codes of four products as keywords: no product holds them all.
+        {"keywords=1843560283,084215001175,4006381333931,B0SBX00012", {}},
+        // Either form of an ISBN is the same book's; a code no product holds finds nothing.
+        {"keywords=0306406152,9780306406157", {"0306406152"}},
+        {"keywords=9780306406157", {"0306406152"}},
+        {"keywords=9780306406157,99999999", {}},
+        // Words mixed with a code.
+        {"keywords=lantern,1843560283", {"1843560283"}},
+        {"keywords=lantern,084215009003", {}},
+        // Identifiers of one type: any one of them finds its product; an
+        // unknown one beside them changes nothing.
+        {"identifiersType=UPC&identifiers=084215001175,999999999993,012345678905", {"B0SBX00001", "B0SBX00003"}},
+        {"identifiersType=ASIN&identifiers=0306406152,0099999999,B0SBX00012", {"0306406152", "B0SBX00012"}},
     };
     for (const Case& c : cases) {
-        HttpReply r = search("marketplaceIds=ATVPDKIKX0DER&keywords=" + c.keywords + "&pageSize=20");
-        ASSERT_EQ(r.status, 200) << c.keywords;
-        EXPECT_EQ(asins(r), c.found) << c.keywords;
+        HttpReply r = search("marketplaceIds=ATVPDKIKX0DER&" + c.query + "&pageSize=20");
+        ASSERT_EQ(r.status, 200) << c.query;
+        EXPECT_EQ(asins(r), c.found) << c.query;
     }
-    // Twenty codes of twenty products: one full page, no next page.
-    const std::string twenty =
-        "0306406152,012345678905,4006381333931,006017336X,1843560283,084215001175,1843560291,1843560313,0199535566,"
-        "0571091105,1861972717,0143039431,5701234567899,084215002332,4901234567894,084215003414,084215004558,"
-        "084215005623,084215006781,084215007818";
-    HttpReply page = search("marketplaceIds=ATVPDKIKX0DER&keywords=" + twenty + "&pageSize=20");
+    // Fourteen UPCs on pages of ten: a full page and a next one.
+    const std::string upcs =
+        "012345678905,084215001175,084215002332,084215003414,084215004558,084215005623,084215006781,084215007818,"
+        "084215008990,084215009003,084215010016,084215011129,084215012232,084215013345";
+    HttpReply page = search("marketplaceIds=ATVPDKIKX0DER&identifiersType=UPC&identifiers=" + upcs + "&pageSize=10");
     ASSERT_EQ(page.status, 200);
-    EXPECT_EQ(asins(page).size(), 20);
-    EXPECT_FALSE(page.json().contains("pagination"));
+    EXPECT_EQ(asins(page).size(), 10);
+    EXPECT_TRUE(page.json().contains("pagination"));
 }
 
 TEST_F(CatalogLookup, KeywordWithSeveralMatchesOfDifferentRanks) {

@@ -335,6 +335,27 @@ TEST_F(RowsTest, ANewRowWhoseSaveFailsIsReportedWithoutTheBeep) {
 
 // ---------------------------------------------------------------- tickets
 
+// A SKU over the limit keeps its ticket number whole: the other parts lose
+// characters from the end, so each row's SKU stays its own, and the row's
+// ticket record names the SKU the row holds.
+TEST_F(RowsTest, ASKUCutToTheLimitKeepsItsTicketNumber) {
+    store({{"hasTicketNumber", "1"}, {"TKIsPrintTicketLabel", "1"}, {"TKPrefix", "AAA"}, {"TKStartAt", "1"},
+           {"skuNumber", "12"},
+           {"SKUPattern", "[TEXT:ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ]-[SEQUENCE:2]-[TICKETNUMBER]"}});
+    settings().remove("MF_SequenceLenght");
+    OVScanListController& w = open();
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    EXPECT_EQ(column("ticket_number"), (QStringList{"AAA2", "AAA3"}));
+    EXPECT_EQ(column("mSKU"), (QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJAAA2",
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJAAA3"}));
+    const QList<Tickets*> outbox = context()->fetchObjects<Tickets>(Tickets::fetchRequest().sortedBy("ticket_number"));
+    ASSERT_EQ(outbox.size(), 2);
+    EXPECT_EQ(outbox[1]->sku(), "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJAAA3");
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().windowTitle, "SKU Limit Warning");
+}
+
 TEST_F(RowsTest, ANewRowWithTheTicketNumberInItsSKUTakesTheNextNumber) {
     // Simple mode with the seeded prefix and counter; the width is missing (1 digit).
     store({{"hasTicketNumber", "1"}, {"TKIsPrintTicketLabel", "1"}, {"TKPrefix", "AAA"}, {"TKStartAt", "1"},

@@ -12,8 +12,11 @@
 #include "sta/UpdateSTAContent.h"
 #include "support/InsideWaits.h"
 #include "support/StoreTableAway.h"
+#include "support/TypeThrough.h"
+#include "platform/Sound.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -376,6 +379,48 @@ TEST_F(UpdateContentTest, SearchKeepsGroupRowsAndTheOrderHandedInAndASortDropsIt
         EXPECT_EQ(shownSkus(w), QStringList({"[Pack group 1]", kBook, kTv, "[Pack group 2]", kCollectible, kSpeaker}));
         w.findChild<QPushButton*>("cmdClose")->click();
     });
+}
+
+// A code scanned into the search field ends with Return: it filters the
+// rows and presses no button. A code begun while the window is busy is
+// dropped whole, its rest never filtering by a fragment, with the not-found
+// sound once; the next code is taken whole.
+TEST_F(UpdateContentTest, AScannedCodeFiltersAndPressesNoButtonAndOneBegunWhileBusyIsDroppedWhole) {
+    addBatch(kOld, {Line(kBook, 4)});
+    RecordingSoundPlayer sounds;
+    const QList<ShipmentItemPtr> rows = {groupRow("pgA", "Pack group 1"), itemRow("pgA", kTv, "Television 32", 2, 0),
+                                         itemRow("pgA", kBook, "Birds", 4, 1)};
+    run(rows, [&](UpdateSTAContent& w) {
+        QApplication::setActiveWindow(&w);
+        auto* search = w.findChild<QLineEdit*>("txtSearch");
+        search->setFocus();
+        QWindow* handle = w.windowHandle();
+        const size_t before = alerts.count();
+        typeStamped(handle, kBook + QLatin1Char('\r'), 100000);
+        EXPECT_EQ(search->text(), kBook);
+        EXPECT_EQ(shownSkus(w), QStringList({"[Pack group 1]", kBook}));
+        EXPECT_EQ(alerts.count(), before) << "Return pressed a button";
+        EXPECT_TRUE(w.isVisible());
+
+        // Begun while busy (the field locked), ended once the window is free.
+        search->clear();
+        w.doControlStatus_title(true, QStringLiteral("Transfer Box Contents..."));
+        const quint64 next = typeStamped(handle, QStringLiteral("SBX-T"), 200000);
+        w.doControlStatus_title(false, QString());
+        search->setFocus();
+        typeStamped(handle, QStringLiteral("V-32\r"), next);
+        EXPECT_EQ(search->text(), QString());
+        EXPECT_EQ(shownSkus(w).size(), 3);
+        EXPECT_EQ(sounds.played().count(QStringLiteral("notfound")), 1);
+        EXPECT_EQ(alerts.count(), before);
+        EXPECT_TRUE(w.isVisible());
+        // Scanned again, the code is taken whole.
+        typeStamped(handle, kTv + QLatin1Char('\r'), 300000);
+        EXPECT_EQ(search->text(), kTv);
+        EXPECT_EQ(shownSkus(w), QStringList({"[Pack group 1]", kTv}));
+        w.findChild<QPushButton*>("cmdClose")->click();
+    });
+    EXPECT_EQ(alerts.count(), 0u);
 }
 
 TEST_F(UpdateContentTest, ConfirmWithoutATickedRowIsRefusedAndOnlyGroupRowsDisableIt) {
