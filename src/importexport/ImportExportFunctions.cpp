@@ -8,6 +8,9 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "importexport/ImportExportSettings.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/RowTicketEdits.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
@@ -723,9 +726,53 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
             QString tickets;
         };
         QList<Merged> merged;
+
+        // A line's ticket numbers name its item. A number that another row
+        // lists, that waits in the outbox under another SKU, or that an
+        // earlier line of the file took for another row names another item:
+        // the line is refused. A number taken is held from then on, so the
+        // numbering never hands it out again once its row is gone.
+        QHash<QString, const ScanListObject*> takenHere;  // number -> the row it went to (nullptr: a new row)
+        QStringList held;
+        const auto anotherItemsNumber = [&](const OrvantaProduct& line, const ScanListObject* into) -> QString {
+            for (const QString& number : PrintTicketUtils::ticketNumbersOf(line.ticket_number)) {
+                const auto here = takenHere.constFind(number);
+                if (here != takenHere.cend() && (!into || here.value() != into)) return number;
+                StoreError error;
+                const QList<ScanListObject*> rows = context->fetchObjects<ScanListObject>(
+                    ScanListObject::fetchRequest().where(Predicate::containsCD(QStringLiteral("ticket_number"), number)),
+                    &error);
+                for (const ScanListObject* row : rows) {
+                    if (row != into && PrintTicketUtils::ticketNumbersOf(row->ticket_number()).contains(number)) return number;
+                }
+                const QList<Tickets*> records = context->fetchObjects<Tickets>(
+                    Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
+                for (const Tickets* record : records) {
+                    if (record->sku() != line.mSKU) return number;
+                }
+                // A number that cannot be checked is not taken.
+                if (!error.isNull()) return number;
+            }
+            return QString();
+        };
+        const auto takeNumbers = [&](const OrvantaProduct& line, const ScanListObject* into) {
+            for (const QString& number : PrintTicketUtils::ticketNumbersOf(line.ticket_number)) {
+                takenHere.insert(number, into);
+                if (!held.contains(number)) held.append(number);
+            }
+        };
+        const auto refuseForNumber = [&](const OrvantaProduct& line, const QString& number) {
+            report.refused.append(
+                {qint64(line.rowno), QStringLiteral("its ticket number %1 names another item").arg(number)});
+        };
+
         for (const OrvantaProduct& record : *records) {
             ScanListObject* existing =
                 firstShown.value(RowKey(record.productID, {record.conditionMessage, record.mSKU}), nullptr);
+            if (const QString number = anotherItemsNumber(record, existing); !number.isEmpty()) {
+                refuseForNumber(record, number);
+                continue;
+            }
             if (existing) {
                 // The row takes the line's quantity on top of its own, and
                 // its ticket numbers; a sum past the largest count refuses
@@ -741,6 +788,7 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
                     continue;
                 }
                 merged.append({existing, existing->quantity(), existing->ticket_number()});
+                takeNumbers(record, existing);
                 existing->setQuantity(QString::number(sum));
                 existing->setTicket_number(joinTicketNumbers(existing->ticket_number(), record.ticket_number));
                 const QStringList notTaken = mergeValues(record, *existing);
@@ -755,7 +803,11 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
             auto* row = context->insertNewObject<ScanListObject>();
             record.convertToEntity(row);
             row->setRowno(++next);
+            takeNumbers(record, row);
             ++newRows;
+        }
+        for (const QString& number : held) {
+            TicketNumbersHeld::hold(context, {number}, RowTicketEdits::shelfCodeOf(number), TicketNumbersHeld::kImported);
         }
         std::sort(report.refused.begin(), report.refused.end(),
                   [](const ImportReport::Line& a, const ImportReport::Line& b) { return a.number < b.number; });

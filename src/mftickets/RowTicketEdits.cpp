@@ -139,6 +139,11 @@ bool RowTicketEdits::changeTicketList(ScanListObject* row, const QString& typed)
     return true;
 }
 
+QString RowTicketEdits::shelfCodeOf(const QString& number) {
+    StoreContext* main = ShelfLocationUtils::mainContext();
+    return main ? ::codeOfNumber(codesOfNumbers(main), number) : QString();
+}
+
 bool RowTicketEdits::changeSKU(ScanListObject* row, const QString& sku) {
     StoreContext* main = ShelfLocationUtils::mainContext();
     if (!row || !main || row->mSKU() == sku) return true;

@@ -33,6 +33,10 @@ public:
     // whose numbers wait in the outbox would be left without a SKU.
     static bool changeSKU(ScanListObject* row, const QString& sku);
 
+    // The shelf code (or the simple prefix) whose number `number` is, the
+    // longest that fits; "" when it is no shelf's number. GUI thread.
+    static QString shelfCodeOf(const QString& number);
+
     // The refusal's title.
     static inline const QString kTitle = QStringLiteral("Ticket Number");
 };

@@ -118,3 +118,56 @@ TEST_F(ListFileMatch, RepeatedAndChangingColumnsReadAsTheirOwnLines) {
         EXPECT_EQ(records->at(i).supplier.isNull(), i == 2);
     }
 }
+
+namespace {
+
+// A list line of `sku` carrying the ticket numbers `tickets`.
+QString ticketLine(const char* sku, const char* productId, const char* tickets) {
+    QStringList fields = matchLine(sku, productId, "UsedGood").split(QLatin1Char('\t'));
+    fields[22] = QString::fromLatin1(tickets);
+    return fields.join(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+TEST_F(ListFileMatch, ALinesTicketNumbersNameOneItemAndAreHeldOnceImported) {
+    // A row of the list lists A1001; another SKU's ticket A1005 waits in the outbox.
+    ScanListObject* shown = addRow(1, "B00000000A", "UsedGood");
+    shown->setTicket_number(QStringLiteral("A1001"));
+    auto* waiting = context()->insertNewObject<Tickets>();
+    waiting->setTicket_number(QStringLiteral("A1005"));
+    waiting->setSku(QStringLiteral("SKU-ELSEWHERE"));
+    ASSERT_TRUE(context()->save());
+    Settings::shared().setValue("addexistingsku", "0");
+
+    const QString path = write({
+        ticketLine("NEW-1", "B00000000B", "A1001"),        // another row's number: refused
+        ticketLine("NEW-2", "B00000000C", "A1002,A1003"),  // free: taken and held
+        ticketLine("NEW-3", "B00000000D", "A1003"),        // the line before took it: refused
+        ticketLine("NEW-4", "B00000000E", "A1005"),        // waits in the outbox under another SKU: refused
+        ticketLine("SKU-ELSEWHERE", "B00000000F", "A1005"),  // the outbox record's own SKU: taken
+    });
+    ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, nullptr));
+    const QString summary = alerts.count() ? alerts.last().message + alerts.last().informative : QString();
+    EXPECT_TRUE(summary.contains("its ticket number A1001 names another item")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("its ticket number A1003 names another item")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("its ticket number A1005 names another item")) << summary.toStdString();
+
+    context()->reset();
+    QStringList skus;
+    for (const ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"))) {
+        skus << row->mSKU() + "=" + row->ticket_number();
+    }
+    EXPECT_EQ(skus, (QStringList{"OLD-1=A1001", "NEW-2=A1002,A1003", "SKU-ELSEWHERE=A1005"}));
+
+    // Once the imported rows are gone, their numbers are still held: the
+    // numbering never hands them out again.
+    for (ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest())) context()->deleteObject(row);
+    ASSERT_TRUE(context()->save());
+    for (const char* number : {"A1002", "A1003"}) {
+        EXPECT_EQ(context()->count(TicketNumberHeld::fetchRequest().where(
+                      Predicate::equal(QStringLiteral("ticket_number"), QString::fromLatin1(number)))),
+                  1)
+            << number;
+    }
+}
