@@ -19,6 +19,33 @@ QString nextTokenOf(const std::optional<Pagination>& pagination) {
     return pagination ? pagination->nextToken.value_or(QString()) : QString();
 }
 
+// Whether the option `wanted` is listed as accepted, reading page after page
+// (`read` with each page's token); nothing when a page could not be read.
+template <class Page, class Option>
+std::optional<bool> optionAccepted(const std::function<Page(const QString& token)>& read,
+                                   QList<Option> Page::*options, std::optional<QString> Option::*id,
+                                   const QString& wanted, const QString& what, QString* error) {
+    PageTokenGuard guard;
+    QString token;
+    for (;;) {
+        const Page page = read(token);
+        if (page.hasError()) {
+            *error = page.errorText();
+            return std::nullopt;
+        }
+        for (const Option& option : page.*options) {
+            if (sameId(option.*id, wanted)) return accepted(option.status);
+        }
+        if (!guard.follow(nextTokenOf(page.pagination))) break;
+        token = guard.current();
+    }
+    if (guard.stoppedOnRepeat()) {
+        *error = QStringLiteral("The %1 could not be read completely").arg(what);
+        return std::nullopt;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString FulfillmentInbound2024::unsettledText(const QString& why) {
@@ -64,48 +91,18 @@ GeneralResponse FulfillmentInbound2024::confirmOnce(const QString& key, const La
 
 std::optional<bool> FulfillmentInbound2024::packingOptionAccepted(const QString& inboundPlanId,
                                                                    const QString& packingOptionId, QString* error) {
-    PageTokenGuard guard;
-    QString token;
-    for (;;) {
-        const ListPackingOptionsResponse page = listPackingOptions_nextToken(inboundPlanId, token);
-        if (page.hasError()) {
-            *error = page.errorText();
-            return std::nullopt;
-        }
-        for (const PackingOption& option : page.packingOptions) {
-            if (sameId(option.packingOptionId, packingOptionId)) return accepted(option.status);
-        }
-        if (!guard.follow(nextTokenOf(page.pagination))) break;
-        token = guard.current();
-    }
-    if (guard.stoppedOnRepeat()) {
-        *error = QStringLiteral("The packing options could not be read completely");
-        return std::nullopt;
-    }
-    return false;
+    return optionAccepted<ListPackingOptionsResponse>(
+        [&](const QString& token) { return listPackingOptions_nextToken(inboundPlanId, token); },
+        &ListPackingOptionsResponse::packingOptions, &PackingOption::packingOptionId, packingOptionId,
+        QStringLiteral("packing options"), error);
 }
 
 std::optional<bool> FulfillmentInbound2024::placementOptionAccepted(const QString& inboundPlanId,
                                                                      const QString& placementOptionId, QString* error) {
-    PageTokenGuard guard;
-    QString token;
-    for (;;) {
-        const ListPlacementOptionsResponse page = listPlacementOptions_nextToken(inboundPlanId, token);
-        if (page.hasError()) {
-            *error = page.errorText();
-            return std::nullopt;
-        }
-        for (const PlacementOption& option : page.placementOptions) {
-            if (sameId(option.placementOptionId, placementOptionId)) return accepted(option.status);
-        }
-        if (!guard.follow(nextTokenOf(page.pagination))) break;
-        token = guard.current();
-    }
-    if (guard.stoppedOnRepeat()) {
-        *error = QStringLiteral("The placement options could not be read completely");
-        return std::nullopt;
-    }
-    return false;
+    return optionAccepted<ListPlacementOptionsResponse>(
+        [&](const QString& token) { return listPlacementOptions_nextToken(inboundPlanId, token); },
+        &ListPlacementOptionsResponse::placementOptions, &PlacementOption::placementOptionId, placementOptionId,
+        QStringLiteral("placement options"), error);
 }
 
 std::optional<bool> FulfillmentInbound2024::transportationSelected(const QString& inboundPlanId,

@@ -123,6 +123,16 @@ protected:
                                         << messages.join(" | ").toStdString();
     }
     void choose(int index) { child<QComboBox>("cboPackOptions")->setCurrentIndex(index); }
+    // A plan another run made, listed as active: its id.
+    QString listedPlan(const QString& name, const QDateTime& made) {
+        const QString at = made.toString(Qt::ISODate);
+        return sb.addInboundPlan(QJsonObject{{"name", name},
+                                             {"status", "ACTIVE"},
+                                             {"marketplaceIds", QJsonArray{kUS}},
+                                             {"sourceAddress", kListedSourceAddress},
+                                             {"createdAt", at},
+                                             {"lastUpdatedAt", at}});
+    }
     // The window's run-loop slices as `open` set them, after a test ran something inside them.
     void plainSlices() {
         window->setRunLoopSlice([this](int ms) {
@@ -1299,17 +1309,8 @@ TEST_F(Flow, APlanFoundByNameBesideAnotherOfTheSameNameIsKeptOnlyWhenTheSellerSa
     addBatch("DOUBT", {Line{kBook, 1}}, QStringLiteral("Doubtful"));
     const QDateTime sent = clock->now().addSecs(-60);
     ASSERT_TRUE(UnknownCreates::add({QStringLiteral("DOUBT"), QStringLiteral("Doubtful"), sent, QString()}));
-    const auto listed = [&](int secondsAfterTheSend) {
-        const QString made = sent.addSecs(secondsAfterTheSend).toString(Qt::ISODate);
-        return sb.addInboundPlan(QJsonObject{{"name", "Doubtful"},
-                                             {"status", "ACTIVE"},
-                                             {"marketplaceIds", QJsonArray{kUS}},
-                                             {"sourceAddress", kListedSourceAddress},
-                                             {"createdAt", made},
-                                             {"lastUpdatedAt", made}});
-    };
-    const QString nearer = listed(6);
-    const QString later = listed(20);
+    const QString nearer = listedPlan(QStringLiteral("Doubtful"), sent.addSecs(6));
+    const QString later = listedPlan(QStringLiteral("Doubtful"), sent.addSecs(20));
     alerts.answer(1001);  // the first plan offered is not the workflow's
     alerts.answer(1000);  // the second is
     LostPlanWatch::startAtLaunch();
@@ -1348,13 +1349,7 @@ TEST_P(FailedCancel, TheMarkStaysUntilTheLatePlanIsKnownCancelled) {
     save();
     const QDateTime sent = clock->now().addSecs(-60);
     ASSERT_TRUE(UnknownCreates::add({QStringLiteral("HOLDER"), QStringLiteral("Holder"), sent, QString()}));
-    const QString made = sent.addSecs(6).toString(Qt::ISODate);
-    const QString late = sb.addInboundPlan(QJsonObject{{"name", "Holder"},
-                                                       {"status", "ACTIVE"},
-                                                       {"marketplaceIds", QJsonArray{kUS}},
-                                                       {"sourceAddress", kListedSourceAddress},
-                                                       {"createdAt", made},
-                                                       {"lastUpdatedAt", made}});
+    const QString late = listedPlan(QStringLiteral("Holder"), sent.addSecs(6));
     const QString cancellation = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(late);
     sb.failNext(1, 503, cancellation);
     const auto toldFailed = [&] {
