@@ -674,6 +674,8 @@ InboundWorld::Answer InboundWorld::listPackingOptions(const Context& c, const QS
                                                       const QString& token) {
     Plan* plan = planOf(c, planId);
     if (!plan || plan->status.isEmpty()) return notFound(QStringLiteral("Inbound plan %1").arg(planId));
+    // A confirmation whose answer was lost has run all the same.
+    landUnpolled(c, planId);
     const QString currency = currencyOf(*plan);
     QJsonArray all;
     for (const PackingOption& option : plan->packingOptions) {

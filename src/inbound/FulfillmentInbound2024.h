@@ -242,7 +242,31 @@ public:
                                                                        const QString& pageType, bool usePageSize,
                                                                        std::uint64_t totalBox);
 
+    // Every confirmation (confirmPackingOption, confirmPlacementOption,
+    // confirmTransportationOptions, confirmDeliveryWindowOptions) goes through
+    // confirmOnce: one whose earlier request may have reached the marketplace
+    // without an answer (UnsettledConfirmations) is not sent again before the
+    // marketplace's state is read. Found confirmed, nothing is sent and the
+    // reply is a success with settledFromState; found unconfirmed, it is sent;
+    // unread, nothing is sent and the reply's error is unsettledText().
+    static QString unsettledText(const QString& why);
+
 private:
+    // The marketplace's state of one confirmation: true when it landed,
+    // false when it did not, nothing when it could not be read (why in *error).
+    using LandedCheck = std::function<std::optional<bool>(QString* error)>;
+    GeneralResponse confirmOnce(const QString& key, const LandedCheck& landed,
+                                const std::function<GeneralResponse()>& send);
+    std::optional<bool> packingOptionAccepted(const QString& inboundPlanId, const QString& packingOptionId,
+                                              QString* error);
+    std::optional<bool> placementOptionAccepted(const QString& inboundPlanId, const QString& placementOptionId,
+                                                QString* error);
+    // Every selection's shipment carries the selected transportation option.
+    std::optional<bool> transportationSelected(const QString& inboundPlanId,
+                                               const ConfirmTransportationOptionsRequest& request, QString* error);
+    std::optional<bool> deliveryWindowSelected(const QString& inboundPlanId, const QString& shipmentId,
+                                               const QString& deliveryWindowOptionId, QString* error);
+
     // What every operation of this client shares: the API name (retry
     // decision and usage rows), success on 200 and 202, and the final
     // error "ERROR: The marketplace sent a reply that could not be read"

@@ -1,6 +1,7 @@
 // Prep details, packing options, pack groups and the packing information.
 #include "inbound/FulfillmentInbound2024.h"
 
+#include "inbound/UnsettledConfirmations.h"
 #include "spapi/SPAPIUtils.h"
 
 namespace {
@@ -93,9 +94,14 @@ ListPackingOptionsResponse FulfillmentInbound2024::listPackingOptions_internal_n
 
 GeneralResponse FulfillmentInbound2024::confirmPackingOption_packingOptionId(const QString& inboundPlanId,
                                                                             const QString& packingOptionId) {
-    return retried<GeneralResponse>(QStringLiteral("confirmPackingOption"), [&] {
-        return confirmPackingOption_internal_packingOptionId(inboundPlanId, packingOptionId);
-    });
+    return confirmOnce(
+        UnsettledConfirmations::key(QStringLiteral("confirmPackingOption"), inboundPlanId),
+        [&](QString* error) { return packingOptionAccepted(inboundPlanId, packingOptionId, error); },
+        [&] {
+            return retried<GeneralResponse>(QStringLiteral("confirmPackingOption"), [&] {
+                return confirmPackingOption_internal_packingOptionId(inboundPlanId, packingOptionId);
+            });
+        });
 }
 
 GeneralResponse FulfillmentInbound2024::confirmPackingOption_internal_packingOptionId(const QString& inboundPlanId,

@@ -1,6 +1,7 @@
 // Placement, transportation and delivery-window options.
 #include "inbound/FulfillmentInbound2024.h"
 
+#include "inbound/UnsettledConfirmations.h"
 #include "spapi/SPAPIUtils.h"
 
 // ------------------------------------------------------------------ placement
@@ -37,9 +38,14 @@ ListPlacementOptionsResponse FulfillmentInbound2024::listPlacementOptions_intern
 
 GeneralResponse FulfillmentInbound2024::confirmPlacementOption_placementOptionId(const QString& inboundPlanId,
                                                                                 const QString& placementOptionId) {
-    return retried<GeneralResponse>(QStringLiteral("confirmPlacementOption"), [&] {
-        return confirmPlacementOption_internal_placementOptionId(inboundPlanId, placementOptionId);
-    });
+    return confirmOnce(
+        UnsettledConfirmations::key(QStringLiteral("confirmPlacementOption"), inboundPlanId),
+        [&](QString* error) { return placementOptionAccepted(inboundPlanId, placementOptionId, error); },
+        [&] {
+            return retried<GeneralResponse>(QStringLiteral("confirmPlacementOption"), [&] {
+                return confirmPlacementOption_internal_placementOptionId(inboundPlanId, placementOptionId);
+            });
+        });
 }
 
 GeneralResponse FulfillmentInbound2024::confirmPlacementOption_internal_placementOptionId(
@@ -97,9 +103,14 @@ ListTransportationOptionsResponse FulfillmentInbound2024::listTransportationOpti
 
 GeneralResponse FulfillmentInbound2024::confirmTransportationOptions_content(
     const QString& inboundPlanId, const ConfirmTransportationOptionsRequest& request) {
-    return retried<GeneralResponse>(QStringLiteral("confirmTransportationOptions"), [&] {
-        return confirmTransportationOptions_internal_content(inboundPlanId, request);
-    });
+    return confirmOnce(
+        UnsettledConfirmations::key(QStringLiteral("confirmTransportationOptions"), inboundPlanId),
+        [&](QString* error) { return transportationSelected(inboundPlanId, request, error); },
+        [&] {
+            return retried<GeneralResponse>(QStringLiteral("confirmTransportationOptions"), [&] {
+                return confirmTransportationOptions_internal_content(inboundPlanId, request);
+            });
+        });
 }
 
 GeneralResponse FulfillmentInbound2024::confirmTransportationOptions_internal_content(
@@ -162,10 +173,15 @@ ListDeliveryWindowOptionsResponse FulfillmentInbound2024::listDeliveryWindowOpti
 
 GeneralResponse FulfillmentInbound2024::confirmDeliveryWindowOptions_shipmentId_deliveryWindowOptionId(
     const QString& inboundPlanId, const QString& shipmentId, const QString& deliveryWindowOptionId) {
-    return retried<GeneralResponse>(QStringLiteral("confirmDeliveryWindowOptions"), [&] {
-        return confirmDeliveryWindowOptions_internal_shipmentId_deliveryWindowOptionId(inboundPlanId, shipmentId,
-                                                                                      deliveryWindowOptionId);
-    });
+    return confirmOnce(
+        UnsettledConfirmations::key(QStringLiteral("confirmDeliveryWindowOptions"), inboundPlanId, shipmentId),
+        [&](QString* error) { return deliveryWindowSelected(inboundPlanId, shipmentId, deliveryWindowOptionId, error); },
+        [&] {
+            return retried<GeneralResponse>(QStringLiteral("confirmDeliveryWindowOptions"), [&] {
+                return confirmDeliveryWindowOptions_internal_shipmentId_deliveryWindowOptionId(
+                    inboundPlanId, shipmentId, deliveryWindowOptionId);
+            });
+        });
 }
 
 GeneralResponse FulfillmentInbound2024::confirmDeliveryWindowOptions_internal_shipmentId_deliveryWindowOptionId(

@@ -21,6 +21,10 @@
 // The reply of the operations that only start work (its operation id) and of the renames.
 struct GeneralResponse : SPAPIResponse, JsonModel<GeneralResponse> {
     std::optional<QString> operationId;
+    // Not read from a reply: a confirmation whose earlier request lost its
+    // answer, found confirmed in the marketplace's state. Nothing was sent
+    // and there is no operation to wait for.
+    bool settledFromState = false;
 
     static auto fields() {
         return std::tuple{opt("operationId", &GeneralResponse::operationId), opt("error", &GeneralResponse::error)};

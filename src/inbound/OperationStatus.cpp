@@ -4,6 +4,7 @@
 #include "app/OVMessage.h"
 #include "app/Utilities.h"
 #include "inbound/FulfillmentInbound2024.h"
+#include "inbound/UnsettledConfirmations.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -136,6 +137,10 @@ bool OperationStatus::wait(const QString& operationId, const QString& stepTitle,
         if (!status.operationStatus || status.operationStatus->trimmed().isEmpty()) {
             showMessage(stepTitle, SPAPIClient::unreadableReplyText(), false);
             return false;
+        }
+        // Read to its end: a confirmation that started it is no longer of unknown outcome.
+        if (sameText(status.operationStatus, "SUCCESS") || sameText(status.operationStatus, "FAILED")) {
+            UnsettledConfirmations::operationSettled(operationId);
         }
         if (sameText(status.operationStatus, "SUCCESS")) {
             const QString warnings = withStartErrors(showwarning ? warningText(status) : QString());

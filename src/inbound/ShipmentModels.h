@@ -32,8 +32,24 @@ struct ShipmentSource : JsonModel<ShipmentSource> {
     }
 };
 
+// The delivery window confirmed for a shipment.
+struct SelectedDeliveryWindow : JsonModel<SelectedDeliveryWindow> {
+    std::optional<QString> availabilityType;
+    std::optional<QString> deliveryWindowOptionId;
+    std::optional<QString> startDate;
+    std::optional<QString> endDate;
+
+    static auto fields() {
+        return std::tuple{opt("availabilityType", &SelectedDeliveryWindow::availabilityType),
+                          opt("deliveryWindowOptionId", &SelectedDeliveryWindow::deliveryWindowOptionId),
+                          opt("startDate", &SelectedDeliveryWindow::startDate),
+                          opt("endDate", &SelectedDeliveryWindow::endDate)};
+    }
+};
+
 struct Shipment : JsonModel<Shipment> {
     std::optional<QString> selectedTransportationOptionId;
+    std::optional<SelectedDeliveryWindow> selectedDeliveryWindow;
     std::optional<QString> amazonReferenceId;
     std::optional<ShipmentDestination> destination;
     std::optional<QString> name;
@@ -45,6 +61,7 @@ struct Shipment : JsonModel<Shipment> {
 
     static auto fields() {
         return std::tuple{opt("selectedTransportationOptionId", &Shipment::selectedTransportationOptionId),
+                          opt("selectedDeliveryWindow", &Shipment::selectedDeliveryWindow),
                           opt("amazonReferenceId", &Shipment::amazonReferenceId),
                           opt("destination", &Shipment::destination),
                           opt("name", &Shipment::name),

@@ -33,7 +33,8 @@ public:
     bool runStep(const QString& status, const std::function<bool()>& work);
     // The reply of an asynchronous operation: waits for the operation when the
     // marketplace started one; otherwise shows the reply's error (if any)
-    // under `errorTitle`. True only for an operation that succeeded.
+    // under `errorTitle`. True only for an operation that succeeded, or for a
+    // confirmation found confirmed in the marketplace's state (settledFromState).
     bool awaitOperation(const GeneralResponse& reply, const QString& stepTitle, bool showWarnings,
                         const QString& errorTitle);
 

@@ -140,6 +140,8 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
     // standing create is matched, held or not, so that each plan goes to its
     // own; those of an open window are left to it.
     cycle.toOwner([&] {
+        // A plan being cancelled that is no longer active: its create is settled.
+        UnknownCreates::dropCancelledGone(plans);
         for (const UnknownCreates::Match& m : UnknownCreates::match(UnknownCreates::standing(), plans, offset)) {
             if (LostPlanWatch::isHeld(m.create.workflowId)) continue;
             Found f{m, false};
@@ -159,6 +161,11 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
                                .arg(m.create.batch(), m.planId, storeError));
                 continue;
             }
+            // Found by name and time only, with a doubt: the seller decides.
+            const QString holds = !held->isEmpty() ? *held
+                                  : *exists     ? QString()
+                                                : QStringLiteral("none: the workflow was deleted");
+            if (!UnknownCreates::askSeller(m, holds)) continue;
             if (held->isEmpty() && *exists) {
                 if (!PlanCreationStep::storePlanId(m.create.batch(), m.planId, &storeError)) {
                     Log::write(QStringLiteral("The plan %1 of a lost reply could not be stored on batch %2: %3")
@@ -190,8 +197,15 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
         if (f.stored) continue;
         if (cycle.stopRequested()) return;
         const UnknownCreates::Match& m = f.match;
-        Log::write(QStringLiteral("The plan %1 of workflow %2 is held by no batch; it is cancelled")
-                       .arg(m.planId, m.create.workflowId));
+        const bool again = m.create.cancelling == m.planId;
+        Log::write(QStringLiteral("The plan %1 of workflow %2 is held by no batch; it is cancelled%3")
+                       .arg(m.planId, m.create.workflowId, again ? QStringLiteral(" again") : QString()));
+        // The create stands until the cancellation is known to have landed,
+        // past its ten minutes too: noted before the request leaves.
+        if (!again && !UnknownCreates::markCancelling(m.create, m.planId)) {
+            Log::write(QStringLiteral("The cancellation of plan %1 could not be noted; it is not sent").arg(m.planId));
+            continue;
+        }
         const QString failure = cancelPlan(client, m.planId, cycle);
         if (failure.isEmpty()) {
             UnknownCreates::remove(m.create);
@@ -202,11 +216,12 @@ void look(const BackgroundJob::Cycle& cycle, const std::shared_ptr<std::atomic<b
             continue;
         }
         Log::write(QStringLiteral("The plan %1 was not cancelled: %2").arg(m.planId, failure));
-        // Left to the seller, who is told before the mark goes.
+        // The seller is told once; the mark stays, and the next look tries
+        // again until the plan is cancelled or no longer active.
+        if (again) continue;
         cycle.toOwner([m, failure] {
             Utilities::ShowMessage_title_isError(LostPlanWatch::notCancelledText(m.planId, m.create.name, failure),
                                                  QStringLiteral("Error"), true);
-            UnknownCreates::remove(m.create);
         });
     }
 }

@@ -9,9 +9,14 @@
 // batch). A plan found for a create whose batch holds no plan is stored on
 // that batch; any other is held by nothing the seller can reach, so it is
 // cancelled as an earlier plan of a workflow is (the cancellation is waited
-// for). The seller is told either way. The watch ends when nothing is
-// written down any more: each create stands ten minutes after its send at
-// most.
+// for). The seller is told either way. A plan matched by name and time with
+// any doubt (another plan of the name since the send, another create it may
+// be) is the seller's call (UnknownCreates::askSeller). A plan being
+// cancelled keeps its create's mark until the cancellation has landed or the
+// plan is no longer active; a failed cancellation is told once and tried
+// again at the next look. The watch ends when nothing is written down any
+// more: each create stands ten minutes after its send at most, unless its
+// plan is being cancelled.
 //
 // At start-up the first look runs at once, and the creates of the run that
 // ended whose ten minutes ran out meanwhile are looked for in it too, once.

@@ -90,7 +90,8 @@ bool PackingOptionStep::storeOption(const PackingOption& option) {
     if (!confirmedBefore) {
         const std::optional<GeneralResponse> confirmed = confirmPackingOption_packingOptionId(m_state.inboundPlanId, optionId);
         if (!confirmed) return false;
-        if (!WorkflowPacing::waitForOperation(m_host, *confirmed->operationId, QStringLiteral("Confirm Packing Option"))) {
+        if (!confirmed->settledFromState &&
+            !WorkflowPacing::waitForOperation(m_host, *confirmed->operationId, QStringLiteral("Confirm Packing Option"))) {
             return false;
         }
     } else {
@@ -123,6 +124,8 @@ std::optional<GeneralResponse> PackingOptionStep::confirmPackingOption_packingOp
         Utilities::ShowMessage_title_isError(reply.errorText(), kPackErrorTitle, true);
         return std::nullopt;
     }
+    // Found confirmed by the request whose answer was lost: nothing to wait for.
+    if (reply.settledFromState) return reply;
     if (!reply.operationId || reply.operationId->isEmpty()) {
         Utilities::ShowMessage_title_isError(
             QStringLiteral("The marketplace did not start the confirmation of the packing option.\nPlease try again."),

@@ -156,6 +156,8 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
             Utilities::LogError_showMsg(error, true);
             return false;
         }
+        // Found by name and time only, with a doubt: the seller decides.
+        if (!UnknownCreates::askSeller(lost, *held)) continue;
         if (held->isEmpty()) {
             Log::write(QStringLiteral("The plan %1 of batch %2 was made by an earlier creation, whose reply was lost")
                            .arg(lost.planId, m_state.staid));
@@ -166,6 +168,16 @@ bool PlanCreationStep::findPlanOfUnknownCreate() {
         // The batch holds a plan made since: this one is a second plan.
         Log::write(QStringLiteral("The plan %1 of workflow %2 came after batch %3 got plan %4; it is cancelled")
                        .arg(lost.planId, workflowId(), m_state.staid, *held));
+        // The create stands until the cancellation has landed, past its ten
+        // minutes too: noted before the request leaves.
+        if (lost.create.cancelling != lost.planId && !UnknownCreates::markCancelling(lost.create, lost.planId)) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("The cancellation of the plan %1 cannot be noted: the settings file cannot be written. "
+                               "Nothing new was created. Please try again.")
+                    .arg(lost.planId),
+                kPlanErrorTitle, true);
+            return false;
+        }
         if (!PlanCancellation::doCancelSTA(m_host, lost.planId)) {
             // The create stands: the next confirmation tries again.
             Utilities::ShowMessage_title_isError(
@@ -340,6 +352,8 @@ QList<UnknownCreates::Match> PlanCreationStep::findLostPlans(const QList<Unknown
                                          &offset, error)) {
         return {};
     }
+    // A plan being cancelled that is no longer active: its create is settled.
+    UnknownCreates::dropCancelledGone(plans);
     QList<UnknownCreates::Match> mine;
     for (const UnknownCreates::Match& m : UnknownCreates::match(all, plans, offset)) {
         if (creates.contains(m.create)) mine << m;
@@ -352,7 +366,9 @@ QString PlanCreationStep::waitForLostPlan(const UnknownCreate& create) const {
     while (!AppState::shared().isAppExiting()) {
         QString error;
         const QList<UnknownCreates::Match> found = findLostPlans({create}, &error);
-        if (!found.isEmpty()) return found.first().planId;
+        // A plan found with a doubt is the seller's call; refused, it is
+        // not offered again and the search goes on.
+        if (!found.isEmpty() && UnknownCreates::askSeller(found.first(), QString())) return found.first().planId;
         if (!error.isEmpty()) {
             Log::write(QStringLiteral("The active plans could not be read after a failed creation: %1").arg(error));
         }

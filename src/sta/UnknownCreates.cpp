@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
+#include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "platform/Clock.h"
@@ -9,6 +10,7 @@
 #include "inbound/FulfillmentInbound2024.h"
 #include "spapi/PageTokenGuard.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,8 +60,13 @@ Entry read(const QString& workflowId) {
             entry.unreadable << QStringLiteral("a note of workflow %1 reads %2").arg(workflowId, note);
             continue;
         }
-        entry.creates.append(UnknownCreate{workflowId, o.value(QLatin1String("name")).toString(), sentAt.toUTC(),
-                                           o.value(QLatin1String("batchId")).toString()});
+        UnknownCreate create{workflowId, o.value(QLatin1String("name")).toString(), sentAt.toUTC(),
+                             o.value(QLatin1String("batchId")).toString()};
+        create.cancelling = o.value(QLatin1String("cancelling")).toString();
+        for (const QJsonValue& refused : o.value(QLatin1String("refused")).toArray()) {
+            create.refused << refused.toString();
+        }
+        entry.creates.append(create);
     }
     return entry;
 }
@@ -91,6 +98,8 @@ bool write(const QString& workflowId, const QList<UnknownCreate>& creates) {
             QJsonObject o{{QStringLiteral("name"), c.name},
                           {QStringLiteral("sentAt"), c.sentAt.toUTC().toString(Qt::ISODateWithMs)}};
             if (!c.batchId.isEmpty() && c.batchId != c.workflowId) o.insert(QStringLiteral("batchId"), c.batchId);
+            if (!c.cancelling.isEmpty()) o.insert(QStringLiteral("cancelling"), c.cancelling);
+            if (!c.refused.isEmpty()) o.insert(QStringLiteral("refused"), QJsonArray::fromStringList(c.refused));
             entries.append(o);
         }
         text = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
@@ -144,6 +153,47 @@ void UnknownCreates::remove(const UnknownCreate& create) {
     if (creates.removeAll(create) > 0 && entry.unreadable.isEmpty()) write(create.workflowId, creates);
 }
 
+namespace {
+
+// Changes the create's note as `change` says; false when it could not be written.
+bool changeNote(const UnknownCreate& create, const std::function<void(UnknownCreate&)>& change) {
+    std::lock_guard lock(entryMutex());
+    const Entry entry = read(create.workflowId);
+    if (!entry.unreadable.isEmpty()) return false;
+    QList<UnknownCreate> creates = entry.creates;
+    bool found = false;
+    for (UnknownCreate& c : creates) {
+        if (!(c == create)) continue;
+        change(c);
+        found = true;
+    }
+    if (!found) return false;
+    return write(create.workflowId, creates);
+}
+
+}  // namespace
+
+bool UnknownCreates::markCancelling(const UnknownCreate& create, const QString& planId) {
+    return changeNote(create, [&planId](UnknownCreate& c) { c.cancelling = planId; });
+}
+
+bool UnknownCreates::refuse(const UnknownCreate& create, const QString& planId) {
+    return changeNote(create, [&planId](UnknownCreate& c) {
+        if (!c.refused.contains(planId)) c.refused << planId;
+    });
+}
+
+void UnknownCreates::dropCancelledGone(const QList<InboundPlan2026>& plans) {
+    QStringList active;
+    for (const InboundPlan2026& plan : plans) active << plan.inboundPlanId.value_or(QString());
+    for (const UnknownCreate& c : standing()) {
+        if (c.cancelling.isEmpty() || active.contains(c.cancelling)) continue;
+        Log::write(QStringLiteral("The plan %1 of workflow %2 is no longer active; its create is settled")
+                       .arg(c.cancelling, c.workflowId));
+        remove(c);
+    }
+}
+
 QList<UnknownCreate> UnknownCreates::standing(const QString& workflowId) {
     std::lock_guard lock(entryMutex());
     const QStringList workflows = workflowId.isEmpty() ? workflowsWritten() : QStringList{workflowId};
@@ -156,7 +206,8 @@ QList<UnknownCreate> UnknownCreates::standing(const QString& workflowId) {
         const qsizetype before = creates.size();
         if (!keepExpired) {
             creates.removeIf([&](const UnknownCreate& c) {
-                if (c.sentAt.msecsTo(now) < kStandMs) return false;
+                // A plan being cancelled keeps its create until the cancellation is known to have landed.
+                if (!c.cancelling.isEmpty() || c.sentAt.msecsTo(now) < kStandMs) return false;
                 Log::write(QStringLiteral("No plan of workflow %1 sent at %2 was found within ten minutes")
                                .arg(workflow, c.sentAt.toString(Qt::ISODateWithMs)));
                 return true;
@@ -254,26 +305,82 @@ QList<UnknownCreates::Match> UnknownCreates::match(const QList<UnknownCreate>& c
     QList<UnknownCreate> newestFirst = creates;
     std::sort(newestFirst.begin(), newestFirst.end(),
               [](const UnknownCreate& a, const UnknownCreate& b) { return a.sentAt > b.sentAt; });
-    QList<Match> found;
-    QStringList taken;
-    for (const UnknownCreate& create : newestFirst) {
+    // Every plan that can be each create's: its name, made since its send,
+    // held by no batch, not refused by the seller. A create whose plan is
+    // being cancelled has that plan alone.
+    QList<QList<const InboundPlan2026*>> candidates;
+    QHash<QString, int> createsOfPlan;
+    for (const UnknownCreate& create : std::as_const(newestFirst)) {
         // The send on the marketplace's clock, less what the clocks' whole seconds may hide.
         const QDateTime earliest = create.sentAt.addMSecs(clockOffsetMs.value_or(0) - kClockToleranceMs);
-        const InboundPlan2026* nearest = nullptr;
+        QList<const InboundPlan2026*> mine;
         for (const InboundPlan2026& plan : plans) {
             const QString id = plan.inboundPlanId.value_or(QString());
-            if (id.isEmpty() || taken.contains(id) || plan.name.value_or(QString()) != create.name) continue;
+            if (id.isEmpty()) continue;
+            if (!create.cancelling.isEmpty()) {
+                if (id == create.cancelling) mine << &plan;
+                continue;
+            }
+            if (create.refused.contains(id) || plan.name.value_or(QString()) != create.name) continue;
             const QDateTime created = createdAtOf(plan);
             if (!created.isValid() || created < earliest) continue;
-            if (nearest && createdAtOf(*nearest) <= created) continue;
             if (heldByABatch(id)) continue;
-            nearest = &plan;
+            mine << &plan;
+        }
+        for (const InboundPlan2026* plan : std::as_const(mine)) ++createsOfPlan[*plan->inboundPlanId];
+        candidates << mine;
+    }
+    QList<Match> found;
+    QStringList taken;
+    for (qsizetype i = 0; i < newestFirst.size(); ++i) {
+        const UnknownCreate& create = newestFirst.at(i);
+        const InboundPlan2026* nearest = nullptr;
+        for (const InboundPlan2026* plan : candidates.at(i)) {
+            if (taken.contains(*plan->inboundPlanId)) continue;
+            if (nearest && createdAtOf(*nearest) <= createdAtOf(*plan)) continue;
+            nearest = plan;
         }
         if (!nearest) continue;
         taken << *nearest->inboundPlanId;
-        found.append(Match{create, *nearest->inboundPlanId});
+        Match m{create, *nearest->inboundPlanId};
+        for (const InboundPlan2026* plan : candidates.at(i)) {
+            if (plan != nearest) m.others << *plan->inboundPlanId;
+        }
+        // Sure: its create's only candidate, a candidate of no other create,
+        // and no plan of the name refused by the seller before.
+        m.sure = !create.cancelling.isEmpty() ||
+                 (m.others.isEmpty() && createsOfPlan.value(m.planId) == 1 && create.refused.isEmpty());
+        found.append(m);
     }
     return found;
+}
+
+QString UnknownCreates::askText(const Match& match, const QString& batchHolds) {
+    QString text = QStringLiteral("Amazon lists the plan %1 named \"%2\", made after a creation of this workflow "
+                                  "whose answer was lost.")
+                       .arg(match.planId, match.create.name);
+    if (!match.others.isEmpty()) {
+        text += QStringLiteral(" Other plans of that name were made since as well: %1.")
+                    .arg(match.others.join(QStringLiteral(", ")));
+    }
+    text += batchHolds.isEmpty()
+                ? QStringLiteral("\n\nIs this plan the one this workflow created? Yes keeps it with the workflow.")
+                : QStringLiteral("\n\nIs this plan a second plan of this workflow, which holds the plan %1? Yes "
+                                 "cancels it.")
+                      .arg(batchHolds);
+    return text;
+}
+
+bool UnknownCreates::askSeller(const Match& match, const QString& batchHolds) {
+    if (match.sure) return true;
+    const bool yes = Utilities::AskYesNo_title_isWarning(askText(match, batchHolds),
+                                                         QStringLiteral("Is this plan your workflow's?"), true) == 1000;
+    if (!yes) {
+        Log::write(QStringLiteral("The seller said the plan %1 is not workflow %2's").arg(match.planId,
+                                                                                           match.create.workflowId));
+        refuse(match.create, match.planId);
+    }
+    return yes;
 }
 
 bool UnknownCreates::heldByABatch(const QString& planId) {

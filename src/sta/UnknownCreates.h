@@ -45,6 +45,12 @@ struct UnknownCreate {
     // The batch the plan was asked for: the workflow's batch, or in a content
     // update its copy (empty: the workflow's batch).
     QString batchId;
+    // The plan found for this create that is being cancelled (empty: none).
+    // Such a create stands, past its ten minutes too, until the plan is
+    // cancelled or no longer listed as active.
+    QString cancelling;
+    // Plans found by name and time that the seller said are not this create's.
+    QStringList refused;
 
     QString batch() const { return batchId.isEmpty() ? workflowId : batchId; }
     bool operator==(const UnknownCreate& other) const {
@@ -67,6 +73,14 @@ constexpr qint64 kClockToleranceMs = 5000;
 // its request must not be sent.
 bool add(const UnknownCreate& create, QString* error = nullptr);
 void remove(const UnknownCreate& create);
+// Notes on the create that `planId` is being cancelled, before the request
+// leaves; false when the settings file could not be written.
+bool markCancelling(const UnknownCreate& create, const QString& planId);
+// Notes on the create that the seller said `planId` is not its plan.
+bool refuse(const UnknownCreate& create, const QString& planId);
+// The creates whose plan was being cancelled and is no longer among the
+// active `plans` (read back to their sends): taken off, as what they guard is done.
+void dropCancelledGone(const QList<InboundPlan2026>& plans);
 // The creates of the workflow (of every workflow when empty) that still
 // stand, oldest first. Those whose ten minutes have passed are taken off,
 // unless they are kept for the start-up look.
@@ -106,6 +120,13 @@ bool readActivePlans(FulfillmentInbound2024& client, const QDateTime& since, con
 struct Match {
     UnknownCreate create;
     QString planId;
+    // Found by name and time alone, with nothing to doubt: the create's only
+    // candidate, a candidate of no other create, and no plan refused by the
+    // seller before (or the plan its create is already cancelling).
+    // Otherwise the seller decides (askSeller).
+    bool sure = true;
+    // The other plans of the name made since the send, for the question.
+    QStringList others;
 };
 // Which of `plans` the creates may have made (all standing creates of every
 // workflow, so that each plan goes to its own): each plan goes to one create
@@ -114,6 +135,13 @@ struct Match {
 // marketplace's clock stood ahead of this machine's (nothing: not known).
 QList<Match> match(const QList<UnknownCreate>& creates, const QList<InboundPlan2026>& plans,
                    std::optional<qint64> clockOffsetMs);
+
+// When a match is not sure: whether the seller takes the plan for the
+// create's own (`batchHolds` empty: the workflow would keep it; otherwise it
+// would be cancelled as a second plan). A "No" is noted (refuse) so that the
+// plan is not offered again. GUI thread.
+bool askSeller(const Match& match, const QString& batchHolds);
+QString askText(const Match& match, const QString& batchHolds);
 
 // True when a stored batch holds the plan, or when that cannot be told. GUI thread.
 bool heldByABatch(const QString& planId);

@@ -4,6 +4,7 @@
 // type, one at a time. Each is the unreadable-reply failure of the client,
 // never a step that went through. One case per operation.
 #include "InboundTestSupport.h"
+#include "inbound/UnsettledConfirmations.h"
 #include "support/ReplyMutations.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         InboundCall{"confirmPackingOption", "inboundPlans/{plan}/packingOptions/",
                     [](FulfillmentInbound2024& api, const QString& plan, const QString& option) {
+                        // Each reply is read as by a program that sent no confirmation before:
+                        // the one the last unreadable reply left of unknown outcome would
+                        // otherwise be settled by reading the plan, and not sent.
+                        UnsettledConfirmations::clear(
+                            UnsettledConfirmations::key(QStringLiteral("confirmPackingOption"), plan));
                         return api.confirmPackingOption_packingOptionId(plan, option).errorText();
                     }}),
     [](const auto& info) { return std::string(info.param.operationId); });

@@ -123,6 +123,16 @@ protected:
                                         << messages.join(" | ").toStdString();
     }
     void choose(int index) { child<QComboBox>("cboPackOptions")->setCurrentIndex(index); }
+    // A plan another run made, listed as active: its id.
+    QString listedPlan(const QString& name, const QDateTime& made) {
+        const QString at = made.toString(Qt::ISODate);
+        return sb.addInboundPlan(QJsonObject{{"name", name},
+                                             {"status", "ACTIVE"},
+                                             {"marketplaceIds", QJsonArray{kUS}},
+                                             {"sourceAddress", kListedSourceAddress},
+                                             {"createdAt", at},
+                                             {"lastUpdatedAt", at}});
+    }
     // The window's run-loop slices as `open` set them, after a test ran something inside them.
     void plainSlices() {
         window->setRunLoopSlice([this](int ms) {
@@ -1291,3 +1301,146 @@ TEST_F(Flow, ANoteTheWatchCannotReadIsShownOnceAndDropped) {
     letTheWatchLook([] { return false; }, 2);
     EXPECT_EQ(alerts.count(), shown);
 }
+
+// A plan of a lost create found by name and time beside another plan of the
+// same name is the seller's call: a "No" leaves it alone and is not asked
+// again, and the plan the seller takes is kept with the workflow.
+TEST_F(Flow, APlanFoundByNameBesideAnotherOfTheSameNameIsKeptOnlyWhenTheSellerSaysSo) {
+    addBatch("DOUBT", {Line{kBook, 1}}, QStringLiteral("Doubtful"));
+    const QDateTime sent = clock->now().addSecs(-60);
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("DOUBT"), QStringLiteral("Doubtful"), sent, QString()}));
+    const QString nearer = listedPlan(QStringLiteral("Doubtful"), sent.addSecs(6));
+    const QString later = listedPlan(QStringLiteral("Doubtful"), sent.addSecs(20));
+    alerts.answer(1001);  // the first plan offered is not the workflow's
+    alerts.answer(1000);  // the second is
+    LostPlanWatch::startAtLaunch();
+    letTheWatchLook([&] { return !markedOnDisk("DOUBT"); });
+
+    QStringList questions;
+    for (const auto& shown : alerts.shown()) {
+        if (shown.request.windowTitle == QLatin1String("Is this plan your workflow's?")) questions << shown.request.message;
+    }
+    ASSERT_EQ(questions.size(), 2) << alertTexts().join(" | ").toStdString();
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Amazon lists the plan %1 named \"Doubtful\"").arg(nearer)))
+        << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Other plans of that name were made since as well: %1.").arg(later)));
+    EXPECT_TRUE(questions[0].endsWith("Is this plan the one this workflow created? Yes keeps it with the workflow."));
+    EXPECT_TRUE(questions[1].startsWith(QStringLiteral("Amazon lists the plan %1 named \"Doubtful\"").arg(later)));
+    EXPECT_EQ(batchOf("DOUBT")->inboundplanid(), later);
+    EXPECT_EQ(planStatus(nearer), "ACTIVE");
+    EXPECT_EQ(planStatus(later), "ACTIVE");
+    EXPECT_FALSE(markedOnDisk("DOUBT"));
+    EXPECT_TRUE(alerts.anyMessageContains(LostPlanWatch::storedText(later, QStringLiteral("Doubtful"))));
+}
+
+// A late plan whose cancellation fails keeps its create's mark, past its ten
+// minutes too, until the cancellation has landed or the plan is no longer
+// active; the seller is told of the failure once.
+struct FailedCancelCase {
+    const char* name;
+    bool cancelledElsewhere;  // the seller cancels the plan on the Amazon Account meanwhile
+};
+
+class FailedCancel : public Flow, public ::testing::WithParamInterface<FailedCancelCase> {};
+
+TEST_P(FailedCancel, TheMarkStaysUntilTheLatePlanIsKnownCancelled) {
+    addBatch("HOLDER", {Line{kBook, 1}}, QStringLiteral("Holder"));
+    batchOf("HOLDER")->setInboundplanid(QStringLiteral("the-workflows-own-plan"));
+    save();
+    const QDateTime sent = clock->now().addSecs(-60);
+    ASSERT_TRUE(UnknownCreates::add({QStringLiteral("HOLDER"), QStringLiteral("Holder"), sent, QString()}));
+    const QString late = listedPlan(QStringLiteral("Holder"), sent.addSecs(6));
+    const QString cancellation = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/cancellation").arg(late);
+    sb.failNext(1, 503, cancellation);
+    const auto toldFailed = [&] {
+        int n = 0;
+        for (const auto& shown : alerts.shown()) {
+            n += shown.request.message.startsWith(QStringLiteral("Amazon made the plan %1").arg(late)) &&
+                 shown.request.message.contains("could not be cancelled");
+        }
+        return n;
+    };
+    LostPlanWatch::startAtLaunch();
+    letTheWatchLook([&] { return toldFailed() > 0; }, 3);
+    ASSERT_EQ(toldFailed(), 1) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(planStatus(late), "ACTIVE");
+    EXPECT_TRUE(markedOnDisk("HOLDER"));
+
+    if (GetParam().cancelledElsewhere) ASSERT_TRUE(sb.setInboundPlanStatus(late, QStringLiteral("VOIDED")));
+    // The create's ten minutes run out: the mark still stands for its plan.
+    clock->advance(std::chrono::minutes(11));
+    letTheWatchLook([&] { return !markedOnDisk("HOLDER"); });
+    EXPECT_FALSE(markedOnDisk("HOLDER"));
+    EXPECT_EQ(planStatus(late), "VOIDED");
+    EXPECT_EQ(batchOf("HOLDER")->inboundplanid(), "the-workflows-own-plan");
+    EXPECT_EQ(toldFailed(), 1);
+    int cancels = 0;
+    for (const SandboxRequest& r : sb.requests(cancellation)) cancels += r.method == QLatin1String("PUT");
+    EXPECT_EQ(cancels, GetParam().cancelledElsewhere ? 1 : 2);
+    EXPECT_EQ(alerts.anyMessageContains(LostPlanWatch::cancelledText(late, QStringLiteral("Holder"))),
+              !GetParam().cancelledElsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, FailedCancel,
+                         ::testing::Values(FailedCancelCase{"CancelledAtTheNextLook", false},
+                                           FailedCancelCase{"CancelledOnTheAmazonAccount", true}),
+                         [](const ::testing::TestParamInfo<FailedCancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A packing confirmation whose answer was lost (after the marketplace acted)
+// is not sent again by the next OK: the plan's packing options are read, the
+// option found accepted goes on to its pack groups.
+struct LostPackingCase {
+    const char* name;
+    int lost;  // 0: dropped connection, 1: a 500 after serving, 2: a 2xx with errors and no operation
+};
+
+class LostPackingConfirmation : public Flow, public ::testing::WithParamInterface<LostPackingCase> {};
+
+TEST_P(LostPackingConfirmation, TheNextOkReadsThePackingOptionsAndConfirmsOnce) {
+    addBatch("LOSTPACK", {Line{kBook, 1}, Line{kTv, 1}});
+    OVStartNewBatch& w = open("LOSTPACK");
+    confirmReview();
+    const QString plan = w.inboundPlanId();
+    choose(1);
+    sb.clearRequests();
+    const QString confirmations = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/packingOptions/").arg(plan);
+    switch (GetParam().lost) {
+    case 0:
+        sb.dropReplyOfActingRequest(1);
+        break;
+    case 1:
+        sb.failAfterServingNext(1, 500, confirmations);
+        break;
+    default:
+        sb.reshapeNext(1, confirmations, [](const QByteArray&) {
+            return QByteArray(R"({"errors":[{"code":"InternalFailure","message":"We encountered an internal error."}]})");
+        });
+        break;
+    }
+    handleDialogs(2);
+    clickOK();
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
+    EXPECT_FALSE(STAUtilities::isBatchReady("LOSTPACK"));
+    EXPECT_EQ(currentTab(), "tab1");
+
+    // The seller presses OK again: the option the marketplace accepted is taken as confirmed.
+    clickOK();
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1) << alertTexts().join(" | ").toStdString();
+    EXPECT_TRUE(STAUtilities::isBatchReady("LOSTPACK")) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(groupsOf("LOSTPACK").size(), 2);
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    QString accepted;
+    for (const PackingOption& o : client.listPackingOptions_nextToken(plan, "").packingOptions) {
+        if (o.status == QStringLiteral("ACCEPTED")) accepted = o.packingOptionId.value_or(QString());
+    }
+    EXPECT_EQ(batchOf("LOSTPACK")->packingoptionid(), accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packing, LostPackingConfirmation,
+                         ::testing::Values(LostPackingCase{"Dropped", 0}, LostPackingCase{"ServerErrorAfterServing", 1},
+                                           LostPackingCase{"ErrorsWithoutOperation", 2}),
+                         [](const ::testing::TestParamInfo<LostPackingCase>& info) {
+                             return std::string(info.param.name);
+                         });
