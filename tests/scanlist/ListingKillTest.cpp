@@ -70,6 +70,20 @@ protected:
         useSandboxAt(base, qEnvironmentVariable("ORV_KILL_REFRESH"), qEnvironmentVariable("ORV_KILL_ACCESS"));
     }
     static QString step() { return qEnvironmentVariable("ORV_KILL_CHILD_STEP"); }
+    // Two rows stored and the FBA listing of them started from the main
+    // screen; the test clock stands still at the real time the listing leaves.
+    OVScanListController* startListingTwoRows() {
+        useParentSandbox();
+        store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
+        addBookRows({QStringLiteral("SBX-KILL-1"), QStringLiteral("SBX-KILL-2")});
+        StoreError error;
+        EXPECT_TRUE(context()->save(&error));
+        OVScanListController& w = open();
+        w.isStartedProcessMissingDimension.store(true);
+        clock->setNow(QDateTime::currentDateTimeUtc());
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        return &w;
+    }
 };
 
 }  // namespace listingkill
@@ -78,16 +92,7 @@ using listingkill::ListingKillChild;
 
 TEST_F(ListingKillChild, ListsUntilKilled) {
     if (step() != QLatin1String("list")) GTEST_SKIP() << "a child of ListingKilledInAChild";
-    useParentSandbox();
-    store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
-    addBookRows({QStringLiteral("SBX-KILL-1"), QStringLiteral("SBX-KILL-2")});
-    StoreError error;
-    ASSERT_TRUE(context()->save(&error));
-    OVScanListController& w = open();
-    w.isStartedProcessMissingDimension.store(true);
-    // The test clock stands still: it shows the real time when the listing leaves.
-    clock->setNow(QDateTime::currentDateTimeUtc());
-    w.listingButtonClick(OVScanListController::kListFBATag);
+    startListingTwoRows();
     std::printf("LISTING STARTED\n");
     std::fflush(stdout);
     // The parent kills this process at its moment; it never gets further.
@@ -97,15 +102,7 @@ TEST_F(ListingKillChild, ListsUntilKilled) {
 
 TEST_F(ListingKillChild, ListsWhileItsFeedIdCannotBeSavedUntilKilled) {
     if (step() != QLatin1String("list-feed-id-refused")) GTEST_SKIP() << "a child of ListingKilledInAChild";
-    useParentSandbox();
-    store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
-    addBookRows({QStringLiteral("SBX-KILL-1"), QStringLiteral("SBX-KILL-2")});
-    StoreError error;
-    ASSERT_TRUE(context()->save(&error));
-    OVScanListController& w = open();
-    w.isStartedProcessMissingDimension.store(true);
-    clock->setNow(QDateTime::currentDateTimeUtc());
-    w.listingButtonClick(OVScanListController::kListFBATag);
+    OVScanListController& w = *startListingTwoRows();
     // The create-feed request is on its way (the parent's sandbox holds it):
     // from here on the listing's record cannot be written.
     auto createFeedStage = [] {
