@@ -344,7 +344,19 @@ SyncResponse FeedAPI::Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_sku
         result.error = created && created->hasError() ? created->errorText() : cannotUploadText();
         return result;
     }
-    if (feedNamed) feedNamed(feedId);
+    if (feedNamed) {
+        QString why;
+        if (!feedNamed(feedId, &why)) {
+            // Sent, and nothing here says so: the run stops before anything
+            // else is stored, so that the feed is found by the next search.
+            result.feedId = feedId;
+            result.notRecorded = true;
+            result.error = why.isEmpty() ? QStringLiteral("The feed %1 was sent but could not be recorded").arg(feedId) : why;
+            Log::write(QStringLiteral("%1; the file %2 is kept").arg(result.error, path));
+            Utilities::ShowMessage_title_isError(result.error, QStringLiteral("Sending Data"), true);
+            return result;
+        }
+    }
 
     const QString status = pollFeed(feedId, waitForListed);
     result.feedId = feedId;

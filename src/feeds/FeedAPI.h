@@ -48,9 +48,13 @@ public:
     // Steps of a whole submission around its create-feed request: the first
     // runs just before the request leaves and may stop it (false: nothing is
     // sent and the run fails with its text in `error`); the second runs the
-    // moment a reply names the feed, before any poll.
+    // moment a reply names the feed, before any poll, and keeps the id where
+    // a restart finds it. When it cannot (false, `error` is the seller's
+    // text) the run ends as sent but not recorded and says so: no poll, no
+    // Feed record (a record holding the id would hide the feed from the
+    // search that finds it).
     std::function<bool(QString* error)> beforeCreateFeed;
-    std::function<void(const QString& feedId)> feedNamed;
+    std::function<bool(const QString& feedId, QString* error)> feedNamed;
     // Runs just before the create-feed-document request and before the
     // file's upload, and may stop each as beforeCreateFeed does.
     enum class DocumentStep { Create, Upload };
@@ -112,7 +116,8 @@ public:
     // polls until the feed is accepted (IN_QUEUE, IN_PROGRESS or DONE) or,
     // with waitForListed, DONE; CANCELLED and FATAL end the poll too. A feed
     // the marketplace created is recorded (feedType, the last status seen,
-    // skucount and items); a record that cannot be stored is shown and ends
+    // skucount and items); a record that cannot be stored, or a feed id that
+    // feedNamed could not keep, is shown and ends
     // the run as a failure (notRecorded), since the caller must not go on as
     // if the sent list were kept. The file is removed after a success and kept
     // after every failure, so that it can be sent again. Failures: "File not

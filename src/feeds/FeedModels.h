@@ -125,8 +125,9 @@ struct getFeedDocumentResponse : SPAPIResponse, JsonModel<getFeedDocumentRespons
 struct SyncResponse {
     QString error;
     QString feedId;
-    // The marketplace created the feed but its record was not stored (the
-    // store error was shown; `error` holds it too): the file is kept.
+    // The marketplace created the feed but its record, or the feed id where
+    // a restart finds it, was not stored (shown; `error` holds it too): the
+    // file is kept.
     bool notRecorded = false;
     // The create-feed request went out and no reply said whether the feed
     // was made (no reply, a server error, a success that names no feed).

@@ -200,10 +200,10 @@ bool ListingSends::markStage(const QString& listingId, ListingSendRecord::Stage 
         error);
 }
 
-bool ListingSends::setFeedId(const QString& listingId, const QString& feedId) {
-    QString error;
-    if (changeSend(listingId, [&](ListingSend* row) { row->setFeedid(feedId); }, &error)) return true;
-    Log::write(QStringLiteral("The feed id %1 of listing %2 was not stored: %3").arg(feedId, listingId, error));
+bool ListingSends::setFeedId(const QString& listingId, const QString& feedId, QString* error) {
+    if (changeSend(listingId, [&](ListingSend* row) { row->setFeedid(feedId); }, error)) return true;
+    Log::write(QStringLiteral("The feed id %1 of listing %2 was not stored: %3")
+                   .arg(feedId, listingId, error ? *error : QString()));
     return false;
 }
 

@@ -102,8 +102,10 @@ bool write(const ListingSendRecord& send, QString* error);
 // create-feed stage stores the send moment `at` with it.
 bool markStage(const QString& listingId, ListingSendRecord::Stage stage, QString* error,
                const QDateTime& at = QDateTime());
-// The feed id of a listing, stored the moment a reply names it.
-bool setFeedId(const QString& listingId, const QString& feedId);
+// The feed id of a listing, stored the moment a reply names it (false: not
+// stored, `error` says why; the submission must stop before anything stored
+// holds the id, or the next start's search passes the feed by).
+bool setFeedId(const QString& listingId, const QString& feedId, QString* error);
 // Removes the record and saves (settled: nothing was made, or it was followed).
 bool remove(const QString& listingId);
 // Marks the record of `listingId` deleted in `context` without saving: the

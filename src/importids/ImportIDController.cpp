@@ -1,6 +1,7 @@
 #include "importids/ImportIDController.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/SKULimit.h"
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
@@ -471,6 +472,17 @@ void ImportIDController::cmdImportClick() {
     const std::optional<QList<ScanListObject*>> rows = importer.insertRows(inputs, exclude);
     if (!rows) return;  // the list could not be read: shown, and the window stays
     Log::write(QStringLiteral("Import IDs: %1 rows added to the scan list").arg(rows->size()));
+    // The SKU counter the rows took their numbers from is on disk before the
+    // rows are: a stop between the two leaves a gap in the numbers, never a
+    // number the next scan gives a second row. Not written: nothing is stored.
+    if (!rows->isEmpty() && !AppSettings().sync()) {
+        context->rollbackObjectsPendingSince(pendingBefore);
+        Log::write(QStringLiteral("Import IDs: the SKU counter could not be written; the %1 rows are taken back")
+                       .arg(rows->size()));
+        Utilities::LogError_showMsg(
+            QStringLiteral("The SKU counter could not be saved to the settings file, so the rows were not added."), true);
+        return;
+    }
     // One save for every row. A failure is shown and the import is taken
     // back whole: nothing of it waits for a later save, which would store
     // the rows a second time once the seller imports again; the window and

@@ -46,6 +46,15 @@ QString notWrittenText(const QString& why) {
     return QStringLiteral("The listing could not be saved before sending, so nothing was sent to Amazon: %1").arg(why);
 }
 
+// A listing sent whose feed id could not be stored: the next settlement
+// finds its feed among the marketplace's.
+QString notKeptText(const QString& feedId, const QString& why) {
+    return QStringLiteral("The listing was sent to Amazon (feed %1), but Orvanta could not save that it was sent: %2. "
+                          "The items stay in your list and are not sent again: Orvanta asks Amazon about this listing "
+                          "when it starts and before you list again.")
+        .arg(feedId, why);
+}
+
 }  // namespace
 
 QString unsettledText(const ListingSendRecord& send, const QString& why) {
@@ -207,7 +216,12 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
     api.beforeCreateFeed = [mark](QString* error) {
         return mark(ListingSendRecord::Stage::CreateFeed, Clock::instance().now(), error);
     };
-    api.feedNamed = [listingId](const QString& feedId) { ListingSends::setFeedId(listingId, feedId); };
+    api.feedNamed = [listingId](const QString& feedId, QString* error) {
+        QString why;
+        if (ListingSends::setFeedId(listingId, feedId, &why)) return true;
+        *error = notKeptText(feedId, why);
+        return false;
+    };
     SyncResponse response = api.Sync_TEMPLETE_TYPE_CONTENT_TYPE_waitForListed_feedType_skucount_mytype_items(
         path, QStringLiteral("JSON_LISTINGS_FEED"), QStringLiteral("application/json"), false, displayName,
         feed.skucount, mytype, feed.items);
@@ -253,9 +267,11 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
         }
     }
 
-    // Sent, but its record was not stored (that was shown): the list stays,
-    // or nothing would be left here of what was sent. The listing stays
-    // written down with its feed id and is settled at the next start.
+    // Sent, but its record or its feed id was not stored (that was shown):
+    // the list stays, or nothing would be left here of what was sent. The
+    // listing stays written down and is settled at the next start, by its
+    // feed id or, when that was not stored, by the search (nothing stored
+    // holds the feed).
     if (response.notRecorded) {
         endBusy();
         return QString();

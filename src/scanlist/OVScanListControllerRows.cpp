@@ -28,6 +28,7 @@
 
 #include <exception>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -289,7 +290,13 @@ Condition* OVScanListController::findConditionByText(const QString& code) {
 void OVScanListController::UpdateSKUCounter(int value) {
     AppSettings settings;
     settings.setSKUNumber(value);
-    settings.sync();
+    // The counter is on disk before a row holding its number is stored, or
+    // the next start could issue that number again: a counter that cannot be
+    // written stops the work that took the number (a scan adds no row).
+    if (!settings.sync()) {
+        Log::write(QStringLiteral("The SKU counter %1 could not be written to the settings file").arg(value));
+        throw std::runtime_error("The SKU counter could not be saved to the settings file, so the item was not added.");
+    }
 }
 
 // ============================================================================ automatic FNSKU labels

@@ -1,6 +1,7 @@
 #include "spapi/AccountAPI.h"
 
 #include "app/Utilities.h"
+#include "platform/Log.h"
 #include "spapi/AccountSettings.h"
 #include "spapi/MakerServer.h"
 
@@ -44,6 +45,14 @@ QString AccountAPI::installationKey() {
     if (key.isEmpty()) {
         key = Utilities::getNewId();
         settings.setOrvantaKey(key);
+        // The key names this installation on the maker's server, so it is
+        // on disk before any summary carries it: a stop right after a post
+        // must not leave the server a key the next run never knew.
+        if (!settings.sync()) {
+            settings.setOrvantaKey(QString());
+            Log::write(QStringLiteral("The installation key could not be written to the settings file; no usage is sent"));
+            return QString();
+        }
     }
     return key;
 }

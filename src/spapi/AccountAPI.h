@@ -38,7 +38,8 @@ public:
         const QStringList& failed400, const QStringList& failed403, const QStringList& failed404,
         const QStringList& failed429, const QStringList& failed500, const QStringList& failedOther);
 
-    // The installation key (setting OrvantaKey); made and stored the first
-    // time it is asked for.
+    // The installation key (setting OrvantaKey); made and written through to
+    // the settings file the first time it is asked for. Empty when it could
+    // not be written: nothing may be sent with it.
     static QString installationKey();
 };

@@ -193,6 +193,11 @@ void UsageUploader::State::cycle(const BackgroundJob::Cycle* job) {
     try {
         AccountAPI account;
         const QString key = AccountAPI::installationKey();
+        // Without a kept key nothing is posted; the rows wait for the next cycle.
+        if (key.isEmpty()) {
+            finish();
+            return;
+        }
         int deleted = 0;
         auto deleteRow = [&](APIUsage* row) {
             child->deleteObject(row);

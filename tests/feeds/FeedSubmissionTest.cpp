@@ -9,6 +9,7 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "support/LocalServer.h"
+#include "support/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,10 @@ TEST_F(FeedSubmission, ACreateFeedWhoseOutcomeIsUnknownIsNeverRepeated) {
         sb.clearRequests();
         sb.injectFault(c.fault);
         QStringList named;
-        api.feedNamed = [&](const QString& id) { named << id; };
+        api.feedNamed = [&](const QString& id, QString*) {
+            named << id;
+            return true;
+        };
         const SyncResponse result = submit(writeSentFile(goodFeed()), false);
         EXPECT_FALSE(result.error.isEmpty());
         EXPECT_TRUE(result.feedId.isEmpty());
@@ -189,13 +193,40 @@ TEST_F(FeedSubmission, ACreateFeedWhoseOutcomeIsUnknownIsNeverRepeated) {
     }
 }
 
+TEST_F(FeedSubmission, AFeedIdThatCannotBeKeptEndsTheRunSentButNotRecordedBeforeAnythingElseIsStored) {
+    ScriptedAlerts alerts;
+    const QString path = writeSentFile(goodFeed());
+    QStringList named;
+    api.feedNamed = [&](const QString& id, QString* error) {
+        named << id;
+        *error = QStringLiteral("The feed %1 was sent and not kept").arg(id);
+        return false;
+    };
+    const SyncResponse result = submit(path, false);
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(result.feedId, named.first());
+    EXPECT_TRUE(result.notRecorded);
+    EXPECT_EQ(result.error, QStringLiteral("The feed %1 was sent and not kept").arg(named.first()));
+    // Said to the seller, as a record that cannot be stored is.
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().message, result.error);
+    // No poll and no Feed record: nothing stored holds the id, so the
+    // feed is found again by the marketplace's list. The file stays.
+    EXPECT_EQ(sb.requestCount("/feeds/2021-06-30/feeds/"), 0);
+    EXPECT_TRUE(feeds().isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
+}
+
 TEST_F(FeedSubmission, GetFeedsListsTheFeedsOfATypeMadeSinceAMomentNewestFirst) {
     // Two listings feeds a minute apart, then a feed of another type.
     const SyncResponse first = submit(writeSentFile(goodFeed()), false);
     ASSERT_EQ(first.error, "");
     clock->advance(std::chrono::seconds(60));
     QStringList named;
-    api.feedNamed = [&](const QString& id) { named << id; };
+    api.feedNamed = [&](const QString& id, QString*) {
+            named << id;
+            return true;
+        };
     QString asked;
     api.beforeCreateFeed = [&](QString*) {
         asked = QStringLiteral("asked");

@@ -8,11 +8,14 @@
 #include "importids/ImportIDImporter.h"
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/PrintTicketUtils.h"
+#include "platform/DurableSteps.h"
 #include "platform/Sound.h"
 #include "support/StoreTableAway.h"
 #include "support/StoreWritesRefused.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 using namespace importids;
 
@@ -439,6 +442,37 @@ TEST_F(ImportIDWindowImportTest, AllRestrictedAndExcludedStillClosesWithoutRows)
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_TRUE(storedRows().isEmpty());
     EXPECT_EQ(setting("skuNumber"), "41");
+}
+
+// The SKU counter reaches the settings file before the rows holding its
+// numbers reach the store: a stop between the two leaves a gap in the
+// numbers, never a number the next scan gives a second row.
+TEST_F(ImportIDWindowImportTest, TheSKUCounterIsWrittenThroughBeforeTheRowsAreStored) {
+    lookUpFive(false);
+    store({{"skuNumber", "41"}});
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString stepsFile = folder.filePath("steps.txt");
+    qputenv("ORV_DURABLE_STEPS_FILE", stepsFile.toLocal8Bit());
+    DurableSteps::arm();
+    press("cmdImportThisResult");
+    DurableSteps::disarm();
+    qunsetenv("ORV_DURABLE_STEPS_FILE");
+    ASSERT_EQ(storedRows().size(), 5);
+    QFile file(stepsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList steps = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    qsizetype firstSync = -1;
+    qsizetype firstSave = -1;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString kind = steps[i].section(QLatin1Char(' '), 1, 1);
+        if (kind == QLatin1String("settings") && firstSync < 0) firstSync = i;
+        if (kind == QLatin1String("save") && firstSave < 0) firstSave = i;
+    }
+    ASSERT_GE(firstSave, 0) << steps.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(firstSync, 0) << steps.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(firstSync, firstSave) << steps.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(setting("skuNumber"), "46");
 }
 
 TEST_F(ImportIDWindowImportTest, NothingValidSaysSoAndKeepsTheWindow) {

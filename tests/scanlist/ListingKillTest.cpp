@@ -17,6 +17,7 @@
 #include "feeds/FeedUtils.h"
 #include "feeds/ListingSends.h"
 #include "platform/Paths.h"
+#include "support/StoreTableAway.h"
 #include "support/StoreWritesRefused.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <csignal>
 #include <unistd.h>
@@ -68,6 +70,20 @@ protected:
         useSandboxAt(base, qEnvironmentVariable("ORV_KILL_REFRESH"), qEnvironmentVariable("ORV_KILL_ACCESS"));
     }
     static QString step() { return qEnvironmentVariable("ORV_KILL_CHILD_STEP"); }
+    // Two rows stored and the FBA listing of them started from the main
+    // screen; the test clock stands still at the real time the listing leaves.
+    OVScanListController* startListingTwoRows() {
+        useParentSandbox();
+        store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
+        addBookRows({QStringLiteral("SBX-KILL-1"), QStringLiteral("SBX-KILL-2")});
+        StoreError error;
+        EXPECT_TRUE(context()->save(&error));
+        OVScanListController& w = open();
+        w.isStartedProcessMissingDimension.store(true);
+        clock->setNow(QDateTime::currentDateTimeUtc());
+        w.listingButtonClick(OVScanListController::kListFBATag);
+        return &w;
+    }
 };
 
 }  // namespace listingkill
@@ -76,19 +92,39 @@ using listingkill::ListingKillChild;
 
 TEST_F(ListingKillChild, ListsUntilKilled) {
     if (step() != QLatin1String("list")) GTEST_SKIP() << "a child of ListingKilledInAChild";
-    useParentSandbox();
-    store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
-    addBookRows({QStringLiteral("SBX-KILL-1"), QStringLiteral("SBX-KILL-2")});
-    StoreError error;
-    ASSERT_TRUE(context()->save(&error));
-    OVScanListController& w = open();
-    w.isStartedProcessMissingDimension.store(true);
-    // The test clock stands still: it shows the real time when the listing leaves.
-    clock->setNow(QDateTime::currentDateTimeUtc());
-    w.listingButtonClick(OVScanListController::kListFBATag);
+    startListingTwoRows();
     std::printf("LISTING STARTED\n");
     std::fflush(stdout);
     // The parent kills this process at its moment; it never gets further.
+    listingkill::waitFor([] { return false; }, 120000);
+    ADD_FAILURE() << "not killed";
+}
+
+TEST_F(ListingKillChild, ListsWhileItsFeedIdCannotBeSavedUntilKilled) {
+    if (step() != QLatin1String("list-feed-id-refused")) GTEST_SKIP() << "a child of ListingKilledInAChild";
+    OVScanListController& w = *startListingTwoRows();
+    // The create-feed request is on its way (the parent's sandbox holds it):
+    // from here on the listing's record cannot be written.
+    auto createFeedStage = [] {
+        const QList<ListingSendRecord> standing = ListingSends::standing();
+        return standing.size() == 1 && standing.first().stage == ListingSendRecord::Stage::CreateFeed;
+    };
+    ASSERT_TRUE(listingkill::waitFor(createFeedStage, 60000));
+    const size_t asked = alerts.count();  // the seller's confirmation of the listing
+    // Until the kill; the parent mends the store before the next start.
+    std::optional<StoreWritesRefused> refused;
+    std::optional<StoreTableAway> away;
+    if (qEnvironmentVariable("ORV_KILL_STORE_FAULT") == QLatin1String("away")) away.emplace(QStringLiteral("ListingSend"));
+    else refused.emplace(QStringLiteral("ListingSend"));
+    ASSERT_TRUE(
+        listingkill::waitFor([&] { return !w.mIsProcessing.load() && Dispatch::activeBackgroundJobs() == 0; }, 60000));
+    // What the seller was told since; the parent kills the program then.
+    QStringList said;
+    for (const auto& shown : alerts.shown()) said << shown.request.message;
+    said = said.mid(qsizetype(asked));
+    std::printf("STORE=%s\nSAID=%s\nLISTED\n", StoreWritesRefused::storePath().toUtf8().constData(),
+                said.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::fflush(stdout);
     listingkill::waitFor([] { return false; }, 120000);
     ADD_FAILURE() << "not killed";
 }
@@ -381,59 +417,133 @@ TEST(ListingKilledInAChild, TheRestartedProgramFollowsTheFeedOrSaysNoneWasMadeAn
     }
 }
 
-TEST(ListingKilledInAChild, AFeedFoundWhoseListingCouldNotBeSavedIsFoundAgainAndFollowedAtTheNextStart) {
+namespace listingkill {
+
+// A child program run over a fresh profile until it prints `marker`, then
+// killed, then the profile started again (the seller lists once more); what
+// the killed child printed, what the restarted program saw, and how many
+// create-feed requests the sandbox received.
+struct KilledAndStartedAgain {
+    QByteArray killedOutput;
+    QString result;
+    int creates = 0;
+};
+
+// `storeFault`: the ListingSend table's fault the killed child left in its
+// store (printed as "STORE=<path>"), "refused" or "away", mended before the
+// start again; it is handed to the child as ORV_KILL_STORE_FAULT.
+KilledAndStartedAgain killAtMarkerAndStartAgain(const char* step, const char* filter, const char* marker,
+                                                const std::optional<SandboxFault>& fault = std::nullopt,
+                                                const QString& storeFault = QString()) {
+    KilledAndStartedAgain run;
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-kill-XXXXXX"));
-    ASSERT_TRUE(root.isValid());
+    EXPECT_TRUE(root.isValid());
     Sandbox running;
     running.setTokenFile(root.filePath(QStringLiteral("sandbox-tokens.json")));
-    ASSERT_TRUE(running.start());
+    EXPECT_TRUE(running.start());
     const QString refresh = running.issueRefreshToken();
     const QString access = running.issueAccessToken(3600);
-    auto startChild = [&](QProcess& child, const char* step, const char* filter) {
+    if (fault) running.injectFault(*fault);
+    auto startChild = [&](QProcess& child, const char* childStep, const char* childFilter) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
-        env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QString::fromLatin1(step));
+        env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QString::fromLatin1(childStep));
         env.insert(QStringLiteral("ORV_KILL_SANDBOX"), running.baseUrl());
         env.insert(QStringLiteral("ORV_KILL_REFRESH"), refresh);
         env.insert(QStringLiteral("ORV_KILL_ACCESS"), access);
         env.insert(QStringLiteral("ORV_KILL_LIST_AGAIN"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ORV_KILL_STORE_FAULT"), storeFault);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childFilter)});
+        EXPECT_TRUE(child.waitForStarted(10000));
     };
-    // 1. The settlement runs while the listing's record cannot be saved, and
-    //    the program is killed after it.
+    // 1. The child, killed once it has said it got where the case kills it.
     {
         QProcess child;
-        startChild(child, "settle-refused", "ListingKillChild.SettlesWhileItsListingCannotBeSavedUntilKilled");
-        QByteArray output;
+        startChild(child, step, filter);
         QElapsedTimer timer;
         timer.start();
-        while (!output.contains("SETTLED") && timer.elapsed() < 120000 && child.state() == QProcess::Running) {
+        while (!run.killedOutput.contains(marker) && timer.elapsed() < 120000 && child.state() == QProcess::Running) {
             child.waitForReadyRead(20);
-            output += child.readAll();
+            run.killedOutput += child.readAll();
         }
-        ASSERT_TRUE(output.contains("SETTLED")) << output.toStdString();
+        EXPECT_TRUE(run.killedOutput.contains(marker)) << run.killedOutput.toStdString();
         ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_TRUE(child.waitForFinished(30000));
     }
-    // 2. Started again: the feed is found again and followed; nothing is sent twice.
-    QString result;
+    if (!storeFault.isEmpty()) {
+        const QString store = QString::fromUtf8(run.killedOutput).section(QStringLiteral("STORE="), 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_FALSE(store.isEmpty()) << run.killedOutput.toStdString();
+        if (!store.isEmpty() && storeFault == QLatin1String("away")) StoreTableAway::giveBackIn(store, QStringLiteral("ListingSend"));
+        if (!store.isEmpty() && storeFault == QLatin1String("refused")) StoreWritesRefused::takeAwayFrom(store, QStringLiteral("ListingSend"));
+    }
+    // 2. Started again over the same profile and sandbox.
     {
         QProcess child;
         startChild(child, "restart", "ListingKillChild.StartsAgain");
-        ASSERT_TRUE(child.waitForFinished(180000));
+        EXPECT_TRUE(child.waitForFinished(180000));
         const QByteArray output = child.readAll();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
         QFile file(root.filePath(QStringLiteral("child-result.txt")));
-        if (file.open(QIODevice::ReadOnly)) result = QString::fromUtf8(file.readAll());
+        if (file.open(QIODevice::ReadOnly)) run.result = QString::fromUtf8(file.readAll());
     }
-    int creates = 0;
-    for (const SandboxRequest& r : running.requests(listingkill::kFeeds)) creates += r.method == QLatin1String("POST");
-    EXPECT_EQ(creates, 1);
-    EXPECT_EQ(result, QStringLiteral("listed=50012000001:List Fulfilled by Amazon\nskus=50012000001:SBX-KILL-1,"
-                                     "50012000001:SBX-KILL-2\nrows=0\nsaid=%1 | Please enter product to list.")
-                          .arg(listingkill::kComplete));
+    for (const SandboxRequest& r : running.requests(kFeeds)) run.creates += r.method == QLatin1String("POST");
     running.stop();
+    return run;
 }
+
+// What the restarted program saw of the listing's feed 50012000001 followed:
+// recorded for the listing manager and the watcher, the rows off the list,
+// the listing told complete and List finding nothing more.
+QString followedAtTheStart() {
+    return QStringLiteral("listed=50012000001:List Fulfilled by Amazon\nskus=50012000001:SBX-KILL-1,"
+                          "50012000001:SBX-KILL-2\nrows=0\nsaid=%1 | Please enter product to list.")
+        .arg(kComplete);
+}
+
+}  // namespace listingkill
+
+TEST(ListingKilledInAChild, AFeedFoundWhoseListingCouldNotBeSavedIsFoundAgainAndFollowedAtTheNextStart) {
+    // The settlement runs while the listing's record cannot be saved, and the
+    // program is killed after it; started again, the feed is found again and
+    // followed, and nothing is sent twice.
+    const listingkill::KilledAndStartedAgain run = listingkill::killAtMarkerAndStartAgain(
+        "settle-refused", "ListingKillChild.SettlesWhileItsListingCannotBeSavedUntilKilled", "SETTLED");
+    EXPECT_EQ(run.creates, 1);
+    EXPECT_EQ(run.result.toStdString(), listingkill::followedAtTheStart().toStdString());
+}
+
+// The listing's record cannot take its feed id when the create-feed reply
+// names it: its writes refused (the failed change then waits in the store's
+// context, so no later save succeeds either), or its table unreadable (the
+// record is not found, and nothing waits).
+class ListingFeedIdNotSaved : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ListingFeedIdNotSaved, IsSaidAndItsFeedFollowedAtTheNextStart) {
+    // The create-feed request is held at the sandbox while the listing's
+    // record goes bad; the listing ends, and the program is killed with the
+    // store still so (mended before the next start).
+    const listingkill::KilledAndStartedAgain run = listingkill::killAtMarkerAndStartAgain(
+        "list-feed-id-refused", "ListingKillChild.ListsWhileItsFeedIdCannotBeSavedUntilKilled", "LISTED",
+        SandboxFault{SandboxFault::Kind::Delay, 1, listingkill::kFeeds, 200, 3000}, QString::fromLatin1(GetParam()));
+    // The seller was told it was sent and not saved, and nothing else.
+    const QString said = QString::fromUtf8(run.killedOutput).section(QStringLiteral("SAID="), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The listing was sent to Amazon (feed 50012000001), but Orvanta could "
+                                               "not save that it was sent: ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(". The items stay in your list and are not sent again: Orvanta asks "
+                                             "Amazon about this listing when it starts and before you list again.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1Char('|'))) << said.toStdString();
+    // Started again, its feed is found and followed; List sends nothing more.
+    EXPECT_EQ(run.creates, 1);
+    EXPECT_EQ(run.result.toStdString(), listingkill::followedAtTheStart().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(ListingKilledInAChild, ListingFeedIdNotSaved, ::testing::Values("refused", "away"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "away" ? std::string("TableUnreadable")
+                                                                      : std::string("WritesRefused");
+                         });

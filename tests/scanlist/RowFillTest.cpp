@@ -9,6 +9,7 @@
 #include "scanlist/ScanRowTickets.h"
 #include "scanlist/ScanListTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -312,6 +313,38 @@ TEST_F(RowsTest, AReplenishmentRowCarriesTheExistingListing) {
     }
     EXPECT_EQ(setting("skuNumber"), "3");
     EXPECT_EQ(column("rowno"), (QStringList{"1", "2", "3"}));
+}
+
+// A counter the settings file cannot hold would let the next start issue
+// the new row's number again: the scan is refused with a message, no row is
+// stored or left for a later save, and no beep says one was added.
+TEST_F(RowsTest, AScanWhoseSKUCounterCannotBeWrittenAddsNoRow) {
+    store({{"SKUPattern", "T-[SEQUENCE:2]"}, {"skuNumber", "7"}});
+    OVScanListController& w = open();
+    const QString path = settings().fileName();
+    ASSERT_TRUE(settings().sync());
+    // A folder takes the file's place: no write reaches it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    const size_t before = alerts.count();
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    ASSERT_EQ(alerts.count(), before + 1);
+    EXPECT_TRUE(alerts.last().message.contains(
+        "The SKU counter could not be saved to the settings file, so the item was not added."))
+        << alerts.last().message.toStdString();
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_TRUE(w.productsToList().isEmpty());
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(context()->count(ScanListObject::fetchRequest()), 0);
+
+    // Once the file can be written, the next scan takes a number past the one refused.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "New", 1), nullptr, "Bulk");
+    ASSERT_EQ(w.productsToList().size(), 1);
+    EXPECT_EQ(beeps(), 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("skuNumber=" + setting("skuNumber").toUtf8()));
 }
 
 TEST_F(RowsTest, ANewRowWhoseSaveFailsIsReportedWithoutTheBeep) {

@@ -6,11 +6,15 @@
 #include "app/Settings.h"
 #include "app/SettingsRegistry.h"
 #include "app/Utilities.h"
+#include "platform/DurableSteps.h"
 #include "platform/Log.h"
 #include "spapi/AccountAPI.h"
 #include "spapi/UsageUploader.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QTest>
 
@@ -317,6 +321,54 @@ TEST_F(UsageUpload, TheInstallationKeyIsMadeOnceAndKept) {
     EXPECT_EQ(key.size(), 36);
     EXPECT_EQ(AccountAPI::installationKey(), key);
     EXPECT_EQ(Settings::shared().stringValue(SettingKeys::OrvantaKey), key);
+}
+
+// The key names this installation on the maker's server: it is in the
+// settings file, as a counted durable step, before a summary carries it, so a
+// kill right after the post never leaves the server a key the next run does not know.
+TEST_F(UsageUpload, TheInstallationKeyIsInTheSettingsFileBeforeItIsGivenOut) {
+    QTemporaryDir steps;
+    ASSERT_TRUE(steps.isValid());
+    qputenv("ORV_DURABLE_STEPS_FILE", steps.filePath("steps.txt").toLocal8Bit());
+    DurableSteps::arm();
+    const QString key = AccountAPI::installationKey();
+    const int counted = DurableSteps::count();
+    DurableSteps::disarm();
+    qunsetenv("ORV_DURABLE_STEPS_FILE");
+    ASSERT_FALSE(key.isEmpty());
+    QFile file(Settings::shared().fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(key.toUtf8()));
+    EXPECT_EQ(counted, 1);
+}
+
+// A key the settings file cannot hold is not sent: the rows wait, and the
+// next cycle, once the file can be written, sends them with a key it kept.
+TEST_F(UsageUpload, AKeyTheSettingsFileCannotHoldIsNotSent) {
+    addRow("S1", kUS, "getItemOffers", 200);
+    const QString path = Settings::shared().fileName();
+    ASSERT_TRUE(Settings::shared().sync());
+    // A folder takes the file's place: no write reaches it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    const std::shared_ptr<UsageUploader> job = startJob();
+    runOneCycle(job);
+    EXPECT_TRUE(sb.usageUploads().isEmpty());
+    EXPECT_EQ(storedRows(), 1);
+    EXPECT_TRUE(Settings::shared().stringValue(SettingKeys::OrvantaKey).isEmpty());
+
+    // The file comes back; the values a failed read of the folder lost are given again.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    Settings::shared().setValue(SettingKeys::MakerServerBaseURL, sb.makerBaseUrl());
+    Settings::shared().setValue(SettingKeys::MakerServerAPIKey, sb.makerApiKey());
+    runOneCycle(job);
+    ASSERT_EQ(sb.usageUploads().size(), 1);
+    const QString key = sb.usageUploads()[0]["OrvantaKey"].toString();
+    EXPECT_FALSE(key.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(key.toUtf8()));
+    EXPECT_EQ(storedRows(), 0);
 }
 
 TEST_F(UsageUpload, APostAnswersWhetherTheServerTookIt) {

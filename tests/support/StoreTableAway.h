@@ -11,16 +11,22 @@
 
 class StoreTableAway {
 public:
-    explicit StoreTableAway(const QString& table) : m_table(table) { rename(m_table, away()); }
-    ~StoreTableAway() { rename(away(), m_table); }
+    explicit StoreTableAway(const QString& table) : m_table(table) { rename(storePath(), m_table, away(m_table)); }
+    ~StoreTableAway() { rename(storePath(), away(m_table), m_table); }
     StoreTableAway(const StoreTableAway&) = delete;
     StoreTableAway& operator=(const StoreTableAway&) = delete;
 
+    // This program's store.
+    static QString storePath() { return Paths::dataFolder() + QStringLiteral("/OSXCoreDataObjC.storedata"); }
+    // Gives back `table` that a program killed while it was away left away
+    // in the store at `path`.
+    static void giveBackIn(const QString& path, const QString& table) { rename(path, away(table), table); }
+
 private:
-    QString away() const { return m_table + QStringLiteral("Away"); }
-    static void rename(const QString& from, const QString& to) {
+    static QString away(const QString& table) { return table + QStringLiteral("Away"); }
+    static void rename(const QString& store, const QString& from, const QString& to) {
         sqlite3* db = nullptr;
-        const QByteArray path = (Paths::dataFolder() + QStringLiteral("/OSXCoreDataObjC.storedata")).toUtf8();
+        const QByteArray path = store.toUtf8();
         ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         sqlite3_busy_timeout(db, 2000);
         const QByteArray sql = QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(from, to).toUtf8();

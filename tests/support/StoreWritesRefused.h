@@ -18,20 +18,22 @@ public:
         QString sql;
         for (const char* what : {"INSERT", "UPDATE", "DELETE"}) {
             sql += QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON \"%3\" BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;")
-                       .arg(trigger(what), QLatin1String(what), m_table);
+                       .arg(trigger(m_table, what), QLatin1String(what), m_table);
         }
-        run(sql);
+        run(storePath(), sql);
     }
-    ~StoreWritesRefused() {
-        QString sql;
-        for (const char* what : {"INSERT", "UPDATE", "DELETE"}) sql += QStringLiteral("DROP TRIGGER \"%1\";").arg(trigger(what));
-        run(sql);
-    }
+    ~StoreWritesRefused() { takeAwayFrom(storePath(), m_table); }
     StoreWritesRefused(const StoreWritesRefused&) = delete;
     StoreWritesRefused& operator=(const StoreWritesRefused&) = delete;
 
-private:
-    QString trigger(const char* what) const { return m_table + QStringLiteral("Refused") + QLatin1String(what); }
+    // Takes away the refusal of writes to `table` that a program killed while
+    // it stood left in the store at `path` (the disk has room again).
+    static void takeAwayFrom(const QString& path, const QString& table) {
+        QString sql;
+        for (const char* what : {"INSERT", "UPDATE", "DELETE"}) sql += QStringLiteral("DROP TRIGGER \"%1\";").arg(trigger(table, what));
+        run(path, sql);
+    }
+
     // The running program's store, opened (made) first when it was not yet.
     static QString storePath() {
         AppDelegate* app = AppDelegate::shared();
@@ -40,9 +42,12 @@ private:
         EXPECT_TRUE(store->open());
         return store->storePath();
     }
-    static void run(const QString& statements) {
+
+private:
+    static QString trigger(const QString& table, const char* what) { return table + QStringLiteral("Refused") + QLatin1String(what); }
+    static void run(const QString& store, const QString& statements) {
         sqlite3* db = nullptr;
-        const QByteArray path = storePath().toUtf8();
+        const QByteArray path = store.toUtf8();
         ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         sqlite3_busy_timeout(db, 2000);
         EXPECT_EQ(sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)

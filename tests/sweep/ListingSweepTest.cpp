@@ -114,14 +114,8 @@ std::function<void(const sweep::Outcome&, const Sandbox&)> listedOnce(const char
 
 const std::vector<sweep::Road> kListingRoads = {
     // The start again after the feed was made (its id not yet stored, then stored) is killed at each of its steps.
-    {"ListFBA", 17, 3, "ListingSweepChild.Run", listedOnce("List Fulfilled by Amazon", true),
-     {{sweep::Mode::KillTwice, 10, 4,
-       "the start-up settlement by feed type and time, killed after its search was answered and before it "
-       "stored anything of the found feed: the next start's same search finds no feed, says \"no feed was "
-       "made\" and List sends the rows again"}},
-     {10, 11},
-     8},
-    {"ListFBM", 16, 3, "ListingSweepChild.Run", listedOnce("List Fulfilled by Merchant", false)},
+    {"ListFBA", 17, 3, "ListingSweepChild.Run", listedOnce("List Fulfilled by Amazon", true), {}, {10, 11}, 8},
+    {"ListFBM", 16, 3, "ListingSweepChild.Run", listedOnce("List Fulfilled by Merchant", false), {}, {10, 11}, 8},
 };
 
 }  // namespace
