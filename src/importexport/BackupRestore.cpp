@@ -333,7 +333,6 @@ bool BackupRestore::doRestore(const QUrl& archive) {
                                                  QStringLiteral("Error"), true);
             return false;
         }
-        RestoreTransaction::stepTaken();
     }
 
     // 4. The supplier list and the note files, then the sent-list files.
@@ -370,8 +369,6 @@ void BackupRestore::settleUnfinishedRestore() {
         return;
     }
 }
-
-void BackupRestore::onRestoreStepForTests(std::function<void()> hook) { RestoreTransaction::onStepForTests(std::move(hook)); }
 
 void BackupRestore::install() {
     BackupService& service = BackupService::shared();
