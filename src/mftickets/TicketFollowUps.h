@@ -1,4 +1,7 @@
 #pragma once
+#include "mftickets/MFTicketModels.h"
+
+#include <QList>
 #include <QString>
 
 class MFTicketAPI;
@@ -27,6 +30,13 @@ public:
     // The ticket `number` (server id `ticketId`) is on shelf `toLocation` now.
     static void settleMove(StoreContext* main, const QString& number, const QString& ticketId,
                            const QString& toLocation);
+    // Before the server is asked to delete, sell or move tickets it listed:
+    // their outbox records (an upload whose answer was lost) go, saved, so a
+    // program stopped after the server's step never sends them again. The
+    // server holds them already; their numbers stay held. A record on its
+    // way in an upload stays: that upload's follow-ups settle it. Answers
+    // false when the save failed (shown).
+    static bool settleListed(StoreContext* main, const QList<ServerMFTicket>& tickets);
     // The server steps left stored, run one by one (not on the GUI thread):
     // each that got the server's answer leaves the store, one the server
     // could not be asked stays for the next cycle. Answers how many ran.

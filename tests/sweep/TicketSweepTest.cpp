@@ -207,7 +207,11 @@ protected:
 }  // namespace
 
 TEST_F(TicketSweepChild, Run) {
-    const QString road = sweep::childRoad();
+    QString road = sweep::childRoad();
+    // The same roads over a ticket the server holds while its record is
+    // still in the outbox (its upload's answer was lost).
+    const bool answerLost = road.endsWith(QLatin1String("Outbox"));
+    road.chop(answerLost ? 6 : 0);
     const bool scanRoad = road == QLatin1String("TicketScan");
     const bool rowsRoad = road == QLatin1String("DeleteRow") || road == QLatin1String("ClearAll");
     const bool purgeRoad = road == QLatin1String("MapPurge");
@@ -220,7 +224,7 @@ TEST_F(TicketSweepChild, Run) {
         if (!scanRoad && !importRoad) {
             scan(kItem1);
             ASSERT_TRUE(standsStill());
-            uploadCycle();
+            if (!answerLost) uploadCycle();
             if (rowsRoad || purgeRoad) {
                 scan(kItem2);
                 ASSERT_TRUE(standsStill());
@@ -431,9 +435,18 @@ void shelvesAndProducts(Sandbox& sandbox) {
     sandbox.addProduct(product(kItem2, QStringLiteral("Ticketed kettle"), 950, 21.00));
 }
 
+// As shelvesAndProducts, and the ticket the first scan makes (A1001 of
+// SKU A1001-001 on A1) already on the server: its upload's answer was lost.
+void firstTicketAlreadyUploaded(Sandbox& sandbox) {
+    shelvesAndProducts(sandbox);
+    sandbox.addServerTicket({{"id", "TID-A1001"}, {"ticket_number", "A1001"}, {"sku", "A1001-001"},
+                             {"locationid", "A1"}, {"asin", kItem1}, {"productname", "Ticketed teapot"},
+                             {"condition", "New"}, {"generated_date", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+}
+
 sweep::Road road(const char* name, int steps, int acting, std::function<void(const sweep::Outcome&, const Sandbox&)> check) {
     sweep::Road row{name, steps, acting, "TicketSweepChild.Run", std::move(check)};
-    row.prepare = shelvesAndProducts;
+    row.prepare = QByteArray(name).endsWith("Outbox") ? firstTicketAlreadyUploaded : shelvesAndProducts;
     return row;
 }
 
@@ -446,6 +459,9 @@ const std::vector<sweep::Road> kTicketRoads = {
     road("MapMove", 9, 4, movedToB2),
     road("MapPurge", 11, 4, purged),
     road("TicketImport", 13, 2, importedThenScanned),
+    road("ScanSoldOutbox", 7, 2, goneFromTheServer),
+    road("MapDeleteOutbox", 9, 3, goneFromTheServer),
+    road("MapMoveOutbox", 10, 4, movedToB2),
 };
 
 }  // namespace
