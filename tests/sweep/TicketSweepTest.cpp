@@ -194,6 +194,29 @@ protected:
         settle();
     }
 
+    // The seller's action of the road, as on the road and again to finish
+    // it: the item scanned when no row holds it (after the ticket import,
+    // which the seller, not sure it went through, imports again), the rows
+    // deleted, the ticket `number` sold, deleted, moved, or every ticket purged.
+    void act(const QString& road, const QString& number) {
+        if (road == QLatin1String("TicketImport")) importTickets();
+        if (road == QLatin1String("TicketScan") || road == QLatin1String("TicketImport")) {
+            if (!rows().isEmpty()) return;
+            scan(kItem1);
+            ASSERT_TRUE(standsStill());
+        } else if (road == QLatin1String("DeleteRow") || road == QLatin1String("ClearAll")) {
+            deleteRows(road == QLatin1String("ClearAll"));
+        } else if (road == QLatin1String("ScanSold")) {
+            sell(number);
+        } else if (road == QLatin1String("MapDelete")) {
+            deleteOnTheMap(number);
+        } else if (road == QLatin1String("MapMove")) {
+            moveOnTheMap(number, QStringLiteral("B2"));
+        } else if (road == QLatin1String("MapPurge")) {
+            purgeOnTheMap();
+        }
+    }
+
     // The number of the first row (the ticket the roads sell, delete or move).
     QString firstNumber() {
         const QList<ScanListObject*> listed = rows();
@@ -234,24 +257,7 @@ TEST_F(TicketSweepChild, Run) {
         const QString number = firstNumber();
         sweep::keepClockWithRealTime();
         sweep::armRoad();
-        if (scanRoad) {
-            scan(kItem1);
-            ASSERT_TRUE(standsStill());
-        } else if (rowsRoad) {
-            deleteRows(road == QLatin1String("ClearAll"));
-        } else if (road == QLatin1String("ScanSold")) {
-            sell(number);
-        } else if (road == QLatin1String("MapDelete")) {
-            deleteOnTheMap(number);
-        } else if (road == QLatin1String("MapMove")) {
-            moveOnTheMap(number, QStringLiteral("B2"));
-        } else if (purgeRoad) {
-            purgeOnTheMap();
-        } else if (importRoad) {
-            importTickets();
-            scan(kItem1);
-            ASSERT_TRUE(standsStill());
-        }
+        ASSERT_NO_FATAL_FAILURE(act(road, number));
         // The ticket loop's next cycle.
         uploadCycle();
         sweep::roadStandsStill();
@@ -264,31 +270,10 @@ TEST_F(TicketSweepChild, Run) {
         settle();
     }
     if (!sweep::runsFinish()) return;
-    // The seller finishes from the same window; the ticket loop runs its next cycle.
+    // The seller finishes from the same window, doing again what may not
+    // have been done; the ticket loop runs its next cycle.
     const QString number = firstNumber();
-    if (scanRoad) {
-        if (rows().isEmpty()) {
-            scan(kItem1);
-            ASSERT_TRUE(standsStill());
-        }
-    } else if (rowsRoad) {
-        deleteRows(road == QLatin1String("ClearAll"));
-    } else if (road == QLatin1String("ScanSold")) {
-        sell(number);
-    } else if (road == QLatin1String("MapDelete")) {
-        deleteOnTheMap(number);
-    } else if (road == QLatin1String("MapMove")) {
-        moveOnTheMap(number, QStringLiteral("B2"));
-    } else if (purgeRoad) {
-        purgeOnTheMap();
-    } else if (importRoad) {
-        // Not sure the import went through, the seller imports the file again; the item is scanned once.
-        importTickets();
-        if (rows().isEmpty()) {
-            scan(kItem1);
-            ASSERT_TRUE(standsStill());
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(act(road, number));
     uploadCycle();
     sweep::roadStandsStill();
     // The seller goes on: the next item scanned gets a number of its own, uploaded by the loop.
@@ -350,7 +335,9 @@ void noNumberTwice(const sweep::Outcome& outcome, const Sandbox& sandbox) {
         const QString number = t.section(QLatin1Char('|'), 0, 0);
         EXPECT_FALSE(seen.contains(number)) << "two tickets on the server are " << number.toStdString();
         seen.insert(number);
-        if (skuOf.contains(number)) EXPECT_EQ(t.section(QLatin1Char('|'), 1, 1), skuOf.value(number)) << t.toStdString();
+        if (skuOf.contains(number)) {
+            EXPECT_EQ(t.section(QLatin1Char('|'), 1, 1), skuOf.value(number)) << t.toStdString();
+        }
     }
     EXPECT_EQ(outcome.value("outbox"), QString()) << "left in the outbox";
     EXPECT_EQ(outcome.value("followups"), "0") << "server steps left for later";
