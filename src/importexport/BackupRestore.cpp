@@ -338,7 +338,6 @@ bool BackupRestore::doRestore(const QUrl& archive) {
                                                  QStringLiteral("Error"), true);
             return false;
         }
-        RestoreTransaction::stepTaken();
     }
     if (!RestoreTicketNumbers::keep(tickets, store->folder(), hasStore, &why)) {
         return failed(QStringLiteral("the ticket numbers"), why);
@@ -378,8 +377,6 @@ void BackupRestore::settleUnfinishedRestore() {
         return;
     }
 }
-
-void BackupRestore::onRestoreStepForTests(std::function<void()> hook) { RestoreTransaction::onStepForTests(std::move(hook)); }
 
 void BackupRestore::install() {
     BackupService& service = BackupService::shared();

@@ -68,6 +68,4 @@ public:
     // Tests: putting back the n-th member of the next restores fails (store
     // 1, settings 2, then supplier, notes and sent-list files); 0: none.
     static void failPutBackForTests(int nth);
-    // Tests: `hook` runs after each durable step of a restore (RestoreTransaction).
-    static void onRestoreStepForTests(std::function<void()> hook);
 };

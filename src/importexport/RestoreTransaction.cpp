@@ -1,6 +1,7 @@
 #include "importexport/RestoreTransaction.h"
 
 #include "importexport/BackupSettingsFile.h"
+#include "platform/DurableSteps.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -24,9 +25,11 @@ const QString kReplacing = QStringLiteral("replacing");
 const QString kDone = QStringLiteral("done");
 const QString kPartSuffix = QStringLiteral(".restoring");
 
-std::function<void()>& stepHook() {
-    static std::function<void()> hook;
-    return hook;
+// A file of the restore in place (or gone): one of the program's durable steps.
+void stepTaken(const QString& what, const QString& path = QString()) {
+    QByteArray label = QByteArrayLiteral("restore-") + what.toUtf8();
+    if (!path.isEmpty()) label += ':' + QFileInfo(path).fileName().toUtf8();
+    DurableSteps::reached(DurableSteps::Kind::FileWrite, label);
 }
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -75,7 +78,9 @@ void putKeptBack(const QList<std::pair<QString, QString>>& kept, const QStringLi
         QString why;
         if (!renameOver(aside, original, &why) && !copyInto(aside, original, &why)) {
             Log::write(QStringLiteral("Restore: could not put %1 back: %2").arg(original, why));
+            continue;
         }
+        stepTaken(QStringLiteral("undone"), original);
     }
 }
 
@@ -84,7 +89,7 @@ void putKeptBack(const QList<std::pair<QString, QString>>& kept, const QStringLi
 // outlive it (a done restore whose kept files are going).
 void removeFolder(const QString& folder, bool journalLast) {
     const QString journal = folder + QLatin1Char('/') + kJournal;
-    if (!journalLast) QFile::remove(journal);
+    if (!journalLast && QFile::remove(journal)) stepTaken(QStringLiteral("settled"));
     for (const QString& sub : {QStringLiteral("/unpacked"), QStringLiteral("/kept")}) QDir(folder + sub).removeRecursively();
     if (!QDir(folder).removeRecursively()) Log::write(QStringLiteral("Restore: %1 could not be removed").arg(folder));
 }
@@ -99,12 +104,6 @@ QJsonObject readJournal(const QString& folder) {
 QString journalState(const QString& folder) { return readJournal(folder).value(QLatin1String("state")).toString(); }
 
 }  // namespace
-
-void RestoreTransaction::onStepForTests(std::function<void()> hook) { stepHook() = std::move(hook); }
-
-void RestoreTransaction::stepTaken() {
-    if (const auto& hook = stepHook()) hook();
-}
 
 RestoreTransaction::RestoreTransaction(QString folder, QString archive)
     : m_folder(std::move(folder)), m_archive(std::move(archive)) {
@@ -155,7 +154,7 @@ bool RestoreTransaction::keep(const QString& destination, QString* why) {
         return false;
     }
     m_kept.append({destination, aside});
-    stepTaken();
+    stepTaken(QStringLiteral("kept"), destination);
     return true;
 }
 
@@ -163,7 +162,7 @@ bool RestoreTransaction::keepSettings(QString* why) {
     Q_ASSERT(!m_begun);
     if (!BackupSettingsFile::write(settingsKept(), false, why)) return false;
     m_settingsKept = true;
-    stepTaken();
+    stepTaken(QStringLiteral("kept-settings"));
     return true;
 }
 
@@ -183,7 +182,7 @@ bool RestoreTransaction::writeJournal(const QString& state, QString* why) {
         if (why) *why = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
-    stepTaken();
+    stepTaken(QStringLiteral("journal-") + state);
     return true;
 }
 
@@ -198,7 +197,7 @@ bool RestoreTransaction::putBack(const QString& member, const QString& destinati
     const bool replaced = exists(destination);
     // Replaced in one step; across file systems the copy is renamed into place instead.
     if (!(replaced && renameOver(member, destination, nullptr)) && !copyInto(member, destination, why)) return false;
-    stepTaken();
+    stepTaken(QStringLiteral("replaced"), destination);
     return true;
 }
 
@@ -209,7 +208,7 @@ bool RestoreTransaction::removeKept(const QString& destination, QString* why) {
         if (why) *why = QStringLiteral("%1: %2").arg(destination, systemError());
         return false;
     }
-    stepTaken();
+    stepTaken(QStringLiteral("removed"), destination);
     return true;
 }
 
@@ -241,7 +240,7 @@ bool RestoreTransaction::commit(QString* why) {
     // The journal stays for the next start, which tells the seller.
     QDir(unpackedFolder()).removeRecursively();
     QDir(keptFolder()).removeRecursively();
-    stepTaken();
+    stepTaken(QStringLiteral("kept-gone"));
     return true;
 }
 

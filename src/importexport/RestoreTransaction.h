@@ -2,7 +2,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 
 // Puts the members of a restore in place so that a failure part-way, or the
 // program killed part-way, leaves nothing half done. The restore has a folder
@@ -19,6 +18,10 @@
 // folder: a restore whose journal says "done" is finished; any other is
 // undone (everything kept goes back; before "replacing" nothing was
 // replaced yet).
+//
+// Each file step (the journal written, a file kept, replaced, removed or put
+// back, the kept files let go) is one of the program's durable steps
+// (platform/DurableSteps); the settings count as the settings' own writes.
 //
 // Put-back rule: a file at the destination is replaced by the member in one
 // step (a rename); where there is none, the member is copied there (written
@@ -62,15 +65,6 @@ public:
     // Settles the restore folder `folder`; *archive names the archive the
     // unfinished restore was taking (empty when not known).
     static Outcome settle(const QString& folder, QString* archive);
-
-    // Tests: `hook` runs after each durable step of a restore (the folder
-    // made with its journal, each file kept, the settings kept, the journal mark, each file
-    // replaced or removed, the settings replaced, the journal done, the
-    // kept files removed); empty: none.
-    static void onStepForTests(std::function<void()> hook);
-    // A durable step of the restore was taken (the settings replaced is
-    // taken by the restore itself).
-    static void stepTaken();
 
 private:
     struct Kept {

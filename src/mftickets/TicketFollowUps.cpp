@@ -73,6 +73,26 @@ void TicketFollowUps::settleDeletion(StoreContext* main, const QString& number, 
     if (deleted == Deleted::Yes) TicketNumbersHeld::release(main, {number});
 }
 
+bool TicketFollowUps::settleListed(StoreContext* main, const QList<ServerMFTicket>& tickets) {
+    if (!main) return true;
+    TicketOutboxTurn turn;
+    if (!turn.held()) return false;
+    bool dropped = false;
+    for (const ServerMFTicket& ticket : tickets) {
+        const QString number = ticket.ticket_number.value_or(QString());
+        if (number.isEmpty() || TicketOutboxTurn::isUploading(number)) continue;
+        for (Tickets* record : outboxRecords(main, number)) {
+            main->deleteObject(record);
+            dropped = true;
+        }
+    }
+    if (!dropped) return true;
+    StoreError error;
+    if (main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
+    if (!error.isExiting()) Utilities::LogError_showMsg(error.toString(), true);
+    return false;
+}
+
 void TicketFollowUps::settleMove(StoreContext* main, const QString& number, const QString& ticketId,
                                  const QString& toLocation) {
     if (!main || number.isEmpty()) return;

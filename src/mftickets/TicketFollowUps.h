@@ -1,4 +1,6 @@
 #pragma once
+#include "mftickets/MFTicketModels.h"
+
 #include <QList>
 #include <QString>
 
@@ -41,6 +43,13 @@ public:
     // The outbox records of `number` in `main` (a failed lookup is logged
     // and finds none).
     static QList<Tickets*> outboxRecordsOf(StoreContext* main, const QString& number);
+    // Before the server is asked to delete, sell or move tickets it listed:
+    // their outbox records (an upload whose answer was lost) go, saved, so a
+    // program stopped after the server's step never sends them again. The
+    // server holds them already; their numbers stay held. A record on its
+    // way in an upload stays: that upload's follow-ups settle it. Answers
+    // false when the save failed (shown).
+    static bool settleListed(StoreContext* main, const QList<ServerMFTicket>& tickets);
     // The server steps left stored, run one by one (not on the GUI thread):
     // each that got the server's answer leaves the store, one the server
     // could not be asked stays for the next cycle. Answers how many ran.

@@ -426,13 +426,18 @@ void MFInventoryMap::cmdPurgeClicked() {
         boxInprogress->setStatus(QStringLiteral("Purge tickets ..."));
         controlStatus(true);
         Dispatch::pumpFor(kMapShortPauseMs);
+        // The outbox is emptied (and saved) before the server purges: emptied
+        // after, a program stopped between the two would send its records
+        // again at the next start, and purged tickets would be back on the
+        // server. A purge that then fails leaves the outbox empty, as the
+        // seller asked, and the server's tickets for another try.
+        PrintTicketUtils::purgeTickets();
         const DeleteRowsResult purged = api.purgeTicket();
         if (!purged.status.isEmpty()) {
             controlStatus(false);
             Utilities::ShowMessage_title_isError(purged.status, QStringLiteral("MF Ticket"), false);
             return;
         }
-        PrintTicketUtils::purgeTickets();
         ShelfLocationUtils::resetShelf();
         mTickets.clear();
         {

@@ -97,6 +97,10 @@ void MFMoveTicket::cmdMoveClicked() {
 
         QList<MoveTicketModel> request;
         for (const ServerMFTicket& t : m_tickets) request.append(MoveTicketModel(t.ticketid.value_or(QString()), target));
+        if (!TicketFollowUps::settleListed(ShelfLocationUtils::mainContext(), m_tickets)) {
+            controlStatus(false);
+            return;
+        }
         MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
         const MoveTicketResults result = api.moveTickets(request);
         if (!result.status.isEmpty()) {

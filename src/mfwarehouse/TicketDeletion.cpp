@@ -9,6 +9,8 @@
 TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets, StoreContext* context,
                                             const DeleteOne& deleteOne) {
     Outcome outcome;
+    // Nothing is deleted while an outbox record could still bring a ticket back (the failed save was shown).
+    if (!TicketFollowUps::settleListed(context, tickets)) return outcome;
     bool shelvesChanged = false;
     for (const ServerMFTicket& ticket : tickets) {
         const DeleteTicketResult result =

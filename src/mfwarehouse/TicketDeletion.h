@@ -3,9 +3,11 @@
 // scan-sold window do: each deletion on the ticket server lowers the local
 // balance of the shelf the server names (not below 0; the unsent mark is
 // left alone) and settles the number's outbox record in the same save
-// (TicketFollowUps::settleDeletion). The loop stops at the first ticket the server refuses; the
-// balances lowered before it are saved (save with retry; a failed save is
-// shown), so a second attempt starts at the first ticket not yet deleted.
+// (TicketFollowUps::settleDeletion); the outbox records of the tickets go
+// first, saved, before any is deleted (TicketFollowUps::settleListed). The
+// loop stops at the first ticket the server refuses; the balances lowered
+// before it are saved (save with retry; a failed save is shown), so a
+// second attempt starts at the first ticket not yet deleted.
 #include "mftickets/MFTicketModels.h"
 
 #include <QList>

@@ -26,6 +26,7 @@ const char* nameOf(Kind kind) {
         case Kind::SettingsWrite: return "settings";
         case Kind::RequestSent: return "send";
         case Kind::ReplyRead: return "reply";
+        case Kind::FileWrite: return "file";
     }
     return "?";
 }

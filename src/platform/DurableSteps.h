@@ -1,8 +1,10 @@
 #pragma once
 // The program's durable steps: a store save once committed, a settings write
-// once synced, a request just before it leaves and a reply just after it
-// arrived. The store, the settings and the HTTP client report each one here;
-// nothing else does.
+// once synced, a request just before it leaves, a reply just after it
+// arrived, and a file of the seller's data put in place or removed by a
+// restore (each kept file, each journal mark, each file replaced). The
+// store, the settings, the HTTP client and the restore's transaction report
+// each one here; nothing else does.
 //
 // Only test builds act on them. A test arms the count in its child program
 // (ORV_DURABLE_KILL_AT=k stops the program with SIGKILL at the k-th step
@@ -13,7 +15,7 @@
 
 namespace DurableSteps {
 
-enum class Kind { StoreSave, SettingsWrite, RequestSent, ReplyRead };
+enum class Kind { StoreSave, SettingsWrite, RequestSent, ReplyRead, FileWrite };
 
 #ifdef ORV_TEST_BUILD
 // Starts counting from zero with the environment's kill step and steps file

@@ -1,35 +1,57 @@
 // Restore Now killed at each of its durable steps: the program runs as a
 // child process over one profile, the seller answers YES to the restore, and
-// the child stops itself with SIGKILL right after its k-th durable step (the
-// restore folder made, each file kept, the settings kept, the journal mark,
-// each file replaced, the settings replaced, the journal done, the kept files
-// gone). The program is then started again over the same profile: its data
-// and settings are wholly the current ones (the restore undone) or wholly the
-// backup's (the restore finished), the seller is told which, and nothing of
-// the restore is left behind.
+// the child stops itself with SIGKILL right after its k-th durable step
+// (ORV_DURABLE_KILL_AT: the restore folder made, each file kept, the settings
+// kept, the journal mark, each file replaced, the settings replaced, the
+// journal done, the kept files gone). The program is then started again over
+// the same profile: its data and settings are wholly the current ones (the
+// restore undone) or wholly the backup's (the restore finished), the seller
+// is told which, and nothing of the restore is left behind.
 #include "BackupPaneFixture.h"
+
+#include "importexport/BackupMembers.h"
+#include "platform/DurableSteps.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <csignal>
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 using namespace backuptest;
 
 namespace restorekill {
 
-// The durable steps of the restore below: the folder, four files kept (the
-// store, the supplier list, a note, a sent list), the settings kept, the
+// The durable steps of the restore below, "kind label" as the program
+// counts them: the folder with its journal, four files kept (the store, the
+// supplier list, a note, a sent list), the settings written and kept, the
 // journal mark, the store, the settings, three files replaced, the journal
 // done, the kept files gone.
-constexpr int kSteps = 14;
-constexpr int kJournalMark = 7;
-constexpr int kJournalDone = 13;
+constexpr const char* kSteps[] = {
+    "file restore-journal-keeping",
+    "file restore-kept:OSXCoreDataObjC.storedata",
+    "file restore-kept:supplier.txt",
+    "file restore-kept:Note1.txt",
+    "file restore-kept:sent-2025-05-17 10:00:00 GMT_3.txt",
+    "settings sync",  // the settings written before they are kept
+    "file restore-kept-settings",
+    "file restore-journal-replacing",
+    "file restore-replaced:OSXCoreDataObjC.storedata",
+    "settings sync",  // the backup's settings
+    "file restore-replaced:supplier.txt",
+    "file restore-replaced:Note1.txt",
+    "file restore-replaced:sent-2025-05-17 10:00:00 GMT_3.txt",
+    "file restore-journal-done",
+    "file restore-kept-gone",
+};
+constexpr int kStepCount = int(std::size(kSteps));
+const QString kJournalMark = QStringLiteral("file restore-journal-replacing");
+const QString kJournalDone = QStringLiteral("file restore-journal-done");
 
 const char* const kChildEnv = "ORV_RESTORE_KILL_CHILD";
-const char* const kKillAtEnv = "ORV_RESTORE_KILL_AT";
+const QString kStepsFile = QStringLiteral("durable-steps.txt");
 
 QString childStep() { return qEnvironmentVariable(kChildEnv); }
 QString archivePath() { return Paths::documents() + QStringLiteral("/kept.orvanta"); }
@@ -91,22 +113,15 @@ TEST_F(RestoreKillChild, PreparesABackupAndLaterData) {
 
 TEST_F(RestoreKillChild, RestoresUntilKilled) {
     if (childStep() != QLatin1String("restore")) GTEST_SKIP() << "a child of RestoreKilled";
-    const int killAt = qEnvironmentVariableIntValue(kKillAtEnv);
-    int steps = 0;
-    BackupRestore::onRestoreStepForTests([&] {
-        ++steps;
-        std::printf("STEP %d\n", steps);
-        std::fflush(stdout);
-        if (steps == killAt) ::raise(SIGKILL);
-    });
     restoreField()->setText(archivePath());
+    DurableSteps::arm();
     press("cmdRestore");  // the question answered YES
-    BackupRestore::onRestoreStepForTests({});
+    DurableSteps::disarm();
     EXPECT_EQ(terminations, 1);
     EXPECT_TRUE(shown(QStringLiteral("Data were restore successfully!\nOrvanta needs to close to take effect.\n\n"
                                      "Please click OK to close Orvanta now"),
                       QStringLiteral("Restore"), false));
-    std::printf("RESTORED %d\n", steps);
+    std::printf("RESTORED %d\n", DurableSteps::count());
 }
 
 // The next start, as the program's own start runs it: the restore is settled
@@ -114,7 +129,9 @@ TEST_F(RestoreKillChild, RestoresUntilKilled) {
 TEST(RestoreKillRestart, StartsAgain) {
     if (childStep() != QLatin1String("restart")) GTEST_SKIP() << "a child of RestoreKilled";
     ScriptedAlerts alerts;
+    DurableSteps::arm();
     BackupRestore::settleUnfinishedRestore();
+    DurableSteps::disarm();
     QStringList lines = dataNow();
     for (const auto& s : alerts.shown()) {
         lines << QStringLiteral("said %1|%2|%3").arg(s.request.windowTitle, s.request.warning ? "warning" : "info",
@@ -143,7 +160,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORV_TEST_HOME"), m_root.path());
         env.insert(QLatin1String(kChildEnv), QLatin1String(step));
-        env.insert(QLatin1String(kKillAtEnv), QString::number(killAt));
+        env.insert(QStringLiteral("ORV_DURABLE_STEPS_FILE"), m_root.filePath(kStepsFile));
+        env.remove(QStringLiteral("ORV_DURABLE_KILL_AT"));
+        if (killAt > 0) env.insert(QStringLiteral("ORV_DURABLE_KILL_AT"), QString::number(killAt));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
@@ -161,6 +180,23 @@ protected:
         file.remove();
         return lines;
     }
+    // The restore's durable steps as its child counted them, "kind label".
+    QStringList stepsTaken() {
+        QFile file(m_root.filePath(kStepsFile));
+        QStringList steps;
+        if (!file.open(QIODevice::ReadOnly)) return steps;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            steps << line.section(QLatin1Char(' '), 1);
+        }
+        return steps;
+    }
+
+    void prepare() {
+        const Run prepared = runChild("prepare", "RestoreKillChild.PreparesABackupAndLaterData");
+        ASSERT_EQ(prepared.code, 0) << prepared.output.toStdString();
+        ASSERT_TRUE(prepared.output.contains("[       OK ] RestoreKillChild.PreparesABackupAndLaterData"))
+            << prepared.output.toStdString();
+    }
 
     QTemporaryDir m_root;
 };
@@ -169,27 +205,26 @@ TEST_P(RestoreKilled, TheNextStartFindsTheWholeOldOrTheWholeNewDataAndSaysWhich)
     const int killAt = GetParam();
     SCOPED_TRACE(killAt);
     ASSERT_TRUE(m_root.isValid());
-    const Run prepared = runChild("prepare", "RestoreKillChild.PreparesABackupAndLaterData");
-    ASSERT_EQ(prepared.code, 0) << prepared.output.toStdString();
-    ASSERT_TRUE(prepared.output.contains("[       OK ] RestoreKillChild.PreparesABackupAndLaterData"))
-        << prepared.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepare());
 
     const Run restore = runChild("restore", "RestoreKillChild.RestoresUntilKilled", killAt);
     const QString archive = m_root.filePath(QStringLiteral("Documents/kept.orvanta"));
-    if (killAt <= kSteps) {
+    QStringList expectedSteps;
+    for (int i = 0; i < std::min(killAt, kStepCount); ++i) expectedSteps << QString::fromLatin1(kSteps[i]);
+    const QStringList taken = stepsTaken();
+    if (killAt <= kStepCount) {
         ASSERT_EQ(restore.status, QProcess::CrashExit) << restore.output.toStdString();
-        EXPECT_TRUE(restore.output.contains(QByteArray("STEP ") + QByteArray::number(killAt)));
-        EXPECT_FALSE(restore.output.contains(QByteArray("STEP ") + QByteArray::number(killAt + 1)));
     } else {
         // Unkilled: the restore has exactly the steps the table counts.
         ASSERT_EQ(restore.status, QProcess::NormalExit);
         EXPECT_EQ(restore.code, 0) << restore.output.toStdString();
-        EXPECT_TRUE(restore.output.contains(QByteArray("RESTORED ") + QByteArray::number(kSteps)))
+        EXPECT_TRUE(restore.output.contains(QByteArray("RESTORED ") + QByteArray::number(kStepCount)))
             << restore.output.toStdString();
     }
+    EXPECT_EQ(taken.join(QLatin1Char('\n')).toStdString(), expectedSteps.join(QLatin1Char('\n')).toStdString());
 
     const QStringList found = restart();
-    const bool finished = killAt >= kJournalDone;
+    const bool finished = taken.contains(kJournalDone);
     QStringList expected = finished ? kBackup : kCurrent;
     if (finished) {
         expected << QStringLiteral("said Restore|info|The backup %1 was restored: your data and settings are the backup's.")
@@ -203,14 +238,70 @@ TEST_P(RestoreKilled, TheNextStartFindsTheWholeOldOrTheWholeNewDataAndSaysWhich)
     EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 
     // Settled once: the start after it says nothing and finds the same data.
-    if (killAt == kJournalMark || killAt == kJournalDone) {
+    if (!taken.isEmpty() && (taken.last() == kJournalMark || taken.last() == kJournalDone)) {
         expected.removeLast();
         EXPECT_EQ(restart().join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStep, RestoreKilled, ::testing::Range(1, kSteps + 2),
+INSTANTIATE_TEST_SUITE_P(EachStep, RestoreKilled, ::testing::Range(1, kStepCount + 2),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param > kSteps ? std::string("NotKilled")
+                             return info.param > kStepCount ? std::string("NotKilled")
                                                         : "KilledAtStep" + std::to_string(info.param);
+                         });
+
+// Killed again while the next start undoes the restore: killed first right
+// after the store was replaced, then the next start is killed at each of its
+// own durable steps (each kept file put back, the settings put back, the
+// journal gone). The start after it finds the whole current data and says
+// the restore was undone.
+constexpr int kSettleSteps = 6;
+
+class RestoreKilledTwice : public RestoreKilled {};
+
+TEST_P(RestoreKilledTwice, TheStartAfterAKilledUndoFinishesTheUndo) {
+    const int again = GetParam();
+    SCOPED_TRACE(again);
+    ASSERT_TRUE(m_root.isValid());
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    int storeReplaced = 0;
+    while (storeReplaced < kStepCount &&
+           QString::fromLatin1(kSteps[storeReplaced]) != QStringLiteral("file restore-replaced:") + BackupMembers::kStore) {
+        ++storeReplaced;
+    }
+    ASSERT_LT(storeReplaced, kStepCount);
+    ++storeReplaced;  // the step, counted from 1
+    const Run restore = runChild("restore", "RestoreKillChild.RestoresUntilKilled", storeReplaced);
+    ASSERT_EQ(restore.status, QProcess::CrashExit) << restore.output.toStdString();
+
+    const Run undoing = runChild("restart", "RestoreKillRestart.StartsAgain", again);
+    const QStringList taken = stepsTaken();
+    if (again <= kSettleSteps) {
+        ASSERT_EQ(undoing.status, QProcess::CrashExit) << undoing.output.toStdString();
+        ASSERT_EQ(taken.size(), again);
+    } else {
+        // Unkilled: the undo has exactly the steps the table counts.
+        ASSERT_EQ(undoing.status, QProcess::NormalExit) << undoing.output.toStdString();
+        EXPECT_EQ(taken.size(), kSettleSteps) << taken.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QStringList expected = kCurrent;
+    const QString archive = m_root.filePath(QStringLiteral("Documents/kept.orvanta"));
+    // Once the journal is gone the next start no longer knows the archive's name.
+    const QString which = taken.contains(QStringLiteral("file restore-settled"))
+                              ? QStringLiteral("The last restore")
+                              : QStringLiteral("The restore of the backup %1").arg(archive);
+    if (again <= kSettleSteps) {
+        expected << QStringLiteral("said Restore|warning|%1 did not finish: Orvanta was stopped during it. It was "
+                                   "undone, and your data and settings are as they were before it. Restore the backup "
+                                   "again to bring its data back.")
+                        .arg(which);
+    }
+    EXPECT_EQ(restart().join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStepOfTheUndo, RestoreKilledTwice, ::testing::Range(1, kSettleSteps + 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param > kSettleSteps ? std::string("UndoNotKilled")
+                                                              : "UndoKilledAtStep" + std::to_string(info.param);
                          });

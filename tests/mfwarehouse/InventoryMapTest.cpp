@@ -365,9 +365,10 @@ TEST_F(InventoryMap, AValueBegunDuringASearchIsDroppedWholeNeverSearchedAsAFragm
     EXPECT_EQ(value->text(), "sku-b");
 }
 
-// A ticket whose upload answer was lost stays in the outbox and is sent
-// again with overwrite: Delete drops its record and Move rewrites its
-// shelf in the same step, so the resend never undoes them.
+// A ticket whose upload answer was lost stays in the outbox and would be
+// sent again with overwrite: Delete and Move drop its record (the server
+// listed the ticket, so it holds it) before they ask the server, so no
+// resend undoes them.
 TEST_F(InventoryMap, DeleteAndMoveSettleTheNumbersOutboxRecord) {
     addShelf("A1", 2, 9);
     addShelf("B2", 0, 4);
@@ -397,7 +398,8 @@ TEST_F(InventoryMap, DeleteAndMoveSettleTheNumbersOutboxRecord) {
     for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest())) {
         outbox << t->ticket_number() + QLatin1Char('@') + t->locationid();
     }
-    EXPECT_EQ(outbox, QStringList{"A1002@B2"});
+    // The server holds both: their records went, saved, before the server was asked.
+    EXPECT_EQ(outbox, QStringList{});
     EXPECT_FALSE(context()->hasChanges());
 
     // The ticket loop sends what is left.

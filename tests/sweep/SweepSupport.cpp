@@ -140,6 +140,7 @@ TEST_P(SweepCase, TheRoadEndsRight) {
     ASSERT_TRUE(profile.isValid());
     Sandbox sandbox;
     ASSERT_TRUE(sandbox.start());
+    if (c.road->prepare) c.road->prepare(sandbox);
     const QString refresh = sandbox.issueRefreshToken();
     const QString access = sandbox.issueAccessToken(3600);
 

@@ -59,6 +59,8 @@ struct Road {
     // steps, and the steps of that start and finish, at most.
     std::vector<int> restartSweptAfter{};
     int restartSteps = 0;
+    // What the server holds before the road (its shelves, products, tickets); empty: nothing.
+    std::function<void(Sandbox&)> prepare{};
 };
 
 struct Case {
