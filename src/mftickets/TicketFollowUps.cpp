@@ -81,7 +81,7 @@ bool TicketFollowUps::settleListed(StoreContext* main, const QList<ServerMFTicke
     for (const ServerMFTicket& ticket : tickets) {
         const QString number = ticket.ticket_number.value_or(QString());
         if (number.isEmpty() || TicketOutboxTurn::isUploading(number)) continue;
-        for (Tickets* record : outboxRecords(main, number)) {
+        for (Tickets* record : outboxRecordsOf(main, number)) {
             main->deleteObject(record);
             dropped = true;
         }
