@@ -5,6 +5,7 @@
 // failure, never a step that went through. One case per operation.
 #include "PrepDeclaration.h"
 #include "inbound/InboundRoad.h"
+#include "inbound/UnsettledConfirmations.h"
 
 #include "support/ReplyMutations.h"
 
@@ -141,6 +142,10 @@ std::vector<StepCall> InboundStepsReplyTable::calls() {
          [](T&, const Plan& p) { return client().listPlacementOptions_nextToken(p.id, QString()).errorText(); }},
         {"confirmPlacementOption", Stage::Placed, "inboundPlans/{plan}/placementOptions/",
          [](T&, const Plan& p) {
+             // Each reply is read as by a program that sent no confirmation
+             // before: one the last unreadable reply left of unknown outcome
+             // would otherwise be settled by reading the plan, and not sent.
+             UnsettledConfirmations::clear(UnsettledConfirmations::key(QStringLiteral("confirmPlacementOption"), p.id));
              return client()
                  .confirmPlacementOption_placementOptionId(p.id, p.placement.placementOptionId.value_or(QString()))
                  .errorText();

@@ -16,6 +16,7 @@
 #include "feeds/FeedAPI.h"
 #include "feeds/ListingItem.h"
 #include "feeds/ReplishmentSKU.h"
+#include "mftickets/TicketUploader.h"
 #include "platform/Clock.h"
 #include "platform/Commands.h"
 #include "platform/Dispatch.h"
@@ -33,6 +34,8 @@
 #include "support/ScriptedModal.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -41,8 +44,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -232,6 +237,27 @@ protected:
     }
     static void settle() {
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+
+    // One cycle of the ticket loop, on a worker as the loop runs it, while
+    // this thread delivers its events; false when it did not end in `ms`.
+    bool runTicketUploadCycle(int ms = 60000) {
+        TicketUploader uploader(context());
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            uploader.sendTickets_internal();
+            done = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!done.load() && timer.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        const bool ended = done.load();
+        worker.join();
+        settle();
+        return ended;
     }
 
     // The catalog requests made, as "keywords=..." or "TYPE=..." or "item=ASIN".

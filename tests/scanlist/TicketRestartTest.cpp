@@ -110,18 +110,7 @@ protected:
         ASSERT_TRUE(context()->save());
     }
     ScanListTable* table() { return screen->findChild<ScanListTable*>("theTable"); }
-    // One cycle of the ticket loop, on a worker as the loop runs it.
-    void uploadCycle() {
-        TicketUploader uploader(context());
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            uploader.sendTickets_internal();
-            done = true;
-        });
-        waitFor([&] { return done.load(); }, 60000);
-        worker.join();
-        settle();
-    }
+    void uploadCycle() { runTicketUploadCycle(); }
     QString importFile(const QByteArray& lines) {
         const QString path = QDir::home().filePath(QStringLiteral("tickets.txt"));
         QFile file(path);

@@ -80,19 +80,7 @@ protected:
     }
     ScanListTable* table() { return screen->findChild<ScanListTable*>("theTable"); }
 
-    // One cycle of the ticket loop, on a worker as the loop runs it.
-    void uploadCycle() {
-        TicketUploader uploader(context());
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            uploader.sendTickets_internal();
-            done = true;
-        });
-        const bool ended = sweep::waitFor([&] { return done.load(); });
-        worker.join();
-        ASSERT_TRUE(ended);
-        settle();
-    }
+    void uploadCycle() { ASSERT_TRUE(runTicketUploadCycle()); }
 
     // The main screen's rows with tickets deleted: the rows selected and
     // Delete Row, or Clear All; each question answered YES.
