@@ -442,6 +442,34 @@ TEST_F(TicketNumbersOnce, AnMSKUTypedIntoTheGridRewritesTheRowsOutboxRecords) {
     EXPECT_EQ(alerts.count(), 0u);
 }
 
+// A row whose ticket already reached the server (its outbox record gone
+// with the upload's answer): a number or MSKU typed into the grid then
+// reaches the server too. The number the row gives up is deleted there and
+// the new one stored; a new MSKU replaces the server ticket's SKU. Today the
+// edit only looks at the outbox: the server keeps A1001 for the teapot next
+// to A1050 (two tickets for one item), and keeps the old SKU on A1001.
+TEST_F(TicketNumbersOnce, DISABLED_AGridEditOfARowWhoseTicketWasUploadedReachesTheServer) {
+    ONCE_REQUIRE_CUPS();
+    openAdvanced();
+    ScanListObject* teapot = scanTeapotOntoA1();
+    ASSERT_NE(teapot, nullptr);
+    const QString teapotSku = teapot->mSKU();
+    nextTicketCycle();
+    ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
+    ASSERT_TRUE(outbox().isEmpty());
+
+    ASSERT_TRUE(typeIntoCell(*screen, rows().indexOf(teapot), "colTicket", "A1050"));
+    ASSERT_EQ(teapot->ticket_number(), "A1050");
+    nextTicketCycle();
+    EXPECT_EQ(serverTickets(), QStringList{"A1050@A1"});
+
+    ASSERT_TRUE(typeIntoCell(*screen, rows().indexOf(teapot), "colsku", "TEAPOT-BLUE"));
+    ASSERT_EQ(teapot->mSKU(), "TEAPOT-BLUE");
+    nextTicketCycle();
+    EXPECT_EQ(serverSkuOf("A1050"), "TEAPOT-BLUE");
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
 // Two rows of one SKU are two items: a ticket printed for one goes on that
 // row only, and each row's numbers reach the server as its own.
 TEST_F(TicketNumbersOnce, RowsOfOneSKUEachKeepTheirOwnTickets) {
