@@ -126,8 +126,8 @@ bool RowTicketEdits::changeTicketList(ScanListObject* row, const QString& typed)
 
     // A number the row gives up leaves the outbox; the server's copy, if an
     // upload got there, is deleted by a follow-up, and the number stays held.
+    // An uploaded ticket has no record left, and is deleted all the same.
     for (const QString& number : removed) {
-        if (TicketFollowUps::outboxRecordsOf(main, number).isEmpty()) continue;
         TicketFollowUps::settleDeletion(main, number, row->mSKU(), TicketFollowUps::Deleted::No);
     }
     // A new number is held and queued for the server with its shelf.
@@ -155,8 +155,11 @@ bool RowTicketEdits::changeSKU(ScanListObject* row, const QString& sku) {
     TicketOutboxTurn turn;
     if (!turn.held()) return false;
     QList<Tickets*> records;
+    QStringList uploaded;  // numbers no record waits for: the server holds their tickets
     for (const QString& number : numbers) {
-        for (Tickets* record : TicketFollowUps::outboxRecordsOf(main, number)) {
+        const QList<Tickets*> waiting = TicketFollowUps::outboxRecordsOf(main, number);
+        if (waiting.isEmpty() && !TicketOutboxTurn::isUploading(number)) uploaded.append(number);
+        for (Tickets* record : waiting) {
             if (record->sku() == row->mSKU()) records.append(record);
         }
     }
@@ -183,5 +186,12 @@ bool RowTicketEdits::changeSKU(ScanListObject* row, const QString& sku) {
         next->setId(Utilities::getNewId());
     }
     row->setMSKU(sku);
+    // A ticket the server holds already takes the new SKU through a record
+    // of its own, whose upload replaces the server's ticket.
+    for (const QString& number : uploaded) {
+        QString shelf = shelfOfRowNumbers(main, {number});
+        if (shelf.isEmpty()) shelf = ::codeOfNumber(codesOfNumbers(main), number);
+        PrintTicketUtils::addTicketRecord(number, shelf, row);
+    }
     return true;
 }

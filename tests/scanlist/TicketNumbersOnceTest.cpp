@@ -445,10 +445,8 @@ TEST_F(TicketNumbersOnce, AnMSKUTypedIntoTheGridRewritesTheRowsOutboxRecords) {
 // A row whose ticket already reached the server (its outbox record gone
 // with the upload's answer): a number or MSKU typed into the grid then
 // reaches the server too. The number the row gives up is deleted there and
-// the new one stored; a new MSKU replaces the server ticket's SKU. Today the
-// edit only looks at the outbox: the server keeps A1001 for the teapot next
-// to A1050 (two tickets for one item), and keeps the old SKU on A1001.
-TEST_F(TicketNumbersOnce, DISABLED_AGridEditOfARowWhoseTicketWasUploadedReachesTheServer) {
+// the new one stored; a new MSKU replaces the server ticket's SKU.
+TEST_F(TicketNumbersOnce, AGridEditOfARowWhoseTicketWasUploadedReachesTheServer) {
     ONCE_REQUIRE_CUPS();
     openAdvanced();
     ScanListObject* teapot = scanTeapotOntoA1();
