@@ -189,3 +189,23 @@ TEST_F(WizardTest, DISABLED_ALostPlacementConfirmationIsNotFollowedByAnotherPlac
         << "a second placement was confirmed on a plan whose first confirmation may have landed";
     EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
 }
+
+// The same for the carrier: a transportation confirmation whose answer was
+// lost, then another carrier chosen and confirmed. The marketplace may hold
+// the first carrier already; the second is not sent before that is read.
+TEST_F(WizardTest, DISABLED_ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirmation) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("United States Postal Service");
+    sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/transportationOptions/confirmation");
+    w.cmdConfirmClicked();
+    ASSERT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+
+    chooseCarrier("United Parcel Service Inc. (Amazon Partnered)");
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1)
+        << "a second carrier was confirmed on a plan whose first confirmation may have landed";
+}
