@@ -162,3 +162,50 @@ TEST_F(WizardTest, ALostPlacementConfirmationWhoseStateCannotBeReadIsNotSentAgai
     EXPECT_EQ(w.selectedTab(), "final");
     EXPECT_EQ(storedPlacement(), placementId);
 }
+
+// A placement confirmation whose answer was lost, after which the seller goes
+// back and takes another placement: the earlier one may have been confirmed,
+// so the new one is not sent until the marketplace's placements are read and
+// show none confirmed.
+TEST_F(WizardTest, DISABLED_ALostPlacementConfirmationIsNotFollowedByAnotherPlacementsConfirmation) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    const QString firstId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
+    sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/placementOptions/" + firstId + "/confirmation");
+    w.cmdConfirmClicked();
+    ASSERT_EQ(requestsOf("POST", "/placementOptions/" + firstId + "/confirmation"), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+
+    // The seller goes back and takes the next placement.
+    w.cmdPreviousClicked();
+    ASSERT_EQ(w.selectedTab(), "tab0");
+    next(1);
+    const QString secondId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
+    ASSERT_NE(secondId, firstId);
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/" + secondId + "/confirmation"), 0)
+        << "a second placement was confirmed on a plan whose first confirmation may have landed";
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+}
+
+// The same for the carrier: a transportation confirmation whose answer was
+// lost, then another carrier chosen and confirmed. The marketplace may hold
+// the first carrier already; the second is not sent before that is read.
+TEST_F(WizardTest, DISABLED_ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirmation) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("United States Postal Service");
+    sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/transportationOptions/confirmation");
+    w.cmdConfirmClicked();
+    ASSERT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+
+    chooseCarrier("United Parcel Service Inc. (Amazon Partnered)");
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1)
+        << "a second carrier was confirmed on a plan whose first confirmation may have landed";
+}
