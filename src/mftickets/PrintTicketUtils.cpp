@@ -491,10 +491,12 @@ void PrintTicketUtils::purgeTickets() {
             logTicketStoreError(error);
             return;
         }
-        // A ticket on its way in an upload is deleted again after its call.
+        // A ticket on its way in an upload is deleted again after its call;
+        // its number stays held until the server confirmed the purge.
         for (Tickets* record : records) {
             if (TicketOutboxTurn::isUploading(record->ticket_number())) {
-                TicketFollowUps::settleDeletion(main, record->ticket_number(), record->sku());
+                TicketFollowUps::settleDeletion(main, record->ticket_number(), record->sku(),
+                                                TicketFollowUps::Deleted::No);
             } else {
                 main->deleteObject(record);
             }
