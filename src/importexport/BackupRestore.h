@@ -2,7 +2,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 
 // The backup of the seller's data to one archive, locally or on Google
 // Drive, and its restore. Class-level; every operation runs on the GUI thread
