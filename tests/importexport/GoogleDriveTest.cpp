@@ -225,6 +225,30 @@ TEST_F(DriveBackup, ARedirectWithAnotherStateGetsNoTokenAndEndsSilently) {
     EXPECT_EQ(alerts.count(), 0u);
 }
 
+// The token service's answer to the sign-in's exchange is read by its model:
+// a token whose expiry is text, or whose parts have the wrong types, signs
+// no one in, keeps nothing and uploads nothing, as a refused exchange does.
+TEST_F(DriveBackup, AnExchangeReplyThatDoesNotReadAsATokenSignsNoOneIn) {
+    for (const QByteArray body : {QByteArray(R"({"access_token":"tok","expires_in":"3600","refresh_token":"r"})"),
+                                  QByteArray(R"({"access_token":"tok","expires_in":3600,"refresh_token":7})"),
+                                  QByteArray(R"({"access_token":null,"refresh_token":"r"})"),
+                                  QByteArray(R"(["tok"])")}) {
+        SCOPED_TRACE(body.toStdString());
+        const int exchanges = fx.sandbox.requestCount(QStringLiteral("/google/oauth2/token"));
+        fx.sandbox.reshapeNext(1, QStringLiteral("/google/oauth2/token"), [body](const QByteArray&) { return body; });
+        SignInBrowser browser;
+        BackupRestore::doBackup2GoogleDrive(QStringLiteral("unread"));
+        ASSERT_TRUE(waitFor([&] {
+            return browser.redirectsDelivered() == 1 && !GoogleSignIn::current() &&
+                   fx.sandbox.requestCount(QStringLiteral("/google/oauth2/token")) == exchanges + 1;
+        }));
+        waitFor([] { return false; }, 300);
+        EXPECT_FALSE(GoogleAuthorization::load());
+        EXPECT_TRUE(fx.sandbox.driveFiles().isEmpty());
+        EXPECT_EQ(alerts.count(), 0u);
+    }
+}
+
 TEST_F(DriveBackup, DecliningOrLeavingTheSignInShowsNothingAndUploadsNothing) {
     {
         SignInBrowser browser(SignInBrowser::Act::Deny);
