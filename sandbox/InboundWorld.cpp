@@ -1200,6 +1200,8 @@ void InboundWorld::landDeliveryWindows(const Context& c, Plan& plan, const QStri
 InboundWorld::Answer InboundWorld::listDeliveryWindowOptions(const Context& c, const QString& planId,
                                                              const QString& shipmentId, int pageSize,
                                                              const QString& token) {
+    // Windows generated lie ready whether or not anyone polled their generation.
+    landUnpolled(c, planId);
     Plan* plan = planOf(c, planId);
     if (!plan || plan->status.isEmpty()) return notFound(QStringLiteral("Inbound plan %1").arg(planId));
     const Shipment* shipment = shipmentOf(*plan, shipmentId);

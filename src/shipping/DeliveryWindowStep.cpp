@@ -29,17 +29,24 @@ void DeliveryWindowStep::controlDeliveryWindowOptionsMode(const std::optional<Tr
 void DeliveryWindowStep::checkIfNeedDownloadDeliveryWindowOption(const std::optional<PlacementOption>& placement) {
     if (!m_state._showDeliveryWindow || !placement) return;
     for (const QString& shipmentId : placement->shipmentIds.value_or(QStringList())) {
-        bool listed = false;
-        for (const DeliveryWindowOption& option : m_state._deliveryWindowOptions) {
-            if (option.shipmentId.value_or(QString()) == shipmentId) {
-                listed = true;
-                break;
-            }
-        }
-        if (listed) continue;
+        if (listed(shipmentId)) continue;
         if (!generateDeliveryWindowOptions(shipmentId)) return;
         listDeliveryWindowOptions(shipmentId);
     }
+}
+
+void DeliveryWindowStep::listMissingDeliveryWindowOptions(const std::optional<PlacementOption>& placement) {
+    if (!m_state._showDeliveryWindow || !placement) return;
+    for (const QString& shipmentId : placement->shipmentIds.value_or(QStringList())) {
+        if (!listed(shipmentId)) listDeliveryWindowOptions(shipmentId);
+    }
+}
+
+bool DeliveryWindowStep::listed(const QString& shipmentId) const {
+    for (const DeliveryWindowOption& option : m_state._deliveryWindowOptions) {
+        if (option.shipmentId.value_or(QString()) == shipmentId) return true;
+    }
+    return false;
 }
 
 bool DeliveryWindowStep::generateDeliveryWindowOptions(const QString& shipmentId) {
@@ -159,10 +166,10 @@ bool DeliveryWindowStep::chooseDeliveryWindows() {
 bool DeliveryWindowStep::confirmDeliveryWindowOptions() {
     return m_host.runStep(QStringLiteral("Confirm delivery window option ...."), [this] {
         for (const ScanBoxShipShipmentPtr& row : m_state._dtShipments) {
-            if (!confirmDeliveryWindowOption_deliveryWindowOptionId(row->shipmentid,
-                                                                    row->deliveryWindowOptionId.value_or(QString()))) {
-                return false;
-            }
+            const QString optionId = row->deliveryWindowOptionId.value_or(QString());
+            if (m_confirmed.contains(row->shipmentid) && m_confirmed.value(row->shipmentid) == optionId) continue;
+            if (!confirmDeliveryWindowOption_deliveryWindowOptionId(row->shipmentid, optionId)) return false;
+            m_confirmed.insert(row->shipmentid, optionId);
         }
         return true;
     });

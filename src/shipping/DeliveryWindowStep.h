@@ -7,6 +7,7 @@
 #include "shipping/ShipmentWizardState.h"
 
 #include <QDate>
+#include <QMap>
 
 #include <optional>
 
@@ -21,6 +22,10 @@ public:
     // In delivery-window mode, fetches the options of every shipment of the
     // placement option that has none in the list; stops at the first failed generate.
     void checkIfNeedDownloadDeliveryWindowOption(const std::optional<PlacementOption>& placement);
+    // Reads (never generates) the options of every shipment of the placement
+    // option that has none in the list: a generate whose answer was lost may
+    // have made them.
+    void listMissingDeliveryWindowOptions(const std::optional<PlacementOption>& placement);
     bool generateDeliveryWindowOptions(const QString& shipmentId);
     void listDeliveryWindowOptions(const QString& shipmentId);
     std::optional<QDateTime> getMinDeliveryWindowOption(const QString& shipmentId) const;
@@ -34,6 +39,9 @@ public:
     // Every tile whose picked day starts no window of its shipment starts on
     // the day of the shipment's first window (a shipment without options keeps its day).
     void startOnFirstWindows();
+    // Confirms the matched window of every shipment, but not again one this
+    // wizard saw confirmed already (a later Confirm after a lost answer of
+    // the carrier's confirmation).
     bool confirmDeliveryWindowOptions();
     bool confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId, const QString& optionId);
 
@@ -43,6 +51,11 @@ public:
     static QString dateText(const QDate& date, bool metric);
 
 private:
+    // Whether an option of the shipment is in the list.
+    bool listed(const QString& shipmentId) const;
+
     ShipmentWizardHost& m_host;
     ShipmentWizardState& m_state;
+    // The window confirmed for each shipment, once its operation succeeded.
+    QMap<QString, QString> m_confirmed;
 };

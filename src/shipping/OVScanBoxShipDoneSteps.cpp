@@ -158,7 +158,11 @@ bool OVScanBoxShipDone::isValid2Confirm() {
         Utilities::ShowMessage_title_isError(QStringLiteral("Please select a carrier"), QStringLiteral("Invalid"), true);
         return false;
     }
-    if (carrier->isComfirmWindow() && !m_windows.chooseDeliveryWindows()) return false;
+    if (carrier->isComfirmWindow()) {
+        // The windows a lost answer left unread are read before the days are matched.
+        m_windows.listMissingDeliveryWindowOptions(selectedPlacementOption());
+        if (!m_windows.chooseDeliveryWindows()) return false;
+    }
     return Utilities::AskYesNo_title_isWarning(QStringLiteral("Are you sure to confirm the selected placement and carrier?") +
                                                    QStringLiteral("\n\nIf options are confirmed, you cannot change it."),
                                                QStringLiteral("Confirm"), false) == 1000;

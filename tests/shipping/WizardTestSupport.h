@@ -21,6 +21,8 @@
 #include <QPushButton>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace shiptest {
 
@@ -43,18 +45,35 @@ protected:
 
     // A plan packed in one box per item line over two pack groups, its
     // placement options generated: four lines give options of 1, 2 and 4 shipments.
+    // One item line, one group and one box give one option of one shipment.
     QString packedPlan(const QList<ItemInput>& items = {inboundtest::itemInput(inboundtest::kBook, 3),
                                                         inboundtest::itemInput(inboundtest::kTv, 2),
                                                         inboundtest::itemInput(inboundtest::kSpeaker, 1),
-                                                        inboundtest::itemInput(QStringLiteral("SBX-BIRDS-CVG"), 1)}) {
-        auto [plan, option] = planWithConfirmedOption(items, 2);
+                                                        inboundtest::itemInput(QStringLiteral("SBX-BIRDS-CVG"), 1)},
+                       int groupCount = 2) {
+        auto [plan, option] = planWithConfirmedOption(items, groupCount);
         EXPECT_TRUE(packAll(plan, option));
         EXPECT_TRUE(waitFor(client().generatePlacementOptions_content(plan, {}), QStringLiteral("Placement")));
         return plan;
     }
 
+    // A stored batch line: its SKU, FNSKU, quantity and whether it is active.
+    using StoredLine = std::tuple<QString, QString, int, bool>;
+
     // The batch of the plan: its lines, one pack group with two stored boxes.
     void storeBatch(const QString& plan, const QString& placementId = QString()) {
+        storeBatchOf(plan, placementId,
+                     {{inboundtest::kBook, "X00SBXB001", 3, true},
+                      {inboundtest::kTv, "X00SBXT001", 2, true},
+                      {inboundtest::kSpeaker, "X00SBXS001", 1, true},
+                      {QStringLiteral("SBX-GONE"), "X00SBXG001", 9, false},
+                      {QStringLiteral("SBX-NOFN"), "", 4, true}},
+                     {6.5, 3.25});
+    }
+    // The batch of the plan with these lines and one pack group of completed
+    // boxes of these weights (pounds), numbered from 1.
+    void storeBatchOf(const QString& plan, const QString& placementId, const std::vector<StoredLine>& lines,
+                      const std::vector<double>& boxWeights) {
         auto* batch = ctx()->insertNewObject<Batch>();
         batch->setBatchid(kBatch);
         batch->setName(QStringLiteral("Spring restock"));
@@ -62,12 +81,7 @@ protected:
         batch->setInboundplanid(plan);
         batch->setPlacementoptionid(placementId);
         int n = 0;
-        for (const auto& [sku, fnsku, qty, active] :
-             std::vector<std::tuple<QString, QString, int, bool>>{{inboundtest::kBook, "X00SBXB001", 3, true},
-                                                                  {inboundtest::kTv, "X00SBXT001", 2, true},
-                                                                  {inboundtest::kSpeaker, "X00SBXS001", 1, true},
-                                                                  {QStringLiteral("SBX-GONE"), "X00SBXG001", 9, false},
-                                                                  {QStringLiteral("SBX-NOFN"), "", 4, true}}) {
+        for (const auto& [sku, fnsku, qty, active] : lines) {
             auto* line = ctx()->insertNewObject<BatchDetails>();
             line->setId(QStringLiteral("L%1").arg(++n));
             line->setBatchid(kBatch);
@@ -80,11 +94,11 @@ protected:
         group->setBatchid(kBatch);
         group->setPackinggroupid(QStringLiteral("pg-wiz"));
         group->setOrd(1);
-        for (int box : {1, 2}) {
+        for (size_t box = 0; box < boxWeights.size(); ++box) {
             auto* row = ctx()->insertNewObject<Boxes>();
             row->setPackinggroupid(QStringLiteral("pg-wiz"));
-            row->setBox(box);
-            row->setWeight(Decimal(box == 1 ? 6.5 : 3.25));
+            row->setBox(int(box) + 1);
+            row->setWeight(Decimal(boxWeights[box]));
             row->setCompleted(true);
         }
         save();
@@ -121,6 +135,18 @@ protected:
         auto* combo = wizard->cboShippingCarrier;
         combo->setCurrentIndex(combo->findText(name));
         wizard->comboBoxSelectionDidChange(combo);
+    }
+
+    // Every shipment's delivery window on the day its first window starts (at noon).
+    void pickFirstWindows() {
+        for (const ScanBoxShipShipmentPtr& row : wizard->mutableState()._dtShipments) {
+            for (const DeliveryWindowOption& o : wizard->state()._deliveryWindowOptions) {
+                if (o.shipmentId == row->shipmentid && o.startDate1()) {
+                    row->WindowOptionDate = o.startDate1()->addSecs(12 * 3600);
+                    break;
+                }
+            }
+        }
     }
 
     QList<Shipments*> storedShipments() {

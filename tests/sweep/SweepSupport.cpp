@@ -1,8 +1,13 @@
 #include "SweepSupport.h"
 
+#include "app/Settings.h"
+#include "app/SettingsRegistry.h"
 #include "platform/Clock.h"
 #include "platform/DurableSteps.h"
 #include "platform/Http.h"
+#include "spapi/CredentialData.h"
+#include "spapi/SPAPIUpgrade.h"
+#include "support/TestMarketplace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,6 +82,20 @@ bool runsFinish() { return childPart().endsWith(QLatin1String("finish")); }
 QString parentSandbox() { return qEnvironmentVariable("ORV_SWEEP_SANDBOX"); }
 QString parentRefreshToken() { return qEnvironmentVariable("ORV_SWEEP_REFRESH"); }
 QString parentAccessToken() { return qEnvironmentVariable("ORV_SWEEP_ACCESS"); }
+
+void useParentSandbox(const QDateTime& now) {
+    Settings& settings = Settings::shared();
+    for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
+        settings.setValue(QLatin1String(key), parentSandbox() + QLatin1Char('/'));
+    }
+    auto account = std::make_shared<CredentialData>();
+    account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
+    account->marketplaceid = kUS;
+    account->refresh_token = parentRefreshToken();
+    account->access_token = parentAccessToken();
+    account->totenExpireDateUTC = now.addSecs(3000);
+    ASSERT_TRUE(SPAPIUpgrade::Save(account));
+}
 
 void armRoad() {
     // The answer to lose is asked of the parent's sandbox now, so it counts

@@ -21,6 +21,7 @@
 // fails when the road has grown past them, so every step stays tried.
 #include "sandbox/Sandbox.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,10 @@ bool runsFinish();
 QString parentSandbox();
 QString parentRefreshToken();
 QString parentAccessToken();
+// Points the marketplace's endpoints of every region at the parent's
+// sandbox and connects the selected marketplace's account with its tokens,
+// the access token good until `now` and fifty minutes.
+void useParentSandbox(const QDateTime& now);
 // Starts the road's count (and asks the parent's sandbox to lose the answer
 // the parent named); roadStandsStill() ends the count once the road (or the
 // finish) stands still.
