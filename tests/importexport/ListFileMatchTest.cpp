@@ -6,6 +6,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "importexport/ImportExportFunctions.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Log.h"
 #include "scanlist/ListFileWriter.h"
 #include "support/ScriptedAlerts.h"
@@ -170,4 +171,34 @@ TEST_F(ListFileMatch, ALinesTicketNumbersNameOneItemAndAreHeldOnceImported) {
                   1)
             << number;
     }
+}
+
+TEST_F(ListFileMatch, ANumberReadFromTheServerNamesAnotherItemOneIssuedHereComesBack) {
+    // The program read A1007 on the ticket server (another computer's
+    // item); it issued A1008 to a row that left the list when it was sent.
+    // A2001 of the server waits in the outbox for SKU-OWN: its own item's.
+    TicketNumbersHeld::hold(context(), {"A1007", "A2001"}, "A1", TicketNumbersHeld::kServer);
+    TicketNumbersHeld::hold(context(), {"A1008"}, "A1", TicketNumbersHeld::kIssued);
+    auto* waiting = context()->insertNewObject<Tickets>();
+    waiting->setTicket_number(QStringLiteral("A2001"));
+    waiting->setSku(QStringLiteral("SKU-OWN"));
+    ASSERT_TRUE(context()->save());
+    Settings::shared().setValue("addexistingsku", "0");
+
+    const QString path = write({
+        ticketLine("NEW-1", "B00000000B", "A1007"),    // the server's ticket of another item: refused
+        ticketLine("SENT-1", "B00000000C", "A1008"),   // the sent row's own number comes back: taken
+        ticketLine("SKU-OWN", "B00000000D", "A2001"),  // on its way for this SKU: taken
+    });
+    ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, nullptr));
+    const QString summary = alerts.count() ? alerts.last().message + alerts.last().informative : QString();
+    EXPECT_TRUE(summary.contains("Line 2: its ticket number A1007 names a ticket the server holds for another item"))
+        << summary.toStdString();
+
+    context()->reset();
+    QStringList skus;
+    for (const ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"))) {
+        skus << row->mSKU() + "=" + row->ticket_number();
+    }
+    EXPECT_EQ(skus, (QStringList{"SENT-1=A1008", "SKU-OWN=A2001"}));
 }
