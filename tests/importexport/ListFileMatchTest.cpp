@@ -35,6 +35,21 @@ protected:
         row->setQuantity(QStringLiteral("1"));
         return row;
     }
+    // A ticket waiting in the outbox for `sku`.
+    void addOutboxRecord(const char* number, const char* sku) {
+        auto* waiting = context()->insertNewObject<Tickets>();
+        waiting->setTicket_number(QString::fromLatin1(number));
+        waiting->setSku(QString::fromLatin1(sku));
+    }
+    // The stored rows, "SKU=tickets", by row number.
+    QStringList storedRows() {
+        context()->reset();
+        QStringList rows;
+        for (const ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"))) {
+            rows << row->mSKU() + "=" + row->ticket_number();
+        }
+        return rows;
+    }
     QString write(const QStringList& lines) {
         const QString path = dir.filePath(QStringLiteral("list.txt"));
         QFile file(path);
@@ -135,9 +150,7 @@ TEST_F(ListFileMatch, ALinesTicketNumbersNameOneItemAndAreHeldOnceImported) {
     // A row of the list lists A1001; another SKU's ticket A1005 waits in the outbox.
     ScanListObject* shown = addRow(1, "B00000000A", "UsedGood");
     shown->setTicket_number(QStringLiteral("A1001"));
-    auto* waiting = context()->insertNewObject<Tickets>();
-    waiting->setTicket_number(QStringLiteral("A1005"));
-    waiting->setSku(QStringLiteral("SKU-ELSEWHERE"));
+    addOutboxRecord("A1005", "SKU-ELSEWHERE");
     ASSERT_TRUE(context()->save());
     Settings::shared().setValue("addexistingsku", "0");
 
@@ -154,12 +167,7 @@ TEST_F(ListFileMatch, ALinesTicketNumbersNameOneItemAndAreHeldOnceImported) {
     EXPECT_TRUE(summary.contains("its ticket number A1003 names another item")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("its ticket number A1005 names another item")) << summary.toStdString();
 
-    context()->reset();
-    QStringList skus;
-    for (const ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"))) {
-        skus << row->mSKU() + "=" + row->ticket_number();
-    }
-    EXPECT_EQ(skus, (QStringList{"OLD-1=A1001", "NEW-2=A1002,A1003", "SKU-ELSEWHERE=A1005"}));
+    EXPECT_EQ(storedRows(), (QStringList{"OLD-1=A1001", "NEW-2=A1002,A1003", "SKU-ELSEWHERE=A1005"}));
 
     // Once the imported rows are gone, their numbers are still held: the
     // numbering never hands them out again.
@@ -179,9 +187,7 @@ TEST_F(ListFileMatch, ANumberReadFromTheServerNamesAnotherItemOneIssuedHereComes
     // A2001 of the server waits in the outbox for SKU-OWN: its own item's.
     TicketNumbersHeld::hold(context(), {"A1007", "A2001"}, "A1", TicketNumbersHeld::kServer);
     TicketNumbersHeld::hold(context(), {"A1008"}, "A1", TicketNumbersHeld::kIssued);
-    auto* waiting = context()->insertNewObject<Tickets>();
-    waiting->setTicket_number(QStringLiteral("A2001"));
-    waiting->setSku(QStringLiteral("SKU-OWN"));
+    addOutboxRecord("A2001", "SKU-OWN");
     ASSERT_TRUE(context()->save());
     Settings::shared().setValue("addexistingsku", "0");
 
@@ -195,10 +201,5 @@ TEST_F(ListFileMatch, ANumberReadFromTheServerNamesAnotherItemOneIssuedHereComes
     EXPECT_TRUE(summary.contains("Line 2: its ticket number A1007 names a ticket the server holds for another item"))
         << summary.toStdString();
 
-    context()->reset();
-    QStringList skus;
-    for (const ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"))) {
-        skus << row->mSKU() + "=" + row->ticket_number();
-    }
-    EXPECT_EQ(skus, (QStringList{"SENT-1=A1008", "SKU-OWN=A2001"}));
+    EXPECT_EQ(storedRows(), (QStringList{"SENT-1=A1008", "SKU-OWN=A2001"}));
 }
