@@ -15,7 +15,9 @@
 // next scan never gets one of them.
 #include "TicketSweepSupport.h"
 
+#include "app/Utilities.h"
 #include "feeds/FeedUtils.h"
+#include "importexport/ImportExportFunctions.h"
 #include "listingmanager/ListingManagerHooks.h"
 #include "platform/FileDialogs.h"
 
@@ -113,9 +115,17 @@ TEST_F(ImportSweepChild, Run) {
     scan(kItem1);
     ASSERT_TRUE(standsStill());
     uploadCycle();
+    // The listings made, and the rows each sent, "sku|numbers", as its sent list holds them.
     QStringList feeds;
-    for (Feed* feed : FeedUtils::getFeeds()) feeds << feed->feedtype();
-    writeOutcome({{"listed", feeds.join(QLatin1Char(','))}});
+    QStringList sent;
+    for (Feed* feed : FeedUtils::getFeeds()) {
+        feeds << feed->feedtype();
+        const auto products = ImportExportFunctions().importFile(Utilities::BuildSentFile(feed->listfile()));
+        for (const OrvantaProduct& product : products.value_or(QList<OrvantaProduct>())) {
+            sent << product.mSKU + QLatin1Char('|') + product.ticket_number;
+        }
+    }
+    writeOutcome({{"listed", feeds.join(QLatin1Char(','))}, {"sent", sent.join(QLatin1Char(';'))}});
 }
 
 namespace {
@@ -143,6 +153,7 @@ void listedOnceThenScanned(const sweep::Outcome& outcome, const Sandbox& sandbox
     }
     EXPECT_EQ(made, 1) << "listings made";
     EXPECT_EQ(outcome.value("listed"), "List Fulfilled by Merchant");
+    EXPECT_EQ(outcome.value("sent"), "IMP-1|A1001;IMP-3|A1003,A1004") << "the rows the listing sent";
     const QStringList listed = rowsOf(outcome);
     ASSERT_EQ(listed.size(), 1) << outcome.value("rows").toStdString();
     const QStringList scanned = listed[0].split(QLatin1Char('|'));
@@ -163,6 +174,12 @@ std::vector<sweep::Road> importRoads() {
     listImport.prepare = anotherItemsTicket;
     sweep::Road listed{"ListImportListed", 17, 3, "ImportSweepChild.Run", listedOnceThenScanned};
     listed.prepare = anotherItemsTicket;
+    // The start again after the feed was made, its id not yet stored, settles
+    // the listing (the rows leave the list) before the next scan: it is
+    // killed at each of its steps. The start again after the import's save
+    // only imports again, refused line by line: nothing to kill there.
+    listed.restartSweptAfter = {11};
+    listed.restartSteps = 6;
     return {listImport, listed};
 }
 
