@@ -727,50 +727,31 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
         };
         QList<Merged> merged;
 
-        // A line's ticket numbers name its item. A number that another row
-        // lists, that waits in the outbox under another SKU, or that an
-        // earlier line of the file took for another row names another item:
-        // the line is refused. A number taken is held from then on, so the
-        // numbering never hands it out again once its row is gone.
-        QHash<QString, const ScanListObject*> takenHere;  // number -> the row it went to (nullptr: a new row)
+        // A line's ticket numbers name its item: a number that names another
+        // item (TicketNumbersHeld::Holders) refuses the line. A number taken
+        // is held from then on, so the numbering never hands it out again
+        // once its row is gone.
+        QStringList fileNumbers;
+        for (const OrvantaProduct& record : *records) fileNumbers << PrintTicketUtils::ticketNumbersOf(record.ticket_number);
+        TicketNumbersHeld::Holders holders(context, fileNumbers);
         QStringList held;
-        const auto anotherItemsNumber = [&](const OrvantaProduct& line, const ScanListObject* into) -> QString {
+        const auto refusalOf = [&](const OrvantaProduct& line, const ScanListObject* into) -> QString {
             for (const QString& number : PrintTicketUtils::ticketNumbersOf(line.ticket_number)) {
-                const auto here = takenHere.constFind(number);
-                if (here != takenHere.cend() && (!into || here.value() != into)) return number;
-                StoreError error;
-                const QList<ScanListObject*> rows = context->fetchObjects<ScanListObject>(
-                    ScanListObject::fetchRequest().where(Predicate::containsCD(QStringLiteral("ticket_number"), number)),
-                    &error);
-                for (const ScanListObject* row : rows) {
-                    if (row != into && PrintTicketUtils::ticketNumbersOf(row->ticket_number()).contains(number)) return number;
-                }
-                const QList<Tickets*> records = context->fetchObjects<Tickets>(
-                    Tickets::fetchRequest().where(Predicate::equal(QStringLiteral("ticket_number"), number)), &error);
-                for (const Tickets* record : records) {
-                    if (record->sku() != line.mSKU) return number;
-                }
-                // A number that cannot be checked is not taken.
-                if (!error.isNull()) return number;
+                if (QString why = holders.refusal(number, line.mSKU, into); !why.isEmpty()) return why;
             }
             return QString();
         };
         const auto takeNumbers = [&](const OrvantaProduct& line, const ScanListObject* into) {
             for (const QString& number : PrintTicketUtils::ticketNumbersOf(line.ticket_number)) {
-                takenHere.insert(number, into);
+                holders.take(number, into);
                 if (!held.contains(number)) held.append(number);
             }
         };
-        const auto refuseForNumber = [&](const OrvantaProduct& line, const QString& number) {
-            report.refused.append(
-                {qint64(line.rowno), QStringLiteral("its ticket number %1 names another item").arg(number)});
-        };
-
         for (const OrvantaProduct& record : *records) {
             ScanListObject* existing =
                 firstShown.value(RowKey(record.productID, {record.conditionMessage, record.mSKU}), nullptr);
-            if (const QString number = anotherItemsNumber(record, existing); !number.isEmpty()) {
-                refuseForNumber(record, number);
+            if (const QString why = refusalOf(record, existing); !why.isEmpty()) {
+                report.refused.append({qint64(record.rowno), why});
                 continue;
             }
             if (existing) {

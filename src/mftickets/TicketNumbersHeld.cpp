@@ -166,6 +166,62 @@ bool TicketNumbersHeld::isOnServer(const QString& number) {
     return held;
 }
 
+// ============================================================================ an import's numbers
+
+TicketNumbersHeld::Holders::Holders(StoreContext* context, const QStringList& numbers) {
+    StoreContext* in = context ? context : ShelfLocationUtils::mainContext();
+    if (!in) {
+        m_unreadable = true;
+        return;
+    }
+    const QSet<QString> wanted(numbers.begin(), numbers.end());
+    if (wanted.isEmpty()) return;
+    StoreError error;
+    const QList<ScanListObject*> rows = in->fetchObjects<ScanListObject>(
+        ScanListObject::fetchRequest().where(Predicate::notEqual(QStringLiteral("ticket_number"), QString())), &error);
+    for (const ScanListObject* row : rows) {
+        for (const QString& number : PrintTicketUtils::ticketNumbersOf(row->ticket_number())) {
+            if (wanted.contains(number)) m_rows.insert(number, row);
+        }
+    }
+    m_unreadable = m_unreadable || !error.isNull();
+    logLookup(error);
+    error = StoreError();
+    for (const Tickets* record : in->fetchObjects<Tickets>(Tickets::fetchRequest(), &error)) {
+        if (wanted.contains(record->ticket_number())) m_outboxSkus.insert(record->ticket_number(), record->sku());
+    }
+    m_unreadable = m_unreadable || !error.isNull();
+    logLookup(error);
+    error = StoreError();
+    for (const TicketNumberHeld* held : in->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest(), &error)) {
+        if (wanted.contains(held->ticket_number())) m_source.insert(held->ticket_number(), held->source());
+    }
+    m_unreadable = m_unreadable || !error.isNull();
+    logLookup(error);
+}
+
+QString TicketNumbersHeld::Holders::refusal(const QString& number, const QString& sku,
+                                            const ScanListObject* into) const {
+    if (m_unreadable) return QStringLiteral("its ticket number %1 could not be checked").arg(number);
+    const QString another = QStringLiteral("its ticket number %1 names another item").arg(number);
+    for (auto it = m_rows.constFind(number); it != m_rows.cend() && it.key() == number; ++it) {
+        if (it.value() != into) return another;
+    }
+    bool onItsWay = false;  // a record of the line's SKU takes it to the server
+    for (auto it = m_outboxSkus.constFind(number); it != m_outboxSkus.cend() && it.key() == number; ++it) {
+        if (it.value() != sku) return another;
+        onItsWay = true;
+    }
+    if (!onItsWay && m_source.value(number) == kServer) {
+        return QStringLiteral("its ticket number %1 names a ticket the server holds for another item").arg(number);
+    }
+    return QString();
+}
+
+void TicketNumbersHeld::Holders::take(const QString& number, const ScanListObject* row) {
+    if (!m_rows.contains(number, row)) m_rows.insert(number, row);
+}
+
 // ============================================================================ other codes' forms
 
 TicketNumbersHeld::OtherForms::OtherForms(const QString& prefix, StoreContext* context) : m_prefix(prefix) {

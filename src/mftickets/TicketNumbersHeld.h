@@ -1,9 +1,11 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+class ScanListObject;
 class StoreContext;
 struct ServerMFTicket;
 
@@ -45,6 +47,35 @@ public:
     static void forgetServerNumber(const QString& number);
     static void forgetServerNumbers();
     static bool isOnServer(const QString& number);
+
+    // What the store holds of the numbers an import brings with its lines,
+    // read once (one look at the rows, one at the outbox, one at the table),
+    // and the rule by which a line's number names another item. A number
+    // the line brings names its own item when nothing holds it, when only
+    // the outbox holds it for the line's SKU, or when the program issued or
+    // imported it and no row lists it any more (a sent list taken back into
+    // the scan list). It names another item when a row other than the one
+    // the line adds to lists it (an earlier line's row among them), when the
+    // outbox holds it for another SKU, or when the program read it from the
+    // ticket server and no record of the line's SKU is on its way with it:
+    // the server's ticket is another item's as far as the program knows.
+    // A number that could not be checked is not taken. GUI thread for the
+    // main context.
+    class Holders {
+    public:
+        Holders(StoreContext* context, const QStringList& numbers);
+        // Why the line of SKU `sku` cannot bring `number` into the row
+        // `into` (null: a row of its own); "" when it can.
+        QString refusal(const QString& number, const QString& sku, const ScanListObject* into) const;
+        // From now on `row` lists `number`.
+        void take(const QString& number, const ScanListObject* row);
+
+    private:
+        QMultiHash<QString, const ScanListObject*> m_rows;
+        QMultiHash<QString, QString> m_outboxSkus;
+        QHash<QString, QString> m_source;
+        bool m_unreadable = false;
+    };
 
     // The other number forms a drawn number must not take: every shelf code
     // of the store and the simple prefix, each with the counter it has

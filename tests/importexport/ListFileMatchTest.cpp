@@ -6,6 +6,7 @@
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
 #include "importexport/ImportExportFunctions.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Log.h"
 #include "scanlist/ListFileWriter.h"
 #include "support/ScriptedAlerts.h"
@@ -33,6 +34,21 @@ protected:
         row->setConditionMessage(QString::fromLatin1(condition));
         row->setQuantity(QStringLiteral("1"));
         return row;
+    }
+    // A ticket waiting in the outbox for `sku`.
+    void addOutboxRecord(const char* number, const char* sku) {
+        auto* waiting = context()->insertNewObject<Tickets>();
+        waiting->setTicket_number(QString::fromLatin1(number));
+        waiting->setSku(QString::fromLatin1(sku));
+    }
+    // The stored rows, "SKU=tickets", by row number.
+    QStringList storedRows() {
+        context()->reset();
+        QStringList rows;
+        for (const ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"))) {
+            rows << row->mSKU() + "=" + row->ticket_number();
+        }
+        return rows;
     }
     QString write(const QStringList& lines) {
         const QString path = dir.filePath(QStringLiteral("list.txt"));
@@ -134,9 +150,7 @@ TEST_F(ListFileMatch, ALinesTicketNumbersNameOneItemAndAreHeldOnceImported) {
     // A row of the list lists A1001; another SKU's ticket A1005 waits in the outbox.
     ScanListObject* shown = addRow(1, "B00000000A", "UsedGood");
     shown->setTicket_number(QStringLiteral("A1001"));
-    auto* waiting = context()->insertNewObject<Tickets>();
-    waiting->setTicket_number(QStringLiteral("A1005"));
-    waiting->setSku(QStringLiteral("SKU-ELSEWHERE"));
+    addOutboxRecord("A1005", "SKU-ELSEWHERE");
     ASSERT_TRUE(context()->save());
     Settings::shared().setValue("addexistingsku", "0");
 
@@ -153,12 +167,7 @@ TEST_F(ListFileMatch, ALinesTicketNumbersNameOneItemAndAreHeldOnceImported) {
     EXPECT_TRUE(summary.contains("its ticket number A1003 names another item")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("its ticket number A1005 names another item")) << summary.toStdString();
 
-    context()->reset();
-    QStringList skus;
-    for (const ScanListObject* row : context()->fetchObjects<ScanListObject>(FetchRequest().sortedBy("rowno"))) {
-        skus << row->mSKU() + "=" + row->ticket_number();
-    }
-    EXPECT_EQ(skus, (QStringList{"OLD-1=A1001", "NEW-2=A1002,A1003", "SKU-ELSEWHERE=A1005"}));
+    EXPECT_EQ(storedRows(), (QStringList{"OLD-1=A1001", "NEW-2=A1002,A1003", "SKU-ELSEWHERE=A1005"}));
 
     // Once the imported rows are gone, their numbers are still held: the
     // numbering never hands them out again.
@@ -170,4 +179,27 @@ TEST_F(ListFileMatch, ALinesTicketNumbersNameOneItemAndAreHeldOnceImported) {
                   1)
             << number;
     }
+}
+
+TEST_F(ListFileMatch, ANumberReadFromTheServerNamesAnotherItemOneIssuedHereComesBack) {
+    // The program read A1007 on the ticket server (another computer's
+    // item); it issued A1008 to a row that left the list when it was sent.
+    // A2001 of the server waits in the outbox for SKU-OWN: its own item's.
+    TicketNumbersHeld::hold(context(), {"A1007", "A2001"}, "A1", TicketNumbersHeld::kServer);
+    TicketNumbersHeld::hold(context(), {"A1008"}, "A1", TicketNumbersHeld::kIssued);
+    addOutboxRecord("A2001", "SKU-OWN");
+    ASSERT_TRUE(context()->save());
+    Settings::shared().setValue("addexistingsku", "0");
+
+    const QString path = write({
+        ticketLine("NEW-1", "B00000000B", "A1007"),    // the server's ticket of another item: refused
+        ticketLine("SENT-1", "B00000000C", "A1008"),   // the sent row's own number comes back: taken
+        ticketLine("SKU-OWN", "B00000000D", "A2001"),  // on its way for this SKU: taken
+    });
+    ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, nullptr));
+    const QString summary = alerts.count() ? alerts.last().message + alerts.last().informative : QString();
+    EXPECT_TRUE(summary.contains("Line 2: its ticket number A1007 names a ticket the server holds for another item"))
+        << summary.toStdString();
+
+    EXPECT_EQ(storedRows(), (QStringList{"SENT-1=A1008", "SKU-OWN=A2001"}));
 }

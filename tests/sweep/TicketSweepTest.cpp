@@ -8,79 +8,30 @@
 // the ticket loop runs its next cycle. Then no ticket number names two
 // items, a ticket deleted, sold or moved stays so on the server, and no
 // row is lost, doubled or saved half-filled.
-#include "SweepSupport.h"
+#include "TicketSweepSupport.h"
 
-#include "scanlist/ScanRoadTestSupport.h"
-
-#include "app/SettingsRegistry.h"
-#include "mftickets/ShelfLocationUtils.h"
 #include "mftickets/TicketUploader.h"
 #include "mfwarehouse/MFImportTickets.h"
-#include "mfwarehouse/MFInventoryMap.h"
 #include "mfwarehouse/MFScanSold.h"
 #include "scanlist/ScanListTable.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QPushButton>
 #include <QTableView>
 
-#include <atomic>
-#include <thread>
-
-using namespace scanroad;
+using namespace ticketsweep;
 
 namespace {
 
-constexpr long long kYes = 1000;
-const QString kItem1 = QStringLiteral("B0TICKET01");
-const QString kItem2 = QStringLiteral("B0TICKET02");
-
-class TicketSweepChild : public ScanRoadTest {
+class TicketSweepChild : public TicketSweepTest {
 protected:
-    void SetUp() override {
-        if (sweep::childRoad().isEmpty()) GTEST_SKIP() << "a child of the sweep";
-        ScanRoadTest::SetUp();
-        useSandboxAt(sweep::parentSandbox(), sweep::parentRefreshToken(), sweep::parentAccessToken());
-        // The test clock stands at the real time, the sandbox's clock, and follows it in the waits.
-        clock->setNow(QDateTime::currentDateTimeUtc());
-        // Ticket numbers of the shelf A1 in the SKU, from the ticket server.
-        store({{"hasTicketNumber", "1"},
-               {"MF_SequenceLenght", "3"},
-               {"SKUPattern", "[TICKETNUMBER]-[SEQUENCE:3]"},
-               {"MF_UseMFTicket", "1"}});
-        // The shelves, stored once (the first child makes them), as the server holds them.
-        for (const char* code : {"A1", "B2"}) {
-            if (ShelfLocationUtils::getShelfLocationByCode_context(QLatin1String(code))) continue;
-            auto* shelf = context()->insertNewObject<ShelfLocation>();
-            shelf->setId(QStringLiteral("SHELF-") + QLatin1String(code));
-            shelf->setCode(QLatin1String(code));
-            shelf->setName(QStringLiteral("SHELF ") + QLatin1String(code));
-            shelf->setStartat(1);
-            shelf->setMaxcounter(1000);
-            shelf->setIsactive(true);
-            shelf->setCountingchanged(false);
-        }
-        StoreError error;
-        ASSERT_TRUE(context()->save(&error)) << error.description.toStdString();
-        // Every dialog the roads open is answered by the step that opens it; others close.
-    }
     void TearDown() override {
-        map.reset();
         sold.reset();
-        ScanRoadTest::TearDown();
+        TicketSweepTest::TearDown();
     }
 
-    bool standsStill() {
-        return sweep::waitFor([&] {
-            return (!screen || !screen->mIsProcessing.load()) && Dispatch::activeBackgroundJobs() == 0;
-        });
-    }
     ScanListTable* table() { return screen->findChild<ScanListTable*>("theTable"); }
-
-    void uploadCycle() { ASSERT_TRUE(runTicketUploadCycle()); }
 
     // The main screen's rows with tickets deleted: the rows selected and
     // Delete Row, or Clear All; each question answered YES.
@@ -111,24 +62,6 @@ protected:
         settle();
     }
 
-    // The inventory map opened, its shelves loaded (a map whose shelves did
-    // not come is opened again), every ticket listed.
-    void listAllOnTheMap() {
-        for (int opening = 0; opening < 2; ++opening) {
-            map = std::make_unique<MFInventoryMap>();
-            map->show();
-            clock->advance(std::chrono::milliseconds(2000));
-            auto* shelves = map->findChild<QComboBox*>("cboLocation");
-            const size_t said = alerts.count();  // a failed load is shown
-            if (sweep::waitFor([&] { return shelves->count() >= 2 || alerts.count() > said; }, 30000) &&
-                shelves->count() >= 2) {
-                break;
-            }
-        }
-        alerts.answer(kYes);  // "Are you sure want to list all tickets?"
-        map->findChild<QPushButton*>("cmdSearch")->click();
-        settle();
-    }
     // The map's rows of `number` selected; false when it lists none.
     bool selectOnTheMap(const QString& number, const QString& notOn = {}) {
         auto* view = map->findChild<QTableView*>("tbTickets");
@@ -212,7 +145,6 @@ protected:
     }
 
     std::unique_ptr<MFScanSold> sold;
-    std::unique_ptr<MFInventoryMap> map;
 };
 
 }  // namespace
@@ -246,24 +178,16 @@ TEST_F(TicketSweepChild, Run) {
         sweep::keepClockWithRealTime();
         sweep::armRoad();
         ASSERT_NO_FATAL_FAILURE(act(road, number));
-        // The ticket loop's next cycle.
-        uploadCycle();
-        sweep::roadStandsStill();
+        endRoad();
     } else {
-        // The program starts again over the profile.
-        sweep::armRestart();
-        sweep::keepClockWithRealTime();
-        open();
-        ASSERT_TRUE(standsStill());
-        settle();
+        ASSERT_NO_FATAL_FAILURE(startAgain());
     }
     if (!sweep::runsFinish()) return;
     // The seller finishes from the same window, doing again what may not
     // have been done; the ticket loop runs its next cycle.
     const QString number = firstNumber();
     ASSERT_NO_FATAL_FAILURE(act(road, number));
-    uploadCycle();
-    sweep::roadStandsStill();
+    endRoad();
     // The seller goes on: the next item scanned gets a number of its own, uploaded by the loop.
     if (!scanRoad && !importRoad) {
         scan(kItem1);
@@ -271,65 +195,10 @@ TEST_F(TicketSweepChild, Run) {
         uploadCycle();
     }
 
-    QStringList listed;
-    for (ScanListObject* row : rows()) {
-        listed << QStringLiteral("%1|%2|%3").arg(row->mSKU(), row->ticket_number(), row->quantity());
-    }
-    QStringList outbox;
-    for (Tickets* t : context()->fetchObjects<Tickets>(Tickets::fetchRequest().sortedBy(QStringLiteral("ticket_number")))) {
-        outbox << t->ticket_number() + QLatin1Char('@') + t->locationid();
-    }
-    QStringList said;
-    for (const auto& shown : alerts.shown()) said << shown.request.message;
-    sweep::writeOutcome({{"rows", listed.join(QLatin1Char(';'))},
-                         {"outbox", outbox.join(QLatin1Char(','))},
-                         {"followups", QString::number(context()->count(TicketFollowUp::fetchRequest()))},
-                         {"number", number},
-                         {"said", said.join(QStringLiteral(" | "))}});
+    writeOutcome({{"number", number}});
 }
 
 namespace {
-
-// The server's tickets, "number|sku|shelf", in the server's order.
-QStringList onServer(const Sandbox& sandbox) {
-    QStringList tickets;
-    for (const QJsonObject& t : sandbox.serverTickets()) {
-        tickets << QStringLiteral("%1|%2|%3").arg(t.value("ticket_number").toString(), t.value("sku").toString(),
-                                                  t.value("locationid").toString());
-    }
-    return tickets;
-}
-
-// The rows, "sku|number|quantity".
-QStringList rowsOf(const sweep::Outcome& outcome) {
-    return outcome.value("rows").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
-// No ticket number names two items: not two rows, not two tickets on the
-// server, and a row's number on the server names the row's SKU. No row is
-// half-filled; the outbox is empty after the loop's cycle, and no server
-// step is left for later.
-void noNumberTwice(const sweep::Outcome& outcome, const Sandbox& sandbox) {
-    QMap<QString, QString> skuOf;
-    for (const QString& row : rowsOf(outcome)) {
-        const QStringList parts = row.split(QLatin1Char('|'));
-        ASSERT_EQ(parts.size(), 3) << row.toStdString();
-        EXPECT_FALSE(parts[0].isEmpty() || parts[1].isEmpty() || parts[2].isEmpty()) << "half-filled: " << row.toStdString();
-        EXPECT_FALSE(skuOf.contains(parts[1])) << "two rows have " << parts[1].toStdString();
-        skuOf.insert(parts[1], parts[0]);
-    }
-    QSet<QString> seen;
-    for (const QString& t : onServer(sandbox)) {
-        const QString number = t.section(QLatin1Char('|'), 0, 0);
-        EXPECT_FALSE(seen.contains(number)) << "two tickets on the server are " << number.toStdString();
-        seen.insert(number);
-        if (skuOf.contains(number)) {
-            EXPECT_EQ(t.section(QLatin1Char('|'), 1, 1), skuOf.value(number)) << t.toStdString();
-        }
-    }
-    EXPECT_EQ(outcome.value("outbox"), QString()) << "left in the outbox";
-    EXPECT_EQ(outcome.value("followups"), "0") << "server steps left for later";
-}
 
 // One row, scanned once, its ticket on the server with its SKU on A1.
 void scannedOnce(const sweep::Outcome& outcome, const Sandbox& sandbox) {
@@ -338,19 +207,6 @@ void scannedOnce(const sweep::Outcome& outcome, const Sandbox& sandbox) {
     ASSERT_EQ(listed.size(), 1) << outcome.value("rows").toStdString();
     const QStringList row = listed[0].split(QLatin1Char('|'));
     EXPECT_EQ(onServer(sandbox), QStringList{row[1] + QLatin1Char('|') + row[0] + QStringLiteral("|A1")});
-}
-
-// The server's tickets besides `before`: one, of the row scanned after the road (the last row).
-void nextScanOnTheServer(const sweep::Outcome& outcome, const Sandbox& sandbox, const QStringList& before) {
-    const QStringList listed = rowsOf(outcome);
-    ASSERT_FALSE(listed.isEmpty());
-    const QStringList next = listed.last().split(QLatin1Char('|'));
-    QStringList expected = before;
-    expected << next[1] + QLatin1Char('|') + next[0] + QStringLiteral("|A1");
-    QStringList held = onServer(sandbox);
-    held.sort();
-    expected.sort();
-    EXPECT_EQ(held, expected);
 }
 
 // The rows left the list; only the row scanned after is listed. The ticket
@@ -402,14 +258,6 @@ void importedThenScanned(const sweep::Outcome& outcome, const Sandbox& sandbox) 
     EXPECT_EQ(held, expected);
 }
 
-// The server's shelves and the two products the roads scan.
-void shelvesAndProducts(Sandbox& sandbox) {
-    sandbox.addServerShelf({{"id", "SHELF-A1"}, {"code", "A1"}, {"name", "SHELF A1"}, {"startat", 1}, {"maxcounter", 1000}});
-    sandbox.addServerShelf({{"id", "SHELF-B2"}, {"code", "B2"}, {"name", "SHELF B2"}, {"startat", 1}, {"maxcounter", 1000}});
-    sandbox.addProduct(product(kItem1, QStringLiteral("Ticketed teapot"), 900, 18.50));
-    sandbox.addProduct(product(kItem2, QStringLiteral("Ticketed kettle"), 950, 21.00));
-}
-
 // As shelvesAndProducts, and the ticket the first scan makes (A1001 of
 // SKU A1001-001 on A1) already on the server: its upload's answer was lost.
 void firstTicketAlreadyUploaded(Sandbox& sandbox) {
@@ -419,24 +267,38 @@ void firstTicketAlreadyUploaded(Sandbox& sandbox) {
                              {"condition", "New"}, {"generated_date", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
 }
 
-sweep::Road road(const char* name, int steps, int acting, std::function<void(const sweep::Outcome&, const Sandbox&)> check) {
+// A road's row. `restartSweptAfter`: the kill steps whose start again is
+// itself killed at each of its (at most `restartSteps`) steps.
+sweep::Road road(const char* name, int steps, int acting, std::function<void(const sweep::Outcome&, const Sandbox&)> check,
+                 std::vector<int> restartSweptAfter = {}, int restartSteps = 0) {
     sweep::Road row{name, steps, acting, "TicketSweepChild.Run", std::move(check)};
     row.prepare = QByteArray(name).endsWith("Outbox") ? firstTicketAlreadyUploaded : shelvesAndProducts;
+    row.restartSweptAfter = std::move(restartSweptAfter);
+    row.restartSteps = restartSteps;
     return row;
 }
 
+// The starts again killed in turn are those after a kill that left the
+// server and the store apart, so that the start again settles what was
+// half done: the outbox turn resends a ticket the server stored (TicketScan
+// after the row's save and after the upload's answer; TicketImport after
+// the server stored the import), the rows are deleted again after their
+// tickets left the server (DeleteRow, ClearAll), and a ticket whose outbox
+// record was settled before the server sold, deleted, moved or purged it
+// is sold, deleted, moved or purged again, the held numbers and the shelf
+// counters saved after (the roads over the outbox, MapPurge).
 const std::vector<sweep::Road> kTicketRoads = {
-    road("TicketScan", 9, 1, scannedOnce),
-    road("DeleteRow", 3, 1, deletedWithTheirTickets),
-    road("ClearAll", 3, 1, deletedWithTheirTickets),
+    road("TicketScan", 9, 1, scannedOnce, {6, 8}, 4),
+    road("DeleteRow", 3, 1, deletedWithTheirTickets, {2}, 4),
+    road("ClearAll", 3, 1, deletedWithTheirTickets, {2}, 4),
     road("ScanSold", 6, 2, goneFromTheServer),
     road("MapDelete", 8, 3, goneFromTheServer),
     road("MapMove", 9, 4, movedToB2),
-    road("MapPurge", 11, 4, purged),
-    road("TicketImport", 13, 2, importedThenScanned),
-    road("ScanSoldOutbox", 7, 2, goneFromTheServer),
-    road("MapDeleteOutbox", 9, 3, goneFromTheServer),
-    road("MapMoveOutbox", 10, 4, movedToB2),
+    road("MapPurge", 11, 4, purged, {7}, 11),
+    road("TicketImport", 13, 2, importedThenScanned, {3}, 12),
+    road("ScanSoldOutbox", 7, 2, goneFromTheServer, {3}, 7),
+    road("MapDeleteOutbox", 9, 3, goneFromTheServer, {5}, 9),
+    road("MapMoveOutbox", 10, 4, movedToB2, {5}, 10),
 };
 
 }  // namespace
