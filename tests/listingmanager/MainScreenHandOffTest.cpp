@@ -6,6 +6,7 @@
 #include "app/Utilities.h"
 #include "feeds/FeedUtils.h"
 #include "listingmanager/ListingManagerHooks.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
@@ -23,10 +24,12 @@ const QString kHeader = QStringLiteral(
     "\tNote\tSupplier\tDate Purchased\tID\tFNSKU\tMarkup\tFee\tProfit\tListing Mode\tTicket Number\tList Price"
     "\tCountry of Origin\tWeight\tExp. Date");
 
-QString line(const char* sku, const char* productId, const char* condition, const char* qty) {
-    return QStringLiteral("1\t%1\tTitle\t1.00\t100\t%2\t1\t9.99\t%4\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t\t\t\t0\t")
+// One line of a sent list; `tickets` fills its Ticket Number column.
+QString line(const char* sku, const char* productId, const char* condition, const char* qty,
+             const char* tickets = "") {
+    return QStringLiteral("1\t%1\tTitle\t1.00\t100\t%2\t1\t9.99\t%4\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t%5\t\t\t0\t")
         .arg(QString::fromLatin1(sku), QString::fromLatin1(productId), QString::fromLatin1(condition),
-             QString::fromLatin1(qty));
+             QString::fromLatin1(qty), QString::fromLatin1(tickets));
 }
 
 class ListingHandOff : public MainScreenTest {
@@ -99,6 +102,48 @@ TEST_F(ListingHandOff, FailedItemsComeBackAfterTheGridInSkuOrder) {
     again.FailedItems_listfile("F1", "sent-gone.txt");
     EXPECT_EQ(alerts.last().message, "File not found: sent-gone.txt");
     EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+}
+
+// The failed items bring their ticket numbers back with them; a number that
+// names another item refuses its line, as the list import does: the same
+// feed's failed items taken back twice give no second row with the same
+// numbers, and a ticket the server holds for another item is not taken.
+TEST_F(ListingHandOff, FailedItemsBringOnlyTicketNumbersThatNameThem) {
+    store({{"addexistingsku", "0"}});
+    // The inventory map read A1009 on the ticket server: another computer's item.
+    TicketNumbersHeld::hold(context(), {"A1009"}, "A1", TicketNumbersHeld::kServer);
+    writeList("sent-tickets.txt", {line("C", "B00000000C", "11", "2", "A1002,A1003"),
+                                   line("D", "B00000000D", "11", "1", "A1009"),
+                                   line("E", "B00000000E", "11", "1", "A1003")});
+    for (const char* sku : {"C", "D", "E"}) failedSku("F1", sku);
+    saveStore();
+    OVScanListController& w = open();
+
+    w.FailedItems_listfile("F1", "sent-tickets.txt");
+    const auto stored = [&] {
+        QStringList listed;
+        for (const ScanListObject* row : rows()) listed << row->mSKU() + "=" + row->ticket_number();
+        return listed;
+    };
+    EXPECT_EQ(stored(), QStringList{"C=A1002,A1003"});
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Import");
+    EXPECT_EQ(alerts.last().message,
+              "Lines refused: 2\n"
+              "Line 3: its ticket number A1009 names a ticket the server holds for another item\n"
+              "Line 4: its ticket number A1003 names another item");
+
+    // Taken back again: the row already lists the numbers.
+    w.FailedItems_listfile("F1", "sent-tickets.txt");
+    EXPECT_EQ(stored(), QStringList{"C=A1002,A1003"});
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_TRUE(alerts.last().message.contains("Line 2: its ticket number A1002 names another item"))
+        << alerts.last().message.toStdString();
+
+    // Once the row is gone its numbers stay held: the numbering never hands them out again.
+    for (ScanListObject* row : rows()) context()->deleteObject(row);
+    saveStore();
+    for (const char* number : {"A1002", "A1003"}) EXPECT_TRUE(TicketNumbersHeld::isHeld(number, context())) << number;
 }
 
 TEST_F(ListingHandOff, TheSentListBackIntoTheScanList) {
