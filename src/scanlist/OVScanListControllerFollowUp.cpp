@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QPointer>
 
 #include <algorithm>
@@ -150,6 +151,11 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
         TicketNumbersHeld::Holders holders(context, fileNumbers);
         QMap<quint32, QString> refused;  // line number -> why
         QStringList held;
+        // What this take-back changes, so that a failed save takes back only
+        // that: nothing of it may wait for a later save, which would store it
+        // a second time once the seller takes the failed items back again.
+        const QSet<StoreObject*> pendingBefore = context->pendingObjects();
+        QList<std::pair<ScanListObject*, QString>> raised;  // row, quantity before
         for (const OrvantaProduct* product : lines) {
             ScanListObject* existing = nullptr;
             if (addToExisting) {
@@ -164,6 +170,7 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
             if (existing) {
                 // One more, held at the largest quantity a row takes; the
                 // row keeps its own ticket numbers.
+                raised.append({existing, existing->quantity()});
                 const qint64 more = qint64(NSString::intValue(existing->quantity())) + 1;
                 existing->setQuantity(QString::number(std::min<qint64>(more, std::numeric_limits<int>::max())));
                 continue;
@@ -192,6 +199,11 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
         }
         StoreError error;
         if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+            // A row the seller had changed before keeps that change.
+            for (auto it = raised.crbegin(); it != raised.crend(); ++it) {
+                if (pendingBefore.contains(it->first)) it->first->setQuantity(it->second);
+            }
+            context->rollbackObjectsPendingSince(pendingBefore);
             Utilities::LogError_showMsg(error.toString(), true);
         } else if (!refused.isEmpty()) {
             // Told as the list import tells its refused lines.

@@ -9,6 +9,7 @@
 #include "mftickets/TicketNumbersHeld.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,38 @@ TEST_F(ListingHandOff, FailedItemsBringOnlyTicketNumbersThatNameThem) {
     for (ScanListObject* row : rows()) context()->deleteObject(row);
     saveStore();
     for (const char* number : {"A1002", "A1003"}) EXPECT_TRUE(TicketNumbersHeld::isHeld(number, context())) << number;
+}
+
+// A take-back the store refused leaves nothing behind for a later save:
+// neither its rows nor their held numbers. Taken back again, the failed
+// items come once, with their numbers.
+TEST_F(ListingHandOff, FailedItemsTheStoreRefusedAreTakenBackWhole) {
+    store({{"addexistingsku", "1"}});
+    addRow(3, {{"mSKU", "OLD"}, {"productID", "B00000000A"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    writeList("sent-tickets.txt", {line("A", "B00000000A", "3", "1"), line("C", "B00000000C", "11", "2", "A1002")});
+    for (const char* sku : {"A", "C"}) failedSku("F1", sku);
+    saveStore();
+    OVScanListController& w = open();
+    {
+        const StoreWritesRefused refused(QStringLiteral("ScanListObject"));
+        w.FailedItems_listfile("F1", "sent-tickets.txt");
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.contains("database or disk is full")) << alerts.last().message.toStdString();
+    // The program saves for another reason: the refused take-back is not in it.
+    saveStore();
+    const auto stored = [&] {
+        QStringList listed;
+        for (const ScanListObject* row : rows()) listed << row->mSKU() + "=" + row->quantity() + "=" + row->ticket_number();
+        return listed;
+    };
+    EXPECT_EQ(stored(), QStringList{"OLD=2="});
+    EXPECT_FALSE(TicketNumbersHeld::isHeld("A1002", context()));
+
+    OVScanListController& again = open();
+    again.FailedItems_listfile("F1", "sent-tickets.txt");
+    EXPECT_EQ(alerts.count(), 1u) << alerts.last().message.toStdString();
+    EXPECT_EQ(stored(), (QStringList{"OLD=3=", "C=2=A1002"}));
 }
 
 TEST_F(ListingHandOff, TheSentListBackIntoTheScanList) {
