@@ -206,8 +206,15 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
             context->rollbackObjectsPendingSince(pendingBefore);
             Utilities::LogError_showMsg(error.toString(), true);
         } else if (!refused.isEmpty()) {
-            // Told as the list import tells its refused lines.
-            QStringList said{QStringLiteral("Lines refused: %1").arg(refused.size())};
+            // Told as the list import tells its summary.
+            const qint64 added = raised.size();
+            const qint64 made = qint64(lines.size()) - added - refused.size();
+            QStringList said{QStringLiteral("Rows imported from %1: %2 (%3 new, %4 added to rows already in the list).")
+                                 .arg(listfile)
+                                 .arg(made + added)
+                                 .arg(made)
+                                 .arg(added),
+                             QString(), QStringLiteral("Lines refused: %1").arg(refused.size())};
             for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
                 said << QStringLiteral("Line %1: %2").arg(it.key()).arg(it.value());
             }

@@ -130,6 +130,7 @@ TEST_F(ListingHandOff, FailedItemsBringOnlyTicketNumbersThatNameThem) {
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().windowTitle, "Import");
     EXPECT_EQ(alerts.last().message,
+              "Rows imported from sent-tickets.txt: 1 (1 new, 0 added to rows already in the list).\n\n"
               "Lines refused: 2\n"
               "Line 3: its ticket number A1009 names a ticket the server holds for another item\n"
               "Line 4: its ticket number A1003 names another item");
@@ -138,8 +139,12 @@ TEST_F(ListingHandOff, FailedItemsBringOnlyTicketNumbersThatNameThem) {
     w.FailedItems_listfile("F1", "sent-tickets.txt");
     EXPECT_EQ(stored(), QStringList{"C=A1002,A1003"});
     ASSERT_EQ(alerts.count(), 2u);
-    EXPECT_TRUE(alerts.last().message.contains("Line 2: its ticket number A1002 names another item"))
-        << alerts.last().message.toStdString();
+    EXPECT_EQ(alerts.last().message,
+              "Rows imported from sent-tickets.txt: 0 (0 new, 0 added to rows already in the list).\n\n"
+              "Lines refused: 3\n"
+              "Line 2: its ticket number A1002 names another item\n"
+              "Line 3: its ticket number A1009 names a ticket the server holds for another item\n"
+              "Line 4: its ticket number A1003 names another item");
 
     // Once the row is gone its numbers stay held: the numbering never hands them out again.
     for (ScanListObject* row : rows()) context()->deleteObject(row);
