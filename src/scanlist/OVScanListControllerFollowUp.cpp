@@ -8,12 +8,17 @@
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "feeds/FeedUtils.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/RowTicketEdits.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/SteadyWindows.h"
 #include "scanlist/MainScreenServices.h"
 
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QPointer>
 
 #include <algorithm>
@@ -129,10 +134,29 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
                 }
             }
         }
+        // One line of the file per failed SKU, the first of that SKU.
+        QList<const OrvantaProduct*> lines;
         for (const QString& sku : skus) {
             const auto product = std::find_if(products->cbegin(), products->cend(),
                                               [&](const OrvantaProduct& p) { return p.mSKU == sku; });
-            if (product == products->cend()) continue;
+            if (product != products->cend()) lines.append(&*product);
+        }
+        // A line's ticket numbers come back with it only while they name its
+        // item, by the list import's rule (TicketNumbersHeld::Holders): the
+        // same failed items taken back twice, or a ticket the server holds
+        // for another item, refuse the line. A number taken is held from then
+        // on, so the numbering never hands it out again once its row is gone.
+        QStringList fileNumbers;
+        for (const OrvantaProduct* line : lines) fileNumbers << PrintTicketUtils::ticketNumbersOf(line->ticket_number);
+        TicketNumbersHeld::Holders holders(context, fileNumbers);
+        QMap<quint32, QString> refused;  // line number -> why
+        QStringList held;
+        // What this take-back changes, so that a failed save takes back only
+        // that: nothing of it may wait for a later save, which would store it
+        // a second time once the seller takes the failed items back again.
+        const QSet<StoreObject*> pendingBefore = context->pendingObjects();
+        QList<std::pair<ScanListObject*, QString>> raised;  // row, quantity before
+        for (const OrvantaProduct* product : lines) {
             ScanListObject* existing = nullptr;
             if (addToExisting) {
                 for (ScanListObject* row : arranged) {
@@ -144,18 +168,58 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
                 }
             }
             if (existing) {
-                // One more, held at the largest quantity a row takes.
+                // One more, held at the largest quantity a row takes; the
+                // row keeps its own ticket numbers.
+                raised.append({existing, existing->quantity()});
                 const qint64 more = qint64(NSString::intValue(existing->quantity())) + 1;
                 existing->setQuantity(QString::number(std::min<qint64>(more, std::numeric_limits<int>::max())));
+                continue;
+            }
+            const QStringList numbers = PrintTicketUtils::ticketNumbersOf(product->ticket_number);
+            QString why;
+            for (const QString& number : numbers) {
+                why = holders.refusal(number, product->mSKU, nullptr);
+                if (!why.isEmpty()) break;
+            }
+            if (!why.isEmpty()) {
+                refused.insert(product->rowno, why);
                 continue;
             }
             auto* row = context->insertNewObject<ScanListObject>();
             product->convertToEntity(row);
             row->setRowno(++highest);
             arranged.append(row);
+            for (const QString& number : numbers) {
+                holders.take(number, row);
+                if (!held.contains(number)) held.append(number);
+            }
+        }
+        for (const QString& number : held) {
+            TicketNumbersHeld::hold(context, {number}, RowTicketEdits::shelfCodeOf(number), TicketNumbersHeld::kImported);
         }
         StoreError error;
-        if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) Utilities::LogError_showMsg(error.toString(), true);
+        if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+            // A row the seller had changed before keeps that change.
+            for (auto it = raised.crbegin(); it != raised.crend(); ++it) {
+                if (pendingBefore.contains(it->first)) it->first->setQuantity(it->second);
+            }
+            context->rollbackObjectsPendingSince(pendingBefore);
+            Utilities::LogError_showMsg(error.toString(), true);
+        } else if (!refused.isEmpty()) {
+            // Told as the list import tells its summary.
+            const qint64 added = raised.size();
+            const qint64 made = qint64(lines.size()) - added - refused.size();
+            QStringList said{QStringLiteral("Rows imported from %1: %2 (%3 new, %4 added to rows already in the list).")
+                                 .arg(listfile)
+                                 .arg(made + added)
+                                 .arg(made)
+                                 .arg(added),
+                             QString(), QStringLiteral("Lines refused: %1").arg(refused.size())};
+            for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+                said << QStringLiteral("Line %1: %2").arg(it.key()).arg(it.value());
+            }
+            Utilities::ShowMessage_title_isError(said.join(QLatin1Char('\n')), QStringLiteral("Import"), true);
+        }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -6,8 +6,10 @@
 #include "app/Utilities.h"
 #include "feeds/FeedUtils.h"
 #include "listingmanager/ListingManagerHooks.h"
+#include "mftickets/TicketNumbersHeld.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "support/StoreWritesRefused.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +25,12 @@ const QString kHeader = QStringLiteral(
     "\tNote\tSupplier\tDate Purchased\tID\tFNSKU\tMarkup\tFee\tProfit\tListing Mode\tTicket Number\tList Price"
     "\tCountry of Origin\tWeight\tExp. Date");
 
-QString line(const char* sku, const char* productId, const char* condition, const char* qty) {
-    return QStringLiteral("1\t%1\tTitle\t1.00\t100\t%2\t1\t9.99\t%4\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t\t\t\t0\t")
+// One line of a sent list; `tickets` fills its Ticket Number column.
+QString line(const char* sku, const char* productId, const char* condition, const char* qty,
+             const char* tickets = "") {
+    return QStringLiteral("1\t%1\tTitle\t1.00\t100\t%2\t1\t9.99\t%4\t\t%3\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0\tBulk\t%5\t\t\t0\t")
         .arg(QString::fromLatin1(sku), QString::fromLatin1(productId), QString::fromLatin1(condition),
-             QString::fromLatin1(qty));
+             QString::fromLatin1(qty), QString::fromLatin1(tickets));
 }
 
 class ListingHandOff : public MainScreenTest {
@@ -99,6 +103,85 @@ TEST_F(ListingHandOff, FailedItemsComeBackAfterTheGridInSkuOrder) {
     again.FailedItems_listfile("F1", "sent-gone.txt");
     EXPECT_EQ(alerts.last().message, "File not found: sent-gone.txt");
     EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+}
+
+// The failed items bring their ticket numbers back with them; a number that
+// names another item refuses its line, as the list import does: the same
+// feed's failed items taken back twice give no second row with the same
+// numbers, and a ticket the server holds for another item is not taken.
+TEST_F(ListingHandOff, FailedItemsBringOnlyTicketNumbersThatNameThem) {
+    store({{"addexistingsku", "0"}});
+    // The inventory map read A1009 on the ticket server: another computer's item.
+    TicketNumbersHeld::hold(context(), {"A1009"}, "A1", TicketNumbersHeld::kServer);
+    writeList("sent-tickets.txt", {line("C", "B00000000C", "11", "2", "A1002,A1003"),
+                                   line("D", "B00000000D", "11", "1", "A1009"),
+                                   line("E", "B00000000E", "11", "1", "A1003")});
+    for (const char* sku : {"C", "D", "E"}) failedSku("F1", sku);
+    saveStore();
+    OVScanListController& w = open();
+
+    w.FailedItems_listfile("F1", "sent-tickets.txt");
+    const auto stored = [&] {
+        QStringList listed;
+        for (const ScanListObject* row : rows()) listed << row->mSKU() + "=" + row->ticket_number();
+        return listed;
+    };
+    EXPECT_EQ(stored(), QStringList{"C=A1002,A1003"});
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().windowTitle, "Import");
+    EXPECT_EQ(alerts.last().message,
+              "Rows imported from sent-tickets.txt: 1 (1 new, 0 added to rows already in the list).\n\n"
+              "Lines refused: 2\n"
+              "Line 3: its ticket number A1009 names a ticket the server holds for another item\n"
+              "Line 4: its ticket number A1003 names another item");
+
+    // Taken back again: the row already lists the numbers.
+    w.FailedItems_listfile("F1", "sent-tickets.txt");
+    EXPECT_EQ(stored(), QStringList{"C=A1002,A1003"});
+    ASSERT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(alerts.last().message,
+              "Rows imported from sent-tickets.txt: 0 (0 new, 0 added to rows already in the list).\n\n"
+              "Lines refused: 3\n"
+              "Line 2: its ticket number A1002 names another item\n"
+              "Line 3: its ticket number A1009 names a ticket the server holds for another item\n"
+              "Line 4: its ticket number A1003 names another item");
+
+    // Once the row is gone its numbers stay held: the numbering never hands them out again.
+    for (ScanListObject* row : rows()) context()->deleteObject(row);
+    saveStore();
+    for (const char* number : {"A1002", "A1003"}) EXPECT_TRUE(TicketNumbersHeld::isHeld(number, context())) << number;
+}
+
+// A take-back the store refused leaves nothing behind for a later save:
+// neither its rows nor their held numbers. Taken back again, the failed
+// items come once, with their numbers.
+TEST_F(ListingHandOff, FailedItemsTheStoreRefusedAreTakenBackWhole) {
+    store({{"addexistingsku", "1"}});
+    addRow(3, {{"mSKU", "OLD"}, {"productID", "B00000000A"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    writeList("sent-tickets.txt", {line("A", "B00000000A", "3", "1"), line("C", "B00000000C", "11", "2", "A1002")});
+    for (const char* sku : {"A", "C"}) failedSku("F1", sku);
+    saveStore();
+    OVScanListController& w = open();
+    {
+        const StoreWritesRefused refused(QStringLiteral("ScanListObject"));
+        w.FailedItems_listfile("F1", "sent-tickets.txt");
+    }
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.last().message.contains("database or disk is full")) << alerts.last().message.toStdString();
+    // The program saves for another reason: the refused take-back is not in it.
+    saveStore();
+    const auto stored = [&] {
+        QStringList listed;
+        for (const ScanListObject* row : rows()) listed << row->mSKU() + "=" + row->quantity() + "=" + row->ticket_number();
+        return listed;
+    };
+    EXPECT_EQ(stored(), QStringList{"OLD=2="});
+    EXPECT_FALSE(TicketNumbersHeld::isHeld("A1002", context()));
+
+    OVScanListController& again = open();
+    again.FailedItems_listfile("F1", "sent-tickets.txt");
+    EXPECT_EQ(alerts.count(), 1u) << alerts.last().message.toStdString();
+    EXPECT_EQ(stored(), (QStringList{"OLD=3=", "C=2=A1002"}));
 }
 
 TEST_F(ListingHandOff, TheSentListBackIntoTheScanList) {
