@@ -49,6 +49,23 @@ struct Step {
     QDateTime noted;
 };
 
+// Takes the stored follow-ups that `named` name (each by its number, its
+// shelf and the moment it was noted) out of `main`, without saving.
+template <class Named>
+void dropNamed(StoreContext* main, const QList<Named>& named) {
+    StoreError error;
+    for (TicketFollowUp* left : main->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest(), &error)) {
+        for (const Named& step : named) {
+            if (left->ticket_number() == step.number && left->tolocationid() == step.toLocation &&
+                left->noted_date() == step.noted) {
+                main->deleteObject(left);
+                break;
+            }
+        }
+    }
+    logStoreError(error);
+}
+
 }  // namespace
 
 QList<Tickets*> TicketFollowUps::outboxRecordsOf(StoreContext* main, const QString& number) {
@@ -121,17 +138,7 @@ void TicketFollowUps::dropGuards(StoreContext* main, const QList<Guard>& guards)
     if (!main || guards.isEmpty()) return;
     TicketOutboxTurn turn;
     if (!turn.held()) return;
-    StoreError error;
-    for (TicketFollowUp* step : main->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest(), &error)) {
-        for (const Guard& guard : guards) {
-            if (step->ticket_number() == guard.number && step->tolocationid() == guard.toLocation &&
-                step->noted_date() == guard.noted) {
-                main->deleteObject(step);
-                break;
-            }
-        }
-    }
-    logStoreError(error);
+    dropNamed(main, guards);
 }
 
 void TicketFollowUps::settleMove(StoreContext* main, const QString& number, const QString& ticketId,
@@ -185,18 +192,8 @@ int TicketFollowUps::runLeft(MFTicketAPI& api) {
         if (!main) return;
         TicketOutboxTurn turn;
         if (!turn.held()) return;
+        dropNamed(main, done);
         StoreError error;
-        for (TicketFollowUp* left : main->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest(), &error)) {
-            for (const Step& step : done) {
-                if (left->ticket_number() == step.number && left->tolocationid() == step.toLocation &&
-                    left->noted_date() == step.noted) {
-                    main->deleteObject(left);
-                    break;
-                }
-            }
-        }
-        logStoreError(error);
-        error = StoreError();
         if (main->hasChanges() && !main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logStoreError(error);
     });
     return int(done.size());
