@@ -1064,17 +1064,7 @@ TEST_F(ListingSubmission, ASettledListingWhoseRecordCannotBeRemovedIsSaidKeptAnd
         addRow(2, "SBX-R2");
         saveStore();
         clock->setNow(clock->now().addSecs(600));
-        ListingSendRecord send;
-        send.listingId = ListingSends::newListingId();
-        send.sentAt = clock->now();
-        send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
-        send.displayName = QStringLiteral("List Fulfilled by Amazon");
-        send.mytype = QStringLiteral("FBA");
-        send.isFBA = true;
-        send.skus = QStringList{"SBX-R1", "SBX-R2"};
-        send.skucount = 2;
-        send.items = 2;
-        send.stage = c.stage;
+        const ListingSendRecord send = fbaListing({"SBX-R1", "SBX-R2"}, clock->now(), c.stage);
         QString error;
         ASSERT_TRUE(ListingSends::write(send, &error)) << error.toStdString();
         for (int i = 0; i < c.otherFeeds; ++i) ASSERT_FALSE(sendListingsFeedDirectly().isEmpty());

@@ -193,6 +193,18 @@ protected:
         return context()->count(TicketNumberHeld::fetchRequest().where(
                    Predicate::equal(QStringLiteral("ticket_number"), number))) > 0;
     }
+    // The seller deletes `row` with Delete Row, or every row with Clear All
+    // (`row` null), answering YES.
+    void deleteFromTheScreen(ScanListObject* row) {
+        alerts.answer(kOnceYes);
+        if (!row) {
+            screen->findChild<QPushButton*>("cmdClearAll")->click();
+        } else {
+            screen->findChild<ScanListTable*>("theTable")->selectRow(rows().indexOf(row));
+            screen->findChild<QPushButton*>("cmdDeleteRow")->click();
+        }
+        settle();
+    }
     // Print Ticket for the grid's row `position`, one ticket asked for.
     void printOneTicketFor(int position) {
         screen->findChild<ScanListTable*>("theTable")->selectRow(position);
@@ -512,10 +524,7 @@ TEST_F(TicketNumbersOnce, ARowDeletedWhileTheServerFailsItsDeleteHasItsTicketDel
     ASSERT_EQ(outbox(), QStringList{"A1001@A1 " + teapot->mSKU()});
 
     fx.sandbox.failNext(1, 500, kOnceTicketPath + QLatin1String("DeleteTicket"));
-    alerts.answer(kOnceYes);
-    screen->findChild<ScanListTable*>("theTable")->selectRow(rows().indexOf(teapot));
-    screen->findChild<QPushButton*>("cmdDeleteRow")->click();
-    settle();
+    deleteFromTheScreen(teapot);
     ASSERT_TRUE(rows().isEmpty());
     EXPECT_TRUE(outbox().isEmpty());
     EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 1);
@@ -577,14 +586,7 @@ TEST_P(RowDeletedWhileItsDeleteGoesAstray, LeavesTheServerWithoutTheTicketAndThe
         }
     }
 
-    alerts.answer(kOnceYes);
-    if (c.clearAll) {
-        screen->findChild<QPushButton*>("cmdClearAll")->click();
-    } else {
-        screen->findChild<ScanListTable*>("theTable")->selectRow(rows().indexOf(teapot));
-        screen->findChild<QPushButton*>("cmdDeleteRow")->click();
-    }
-    settle();
+    deleteFromTheScreen(c.clearAll ? nullptr : teapot);
     ASSERT_TRUE(rows().isEmpty());
     EXPECT_TRUE(outbox().isEmpty());
     EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 1);
