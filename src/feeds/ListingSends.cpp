@@ -13,6 +13,7 @@
 #include "spapi/SPAPIUpgrade.h"
 #include "app/Utilities.h"
 
+#include <QLocale>
 #include <QMap>
 
 #include <algorithm>
@@ -207,13 +208,45 @@ bool ListingSends::setFeedId(const QString& listingId, const QString& feedId, QS
     return false;
 }
 
-bool ListingSends::remove(const QString& listingId) {
-    bool saved = false;
-    onMainContext([&](StoreContext* context) {
-        deleteIn(context, listingId);
-        saved = save(context, nullptr);
+bool ListingSends::remove(const ListingSendRecord& send) {
+    bool removed = false;
+    QString error;
+    const bool ran = onMainContext([&](StoreContext* context) {
+        StoreError readError;
+        const QList<ListingSend*> rows = context->fetchObjects<ListingSend>(
+            ListingSend::fetchRequest().where(Predicate::equal(kListingId, send.listingId)), &readError);
+        if (!readError.isNull()) {
+            error = readError.toString();
+            return;
+        }
+        QList<StoreObject*> deleted;
+        for (ListingSend* row : rows) {
+            context->deleteObject(row);
+            deleted << row;
+        }
+        if (deleted.isEmpty()) {
+            removed = true;
+            return;
+        }
+        removed = save(context, &error);
+        // Not removed: nothing of it may wait for another save.
+        if (!removed) context->rollbackObjects(deleted);
     });
-    return saved;
+    if (!ran) error = QStringLiteral("the store is not available");
+    if (removed) return true;
+    Log::write(QStringLiteral("The settled listing %1 stays written down: %2").arg(send.listingId, error));
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("Orvanta could not save that the listing of %1 item(s) sent on %2 is settled (%3). Nothing "
+                       "of it is sent again: Orvanta checks it with Amazon again when it starts and before you list "
+                       "again.")
+            .arg(send.skucount)
+            .arg(sentOnText(send), error),
+        QStringLiteral("Listing Not Settled"), true);
+    return false;
+}
+
+QString ListingSends::sentOnText(const ListingSendRecord& send) {
+    return QLocale().toString(send.sentAt.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss"));
 }
 
 void ListingSends::deleteIn(StoreContext* context, const QString& listingId) {

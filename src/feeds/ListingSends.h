@@ -106,8 +106,16 @@ bool markStage(const QString& listingId, ListingSendRecord::Stage stage, QString
 // stored, `error` says why; the submission must stop before anything stored
 // holds the id, or the next start's search passes the feed by).
 bool setFeedId(const QString& listingId, const QString& feedId, QString* error);
-// Removes the record and saves (settled: nothing was made, or it was followed).
-bool remove(const QString& listingId);
+// Takes the record of a listing settled with no feed of its own to follow
+// (nothing was made, the marketplace refused its feed, the seller did not
+// take the feed found) off the store, saved. A failed save leaves the record
+// as it is stored, with nothing of its removal waiting in the store's
+// context for a later save, and the seller is told (false): the listing is
+// settled again at the next start and before the next List, which never
+// sends it again.
+[[nodiscard]] bool remove(const ListingSendRecord& send);
+// The moment a listing was sent, as the seller reads it.
+QString sentOnText(const ListingSendRecord& send);
 // Marks the record of `listingId` deleted in `context` without saving: the
 // caller's save takes it off together with the rows. GUI thread.
 void deleteIn(StoreContext* context, const QString& listingId);

@@ -18,14 +18,15 @@ void logStoreError(const StoreError& error) {
     Utilities::LogError_showMsg(error.toString(), false);
 }
 
-void leave(StoreContext* main, const QString& number, const QString& sku, const QString& ticketId,
-           const QString& toLocation) {
+TicketFollowUp* leave(StoreContext* main, const QString& number, const QString& sku, const QString& ticketId,
+                      const QString& toLocation) {
     auto* step = main->insertNewObject<TicketFollowUp>();
     step->setTicket_number(number);
     step->setSku(sku);
     step->setTicketid(ticketId);
     step->setTolocationid(toLocation);
     step->setNoted_date(Clock::instance().now());
+    return step;
 }
 
 // Whether a follow-up deletion of `number` is stored already.
@@ -48,6 +49,23 @@ struct Step {
     QDateTime noted;
 };
 
+// Takes the stored follow-ups that `named` name (each by its number, its
+// shelf and the moment it was noted) out of `main`, without saving.
+template <class Named>
+void dropNamed(StoreContext* main, const QList<Named>& named) {
+    StoreError error;
+    for (TicketFollowUp* left : main->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest(), &error)) {
+        for (const Named& step : named) {
+            if (left->ticket_number() == step.number && left->tolocationid() == step.toLocation &&
+                left->noted_date() == step.noted) {
+                main->deleteObject(left);
+                break;
+            }
+        }
+    }
+    logStoreError(error);
+}
+
 }  // namespace
 
 QList<Tickets*> TicketFollowUps::outboxRecordsOf(StoreContext* main, const QString& number) {
@@ -68,29 +86,59 @@ void TicketFollowUps::settleDeletion(StoreContext* main, const QString& number, 
     if (onItsWay || (deleted == Deleted::No && !isLeftToDelete(main, number))) {
         leave(main, number, sku, QString(), QString());
     }
-    // A deletion that did not happen, or whose answer was lost, leaves the
-    // server holding the number maybe: it stays held.
-    if (deleted == Deleted::Yes) TicketNumbersHeld::release(main, {number});
+    // A deletion that did not happen, whose answer was lost, or that waits
+    // for an upload in flight leaves the server holding the number maybe:
+    // it stays held until the server answers its delete (MFTicketAPI lets
+    // it go then), or a later draw could give it to another item before the
+    // follow-up deletes it.
+    if (deleted == Deleted::Yes && !onItsWay) TicketNumbersHeld::release(main, {number});
 }
 
-bool TicketFollowUps::settleListed(StoreContext* main, const QList<ServerMFTicket>& tickets) {
+bool TicketFollowUps::settleListed(StoreContext* main, const QList<ServerMFTicket>& tickets,
+                                   const QString& toLocation, QList<Guard>* guards) {
     if (!main) return true;
     TicketOutboxTurn turn;
     if (!turn.held()) return false;
-    bool dropped = false;
+    QList<StoreObject*> changed;
+    QList<Guard> left;
     for (const ServerMFTicket& ticket : tickets) {
         const QString number = ticket.ticket_number.value_or(QString());
         if (number.isEmpty() || TicketOutboxTurn::isUploading(number)) continue;
+        bool guarded = false;
         for (Tickets* record : outboxRecordsOf(main, number)) {
-            main->deleteObject(record);
-            dropped = true;
+            // Only what the server holds already is settled here.
+            if (record->sku() == ticket.sku.value_or(QString()) &&
+                record->locationid() == ticket.locationid.value_or(QString())) {
+                main->deleteObject(record);
+                changed << record;
+                continue;
+            }
+            if (guarded) continue;
+            guarded = true;
+            TicketFollowUp* step = leave(main, number, ticket.sku.value_or(QString()),
+                                         toLocation.isEmpty() ? QString() : ticket.ticketid.value_or(QString()),
+                                         toLocation);
+            changed << step;
+            left.append({number, toLocation, step->noted_date()});
         }
     }
-    if (!dropped) return true;
+    if (changed.isEmpty()) return true;
     StoreError error;
-    if (main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) return true;
+    if (main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
+        if (guards) *guards << left;
+        return true;
+    }
+    // Nothing of it stays pending for another save.
+    main->rollbackObjects(changed);
     if (!error.isExiting()) Utilities::LogError_showMsg(error.toString(), true);
     return false;
+}
+
+void TicketFollowUps::dropGuards(StoreContext* main, const QList<Guard>& guards) {
+    if (!main || guards.isEmpty()) return;
+    TicketOutboxTurn turn;
+    if (!turn.held()) return;
+    dropNamed(main, guards);
 }
 
 void TicketFollowUps::settleMove(StoreContext* main, const QString& number, const QString& ticketId,
@@ -144,18 +192,8 @@ int TicketFollowUps::runLeft(MFTicketAPI& api) {
         if (!main) return;
         TicketOutboxTurn turn;
         if (!turn.held()) return;
+        dropNamed(main, done);
         StoreError error;
-        for (TicketFollowUp* left : main->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest(), &error)) {
-            for (const Step& step : done) {
-                if (left->ticket_number() == step.number && left->tolocationid() == step.toLocation &&
-                    left->noted_date() == step.noted) {
-                    main->deleteObject(left);
-                    break;
-                }
-            }
-        }
-        logStoreError(error);
-        error = StoreError();
         if (main->hasChanges() && !main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logStoreError(error);
     });
     return int(done.size());

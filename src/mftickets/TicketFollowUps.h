@@ -1,6 +1,7 @@
 #pragma once
 #include "mftickets/MFTicketModels.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -43,13 +44,30 @@ public:
     // The outbox records of `number` in `main` (a failed lookup is logged
     // and finds none).
     static QList<Tickets*> outboxRecordsOf(StoreContext* main, const QString& number);
-    // Before the server is asked to delete, sell or move tickets it listed:
-    // their outbox records (an upload whose answer was lost) go, saved, so a
-    // program stopped after the server's step never sends them again. The
-    // server holds them already; their numbers stay held. A record on its
-    // way in an upload stays: that upload's follow-ups settle it. Answers
-    // false when the save failed (shown).
-    static bool settleListed(StoreContext* main, const QList<ServerMFTicket>& tickets);
+    // A follow-up stored before a server step, standing in for the step's
+    // settlement should the program stop before it (settleListed).
+    struct Guard {
+        QString number;
+        QString toLocation;
+        QDateTime noted;
+    };
+    // Before the server is asked to delete or sell (`toLocation` empty) or
+    // to move (to `toLocation`) tickets it listed: their outbox records (an
+    // upload whose answer was lost) that hold no more than the server's
+    // ticket (its SKU and shelf) go, so a program stopped after the server's
+    // step never sends them again; their numbers stay held. A record that
+    // holds more (a SKU or shelf changed here since its upload) stays, to
+    // reach the server, and the server step is stored with it as a
+    // follow-up (`guards`): a program stopped after the step and before its
+    // settlement makes the step again after that record's upload, so the
+    // upload never undoes it. A record on its way in an upload stays: that
+    // upload's follow-ups settle it. Saved at once; false when the save
+    // failed (shown), and nothing of it stays pending. The caller drops the
+    // guards (dropGuards) in the save that settles the server's answer.
+    static bool settleListed(StoreContext* main, const QList<ServerMFTicket>& tickets, const QString& toLocation,
+                             QList<Guard>* guards);
+    // The guards of settleListed leave `main` (not saved): the server answered.
+    static void dropGuards(StoreContext* main, const QList<Guard>& guards);
     // The server steps left stored, run one by one (not on the GUI thread):
     // each that got the server's answer leaves the store, one the server
     // could not be asked stays for the next cycle. Answers how many ran.

@@ -97,22 +97,28 @@ void MFMoveTicket::cmdMoveClicked() {
 
         QList<MoveTicketModel> request;
         for (const ServerMFTicket& t : m_tickets) request.append(MoveTicketModel(t.ticketid.value_or(QString()), target));
-        if (!TicketFollowUps::settleListed(ShelfLocationUtils::mainContext(), m_tickets)) {
+        QList<TicketFollowUps::Guard> guards;
+        if (!TicketFollowUps::settleListed(ShelfLocationUtils::mainContext(), m_tickets, target, &guards)) {
             controlStatus(false);
             return;
         }
         MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
         const MoveTicketResults result = api.moveTickets(request);
         if (!result.status.isEmpty()) {
+            StoreContext* main = ShelfLocationUtils::mainContext();
+            // The answer settles the move here: the guards go with it.
+            TicketFollowUps::dropGuards(main, guards);
             // An answer lost on its way: the server may have moved them, so
             // their outbox records follow the move all the same (an upload
             // sent again then never moves them back); the seller is told.
+            // A refusal moved nothing: the records stay as they are.
             if (result.outcomeUnknown) {
-                StoreContext* main = ShelfLocationUtils::mainContext();
                 for (const ServerMFTicket& t : m_tickets) {
                     TicketFollowUps::settleMove(main, t.ticket_number.value_or(QString()),
                                                 t.ticketid.value_or(QString()), target);
                 }
+            }
+            {
                 StoreError error;
                 if (main && main->hasChanges() && !main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {
                     Utilities::LogError_showMsg(error.description, true);
@@ -126,7 +132,8 @@ void MFMoveTicket::cmdMoveClicked() {
         // The balances follow the tickets; the counters stay.
         StoreContext* main = ShelfLocationUtils::mainContext();
         ShelfLocation* to = ShelfLocationUtils::getShelfLocationByCode_context(target, main);
-        bool changed = false;
+        TicketFollowUps::dropGuards(main, guards);
+        bool changed = main && main->hasChanges();
         for (const ServerMFTicket& t : m_tickets) {
             // The number's outbox record follows the ticket in the same save.
             TicketFollowUps::settleMove(main, t.ticket_number.value_or(QString()), t.ticketid.value_or(QString()),

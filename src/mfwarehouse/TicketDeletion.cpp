@@ -10,7 +10,8 @@ TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets
                                             const DeleteOne& deleteOne) {
     Outcome outcome;
     // Nothing is deleted while an outbox record could still bring a ticket back (the failed save was shown).
-    if (!TicketFollowUps::settleListed(context, tickets)) return outcome;
+    QList<TicketFollowUps::Guard> guards;
+    if (!TicketFollowUps::settleListed(context, tickets, QString(), &guards)) return outcome;
     bool shelvesChanged = false;
     for (const ServerMFTicket& ticket : tickets) {
         const DeleteTicketResult result =
@@ -41,6 +42,10 @@ TicketDeletion::Outcome TicketDeletion::run(const QList<ServerMFTicket>& tickets
             shelvesChanged = true;
         }
     }
+    // The answers are settled in this save: the guards go with it (a ticket
+    // the loop did not reach keeps its record, which reaches the server).
+    TicketFollowUps::dropGuards(context, guards);
+    if (context && context->hasChanges()) shelvesChanged = true;
     if (shelvesChanged && context) {
         StoreError error;
         if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) {

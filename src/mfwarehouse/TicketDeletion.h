@@ -3,8 +3,10 @@
 // scan-sold window do: each deletion on the ticket server lowers the local
 // balance of the shelf the server names (not below 0; the unsent mark is
 // left alone) and settles the number's outbox record in the same save
-// (TicketFollowUps::settleDeletion); the outbox records of the tickets go
-// first, saved, before any is deleted (TicketFollowUps::settleListed). The
+// (TicketFollowUps::settleDeletion); the outbox records of the tickets that
+// hold no more than the server's go first, saved, before any is deleted
+// (TicketFollowUps::settleListed), and one that holds more is guarded by a
+// stored follow-up deletion until the server answered. The
 // loop stops at the first ticket the server refuses; the balances lowered
 // before it are saved (save with retry; a failed save is shown), so a
 // second attempt starts at the first ticket not yet deleted.

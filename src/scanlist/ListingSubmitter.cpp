@@ -62,14 +62,14 @@ QString unsettledText(const ListingSendRecord& send, const QString& why) {
                           "received (%3). The items stay in your list and are not sent again until Amazon answers; "
                           "Orvanta asks again when you list them.")
         .arg(send.skucount)
-        .arg(QLocale().toString(send.sentAt.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss")), why);
+        .arg(ListingSends::sentOnText(send), why);
 }
 
 QString notMadeText(const ListingSendRecord& send) {
     return QStringLiteral("The listing of %1 item(s) sent on %2 did not reach Amazon: no feed was made. The items "
                           "are still in your list; list them again when you are ready.")
         .arg(send.skucount)
-        .arg(QLocale().toString(send.sentAt.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+        .arg(ListingSends::sentOnText(send));
 }
 
 QString unconfirmedText(const ListingSettlement& unconfirmed) {
@@ -82,7 +82,7 @@ QString unconfirmedText(const ListingSettlement& unconfirmed) {
              unconfirmed.createdTime.isValid() ? QLocale().toString(unconfirmed.createdTime.toLocalTime(), format)
                                                : QStringLiteral("an unknown date"))
         .arg(unconfirmed.send.skucount)
-        .arg(QLocale().toString(unconfirmed.send.sentAt.toLocalTime(), format));
+        .arg(ListingSends::sentOnText(unconfirmed.send));
 }
 
 ListingSettlement askSellerAboutFeed(const ListingSettlement& unconfirmed) {
@@ -95,7 +95,7 @@ ListingSettlement askSellerAboutFeed(const ListingSettlement& unconfirmed) {
     }
     Log::write(QStringLiteral("The seller did not take feed %1 as the listing sent at %2")
                    .arg(unconfirmed.feedId, unconfirmed.send.sentAt.toString(Qt::ISODateWithMs)));
-    ListingSends::remove(unconfirmed.send.listingId);
+    // Settled as not made: the caller takes its record off (ListingSends::remove).
     ListingSettlement notTaken = unconfirmed;
     notTaken.outcome = ListingSettlement::Outcome::NotMade;
     notTaken.feedId.clear();
@@ -278,7 +278,9 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
     }
     // 8. Not accepted: the list stays as it was, and the listing is settled.
     if (response.hasError()) {
-        ListingSends::remove(listingId);
+        // The rows stay either way; a record that stays (the seller is told)
+        // is settled again, as refused or not made, before the next List.
+        static_cast<void>(ListingSends::remove(send));
         endBusy();
         Utilities::ShowMessage_title_isError(response.error, QStringLiteral("Sending Data"), true);
         Utilities::ShowMessage_title_isError(QStringLiteral("Data was not sent to Amazon"),
@@ -292,8 +294,9 @@ QString ListingSubmitter::performListing_isFBA_mytype(ListingSubmissionHost* hos
     status(QStringLiteral("File sent, Batch ID: %1...").arg(feedId));
     if (isFBA && !skusRecorded) Dispatch::asyncMain([feedId] { FeedUtils::saveFBAFeedSKUs(feedId); });
     // Called outside a submission job, the caller completes the listing: the
-    // record is taken off here.
-    if (givenId.isEmpty()) ListingSends::remove(listingId);
+    // record is taken off here. One that stays (the seller is told) is found
+    // followed at the next settlement, which sends nothing.
+    if (givenId.isEmpty()) static_cast<void>(ListingSends::remove(send));
     status(QStringLiteral("DONE"));
     return feedId;
 }

@@ -16,8 +16,9 @@ QString notMadeText(const ListingSendRecord& send);
 // A feed found by type and time that another program may have made: the
 // seller is asked whether it is the listing's (GUI thread). Yes: it is
 // recorded as the listing's (ListingSends::accept) and answered Found, or
-// Unreachable when it could not be recorded. No: the listing's record goes
-// and NotMade is answered; the rows stay for the seller to list again.
+// Unreachable when it could not be recorded. No: NotMade is answered, and
+// the caller settles it as any listing not made (its record goes through
+// ListingSends::remove); the rows stay for the seller to list again.
 ListingSettlement askSellerAboutFeed(const ListingSettlement& unconfirmed);
 QString unconfirmedText(const ListingSettlement& unconfirmed);
 

@@ -257,7 +257,8 @@ void OVScanListController::listingsSettled(const QList<ListingSettlement>& settl
                                                      true);
                 continue;
             case ListingSettlement::Outcome::NotMade:
-                ListingSends::remove(send.listingId);
+                // A record that stays was said; it is settled again before the next List.
+                if (!ListingSends::remove(send)) continue;
                 // A feed the seller did not take needs no word more.
                 if (each.outcome != ListingSettlement::Outcome::Unconfirmed) {
                     Utilities::ShowMessage_title_isError(notMadeText(send), QStringLiteral("Listing Not Sent"), true);
@@ -271,7 +272,9 @@ void OVScanListController::listingsSettled(const QList<ListingSettlement>& settl
             // A feed the marketplace refused is recorded; its rows stay for a resend.
             if (s.status.compare(QLatin1String("CANCELLED"), Qt::CaseInsensitive) == 0 ||
                 s.status.compare(QLatin1String("FATAL"), Qt::CaseInsensitive) == 0) {
-                ListingSends::remove(send.listingId);
+                // The rows stay either way; a record that stays (said) is
+                // found refused again before the next List.
+                static_cast<void>(ListingSends::remove(send));
                 Utilities::ShowMessage_title_isError(FeedAPI::notAcceptedText(s.status), QStringLiteral("Sending Data"),
                                                      true);
                 Utilities::ShowMessage_title_isError(QStringLiteral("Data was not sent to Amazon"),

@@ -135,13 +135,7 @@ TEST_F(ListingKillChild, SettlesWhileItsListingCannotBeSavedUntilKilled) {
     store({{"ShowFulfilledByAmazon", "0"}, {"ShippingTemplate", ""}});
     clock->setNow(QDateTime::currentDateTimeUtc());
     // A listing of two rows written down, its feed made; no reply was read.
-    ListingSendRecord send;
-    send.listingId = ListingSends::newListingId();
-    send.sentAt = clock->now();
-    send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
-    send.displayName = QStringLiteral("List Fulfilled by Amazon");
-    send.mytype = QStringLiteral("FBA");
-    send.isFBA = true;
+    ListingSendRecord send = fbaListing({"SBX-KILL-1", "SBX-KILL-2"}, clock->now());
     send.marketplaceId = kUS;
     for (const char* sku : {"SBX-KILL-1", "SBX-KILL-2"}) {
         auto* row = context()->insertNewObject<ScanListObject>();
@@ -150,10 +144,7 @@ TEST_F(ListingKillChild, SettlesWhileItsListingCannotBeSavedUntilKilled) {
         row->setProductID(QStringLiteral("0306406152"));
         row->setTitle(QStringLiteral("Warehouse Birds"));
         row->setQuantity(QStringLiteral("1"));
-        send.skus << QString::fromLatin1(sku);
     }
-    send.skucount = 2;
-    send.items = 2;
     StoreError error;
     ASSERT_TRUE(context()->save(&error));
     QString why;

@@ -1039,6 +1039,87 @@ TEST_F(ListingSubmission, AListingLeftWrittenDownIsSettledBeforeAnythingIsSentAg
     EXPECT_EQ(alerts.last().message, kComplete);
 }
 
+// A listing settled without a feed of its own (none was made, or the seller
+// did not take the one found) whose record the store will not let go: the
+// seller is told, the record stays as stored (nothing of the failed removal
+// waits to spoil the next save), and the next List settles it again before
+// anything is sent, once.
+TEST_F(ListingSubmission, ASettledListingWhoseRecordCannotBeRemovedIsSaidKeptAndSettledAgainWithoutASecondSend) {
+    struct Case {
+        const char* name;
+        ListingSendRecord::Stage stage;
+        int otherFeeds;  // feeds of the type made after the send: the seller is asked, and says no
+    };
+    const Case cases[] = {
+        {"its create-feed request never left", ListingSendRecord::Stage::Written, 0},
+        {"the seller did not take the feed found", ListingSendRecord::Stage::CreateFeed, 2},
+    };
+    const QString kNotRemoved = QStringLiteral("Orvanta could not save that the listing of 2 item(s) sent on ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* entity : {"ScanListObject", "Feed", "FeedSKU", "ListingSend"}) {
+            for (StoreObject* o : context()->fetch(FetchRequest(QString::fromLatin1(entity)))) context()->deleteObject(o);
+        }
+        addRow(1, "SBX-R1");
+        addRow(2, "SBX-R2");
+        saveStore();
+        clock->setNow(clock->now().addSecs(600));
+        const ListingSendRecord send = fbaListing({"SBX-R1", "SBX-R2"}, clock->now(), c.stage);
+        QString error;
+        ASSERT_TRUE(ListingSends::write(send, &error)) << error.toStdString();
+        for (int i = 0; i < c.otherFeeds; ++i) ASSERT_FALSE(sendListingsFeedDirectly().isEmpty());
+        const int created = feedsCreated();
+        auto askedAboutAFeed = [&](size_t from) {
+            int asked = 0;
+            for (size_t i = from; i < alerts.count(); ++i) {
+                asked += alerts.shown().at(i).request.windowTitle == QLatin1String("Listing Feed Found");
+            }
+            return asked;
+        };
+
+        size_t from = alerts.count();
+        {
+            const StoreWritesRefused refused(QStringLiteral("ListingSend"));
+            if (c.otherFeeds) alerts.answer(1001);
+            if (screen) screen->listingButtonClick(OVScanListController::kListFBATag);
+            else openQuiet();
+            ASSERT_TRUE(listingEnded());
+            settle();
+            // Said, once; the record is as it was stored.
+            int said = 0;
+            for (size_t i = from; i < alerts.count(); ++i) said += alerts.shown().at(i).request.message.startsWith(kNotRemoved);
+            EXPECT_EQ(said, 1) << alertTexts().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(askedAboutAFeed(from), c.otherFeeds ? 1 : 0);
+            EXPECT_EQ(ListingSends::standing().size(), 1);
+            // The rows' own saves go on while the record's table refuses writes.
+            rows().first()->setQuantity(QStringLiteral("3"));
+            StoreError rowSave;
+            EXPECT_TRUE(context()->save(&rowSave)) << rowSave.toString().toStdString();
+        }
+        EXPECT_EQ(feedsCreated(), created);
+        EXPECT_EQ(rows().size(), 2);
+
+        // List settles it again first and sends nothing; the record goes then.
+        from = alerts.count();
+        if (c.otherFeeds) alerts.answer(1001);
+        screen->listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingEnded());
+        settle();
+        EXPECT_EQ(feedsCreated(), created);
+        EXPECT_EQ(askedAboutAFeed(from), c.otherFeeds ? 1 : 0);
+        EXPECT_EQ(context()->count(ListingSend::fetchRequest()), 0);
+        EXPECT_EQ(rows().size(), 2);
+
+        // The seller's next List sends the rows, once.
+        screen->listingButtonClick(OVScanListController::kListFBATag);
+        ASSERT_TRUE(listingEnded());
+        settle();
+        EXPECT_EQ(feedsCreated(), created + 1);
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(alerts.last().message, kComplete);
+    }
+}
+
 // ---------------------------------------------------------------- typed prices, from the dialog to the feed
 
 TEST_F(ListingSubmission, APriceTypedIntoTheCorrectionDialogGoesOutAsTheAmountItShowed) {

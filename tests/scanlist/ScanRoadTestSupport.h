@@ -15,6 +15,7 @@
 #include "catalog/OVProductDetails.h"
 #include "feeds/FeedAPI.h"
 #include "feeds/ListingItem.h"
+#include "feeds/ListingSends.h"
 #include "feeds/ReplishmentSKU.h"
 #include "mftickets/TicketUploader.h"
 #include "platform/Clock.h"
@@ -52,6 +53,25 @@
 #include <vector>
 
 namespace scanroad {
+
+// A listing fulfilled by Amazon of `skus` (one item each), written down at
+// `sentAt` as the submission writes it before anything is sent, its
+// requests got as far as `stage`.
+inline ListingSendRecord fbaListing(const QStringList& skus, const QDateTime& sentAt,
+                                    ListingSendRecord::Stage stage = ListingSendRecord::Stage::CreateFeed) {
+    ListingSendRecord send;
+    send.listingId = ListingSends::newListingId();
+    send.sentAt = sentAt;
+    send.feedType = QStringLiteral("JSON_LISTINGS_FEED");
+    send.displayName = QStringLiteral("List Fulfilled by Amazon");
+    send.mytype = QStringLiteral("FBA");
+    send.isFBA = true;
+    send.skus = skus;
+    send.skucount = std::int32_t(skus.size());
+    send.items = std::int32_t(skus.size());
+    send.stage = stage;
+    return send;
+}
 
 // A listings feed sent straight to the marketplace with the active account
 // (a listing whose reply never came, or another program's); its id, empty

@@ -13,6 +13,7 @@
 #include "mftickets/ShelfCounterUploader.h"
 #include "mftickets/TicketUploader.h"
 #include "mfwarehouse/MFInventoryMap.h"
+#include "mfwarehouse/MFMoveTicket.h"
 #include "support/print/CupsSandbox.h"
 
 #include <QComboBox>
@@ -191,6 +192,18 @@ protected:
     bool isHeldInStore(const QString& number) {
         return context()->count(TicketNumberHeld::fetchRequest().where(
                    Predicate::equal(QStringLiteral("ticket_number"), number))) > 0;
+    }
+    // The seller deletes `row` with Delete Row, or every row with Clear All
+    // (`row` null), answering YES.
+    void deleteFromTheScreen(ScanListObject* row) {
+        alerts.answer(kOnceYes);
+        if (!row) {
+            screen->findChild<QPushButton*>("cmdClearAll")->click();
+        } else {
+            screen->findChild<ScanListTable*>("theTable")->selectRow(rows().indexOf(row));
+            screen->findChild<QPushButton*>("cmdDeleteRow")->click();
+        }
+        settle();
     }
     // Print Ticket for the grid's row `position`, one ticket asked for.
     void printOneTicketFor(int position) {
@@ -511,10 +524,7 @@ TEST_F(TicketNumbersOnce, ARowDeletedWhileTheServerFailsItsDeleteHasItsTicketDel
     ASSERT_EQ(outbox(), QStringList{"A1001@A1 " + teapot->mSKU()});
 
     fx.sandbox.failNext(1, 500, kOnceTicketPath + QLatin1String("DeleteTicket"));
-    alerts.answer(kOnceYes);
-    screen->findChild<ScanListTable*>("theTable")->selectRow(rows().indexOf(teapot));
-    screen->findChild<QPushButton*>("cmdDeleteRow")->click();
-    settle();
+    deleteFromTheScreen(teapot);
     ASSERT_TRUE(rows().isEmpty());
     EXPECT_TRUE(outbox().isEmpty());
     EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 1);
@@ -526,6 +536,147 @@ TEST_F(TicketNumbersOnce, ARowDeletedWhileTheServerFailsItsDeleteHasItsTicketDel
     EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 0);
     EXPECT_FALSE(isHeldInStore("A1001"));
 }
+
+// Rows with a ticket deleted while the ticket server's delete goes astray:
+// failed before the server acted, its answer lost after it acted (the
+// connection dropped once the server had served it), or not sent because an
+// upload carries the ticket at that moment. The row
+// and its outbox record go in one save; the number stays held until the
+// server is known to have deleted it (a number let go while a deletion of
+// it is still to be sent could name another item by the time it is sent);
+// the stored follow-up leaves the server without the ticket, and the next
+// item gets a number of its own, which the server keeps.
+enum class DeleteAstray { FailedBeforeTheServerActs, AnswerLostAfterItActed, WhileAnUploadCarriesIt };
+
+struct DeleteAstrayCase {
+    const char* name;
+    DeleteAstray astray;
+    bool clearAll;
+};
+
+class RowDeletedWhileItsDeleteGoesAstray : public TicketNumbersOnce,
+                                           public ::testing::WithParamInterface<DeleteAstrayCase> {};
+
+TEST_P(RowDeletedWhileItsDeleteGoesAstray, LeavesTheServerWithoutTheTicketAndTheNumberHeldUntilThen) {
+    ONCE_REQUIRE_CUPS();
+    const DeleteAstrayCase& c = GetParam();
+    openAdvanced();
+    ScanListObject* teapot = scanTeapotOntoA1();
+    ASSERT_NE(teapot, nullptr);
+    const QString sku = teapot->mSKU();
+    const int cyclesBefore = screen->ticketUploader()->completedCycles();
+    if (c.astray == DeleteAstray::WhileAnUploadCarriesIt) {
+        // The loop's next upload takes the record and is held at the server.
+        fx.sandbox.delayNext(1, 1500, kOnceTicketPath + QLatin1String("SaveTickets"));
+        Log::clearCapture();
+        waitFor([&] { return screen->ticketUploader()->isArmed(); });
+        clock->advance(TicketUploader::kInterval);
+        waitFor([] { return Log::capturedContains(QStringLiteral("Send : 1 tickets ...")); });
+    } else {
+        // The upload lands and its answer fails: the server holds the
+        // ticket, and its record stays in the outbox.
+        fx.sandbox.failAfterServingNext(1, 500, kOnceTicketPath + QLatin1String("SaveTickets"));
+        nextTicketCycle();
+        ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
+        ASSERT_EQ(outbox(), QStringList{"A1001@A1 " + sku});
+        if (c.astray == DeleteAstray::FailedBeforeTheServerActs) {
+            fx.sandbox.failNext(1, 503, kOnceTicketPath + QLatin1String("DeleteTicket"));
+        } else {
+            fx.sandbox.dropConnectionNext(1, kOnceTicketPath + QLatin1String("DeleteTicket"));
+        }
+    }
+
+    deleteFromTheScreen(c.clearAll ? nullptr : teapot);
+    ASSERT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 1);
+    EXPECT_TRUE(isHeldInStore("A1001"));
+    EXPECT_FALSE(context()->hasChanges());
+    if (c.astray == DeleteAstray::FailedBeforeTheServerActs) {
+        EXPECT_EQ(serverTickets(), QStringList{"A1001@A1"});
+    } else if (c.astray == DeleteAstray::AnswerLostAfterItActed) {
+        EXPECT_TRUE(serverTickets().isEmpty());
+    }
+
+    if (c.astray == DeleteAstray::WhileAnUploadCarriesIt) {
+        waitFor([&] { return screen->ticketUploader()->completedCycles() > cyclesBefore; });
+    } else {
+        nextTicketCycle();
+    }
+    EXPECT_TRUE(serverTickets().isEmpty());
+    EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 0);
+
+    scan(kOnceKettle);
+    ScanListObject* kettle = rowOf(kOnceKettle);
+    ASSERT_NE(kettle, nullptr);
+    EXPECT_EQ(kettle->ticket_number(), "A1002");
+    nextTicketCycle();
+    EXPECT_EQ(serverTickets(), QStringList{"A1002@A1"});
+    EXPECT_EQ(serverSkuOf("A1002"), kettle->mSKU());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TicketNumbersOnce, RowDeletedWhileItsDeleteGoesAstray,
+    ::testing::Values(DeleteAstrayCase{"DeleteRowFailedBeforeTheServerActs", DeleteAstray::FailedBeforeTheServerActs, false},
+                      DeleteAstrayCase{"ClearAllFailedBeforeTheServerActs", DeleteAstray::FailedBeforeTheServerActs, true},
+                      DeleteAstrayCase{"DeleteRowAnswerLostAfterItActed", DeleteAstray::AnswerLostAfterItActed, false},
+                      DeleteAstrayCase{"ClearAllAnswerLostAfterItActed", DeleteAstray::AnswerLostAfterItActed, true},
+                      DeleteAstrayCase{"DeleteRowWhileAnUploadCarriesIt", DeleteAstray::WhileAnUploadCarriesIt, false},
+                      DeleteAstrayCase{"ClearAllWhileAnUploadCarriesIt", DeleteAstray::WhileAnUploadCarriesIt, true}),
+    [](const ::testing::TestParamInfo<DeleteAstrayCase>& info) { return std::string(info.param.name); });
+
+// A ticket whose outbox record holds more than the server's ticket (an MSKU
+// typed into the grid after the upload) moved on the inventory map's move
+// dialog: the record's SKU still reaches the server, on the shelf the
+// server moved the ticket to, or on its own when the server refused.
+class MovedWithANewerRecord : public TicketNumbersOnce, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MovedWithANewerRecord, KeepsTheSkuTheRecordCarries) {
+    ONCE_REQUIRE_CUPS();
+    const bool refused = GetParam();
+    openAdvanced();
+    ScanListObject* teapot = scanTeapotOntoA1();
+    ASSERT_NE(teapot, nullptr);
+    const QString oldSku = teapot->mSKU();
+    nextTicketCycle();
+    ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
+    ASSERT_TRUE(typeIntoCell(*screen, rows().indexOf(teapot), "colsku", "TEAPOT-BLUE"));
+    ASSERT_EQ(outbox(), QStringList{"A1001@A1 TEAPOT-BLUE"});
+
+    // The ticket as the map lists it: the server's.
+    ServerMFTicket listed;
+    listed.ticketid = serverIdOf("A1001");
+    listed.ticket_number = QStringLiteral("A1001");
+    listed.locationid = QStringLiteral("A1");
+    listed.sku = serverSkuOf("A1001");
+    ASSERT_EQ(*listed.sku, oldSku);
+    std::vector<std::unique_ptr<ShelfLocation>> shelves;
+    for (const char* code : {"A1", "C3"}) {
+        shelves.push_back(std::make_unique<ShelfLocation>());
+        shelves.back()->setCode(QString::fromLatin1(code));
+    }
+    if (refused) fx.sandbox.failNext(1, 404, kOnceTicketPath + QLatin1String("moveTickets"));
+    {
+        MFMoveTicket dialog({listed}, shelves);
+        auto* box = dialog.findChild<QComboBox*>("cboLocation");
+        box->setCurrentIndex(box->findText("C3"));
+        dialog.findChild<QPushButton*>("cmdOK")->click();
+        settle();
+        EXPECT_EQ(dialog.action(), refused ? 0 : 1);
+    }
+    EXPECT_FALSE(context()->hasChanges());
+
+    nextTicketCycle();
+    EXPECT_EQ(serverTickets(), QStringList{refused ? "A1001@A1" : "A1001@C3"});
+    EXPECT_EQ(serverSkuOf("A1001"), "TEAPOT-BLUE");
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TicketNumbersOnce, MovedWithANewerRecord, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "MoveRefused" : "Moved");
+                         });
 
 
 // ---------------------------------------------------------------- the purge
