@@ -1,8 +1,14 @@
 #include "SweepSupport.h"
 
+#include "app/Settings.h"
+#include "app/SettingsRegistry.h"
 #include "platform/Clock.h"
 #include "platform/DurableSteps.h"
 #include "platform/Http.h"
+#include "spapi/CredentialData.h"
+#include "spapi/SPAPIUpgrade.h"
+#include "support/SandboxFixture.h"
+#include "support/TestMarketplace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,6 +103,22 @@ void roadStandsStill() {
     DurableSteps::disarm();
     std::printf("ROAD STANDS STILL\n");
     std::fflush(stdout);
+}
+
+void useParentSandbox(SandboxFixture& fx, TestClock& clock) {
+    clock.setNow(QDateTime::currentDateTimeUtc());
+    Settings& s = Settings::shared();
+    for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
+        s.setValue(QLatin1String(key), parentSandbox() + QLatin1Char('/'));
+    }
+    fx.selectMarketplace(QStringLiteral("AMAZON.COM"), QString::fromLatin1(Sandbox::kDefaultSellerId));
+    auto account = std::make_shared<CredentialData>();
+    account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
+    account->marketplaceid = kUS;
+    account->refresh_token = parentRefreshToken();
+    account->access_token = parentAccessToken();
+    account->totenExpireDateUTC = clock.now().addSecs(3000);
+    ASSERT_TRUE(SPAPIUpgrade::Save(account));
 }
 
 void writeOutcome(const Outcome& outcome) {

@@ -21,6 +21,9 @@
 // fails when the road has grown past them, so every step stays tried.
 #include "sandbox/Sandbox.h"
 
+class SandboxFixture;
+class TestClock;
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -99,6 +102,9 @@ void armRoad();
 void roadStandsStill();
 // A child started over the profile counts its start and finish as its steps.
 void armRestart();
+// This program's marketplace is the parent's sandbox, with the account it
+// issued (AMAZON.COM); the test clock stands at the real time, the sandbox's.
+void useParentSandbox(SandboxFixture& fx, TestClock& clock);
 // Writes what the finished road shows, for the parent.
 void writeOutcome(const Outcome& outcome);
 // The test clock (when one is installed) moves on to the real time when it
