@@ -56,15 +56,7 @@ protected:
 
     // The ready batch of the feed, its one pack group and the lines stored before the road.
     void storeRoad(const RoadFixture& road) {
-        auto* feed = ctx()->insertNewObject<Feed>();
-        feed->setBatchid(kFeed);
-        feed->setStaid(kBatch);
-        feed->setListfile(QStringLiteral("pack.txt"));
-        auto* batch = ctx()->insertNewObject<Batch>();
-        batch->setBatchid(kBatch);
-        batch->setName(QStringLiteral("Sweep packing"));
-        batch->setIsready(true);
-        batch->setInboundplanid(kPlan);
+        addReadyBatch(QStringLiteral("Sweep packing"), kPlan);
         addLine(kSku, kBirds, QStringLiteral("0306406152"), 0.5);
         addGroup(kNorth, QStringLiteral("P-North"), 1);
         addItem(kNorth, kSku, kBirds, QStringLiteral("0306406152"), road.planned, 0.5);
@@ -286,23 +278,15 @@ void cancelledOnce(const sweep::Outcome& outcome, const Sandbox& sandbox) {
 }
 
 // The workflow's plan, open at the marketplace.
-void openPlan(Sandbox& sandbox) {
-    sandbox.addInboundPlan(QJsonObject{{"inboundPlanId", kPlan},
-                                       {"name", "Sweep packing"},
-                                       {"status", "ACTIVE"},
-                                       {"sourceAddress", QJsonObject{{"name", "Depot"},
-                                                                     {"addressLine1", "2200 Commerce Way"},
-                                                                     {"city", "Reno"},
-                                                                     {"stateOrProvinceCode", "NV"},
-                                                                     {"postalCode", "89502"},
-                                                                     {"countryCode", "US"}}}});
-}
+void openPlan(Sandbox& sandbox) { addOpenPlan(sandbox, QStringLiteral("Sweep packing"), kPlan); }
 
 const std::vector<sweep::Road> kPackingRoads = {
     {"PackScan", 4, 0, "PackingSweepChild.Run", packedInBoxOne(2), {}, {}, 0, openPlan},
     {"PlaceRemaining", 2, 0, "PackingSweepChild.Run", packedInBoxOne(3), {}, {}, 0, openPlan},
     {"ResetPacking", 5, 0, "PackingSweepChild.Run", packedInBoxOne(2), {}, {}, 0, openPlan},
-    {"CancelWorkflow", 9, 1, "PackingSweepChild.Run", cancelledOnce, {}, {}, 0, openPlan},
+    // The start again after the cancellation's answer was lost to a kill is
+    // killed at each step of its own Cancel Workflow.
+    {"CancelWorkflow", 9, 1, "PackingSweepChild.Run", cancelledOnce, {}, {2}, 7, openPlan},
 };
 
 }  // namespace packingsweep
