@@ -180,6 +180,9 @@ InboundWorld::Plan* InboundWorld::planOf(const Context& c, const QString& planId
 std::optional<InboundWorld::Answer> InboundWorld::refuseChange(const Context& c, const QString& planId, Plan*& plan) {
     plan = planOf(c, planId);
     if (!plan) return notFound(QStringLiteral("Inbound plan %1").arg(planId));
+    // A cancellation the service accepted runs whether or not anyone polls
+    // it: a change that comes after it meets the plan cancelled.
+    landAccepted(c, QStringLiteral("cancelInboundPlan"), planId);
     if (plan->status.isEmpty()) {
         return error(400, QStringLiteral("BadRequest"), QStringLiteral("Inbound plan %1 is still being created").arg(planId));
     }
@@ -367,6 +370,17 @@ InboundWorld::Answer InboundWorld::getInboundOperationStatus(const Context& c, c
             false};
 }
 
+void InboundWorld::landAccepted(const Context& c, const QString& name, const QString& planId) {
+    for (auto& [id, op] : m_operations) {
+        if (op.name != name || op.landed || op.failed || op.sellerId != c.sellerId) continue;
+        if (!planId.isEmpty() && op.planId != planId) continue;
+        if (op.runsAt.isValid() && c.now < op.runsAt) continue;
+        if (!sameWord(op.statuses.last(), "SUCCESS")) continue;
+        op.landed = true;
+        land(c, op);
+    }
+}
+
 void InboundWorld::landUnpolled(const Context& c, const QString& planId) {
     std::vector<Operation*> due;
     for (auto& [id, op] : m_operations) {
@@ -506,13 +520,7 @@ InboundWorld::Answer InboundWorld::listInboundPlans(const Context& c, const std:
                                                     const QString& token) {
     // The service has made every plan whose creation it accepted, whether or
     // not anyone has polled the creation since.
-    for (auto& [id, op] : m_operations) {
-        if (op.name != QLatin1String("createInboundPlan") || op.landed || op.failed || op.sellerId != c.sellerId) continue;
-        if (op.runsAt.isValid() && c.now < op.runsAt) continue;
-        if (!sameWord(op.statuses.last(), "SUCCESS")) continue;
-        op.landed = true;
-        land(c, op);
-    }
+    landAccepted(c, QStringLiteral("createInboundPlan"));
     std::vector<const Plan*> plans;
     for (const auto& [id, plan] : m_plans) {
         if (plan.sellerId != c.sellerId || plan.status.isEmpty()) continue;

@@ -235,6 +235,9 @@ private:
     // the plan (its making and cancelling aside) whose time has come and that
     // ends in success has its effect, in the order they were started.
     void landUnpolled(const Context& c, const QString& planId);
+    // Lands the seller's due operations of that name whose run ends in
+    // SUCCESS, polled or not: of one plan, or of every plan when `planId` is empty.
+    void landAccepted(const Context& c, const QString& name, const QString& planId = {});
     static QJsonObject problem(const QString& code, const QString& message, const QString& details = {},
                                const QString& severity = QStringLiteral("ERROR"));
     const Listing* listingOf(const Context& c, const QString& sku) const;

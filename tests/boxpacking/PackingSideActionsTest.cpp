@@ -68,16 +68,7 @@ protected:
         return QStringLiteral("(not listed)");
     }
     // An open plan at the marketplace, shipped from a whole address (the plan list names it).
-    QString addOpenPlan() {
-        return sb.addInboundPlan(QJsonObject{{"name", "Spring restock"},
-                                             {"status", "ACTIVE"},
-                                             {"sourceAddress", QJsonObject{{"name", "Depot"},
-                                                                           {"addressLine1", "2200 Commerce Way"},
-                                                                           {"city", "Reno"},
-                                                                           {"stateOrProvinceCode", "NV"},
-                                                                           {"postalCode", "89502"},
-                                                                           {"countryCode", "US"}}}});
-    }
+    QString addOpenPlan() { return packingtest::addOpenPlan(sb, QStringLiteral("Spring restock")); }
     int cancellations() const {
         int n = 0;
         for (const SandboxRequest& r : sb.requests(statest::kPlansPath)) n += r.path.endsWith(QLatin1String("/cancellation"));

@@ -30,6 +30,21 @@ inline const QString kBirds = QStringLiteral("X00SBXB001");
 inline const QString kTv = QStringLiteral("X00SBXT001");
 inline const QString kLantern = QStringLiteral("X00SBXL001");
 
+// An open plan of that name at the marketplace, shipped from a whole address
+// (the plan list names it); `id` given or made by the sandbox. Its id.
+inline QString addOpenPlan(Sandbox& sandbox, const QString& name, const QString& id = QString()) {
+    QJsonObject plan{{"name", name},
+                     {"status", "ACTIVE"},
+                     {"sourceAddress", QJsonObject{{"name", "Depot"},
+                                                   {"addressLine1", "2200 Commerce Way"},
+                                                   {"city", "Reno"},
+                                                   {"stateOrProvinceCode", "NV"},
+                                                   {"postalCode", "89502"},
+                                                   {"countryCode", "US"}}}};
+    if (!id.isEmpty()) plan.insert(QStringLiteral("inboundPlanId"), id);
+    return sandbox.addInboundPlan(plan);
+}
+
 class PackingTest : public statest::WorkflowTest {
 protected:
     void SetUp() override {
@@ -97,17 +112,23 @@ protected:
         row->setCompleted(completed);
     }
 
-    // The batch, linked and ready, with `stored` choosing the stored lines.
-    void storeFixture(bool stored = true) {
+    // The batch linked to the feed, ready, holding the plan (unsaved).
+    Batch* addReadyBatch(const QString& name, const QString& plan) {
         auto* feed = ctx()->insertNewObject<Feed>();
         feed->setBatchid(kFeed);
         feed->setStaid(kBatch);
         feed->setListfile(QStringLiteral("pack.txt"));
         auto* batch = ctx()->insertNewObject<Batch>();
         batch->setBatchid(kBatch);
-        batch->setName(QStringLiteral("Spring restock"));
+        batch->setName(name);
         batch->setIsready(true);
-        batch->setInboundplanid(QStringLiteral("wf-pack-1"));
+        batch->setInboundplanid(plan);
+        return batch;
+    }
+
+    // The batch, linked and ready, with `stored` choosing the stored lines.
+    void storeFixture(bool stored = true) {
+        addReadyBatch(QStringLiteral("Spring restock"), QStringLiteral("wf-pack-1"));
         addLine(statest::kBook, kBirds, QStringLiteral("0306406152"), 0.5, QStringLiteral("12/31/27"));
         addLine(statest::kTv, kTv, QStringLiteral("B0SBX00001"), 1.25);
         addLine(statest::kLantern, kLantern, QStringLiteral("B0SBXL0001"), 2.0);

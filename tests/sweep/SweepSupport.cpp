@@ -7,6 +7,7 @@
 #include "platform/Http.h"
 #include "spapi/CredentialData.h"
 #include "spapi/SPAPIUpgrade.h"
+#include "support/SandboxFixture.h"
 #include "support/TestMarketplace.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,12 @@ void roadStandsStill() {
     DurableSteps::disarm();
     std::printf("ROAD STANDS STILL\n");
     std::fflush(stdout);
+}
+
+void useParentSandbox(SandboxFixture& fx, TestClock& clock) {
+    clock.setNow(QDateTime::currentDateTimeUtc());
+    fx.selectMarketplace(QStringLiteral("AMAZON.COM"), QString::fromLatin1(Sandbox::kDefaultSellerId));
+    useParentSandbox(clock.now());
 }
 
 void writeOutcome(const Outcome& outcome) {

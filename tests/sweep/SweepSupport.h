@@ -22,6 +22,9 @@
 #include "sandbox/Sandbox.h"
 
 #include <QDateTime>
+class SandboxFixture;
+class TestClock;
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -104,6 +107,9 @@ void armRoad();
 void roadStandsStill();
 // A child started over the profile counts its start and finish as its steps.
 void armRestart();
+// As useParentSandbox(now), with AMAZON.COM selected and the test clock
+// standing at the real time, the sandbox's.
+void useParentSandbox(SandboxFixture& fx, TestClock& clock);
 // Writes what the finished road shows, for the parent.
 void writeOutcome(const Outcome& outcome);
 // The test clock (when one is installed) moves on to the real time when it

@@ -25,20 +25,7 @@ protected:
     void SetUp() override {
         if (sweep::childRoad().isEmpty()) GTEST_SKIP() << "a child of the sweep";
         WindowTest::SetUp();
-        // The test clock stands at the real time: the sandbox's clock.
-        clock->setNow(QDateTime::currentDateTimeUtc());
-        Settings& s = Settings::shared();
-        for (const char* key : {SettingKeys::SPAPIEndpointNA, SettingKeys::SPAPIEndpointEU, SettingKeys::SPAPIEndpointFE}) {
-            s.setValue(QLatin1String(key), sweep::parentSandbox() + QLatin1Char('/'));
-        }
-        fx.selectMarketplace(QStringLiteral("AMAZON.COM"), QString::fromLatin1(Sandbox::kDefaultSellerId));
-        auto account = std::make_shared<CredentialData>();
-        account->sellerid = QString::fromLatin1(Sandbox::kDefaultSellerId);
-        account->marketplaceid = kUS;
-        account->refresh_token = sweep::parentRefreshToken();
-        account->access_token = sweep::parentAccessToken();
-        account->totenExpireDateUTC = clock->now().addSecs(3000);
-        ASSERT_TRUE(SPAPIUpgrade::Save(account));
+        sweep::useParentSandbox(fx, *clock);
         // Every message window is closed with OK; the completion dialog continues in the program.
         for (int i = 0; i < 40; ++i) {
             modal.then([this](QDialog& dialog) {
