@@ -124,7 +124,10 @@ void frmSTADetails::LoadData() {
         // Every page before any item is shown: a page that fails is said,
         // never shown as the end of the items.
         const PagesRead<ListInboundPlanItemsResponse> read = readEveryPage<ListInboundPlanItemsResponse>({
-            .read = [&](const QString& token) { return std::optional(client.listInboundPlanItems_nextToken(m_inboundPlanId, token)); },
+            .read =
+                [&](const QString& token) {
+                    return std::optional(client.listInboundPlanItems_nextToken(m_inboundPlanId, token));
+                },
             .failure = [](const ListInboundPlanItemsResponse& page) { return page.errorText(); },
             .nextToken = [](const ListInboundPlanItemsResponse& page) {
                 return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
