@@ -156,40 +156,30 @@ void PackingLookups::LookupProductDetails_catalog() {
 
 bool PackingLookups::performLookupProductInfo(const QStringList& asins) {
     try {
-        StoreContext* context = lookupsContext();
         CatalogAPI api = CatalogAPI::InitUsingDefaultAccount();
-        QString token;
-        QStringList tokensSeen;
-        do {
-            const std::optional<searchCatalogItemsResults> page =
-                api.searchCatalogItemsByItemType_identifiersType_pageToken(asins, QStringLiteral("ASIN"), token);
-            token.clear();
-            if (page && page->items) {
-                if (page->pagination && page->pagination->nextToken) token = *page->pagination->nextToken;
-                for (const QJsonObject& object : *page->items) {
-                    const Item item = Item::initFromDictionary(object);
-                    const std::optional<ValueWithUnit> weight = item.Weight();
-                    const float pounds = weight ? Utilities::convert2Pound_v(weight->unit, weight->value) : 0.0f;
-                    for (const ShipmentRowDataPtr& row : m_shipments) {
-                        for (const ShipmentItemPtr& product : row->Items) {
-                            if (product->ASIN != item.asin) continue;
-                            if (!item.Name().isEmpty()) product->Name = item.Name();
-                            if (!item.ImageURL().isEmpty()) product->URL = item.ImageURL();
-                            if (pounds > 0) product->weight = pounds;
-                            savePatchDetail_moc(*product, context);
-                        }
-                    }
+        // Every page first: a search whose page fails completes no line.
+        const std::optional<searchCatalogItemsResults> found =
+            api.searchCatalogItemsByItemType_identifiersType_allPages(asins, QStringLiteral("ASIN"));
+        if (found && found->hasError()) {
+            Utilities::ShowMessage_title_isError(found->errorText(), QStringLiteral("Error"), true);
+            return true;
+        }
+        if (!found || !found->items) return true;
+        StoreContext* context = lookupsContext();
+        for (const QJsonObject& object : *found->items) {
+            const Item item = Item::initFromDictionary(object);
+            const std::optional<ValueWithUnit> weight = item.Weight();
+            const float pounds = weight ? Utilities::convert2Pound_v(weight->unit, weight->value) : 0.0f;
+            for (const ShipmentRowDataPtr& row : m_shipments) {
+                for (const ShipmentItemPtr& product : row->Items) {
+                    if (product->ASIN != item.asin) continue;
+                    if (!item.Name().isEmpty()) product->Name = item.Name();
+                    if (!item.ImageURL().isEmpty()) product->URL = item.ImageURL();
+                    if (pounds > 0) product->weight = pounds;
+                    savePatchDetail_moc(*product, context);
                 }
-            } else if (page && page->hasError()) {
-                Utilities::ShowMessage_title_isError(page->errorText(), QStringLiteral("Error"), true);
-                break;
             }
-            // A repeated page token ends the walk.
-            if (!token.isEmpty()) {
-                if (tokensSeen.contains(token) || tokensSeen.size() >= 1000) break;
-                tokensSeen.append(token);
-            }
-        } while (!token.isEmpty());
+        }
         saveLookups(context, true);
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

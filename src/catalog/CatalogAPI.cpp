@@ -4,7 +4,6 @@
 #include "spapi/HttpReasonPhrase.h"
 
 #include <QJsonDocument>
-#include <QSet>
 
 namespace {
 
@@ -169,33 +168,22 @@ std::optional<Item> CatalogAPI::testConnection() {
 // ---------------------------------------------------------------- paging
 
 std::optional<searchCatalogItemsResults> CatalogAPI::readAllPages(const PageCall& page) {
-    std::optional<searchCatalogItemsResults> all;
-    QSet<QString> tokensAsked;
-    QString token;
-    for (int n = 0; n < kMaxPages; ++n) {
-        std::optional<searchCatalogItemsResults> result = page(token);
-        if (!result) break;
-        if (!all) {
-            all = searchCatalogItemsResults{};
-            all->items = QList<QJsonObject>();
-        }
-        if (result->hasError()) {
-            all->error = result->error;
-            break;
-        }
-        if (result->items) all->items->append(*result->items);
-        const QString next = result->nextPageToken();
-        if (next.isEmpty()) break;
-        if (tokensAsked.contains(next)) {
-            Log::write(QStringLiteral("Catalog paging stopped: the page token %1 came back a second time").arg(next));
-            break;
-        }
-        tokensAsked.insert(next);
-        token = next;
-        if (n + 1 == kMaxPages) {
-            Log::write(QStringLiteral("Catalog paging stopped after %1 pages").arg(kMaxPages));
-        }
+    const PagesRead<searchCatalogItemsResults> read = readEveryPage<searchCatalogItemsResults>({
+        .read = page,
+        .failure = [](const searchCatalogItemsResults& result) {
+            if (result.hasError()) return result.errorText();
+            return result.items ? QString() : PageWalk::unreadableText();
+        },
+        .nextToken = [](const searchCatalogItemsResults& result) { return result.nextPageToken(); },
+        .what = QStringLiteral("Catalog search"),
+    });
+    searchCatalogItemsResults all;
+    if (!read.whole()) {
+        all.error = read.error;
+        return all;
     }
+    all.items = QList<QJsonObject>();
+    for (const searchCatalogItemsResults& result : read.pages) all.items->append(*result.items);
     return all;
 }
 

@@ -15,6 +15,7 @@
 // the final error SPAPIClient::unreadableReplyText(). Every request writes one
 // usage row named "searchCatalogItems".
 #include "catalog/Item.h"
+#include "spapi/PageWalker.h"
 #include "spapi/Pagination.h"
 #include "spapi/SPAPIClient.h"
 
@@ -79,9 +80,11 @@ public:
     // ---- every page of a search
     // Asks `page` with an empty token, then with each page's nextToken, until
     // a page has none, a token comes back a second time or kMaxPages pages
-    // were read. The items of every page read, in order; a page that fails
-    // ends the walk and its error becomes the result's (the items read
-    // before it are kept). Nothing when the first page gave nothing.
+    // were read (PageWalker.h). The items of every page read, in order; a
+    // page that fails, answers nothing or carries no item list ends the walk
+    // and its error becomes the result's, with no item list: the items of
+    // the pages before it are never passed on as the whole search. Always a
+    // result.
     using PageCall = std::function<std::optional<searchCatalogItemsResults>(const QString& pageToken)>;
     static std::optional<searchCatalogItemsResults> readAllPages(const PageCall& page);
     std::optional<searchCatalogItemsResults> searchCatalogItemsUsingKeyword_allPages(const QStringList& keywords);

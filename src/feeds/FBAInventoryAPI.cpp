@@ -29,6 +29,20 @@ std::optional<GetInventorySummariesResponse> FBAInventoryAPI::getInventorySummar
     });
 }
 
+PagesRead<GetInventorySummariesResponse> FBAInventoryAPI::getInventorySummaries_allPages(
+    const QString& sellerSkus, const PageWalk::BeforePage& beforePage) {
+    return readEveryPage<GetInventorySummariesResponse>({
+        .read = [&](const QString& token) { return getInventorySummaries_nextToken(sellerSkus, token); },
+        .failure = [](const GetInventorySummariesResponse& page) {
+            if (page.hasError()) return page.errorText();
+            return page.payload ? QString() : PageWalk::unreadableText();
+        },
+        .nextToken = [](const GetInventorySummariesResponse& page) { return page.nextToken(); },
+        .beforePage = beforePage,
+        .what = QStringLiteral("FBA inventory"),
+    });
+}
+
 std::optional<GetInventorySummariesResponse> FBAInventoryAPI::getInventorySummaries_internal_nextToken(
     const QString& sellerSkus, const QString& nextToken) {
     SPAPIOperation op;

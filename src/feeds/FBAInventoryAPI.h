@@ -1,9 +1,9 @@
 #pragma once
 // The FBA inventory client (fba/inventory/v1 getInventorySummaries): the
 // seller's inventory in Amazon's fulfilment network for a set of seller
-// SKUs in the active account's marketplace, one page per call. Callers read
-// further pages with the reply's pagination.nextToken (a PageTokenGuard
-// keeps their loop finite).
+// SKUs in the active account's marketplace, one page per call, or every page
+// of them at once (getInventorySummaries_allPages).
+#include "spapi/PageWalker.h"
 #include "spapi/Pagination.h"
 #include "spapi/SPAPIClient.h"
 #include "spapi/json/JsonModel.h"
@@ -67,6 +67,13 @@ public:
     // One attempt of it.
     std::optional<GetInventorySummariesResponse> getInventorySummaries_internal_nextToken(const QString& sellerSkus,
                                                                                           const QString& nextToken);
+
+    // Every page of the summaries of `sellerSkus`, following each page's
+    // next-page token, or the failure of the page that kept them from being
+    // read whole (a page without its payload cannot be read); `beforePage`
+    // runs before each further page.
+    PagesRead<GetInventorySummariesResponse> getInventorySummaries_allPages(
+        const QString& sellerSkus, const PageWalk::BeforePage& beforePage = {});
 
     // The request path (relative to the regional base address).
     QString summariesPath(const QString& sellerSkus, const QString& nextToken) const;

@@ -14,7 +14,6 @@
 #include "platform/Log.h"
 #include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRoad.h"
-#include "spapi/PageTokenGuard.h"
 #include "spapi/SPAPIClient.h"
 
 #include <QLocale>
@@ -104,7 +103,7 @@ void ImportIDLookup::dofindProducts(const QStringList& batch) {
                 if (!found) codes.append(code);
             }
             if (codes.isEmpty()) continue;
-            // A search that failed ends the batch's look-up: shown, its codes stay not found.
+            // A stop ends the batch's look-up; a failed search is shown, its codes stay not found.
             if (!searchIdentifiers(api, codes, type)) return;
         }
     } catch (const std::exception& e) {
@@ -113,30 +112,30 @@ void ImportIDLookup::dofindProducts(const QStringList& batch) {
 }
 
 bool ImportIDLookup::searchIdentifiers(CatalogAPI& api, const QStringList& codes, const QString& type) {
-    PageTokenGuard guard;
-    QString pageToken;
-    do {
-        if (stopped()) return false;
-        const std::optional<searchCatalogItemsResults> page =
-            api.searchCatalogItemsByItemType_identifiersType_pageToken(codes, type, pageToken);
-        if (!page) return false;
-        // A page the marketplace refused or could not answer is shown in
-        // words ("STOP" alone is the catalog's "nothing found").
-        if (page->hasError()) {
-            const QString text = ScanRoad::lookupErrorText(page->errorText(), api.lastStatus());
-            if (!text.isEmpty()) Utilities::LogErrorText_showMsg(text, true);
-        }
-        QString next;
-        if (page->items) {
-            next = page->nextPageToken();
-            for (const QJsonObject& object : *page->items) {
-                if (stopped()) return false;
-                FillData(Item::initFromDictionary(object));
+    // Every page first: a page that fails leaves the whole search unused, so
+    // no code reads as not found because its page was lost. A stop asked
+    // between pages ends the walk as a refused page would, without a word.
+    const std::optional<searchCatalogItemsResults> found =
+        CatalogAPI::readAllPages([&](const QString& pageToken) -> std::optional<searchCatalogItemsResults> {
+            if (stopped()) {
+                searchCatalogItemsResults halted;
+                halted.error = QStringLiteral("STOP");
+                return halted;
             }
-        }
-        if (!guard.follow(next)) break;
-        pageToken = guard.current();
-    } while (!pageToken.isEmpty());
+            return api.searchCatalogItemsByItemType_identifiersType_pageToken(codes, type, pageToken);
+        });
+    if (stopped() || !found) return false;
+    if (found->hasError()) {
+        // Shown in words ("STOP" alone is the catalog's "nothing found"); the
+        // next identifier type is still searched.
+        const QString text = ScanRoad::lookupErrorText(found->errorText(), api.lastStatus());
+        if (!text.isEmpty()) Utilities::LogErrorText_showMsg(text, true);
+        return true;
+    }
+    for (const QJsonObject& object : *found->items) {
+        if (stopped()) return false;
+        FillData(Item::initFromDictionary(object));
+    }
     return true;
 }
 

@@ -124,8 +124,9 @@ public:
 
 private:
     bool stopped() const { return m_host.stopRequested(); }
-    // One identifiers search of the codes as `type`, every page; false when
-    // a page had no reply or a stop came.
+    // One identifiers search of the codes as `type`, every page read before
+    // any record is filled; a failed search (any page) is shown and fills
+    // nothing. False when a stop came.
     bool searchIdentifiers(CatalogAPI& api, const QStringList& codes, const QString& type);
     // One offers call and the pricing of its requests; a request that
     // brought no offers of its own (a failed entry of the batch, a failed

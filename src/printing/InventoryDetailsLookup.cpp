@@ -1,8 +1,6 @@
 #include "printing/InventoryDetailsLookup.h"
 
 #include "app/Utilities.h"
-#include "platform/Log.h"
-#include "spapi/PageTokenGuard.h"
 
 InventoryDetailsLookup::InventoryDetailsLookup(const PrintLabelRowList& rows, ShowError showError,
                                                MakeClient makeClient)
@@ -34,24 +32,12 @@ void InventoryDetailsLookup::LookupProduct() {
 bool InventoryDetailsLookup::doLookupProduct(const PrintLabelRowList& batch) {
     const QString skus = skuList(batch);
     FBAInventoryAPI api = m_makeClient();
-    std::optional<GetInventorySummariesResponse> response = api.getInventorySummaries_nextToken(skus, QString());
-    if (response && response->hasError()) {
-        m_showError(response->errorText());
+    const PagesRead<GetInventorySummariesResponse> all = api.getInventorySummaries_allPages(skus);
+    if (!all.whole()) {
+        m_showError(all.error);
         return false;
     }
-    if (!response || !response->payload) return true;
-    PageTokenGuard guard;
-    QString token = InventorySupplyListExtractDetails(*response);
-    while (guard.follow(token)) {
-        response = api.getInventorySummaries_nextToken(skus, guard.current());
-        if (response && response->hasError()) {
-            m_showError(response->errorText());
-            return false;
-        }
-        if (!response) break;
-        token = InventorySupplyListExtractDetails(*response);
-    }
-    if (guard.stoppedOnRepeat()) Log::write(QStringLiteral("FBA inventory: a page token came back again; paging ended"));
+    for (const GetInventorySummariesResponse& page : all.pages) InventorySupplyListExtractDetails(page);
     return true;
 }
 

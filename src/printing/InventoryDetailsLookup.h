@@ -10,9 +10,10 @@
 // Completes Print Labels rows from the seller's FBA inventory: each row
 // whose SKU the inventory holds gets its ASIN, product name and condition
 // (as a person reads it, "Used, Like New"). Rows go 50 SKUs to a request, in
-// list order; a batch is filled from all its pages before the next batch is
-// sent. A failed request is shown and stops the walk: rows of earlier
-// batches keep their details, later rows stay empty. No widget; GUI thread.
+// list order; a batch is filled only once all its pages have been read,
+// before the next batch is sent. A failed page, the first or a later one, is
+// shown and stops the walk: rows of earlier batches keep their details, the
+// rows of its batch and of later ones stay empty. No widget; GUI thread.
 class InventoryDetailsLookup {
 public:
     static constexpr int kBatchSize = 50;
@@ -27,8 +28,9 @@ public:
     // Every row, batch by batch; nothing for no rows.
     void LookupProduct();
     // One batch: its SKUs, each encoded for a query and joined with ",",
-    // through a new client, then the further pages the inventory announces
-    // (no pause between them). False when a request failed (its error shown).
+    // through a new client, with every further page the inventory announces
+    // (no pause between them). False when a page failed (its error shown;
+    // the batch's rows unchanged).
     bool doLookupProduct(const PrintLabelRowList& batch);
     // Copies each summary's details into every row with exactly its SKU;
     // answers the response's next-page token, or "".

@@ -1,7 +1,6 @@
 #include "printing/ShipmentItemsPager.h"
 
-#include "platform/Log.h"
-#include "spapi/PageTokenGuard.h"
+#include "spapi/PageWalker.h"
 
 ShipmentItemsPager::ShipmentItemsPager(FulfillmentInboundAPI& api, ShowError showError, Pause pause)
     : m_api(api), m_showError(std::move(showError)), m_pause(std::move(pause)) {}
@@ -20,27 +19,23 @@ QString ShipmentItemsPager::ExtractDetails(const GetShipmentItemsResult& page, P
 }
 
 ShipmentItemsPager::Outcome ShipmentItemsPager::load(const QString& shipmentId, PrintLabelRowList& rows) {
-    GetShipmentItemsResponse response = m_api.getShipmentItemsByShipmentId(shipmentId);
-    if (response.hasError()) {
-        m_showError(response.errorText());
-        return Outcome::FirstPageFailed;
+    const PagesRead<GetShipmentItemsResponse> all = readEveryPage<GetShipmentItemsResponse>({
+        .read = [&](const QString& token) -> std::optional<GetShipmentItemsResponse> {
+            if (token.isEmpty()) return m_api.getShipmentItemsByShipmentId(shipmentId);
+            return m_api.getShipmentItemsByNextToken(token);
+        },
+        .failure = [](const GetShipmentItemsResponse& page) {
+            if (page.hasError()) return page.errorText();
+            return page.payload ? QString() : PageWalk::unreadableText();
+        },
+        .nextToken = [](const GetShipmentItemsResponse& page) { return page.payload->nextToken(); },
+        .beforePage = [this](int) { m_pause(); },
+        .what = QStringLiteral("Shipment %1").arg(shipmentId),
+    });
+    if (!all.whole()) {
+        m_showError(all.error);
+        return Outcome::Failed;
     }
-    if (!response.payload) return Outcome::NoPayload;
-
-    PageTokenGuard guard;
-    QString token = ExtractDetails(*response.payload, rows);
-    while (guard.follow(token)) {
-        m_pause();
-        response = m_api.getShipmentItemsByNextToken(guard.current());
-        if (response.hasError()) {
-            m_showError(response.errorText());
-            break;
-        }
-        if (!response.payload) break;
-        token = ExtractDetails(*response.payload, rows);
-    }
-    if (guard.stoppedOnRepeat()) {
-        Log::write(QStringLiteral("Shipment %1: a page token came back again; paging ended").arg(shipmentId));
-    }
+    for (const GetShipmentItemsResponse& page : all.pages) ExtractDetails(*page.payload, rows);
     return Outcome::Read;
 }

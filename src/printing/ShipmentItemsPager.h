@@ -10,10 +10,10 @@
 // the first page by shipment id, then page after page by next-page token,
 // with a pause of 1 s before each further page. No widget; GUI thread.
 //
-// An error on the first page is shown and ends the load (nothing to look
-// up); an error on a later page is shown and ends the paging, keeping the
-// rows read so far. Paging also ends when a token comes back a second time
-// or after 1,000 pages.
+// The rows are made only once every page has been read: a page that fails,
+// the first or a later one, is shown and leaves no row, so a shipment is
+// never printed short. Paging ends when a token comes back a second time or
+// after 1,000 pages.
 class ShipmentItemsPager {
 public:
     using ShowError = std::function<void(const QString& text)>;
@@ -22,11 +22,10 @@ public:
     ShipmentItemsPager(FulfillmentInboundAPI& api, ShowError showError, Pause pause);
 
     enum class Outcome {
-        FirstPageFailed,  // error shown; no rows
-        NoPayload,        // the first reply had no page: nothing more to do
-        Read,             // every page read, or the paging ended early: look the rows up
+        Failed,  // a page failed: its error shown; no rows
+        Read,    // every page read: look the rows up
     };
-    // Appends the lines of every page to `rows`.
+    // Appends the lines of every page to `rows`, or nothing when a page failed.
     Outcome load(const QString& shipmentId, PrintLabelRowList& rows);
 
     // Appends one row per line of the page, in order (sku = SellerSKU, fnsku

@@ -14,7 +14,6 @@
 #include "platform/Modal.h"
 #include "scanlist/ScanListSettings.h"
 #include "scanlist/ScanRoad.h"
-#include "spapi/PageTokenGuard.h"
 #include "spapi/SPAPIUtils.h"
 
 #include <chrono>
@@ -32,17 +31,9 @@ void drawReplenishmentStatus() { Dispatch::pumpFor(ScanRoadWaits::progressSliceM
 
 bool sameReplenishmentText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// Adds the inventory totals of one page to the listings; false when the page
-// ended the refresh (an error, shown; or a reply that could not be read).
-bool applyInventoryPage(const std::optional<GetInventorySummariesResponse>& page,
-                        QList<ReplishmentProduct>& listings) {
-    if (!page) return false;
-    if (page->hasError()) {
-        Utilities::ShowMessage_title_isError(page->errorText(), QStringLiteral("Error"), true);
-        return false;
-    }
-    if (!page->payload) return true;
-    for (const InventorySummary& summary : page->payload->inventorySummaries) {
+// Adds the inventory totals of one page to the listings.
+void applyInventoryPage(const GetInventorySummariesResponse& page, QList<ReplishmentProduct>& listings) {
+    for (const InventorySummary& summary : page.payload->inventorySummaries) {
         for (ReplishmentProduct& listing : listings) {
             if (listing.sku == summary.sellerSku) {
                 listing.qty = summary.totalQuantity;
@@ -50,7 +41,6 @@ bool applyInventoryPage(const std::optional<GetInventorySummariesResponse>& page
             }
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -227,20 +217,19 @@ void ReplenishmentRoad::getFBAInventory(QList<ReplishmentProduct>& listings) {
         if (skus.isEmpty()) return;
         const QString skuList = skus.join(QLatin1Char(','));
 
-        // 4.-6. The first page.
+        // 4.-7. Every page: the second at once, a pause before each later
+        // one. The totals change only once every page has been read; a page
+        // that fails is shown and leaves the quantities of the listings search.
         FBAInventoryAPI api = FBAInventoryAPI::InitUsingDefaultAccount();
-        std::optional<GetInventorySummariesResponse> page = api.getInventorySummaries_nextToken(skuList, QString());
-        if (!applyInventoryPage(page, listings)) return;
-
-        // 7. Further pages: the second at once, a pause before each later one.
-        PageTokenGuard guard;
-        while (guard.follow(page->nextToken())) {
-            if (guard.pagesRead() >= 2) {
-                Dispatch::runWaiting([] { Clock::instance().sleepFor(kInventoryPagePause); });
-            }
-            page = api.getInventorySummaries_nextToken(skuList, guard.current());
-            if (!applyInventoryPage(page, listings)) return;
+        const PagesRead<GetInventorySummariesResponse> all =
+            api.getInventorySummaries_allPages(skuList, [](int index) {
+                if (index >= 2) Dispatch::runWaiting([] { Clock::instance().sleepFor(kInventoryPagePause); });
+            });
+        if (!all.whole()) {
+            Utilities::ShowMessage_title_isError(all.error, QStringLiteral("Error"), true);
+            return;
         }
+        for (const GetInventorySummariesResponse& page : all.pages) applyInventoryPage(page, listings);
     } catch (const std::exception& e) {
         // A failed refresh leaves the quantities of the listings search.
         Log::write(QStringLiteral("getFBAInventory: %1").arg(QString::fromUtf8(e.what())));

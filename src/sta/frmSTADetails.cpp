@@ -12,7 +12,7 @@
 #include "platform/BusyPanel.h"
 #include "platform/ProgressSpinner.h"
 #include "scanlist/ListFileWriter.h"
-#include "spapi/PageTokenGuard.h"
+#include "spapi/PageWalker.h"
 #include "sta/WorkflowPacing.h"
 
 #include <QCloseEvent>
@@ -121,21 +121,23 @@ void frmSTADetails::LoadData() {
         Dispatch::pumpFor(kDetailsLoadSliceMs);
         m_data.clear();
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-        PageTokenGuard guard;
-        QString token;
-        do {
-            ListInboundPlanItemsResponse page = client.listInboundPlanItems_nextToken(m_inboundPlanId, token);
-            token.clear();
-            // A page that fails is said, never shown as the end of the items.
-            if (page.hasError()) {
-                Utilities::ShowMessage_title_isError(page.errorText(), QStringLiteral("Error"), true);
-                break;
-            }
-            if (!page.items.isEmpty()) m_data.append(page.items);
-            const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-            if (guard.follow(next)) token = guard.current();
-            WorkflowPacing::pause(kPagePauseMs);
-        } while (!token.isEmpty());
+        // Every page before any item is shown: a page that fails is said,
+        // never shown as the end of the items.
+        const PagesRead<ListInboundPlanItemsResponse> read = readEveryPage<ListInboundPlanItemsResponse>({
+            .read =
+                [&](const QString& token) {
+                    return std::optional(client.listInboundPlanItems_nextToken(m_inboundPlanId, token));
+                },
+            .failure = [](const ListInboundPlanItemsResponse& page) { return page.errorText(); },
+            .nextToken = [](const ListInboundPlanItemsResponse& page) {
+                return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+            },
+            .beforePage = [](int) { WorkflowPacing::pause(kPagePauseMs); },
+            .what = QStringLiteral("Plan %1 items").arg(m_inboundPlanId),
+        });
+        if (!read.whole()) Utilities::ShowMessage_title_isError(read.error, QStringLiteral("Error"), true);
+        for (const ListInboundPlanItemsResponse& page : read.pages) m_data.append(page.items);
+        if (read.whole()) WorkflowPacing::pause(kPagePauseMs);
         LookupProductDetails_catalog();
         reloadTable();
     } catch (const std::exception& e) {
@@ -168,31 +170,23 @@ void frmSTADetails::LookupProductDetails_catalog() {
 bool frmSTADetails::performLookupProductInfo(const QStringList& asins) {
     try {
         CatalogAPI client = CatalogAPI::InitUsingDefaultAccount();
-        PageTokenGuard guard;
-        QString token;
-        do {
-            const std::optional<searchCatalogItemsResults> page =
-                client.searchCatalogItemsByItemType_identifiersType_pageToken(asins, QStringLiteral("ASIN"), token);
-            token.clear();
-            if (page && page->items) {
-                if (guard.follow(page->nextPageToken())) token = guard.current();
-                for (const QJsonObject& object : *page->items) {
-                    const Item found = Item::initFromDictionary(object);
-                    for (PlanItem& item : m_data) {
-                        if (item.asin.value_or(QString()) == found.asin) {
-                            item.title = found.Name();
-                            break;
-                        }
-                    }
-                }
-            } else {
-                const QString error = page ? page->errorText() : QString();
-                if (!error.isEmpty()) {
-                    Utilities::ShowMessage_title_isError(error, QStringLiteral("Error"), true);
-                    return true;
+        // Every page first: a search whose page fails gives no title.
+        const std::optional<searchCatalogItemsResults> found =
+            client.searchCatalogItemsByItemType_identifiersType_allPages(asins, QStringLiteral("ASIN"));
+        if (found && found->hasError()) {
+            Utilities::ShowMessage_title_isError(found->errorText(), QStringLiteral("Error"), true);
+            return true;
+        }
+        if (!found || !found->items) return true;
+        for (const QJsonObject& object : *found->items) {
+            const Item item = Item::initFromDictionary(object);
+            for (PlanItem& planItem : m_data) {
+                if (planItem.asin.value_or(QString()) == item.asin) {
+                    planItem.title = item.Name();
+                    break;
                 }
             }
-        } while (!token.isEmpty());
+        }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

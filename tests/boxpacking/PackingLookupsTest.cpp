@@ -5,6 +5,7 @@
 #include "boxpacking/KeepaProductLookup.h"
 #include "boxpacking/PackingLookups.h"
 #include "platform/Http.h"
+#include "support/LaterPageFaults.h"
 #include "support/ReplyMutations.h"
 #include "support/StoreWritesRefused.h"
 
@@ -29,6 +30,32 @@ protected:
             lists << r.queryValue(QStringLiteral("identifiers")).value_or(QString()).split(QLatin1Char(','));
         }
         return lists;
+    }
+    // A batch of two pack groups, each with one line of the book, stored
+    // without the book's details.
+    QList<ShipmentRowDataPtr> twoGroupsOfTheBook() {
+        auto* batch = ctx()->insertNewObject<Batch>();
+        batch->setBatchid(kBatch);
+        addGroup(kNorth, QStringLiteral("P-North"), 1);
+        addGroup(kSouth, QStringLiteral("P-South"), 2);
+        save();
+        QList<ShipmentRowDataPtr> groups;
+        for (const QString& id : {kNorth, kSouth}) {
+            auto detail = ctx()->insertNewObject<PackingGroupDetails>();
+            detail->setPackinggroupid(id);
+            detail->setMsku(statest::kBook);
+            detail->setAsin(QStringLiteral("0306406152"));
+            auto row = std::make_shared<ShipmentRowData>();
+            row->ShipmentID = id;
+            auto item = std::make_shared<ShipmentItem>();
+            item->ShipmentId = id;
+            item->SKU = statest::kBook;
+            item->ASIN = QStringLiteral("0306406152");
+            row->Items << item;
+            groups << row;
+        }
+        save();
+        return groups;
     }
     LookupHost lookupHost;
 };
@@ -70,27 +97,7 @@ TEST_F(PackingLookupsTest, SkusTwentyASearchOnceEachAndNothingErased) {
 }
 
 TEST_F(PackingLookupsTest, CatalogFillsLinesOfEveryPackGroupWithTheAsin) {
-    auto* batch = ctx()->insertNewObject<Batch>();
-    batch->setBatchid(kBatch);
-    addGroup(kNorth, QStringLiteral("P-North"), 1);
-    addGroup(kSouth, QStringLiteral("P-South"), 2);
-    save();
-    QList<ShipmentRowDataPtr> groups;
-    for (const QString& id : {kNorth, kSouth}) {
-        auto detail = ctx()->insertNewObject<PackingGroupDetails>();
-        detail->setPackinggroupid(id);
-        detail->setMsku(statest::kBook);
-        detail->setAsin(QStringLiteral("0306406152"));
-        auto row = std::make_shared<ShipmentRowData>();
-        row->ShipmentID = id;
-        auto item = std::make_shared<ShipmentItem>();
-        item->ShipmentId = id;
-        item->SKU = statest::kBook;
-        item->ASIN = QStringLiteral("0306406152");
-        row->Items << item;
-        groups << row;
-    }
-    save();
+    const QList<ShipmentRowDataPtr> groups = twoGroupsOfTheBook();
     PackingLookups(lookupHost, kBatch, groups).LookupProductDetails_catalog();
     const auto searches = sb.requests(QStringLiteral("/catalog/2022-04-01/items"));
     ASSERT_EQ(searches.size(), 1u);
@@ -117,6 +124,28 @@ TEST_F(PackingLookupsTest, CatalogFillsLinesOfEveryPackGroupWithTheAsin) {
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().windowTitle, QStringLiteral("Error"));
 }
+
+// A catalog search whose later page fails completes no line: nothing of the
+// pages before it is shown or stored, and the failure is shown once.
+class PackingCatalogLaterPage : public PackingLookupsTest, public ::testing::WithParamInterface<LaterPageFault> {};
+
+TEST_P(PackingCatalogLaterPage, CompletesNoLine) {
+    const QList<ShipmentRowDataPtr> groups = twoGroupsOfTheBook();
+    const QString catalog = QStringLiteral("/catalog/2022-04-01/items");
+    sb.reshapeNext(1, catalog, announceNextPage(QStringLiteral("pagination.nextToken")));
+    GetParam().arm(sb, catalog, R"({"numberOfResults":1})");
+    PackingLookups(lookupHost, kBatch, groups).LookupProductDetails_catalog();
+    sb.clearFaults();
+    EXPECT_GE(sb.requestCount(catalog), 2);
+    EXPECT_EQ(alerts.count(), 1u);
+    for (const ShipmentRowDataPtr& row : groups) {
+        EXPECT_TRUE(row->Items.first()->Name.isEmpty());
+        EXPECT_TRUE(row->Items.first()->URL.isEmpty());
+        EXPECT_TRUE(itemsOf(row->ShipmentID).first()->url().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackingCatalogLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(PackingLookupsTest, KeepaGivesTheFirstProductsAsinNothingForAnUnknownCodeOrItsFailure) {
     using Result = KeepaProductLookup::Result;

@@ -325,7 +325,8 @@ TEST_F(CatalogClient, PagingStopsWhenAPageTokenComesBack) {
 }
 
 TEST_F(CatalogClient, PagingEndsOnAFailedPageAndAfterAThousandPages) {
-    // A page that fails ends the walk with its error; the pages before it stay.
+    // A page that fails ends the walk with its error; the pages before it are
+    // not passed on.
     for (int n = 1; n <= 45; ++n) sb.addProduct(pageProduct(n));
     CatalogAPI api = client();
     sb.answerNext(1, 200,
@@ -335,7 +336,7 @@ TEST_F(CatalogClient, PagingEndsOnAFailedPageAndAfterAThousandPages) {
     const auto broken = api.searchCatalogItemsUsingKeyword_allPages({"pagewalk"});
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->errorText(), "STOP");
-    EXPECT_EQ(asinsOf(broken), QStringList{"B0PAGE0001"});
+    EXPECT_FALSE(broken->items);
     EXPECT_EQ(sb.requestCount("/catalog"), 2);
 
     // A marketplace that never stops handing out new tokens.
@@ -351,8 +352,12 @@ TEST_F(CatalogClient, PagingEndsOnAFailedPageAndAfterAThousandPages) {
     ASSERT_TRUE(endless);
     EXPECT_EQ(endless->items->size(), CatalogAPI::kMaxPages);
 
-    // Nothing at all from the first page.
-    EXPECT_FALSE(CatalogAPI::readAllPages([](const QString&) { return std::optional<searchCatalogItemsResults>(); }));
+    // Nothing at all from a page: a reply that could not be read.
+    const auto nothing =
+        CatalogAPI::readAllPages([](const QString&) { return std::optional<searchCatalogItemsResults>(); });
+    ASSERT_TRUE(nothing);
+    EXPECT_EQ(nothing->errorText(), SPAPIClient::unreadableReplyText());
+    EXPECT_FALSE(nothing->items);
 }
 
 TEST_F(CatalogClient, TheQueryEncodingRule) {

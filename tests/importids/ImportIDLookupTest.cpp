@@ -8,6 +8,7 @@
 #include "importids/ImportIDLookup.h"
 #include "importids/ImportIDTableModel.h"
 #include "spapi/SPAPIClient.h"
+#include "support/LaterPageFaults.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -202,6 +203,30 @@ TEST_F(ImportIDLookupTest, AFailedSearchIsShownAndTheNextBatchGoesOn) {
     EXPECT_FALSE(records[24].isvalid);
     EXPECT_TRUE(records[25].isvalid);
 }
+
+// A search whose later page fails finds nothing: no record is filled from
+// the pages before it, nothing is priced, and the failure is shown once.
+class ImportIDLaterPage : public ImportIDLookupTest, public ::testing::WithParamInterface<LaterPageFault> {};
+
+TEST_P(ImportIDLaterPage, LeavesTheSearchedCodeNotFound) {
+    ImportIDController& w = open();
+    add({"B0SBX00012"});
+    fx.sandbox.reshapeNext(1, QStringLiteral("/catalog/"), announceNextPage(QStringLiteral("pagination.nextToken")));
+    GetParam().arm(fx.sandbox, QStringLiteral("/catalog/"), R"({"numberOfResults":1})");
+    process();
+    fx.sandbox.clearFaults();
+    EXPECT_GE(catalogCalls().size(), 2);
+    EXPECT_EQ(catalogCalls().first(), QStringLiteral("ASIN:B0SBX00012"));
+    EXPECT_EQ(alerts.count(), 1u);
+    const QList<OVProductDetails> records = w.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].ASIN.isEmpty());
+    EXPECT_TRUE(records[0].title.isEmpty());
+    EXPECT_FALSE(records[0].isvalid);
+    EXPECT_EQ(offerCalls(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ImportIDLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(ImportIDLookupTest, ProcessWithAnEmptyListAsksNothing) {
     ImportIDController& w = open();

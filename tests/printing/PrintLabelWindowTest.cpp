@@ -2,6 +2,7 @@
 // opening, a shipment's rows completed from the FBA inventory, failing pages
 // and batches, search, sort, quantities and printing.
 #include "PrintLabelsTestSupport.h"
+#include "support/LaterPageFaults.h"
 
 #include "platform/ProgressSpinner.h"
 #include "printing/PrintLabelTableModel.h"
@@ -179,18 +180,40 @@ TEST_F(PrintLabelWindow, AFailedInventoryBatchStopsTheLookup) {
     EXPECT_EQ(alertTexts(), QStringList{"Error: We encountered an internal error. Please try again."});
 }
 
-TEST_F(PrintLabelWindow, AFailedThirdPageKeepsTheFirstTwoAndStillLooksThemUp) {
+// A later page that fails is no end of the shipment: no row of the pages
+// read before it is shown, printed or looked up, and the failure is shown
+// once. An inventory batch whose later page fails completes none of its
+// rows.
+class PrintLabelLaterPage : public PrintLabelWindow, public ::testing::WithParamInterface<LaterPageFault> {};
+
+TEST_P(PrintLabelLaterPage, AFailedLaterShipmentPageLeavesNoRows) {
     sb.addShipmentListings();
     sb.delayNext(1, 0, kWindowTokenPage);  // page 2 passes
-    sb.failNext(1, 400, kWindowTokenPage);  // page 3 fails
+    GetParam().arm(sb, kWindowTokenPage, "{}");  // page 3 fails
     open();
     loadShipment(QStringLiteral("FBA15SBXBULK"));
-    EXPECT_EQ(alertTexts(), QStringList{"Error: STOP"});
-    EXPECT_EQ(rowCountText(), "Row count = 100");
-    EXPECT_EQ(inventoryBatches(), (QList<int>{50, 50}));
-    EXPECT_EQ(namedRows().size(), 100);
-    EXPECT_EQ(sleepsMs(), (std::vector<qint64>{1000, 1000}));
+    sb.clearFaults();
+    EXPECT_EQ(alerts.count(), 1u) << alertTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rowCountText(), "Row count = 0");
+    EXPECT_TRUE(window->full_products().isEmpty());
+    EXPECT_EQ(sb.requestCount(kWindowInventory), 0);
+    EXPECT_FALSE(window->isBusy());
 }
+
+TEST_P(PrintLabelLaterPage, AFailedLaterInventoryPageCompletesNoRowOfItsBatch) {
+    sb.reshapeNext(1, kWindowInventory, announceNextPage(QStringLiteral("pagination.nextToken")));
+    GetParam().arm(sb, kWindowInventory, R"({"pagination":{}})");
+    open();
+    loadShipment(QStringLiteral("FBA15SBXSMALL"));
+    sb.clearFaults();
+    EXPECT_EQ(alerts.count(), 1u) << alertTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rowCountText(), "Row count = 5");
+    EXPECT_TRUE(namedRows().isEmpty());
+    EXPECT_EQ(columnTexts("colasin"), (QStringList{"", "", "", "", ""}));
+    EXPECT_GE(sb.requestCount(kWindowInventory), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PrintLabelLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(PrintLabelWindow, APageTokenThatComesBackEndsThePaging) {
     sb.addShipmentListings();

@@ -18,6 +18,7 @@
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/OVScanListController.h"
 #include "spapi/SPAPIUpgrade.h"
+#include "support/LaterPageFaults.h"
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
 
@@ -112,6 +113,22 @@ protected:
         QStringList out;
         for (ScanListObject* row : screen->productsToList()) out << row->mSKU() + "=" + row->quantity();
         return out;
+    }
+
+    // An inventory reply of one summary of the television, `total` in stock,
+    // announcing the page of `next` when given.
+    static QByteArray inventoryPage(const char* sku, qint64 total, const char* next) {
+        QJsonObject reply{{"payload", QJsonObject{{"granularity", QJsonObject{{"granularityType", "Marketplace"},
+                                                                           {"granularityId", "ATVPDKIKX0DER"}}},
+                                                  {"inventorySummaries",
+                                                   QJsonArray{QJsonObject{{"asin", "B0SBX00001"},
+                                                                          {"fnSku", "X00SBXT001"},
+                                                                          {"sellerSku", sku},
+                                                                          {"condition", "NewItem"},
+                                                                          {"productName", "TV"},
+                                                                          {"totalQuantity", total}}}}}}};
+        if (next) reply["pagination"] = QJsonObject{{"nextToken", next}};
+        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
     }
 
     // One step of the relist window: records what it shows, then does `act`.
@@ -310,22 +327,9 @@ TEST_F(ReplenishmentScan, AtMostFiftySKUsGoToTheInventory) {
 
 TEST_F(ReplenishmentScan, InventoryPagesUpdateOnlyTheirOwnSKUsAndPauseFromTheThirdPage) {
     store({{"ReplenishmentAuto", "0"}});
-    auto page = [](const char* sku, qint64 total, const char* next) {
-        QJsonObject reply{{"payload", QJsonObject{{"granularity", QJsonObject{{"granularityType", "Marketplace"},
-                                                                           {"granularityId", "ATVPDKIKX0DER"}}},
-                                                  {"inventorySummaries",
-                                                   QJsonArray{QJsonObject{{"asin", "B0SBX00001"},
-                                                                          {"fnSku", "X00SBXT001"},
-                                                                          {"sellerSku", sku},
-                                                                          {"condition", "NewItem"},
-                                                                          {"productName", "TV"},
-                                                                          {"totalQuantity", total}}}}}}};
-        if (next) reply["pagination"] = QJsonObject{{"nextToken", next}};
-        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
-    };
-    sb.answerNext(1, 200, page("SBX-TV-32-FBA", 40, "t1"), "/fba/inventory");
-    sb.answerNext(1, 200, page("SOMEONE-ELSES", 99, "t2"), "/fba/inventory");
-    sb.answerNext(1, 200, page("SBX-TV-32-MF", 77, nullptr), "/fba/inventory");
+    sb.answerNext(1, 200, inventoryPage("SBX-TV-32-FBA", 40, "t1"), "/fba/inventory");
+    sb.answerNext(1, 200, inventoryPage("SOMEONE-ELSES", 99, "t2"), "/fba/inventory");
+    sb.answerNext(1, 200, inventoryPage("SBX-TV-32-MF", 77, nullptr), "/fba/inventory");
     windowWill([](ReplishmentSKU& w) { press(w, "cmdReject"); });
     const auto sleepsBefore = clock->sleeps().size();
     scan(product(kTV, "New", 1));
@@ -359,6 +363,28 @@ TEST_F(ReplenishmentScan, AnInventoryErrorIsShownAndTheListingsKeepTheirStock) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].stock, (QList<qint64>{4, 2}));
 }
+
+// An inventory whose later page fails refreshes no stock: every listing keeps
+// the quantity of the listings search, and the failure is shown once.
+class ReplenishmentInventoryLaterPage : public ReplenishmentScan,
+                                        public ::testing::WithParamInterface<LaterPageFault> {};
+
+TEST_P(ReplenishmentInventoryLaterPage, LeavesEveryListingItsSearchedStock) {
+    store({{"ReplenishmentAuto", "0"}});
+    sb.answerNext(1, 200, inventoryPage("SBX-TV-32-FBA", 40, "t1"), "/fba/inventory");
+    GetParam().arm(sb, "/fba/inventory", R"({"pagination":{}})");
+    windowWill([](ReplishmentSKU& w) { press(w, "cmdReject"); });
+    scan(product(kTV, "New", 1));
+    sb.clearFaults();
+    EXPECT_EQ(alerts.count(), 1u);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].skus, (QStringList{"SBX-TV-32-FBA", "SBX-TV-32-MF"}));
+    EXPECT_EQ(shown[0].stock, (QList<qint64>{4, 2}));
+    EXPECT_GE(sb.requestCount("/fba/inventory"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReplenishmentInventoryLaterPage, ::testing::ValuesIn(laterPageFaults()),
+                         laterPageFaultName);
 
 // ---------------------------------------------------------------- the window's answers
 

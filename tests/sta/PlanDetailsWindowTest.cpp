@@ -4,6 +4,7 @@
 #include "STATestSupport.h"
 
 #include "platform/FileDialogs.h"
+#include "support/LaterPageFaults.h"
 #include "support/SavePanelDriver.h"
 #include "sta/frmSTADetails.h"
 
@@ -117,6 +118,50 @@ TEST_F(PlanDetailsWindowTest, TheFirstItemOfAnAsinGetsItsTitleAndItemsWithoutOne
               QList<QStringList>({{QStringLiteral("0306406152"), QStringLiteral("0306406152"), QStringLiteral("B0TEST0004")}}));
     EXPECT_EQ(window->findChild<QTableWidget*>("tbTable")->item(0, 5)->text(), items[0].title.value_or(QString()));
 }
+
+// A later page that fails is no end of the list: a plan whose later page of
+// items fails shows no item and looks no title up; a title search whose later
+// page fails gives no title. Either failure is shown once.
+class PlanDetailsLaterPage : public PlanDetailsWindowTest, public ::testing::WithParamInterface<LaterPageFault> {
+protected:
+    // Opens the plan's window, waits until `asked` holds and the load has
+    // ended, closes it.
+    void openAndLoad(const QString& planId, const std::function<bool()>& asked) {
+        open(planId, [&](frmSTADetails& w) {
+            clock->advance(std::chrono::milliseconds(frmSTADetails::kLoadDelayMs));
+            EXPECT_TRUE(waitFor([&] { return asked() && !w.isBusy(); }));
+            w.findChild<QPushButton*>("cmdClose")->click();
+        });
+        sb.clearFaults();
+    }
+};
+
+TEST_P(PlanDetailsLaterPage, AFailedPageOfItemsShowsNoItem) {
+    sb.setInboundPageSize(20);
+    const QString planId = addPlan(45, {{1, QStringLiteral("0306406152")}});
+    const QString items = kPlansPath + QLatin1Char('/') + planId + QStringLiteral("/items");
+    sb.delayNext(1, 0, items);  // the first page passes
+    GetParam().arm(sb, items, R"({"pagination":{}})");
+    openAndLoad(planId, [&] { return planItemPages() >= 2; });
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(window->data().isEmpty());
+    EXPECT_EQ(window->findChild<QTableWidget*>("tbTable")->rowCount(), 0);
+    EXPECT_TRUE(catalogBlocks().isEmpty());
+}
+
+TEST_P(PlanDetailsLaterPage, AFailedPageOfTitlesGivesNoTitle) {
+    const QString planId = addPlan(2, {{1, QStringLiteral("0306406152")}, {2, QStringLiteral("B0SBX00001")}});
+    const QString catalog = QStringLiteral("/catalog/2022-04-01/items");
+    sb.reshapeNext(1, catalog, announceNextPage(QStringLiteral("pagination.nextToken")));
+    GetParam().arm(sb, catalog, R"({"numberOfResults":2})");
+    openAndLoad(planId, [&] { return catalogBlocks().size() >= 2; });
+    EXPECT_EQ(alerts.count(), 1u);
+    const QList<PlanItem>& items = window->data();
+    ASSERT_EQ(items.size(), 2);
+    for (const PlanItem& item : items) EXPECT_EQ(item.title.value_or(QString()), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PlanDetailsLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(PlanDetailsWindowTest, ExportWritesTheHeaderAndACleanLinePerItem) {
     ASSERT_TRUE(dir.isValid());
