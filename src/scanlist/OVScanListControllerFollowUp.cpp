@@ -1,6 +1,7 @@
 // What the main screen does when the feed-status window of a workflow
 // listing reports back.
 #include "scanlist/OVScanListController.h"
+#include "platform/CountText.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -129,6 +130,7 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
                 }
             }
         }
+        QStringList notAdded;  // "<SKU>: <reason>"
         for (const QString& sku : skus) {
             const auto product = std::find_if(products->cbegin(), products->cend(),
                                               [&](const OrvantaProduct& p) { return p.mSKU == sku; });
@@ -144,9 +146,16 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
                 }
             }
             if (existing) {
-                // One more, held at the largest quantity a row takes.
-                const qint64 more = qint64(NSString::intValue(existing->quantity())) + 1;
-                existing->setQuantity(QString::number(std::min<qint64>(more, std::numeric_limits<int>::max())));
+                // One more; a row whose quantity is no count, or is the
+                // largest already, keeps it and is named to the seller.
+                const CountText::Read held = CountText::read(existing->quantity(), CountText::kLargestCount);
+                const CountText::Read more =
+                    held.ok() ? CountText::within(CountText::add(held.value, 1), CountText::kLargestCount) : held;
+                if (more.ok()) {
+                    existing->setQuantity(QString::number(more.value));
+                } else {
+                    notAdded << QStringLiteral("%1: %2").arg(sku, CountText::refusalText(more, CountText::kLargestCount));
+                }
                 continue;
             }
             auto* row = context->insertNewObject<ScanListObject>();
@@ -156,6 +165,12 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
         }
         StoreError error;
         if (!context->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) Utilities::LogError_showMsg(error.toString(), true);
+        if (!notAdded.isEmpty()) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("These failed items were not added to their rows:\n") +
+                    notAdded.join(QLatin1Char('\n')),
+                QStringLiteral("Invalid"), true);
+        }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }
