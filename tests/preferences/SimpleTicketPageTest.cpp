@@ -150,9 +150,10 @@ TEST_F(SimpleTicketPage, ANumberDrawnWhileTheTypedCounterIsNoCountIsRefused) {
         {"1e3", "The quantity must be a whole number", ""},
         {"3.5", "The quantity must be a whole number", ""},
         {"99999999999999999999", "The quantity cannot be more than 9223372036854775807", ""},
-        {" 7 ", "", "AAA8"},
+        {" 7 ", "", "AAA008"},
         {"4294967303", "", "AAA4294967304"},
     };
+    store("MF_SequenceLenght", "3");
     open([&](QDialog& d) {
         auto* field = control<QLineEdit>("txtMFStartAt");
         for (const Case& c : cases) {
