@@ -8,6 +8,7 @@
 #include "app/store/StoreEntities.h"
 #include "catalog/ProductTypeAPI.h"
 #include "feeds/FeedSettings.h"
+#include "platform/CountText.h"
 #include "platform/Log.h"
 
 #include <QSaveFile>
@@ -186,6 +187,17 @@ QString ListingFeedUtils::invalidPriceError(const QList<ListingFeedRow>& rows) {
     return QString();
 }
 
+QString ListingFeedUtils::invalidQuantityError(const QList<ListingFeedRow>& rows) {
+    for (const ListingFeedRow& row : rows) {
+        const CountText::Read read = CountText::read(row.quantity, CountText::kLargestCount);
+        if (!read.ok()) {
+            return QStringLiteral("Invalid quantity %1 for SKU %2: %3")
+                .arg(row.quantity, row.mSKU, CountText::refusalText(read, CountText::kLargestCount));
+        }
+    }
+    return QString();
+}
+
 QString ListingFeedUtils::cleanUpSKU(const QString& sku) {
     QString cleaned = sku;
     cleaned.remove(QLatin1Char('\t'));
@@ -298,9 +310,10 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
         conditions.append(std::move(*condition));
     }
     // An amount that cannot be read stops the feed as well: nothing is sent as 0.
-    const QString invalidPrice = invalidPriceError(data);
-    if (!invalidPrice.isEmpty()) {
-        result.error = invalidPrice;
+    // So does a quantity that is no count: never sent as its leading digits.
+    for (const QString& stop : {invalidPriceError(data), invalidQuantityError(data)}) {
+        if (stop.isEmpty()) continue;
+        result.error = stop;
         Log::write(result.error);
         Utilities::ShowMessage_title_isError(result.error, QStringLiteral("Error"), true);
         return result;
@@ -354,7 +367,8 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
         const bool replenishment = isReplenishmentRow(row);
         const QString& channel = row.fnsku.isEmpty() ? fulfillby : fbaChannel;
         const bool merchantFulfilled = isDefaultChannel(channel);
-        const qint32 quantity = NSString::intValue(row.quantity);
+        // Every row's quantity was read as a count above.
+        const qint32 quantity = qint32(CountText::read(row.quantity, CountText::kLargestCount).value);
         items = saturatingAdd(items, quantity);
         ++skucount;
 

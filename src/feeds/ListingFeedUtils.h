@@ -106,6 +106,12 @@ public:
     // that the money reader cannot read; empty when every one reads. Such a
     // row is never sent with 0.
     static QString invalidPriceError(const QList<ListingFeedRow>& rows);
+    // ---- the pre-send check of the quantities
+    // "Invalid quantity <text> for SKU <sku>: <the count reader's refusal>"
+    // for the first row whose quantity is no whole number from 0 to the
+    // largest count ("12abc", "-1", a code of twenty digits); empty when
+    // every one reads. Such a row is never sent with its leading digits.
+    static QString invalidQuantityError(const QList<ListingFeedRow>& rows);
 
     // ---- building blocks (each array holds one element)
     // The condition_type value of a condition code (letter case ignored):

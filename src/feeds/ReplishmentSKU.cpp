@@ -3,7 +3,6 @@
 
 #include "platform/Modal.h"
 
-#include "app/NSStringExtras.h"
 #include "app/Utilities.h"
 #include "feeds/FeedSettings.h"
 #include "platform/Dispatch.h"
@@ -135,7 +134,6 @@ void ReplishmentSKU::windowDidLoad() {
     if (!products.isEmpty()) reloadData();
     m_lblASIN->setText(theProduct.ASIN);
     m_lblTitle->setText(theProduct.title);
-    defaultRelistQty = NSString::integerValue(FeedSettings().quantity());
 }
 
 void ReplishmentSKU::reloadData() {
@@ -189,8 +187,15 @@ void ReplishmentSKU::tickClicked(QCheckBox* box) {
     if (row < 0 || row >= int(products.size())) return;
     ReplishmentProduct& p = products[row];
     if (box->isChecked()) {
+        // The stored quantity read as a count: a text that is no count is
+        // refused with its reason and the listing stays unticked.
+        const std::optional<qint64> quantity = CountText::typed(FeedSettings().quantity(), CountText::kLargestCount);
+        if (!quantity) {
+            drawRow(row);
+            return;
+        }
         p.isreplish = true;
-        p.replishQty = defaultRelistQty;
+        p.replishQty = *quantity;
     } else {
         p.isreplish = false;
         p.replishQty = 0;

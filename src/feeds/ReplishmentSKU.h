@@ -43,9 +43,6 @@ public:
     OVProductDetails theProduct;
     // 1: relist with a new SKU; 2: relist the ticked SKUs; 100: rejected.
     qint64 selectedAction = kRejected;
-    // What a listing's relist quantity becomes when it is ticked (the
-    // setting "quantity").
-    qint64 defaultRelistQty = 0;
 
     // The pause after the window closed with relist-existing, so that the
     // run loop redraws the screen behind it before the relist goes on.

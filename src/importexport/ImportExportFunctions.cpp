@@ -278,11 +278,12 @@ bool isBlank(const LineFieldViews& fields) {
 // line). `knownCondition` is false when the condition was taken as New
 // because the program does not know it.
 //
-// `strict` (a list the seller imports): a quantity or price that is no
-// number, or a quantity outside 0 to the largest count, refuses the line.
-// Otherwise (a sent list the program wrote, read back) the quantity is its
-// leading whole number held within the counts and money fields stay as
-// they are, so no line the program listed is dropped.
+// A quantity that is no whole number, or one outside 0 to the largest count,
+// refuses the line in every list: a count read from its leading digits
+// ("12abc", "2.9") or held at a bound would list units the file never gave.
+// `strict` (a list the seller imports): a price that is no number refuses
+// the line too. Otherwise (a sent list the program wrote, read back) the
+// money fields stay as they are.
 std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const ColumnPlan& c, qint64 lineIndex,
                                              QList<QString>* previous, QString* refusal, bool* knownCondition,
                                              bool strict) {
@@ -330,8 +331,7 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
 
     OrvantaProduct p;
     const QString quantityField = line.take(c.quantity, QStringLiteral("0"));
-    const std::optional<qint64> quantity =
-        strict ? readQuantity(quantityField, refusal) : std::optional<qint64>(NSString::intValue(quantityField));
+    const std::optional<qint64> quantity = readQuantity(quantityField, refusal);
     if (!quantity) return std::nullopt;
     p.rowno = static_cast<quint32>(lineIndex + 1);
     p.mSKU = line.take(c.sku, QString());
@@ -756,10 +756,18 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
             }
             if (existing) {
                 // The row takes the line's quantity on top of its own, and
-                // its ticket numbers; a sum past the largest count refuses
-                // the line.
-                const qint64 sum = CountText::add(qMax<qint64>(0, NSString::intValue(existing->quantity())),
-                                                  record.quantity.toLongLong());
+                // its ticket numbers; a row whose own quantity is no count,
+                // or a sum past the largest count, refuses the line.
+                const CountText::Read held = CountText::read(existing->quantity(), kLargestCount);
+                if (!held.ok()) {
+                    report.refused.append({qint64(record.rowno),
+                                           QStringLiteral("the row it adds to holds the quantity \u201C%1\u201D, "
+                                                          "which is not a whole number from 0 to %2")
+                                               .arg(existing->quantity())
+                                               .arg(kLargestCount)});
+                    continue;
+                }
+                const qint64 sum = CountText::add(held.value, CountText::read(record.quantity, kLargestCount).value);
                 if (sum > kLargestCount) {
                     report.refused.append({qint64(record.rowno),
                                            QStringLiteral("the row it adds to would hold %1 units, above the largest "

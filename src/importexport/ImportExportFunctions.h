@@ -49,14 +49,14 @@ public:
     // The reading of a sent list the program wrote: a line is refused (and
     // left out) when it lacks its SKU, product id or condition, or ends
     // before a column a row needs (SKU, product id, condition, quantity,
-    // price); a quantity is its leading whole number held within the counts.
+    // price), or when its quantity is not a whole number from 0 to the
+    // largest count ("2.00" is 2; empty is 0).
     // A text that is not UTF-8 (a spreadsheet's Windows-1252 export) is read
     // in the encoding it is in. `report`, when given, says what was refused
     // and why.
     std::optional<QList<OrvantaProduct>> importFile(const QString& path, ImportReport* report = nullptr) const;
     // As importFile, for a list the seller imports: besides, a line is
-    // refused when its quantity or one of its prices does not read as a
-    // number, or its quantity is below 0 or above the largest count.
+    // refused when one of its prices does not read as a number.
     std::optional<QList<OrvantaProduct>> readListFile(const QString& path, ImportReport* report, bool strict) const;
 
     // Adds the records of the file to the stored scan list. arrangedRows are

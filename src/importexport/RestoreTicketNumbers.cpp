@@ -44,7 +44,8 @@ bool programKnew(const RestoreTicketNumbers::Running& running, const QSet<QStrin
 RestoreTicketNumbers::Running RestoreTicketNumbers::read(StoreContext* running) {
     Running read;
     Running* into = &read;
-    into->simpleCounter = MFTicketSettings().startAt();
+    // A running counter that is no count carries nothing over (0).
+    into->simpleCounter = MFTicketSettings().startAt().value;
     if (!running) return read;
     StoreError error;
     for (const TicketNumberHeld* held : running->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest(), &error)) {
@@ -148,7 +149,10 @@ bool RestoreTicketNumbers::keep(const Running& running, const QString& storeFold
     }
     // The simple counter (the archive's settings may be older).
     MFTicketSettings settings;
-    if (running.simpleCounter > settings.startAt() && !settings.setStartAt(running.simpleCounter)) {
+    // A restored counter that is no count is replaced by the running one.
+    const CountText::Read restored = settings.startAt();
+    const bool raise = restored.ok() ? running.simpleCounter > restored.value : running.simpleCounter > 0;
+    if (raise && !settings.setStartAt(running.simpleCounter)) {
         if (why) *why = QStringLiteral("the ticket counter could not be written to the settings file");
         return false;
     }

@@ -1,6 +1,6 @@
 #include "importexport/SentFeedFiles.h"
 
-#include "app/NSStringExtras.h"
+#include "platform/CountText.h"
 #include "scanlist/ListFileWriter.h"
 
 namespace {
@@ -67,8 +67,9 @@ QString SentFeedFiles::listingFileText(const QList<OrvantaProduct>& products) {
 }
 
 quint64 SentFeedFiles::unitCount(const QString& quantity) {
-    const qint64 count = NSString::integerValue(quantity);
-    return count > 0 ? quint64(count) : 0;
+    // The records come from the list reader, which refuses every line whose
+    // quantity is no count; anything else would count no unit.
+    return quint64(CountText::read(quantity, CountText::kLargestCount).value);
 }
 
 QString SentFeedFiles::manifestText(const QList<OrvantaProduct>& products, const QString& prepOwner,

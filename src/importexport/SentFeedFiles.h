@@ -35,8 +35,7 @@ public:
     static QStringList listingFields(const OrvantaProduct& product, qint64 lineNumber);
     static QString listingFileText(const QList<OrvantaProduct>& products);
 
-    // The leading whole number of a quantity text; 0 when there is none or
-    // it is negative.
+    // A quantity text read as a count (CountText); 0 when it is none.
     static quint64 unitCount(const QString& quantity);
     static QString manifestText(const QList<OrvantaProduct>& products, const QString& prepOwner,
                                 const QString& labelingOwner);

@@ -1,7 +1,10 @@
 #pragma once
 #include "app/SettingsGroup.h"
+#include "platform/CountText.h"
 
 #include <QString>
+
+#include <optional>
 
 // The settings of merchant-fulfilled tickets, one typed accessor per key,
 // spelt as they are stored. The read rules are SettingsGroup's; each accessor
@@ -18,9 +21,11 @@ public:
     bool useMFTicket() const { return numberNotZero("MF_UseMFTicket"); }
     void setUseMFTicket(bool on) { writeText("MF_UseMFTicket", on ? QStringLiteral("1") : QStringLiteral("0")); }
     // "MF_SequenceLenght": the least number of digits of a ticket number's
-    // counter, in both modes. Whole number of the text or default; the
+    // counter, in both modes. The text or default read as a count from 0 to
+    // kMostDigits (CountText: "12abc", "-1" or a number above it is no
+    // count); missing or empty reads 0 (no least width). The
     // advanced page shows and writes its text.
-    qint64 sequenceLenght() const { return wholeNumberOrDefault("MF_SequenceLenght"); }
+    CountText::Read sequenceLenght() const;
     QString sequenceLenghtText() const { return textOrDefault("MF_SequenceLenght"); }
     void setSequenceLenghtText(const QString& digits) { writeText("MF_SequenceLenght", digits); }
     // "MF_AutoPrint": advanced mode prints tickets automatically. Number not 0.
@@ -38,10 +43,10 @@ public:
     // "TKPrefix": the prefix of every simple-mode ticket number. Text or default.
     QString prefix() const { return textOrDefault("TKPrefix"); }
     void setPrefix(const QString& prefix) { writeText("TKPrefix", prefix); }
-    // "TKStartAt": the counter of the last simple-mode number issued. Whole
-    // number of the text or default; the preferences window shows and writes
-    // its text.
-    qint64 startAt() const { return wholeNumberOrDefault("TKStartAt"); }
+    // "TKStartAt": the counter of the last simple-mode number issued. The
+    // text or default read as a count from 0 to kLargestCounter (CountText);
+    // the preferences window shows and writes its text as it is typed.
+    CountText::Read startAt() const;
     QString startAtText() const { return textOrDefault("TKStartAt"); }
     void setStartAtText(const QString& counter) { writeText("TKStartAt", counter); }
     // Stores the counter as "%lld" and writes the settings file at once;
@@ -68,6 +73,14 @@ public:
     // reader's refusal for anything else written ("12abc", "-1", a number
     // above the bound); `missing` for a blank field or 0.
     static QString typedCountRefusal(const QString& text, qint64 bound, const QString& missing);
+    // The seller's message for a ticket setting that is no count: the count
+    // reader's refusal, naming the field and the text stored.
+    static QString unreadableText(const CountText::Read& read, qint64 bound, const QString& field, const QString& text);
+    // The counter of the last simple-mode number issued, or its message
+    // (unreadableText) when the stored text is no count.
+    std::optional<qint64> readableStartAt(QString* refusal) const;
+    // The least width, or its message when the stored text is no count.
+    std::optional<qint64> readableSequenceLenght(QString* refusal) const;
 
     // The main screen's start: every ticket key that is missing takes its
     // registry default, the ticket label's size included (which the printer

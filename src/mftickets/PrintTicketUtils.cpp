@@ -81,8 +81,10 @@ bool PrintTicketUtils::isPrintTicketPreview() {
 
 // ============================================================================ numbering
 
-int PrintTicketUtils::ticketNumberWidth() {
-    const qint64 width = MFTicketSettings().sequenceLenght();
+std::optional<int> PrintTicketUtils::ticketNumberWidth(QString* refusal) {
+    const std::optional<qint64> read = MFTicketSettings().readableSequenceLenght(refusal);
+    if (!read) return std::nullopt;
+    const qint64 width = *read;
     if (width < 1) return 1;
     // A width beyond the most digits would make numbers no label can hold
     // (and a width typed by mistake must never exhaust memory).
@@ -114,7 +116,18 @@ std::optional<QString> PrintTicketUtils::drawTicketNumber(ShelfLocation* locatio
     if (!turn.held()) return std::nullopt;  // the program exits
     // 1., 2.
     const std::optional<QString> prefix = location ? std::optional<QString>(location->code()) : locationId;
-    const int width = ticketNumberWidth();
+    // A width or a simple counter that is no count draws no number from a
+    // misread one: the seller is told, and nothing moves.
+    QString refusal;
+    const std::optional<int> readWidth = ticketNumberWidth(&refusal);
+    const std::optional<qint64> simpleCounter =
+        (!readWidth || location) ? std::optional<qint64>(0) : MFTicketSettings().readableStartAt(&refusal);
+    if (!readWidth || !simpleCounter) {
+        Utilities::ShowMessage_title_isError(refusal, QStringLiteral("MF Ticket"), true);
+        if (stored) *stored = false;
+        return std::nullopt;
+    }
+    const int width = *readWidth;
     // 3., 4. The counters, 64-bit.
     qint64 current = 0;
     qint64 start = 0;
@@ -124,7 +137,7 @@ std::optional<QString> PrintTicketUtils::drawTicketNumber(ShelfLocation* locatio
         start = location->startat();
         balance = location->balance();
     } else {
-        current = start = MFTicketSettings().startAt();
+        current = start = *simpleCounter;
     }
     constexpr qint64 kLast = std::numeric_limits<qint64>::max();
     qint64 next = current >= start ? (current < kLast ? current + 1 : kLast) : start;
@@ -273,7 +286,8 @@ bool PrintTicketUtils::makeMFTickets_printQty_countExistingTicket_location_locat
                     OneSave one;
                     bool stored = true;
                     const std::optional<QString> number = drawTicketNumber(location, locationId, &stored);
-                    // The simple counter's failed write was shown.
+                    // The simple counter's failed write, or a counter or
+                    // width that is no count, was shown.
                     if (!stored) return false;
                     if (!number || number->isEmpty()) continue;
                     ticket = ticketOfRow(product, *number, prefix, Utilities::getNewId(), Clock::instance().now());

@@ -52,14 +52,18 @@ public:
 
     // ---- numbering
     // The least width of a number's counter: MF_SequenceLenght, at least 1.
-    static int ticketNumberWidth();
+    // Nothing when the stored width is no count ("3abc", "-1", above the most
+    // digits); `refusal` (when given) then gets the seller's message.
+    static std::optional<int> ticketNumberWidth(QString* refusal = nullptr);
     // The next number of the shelf (its counters: balance + 1, the new
     // counter, marked unsent; stored at once) or, without a shelf, of the
     // simple counter TKStartAt (stored and written at once). A number that a
     // row of the scan list, the outbox or the server already holds
     // (TicketNumbersHeld) is passed over and the counter moves past it. The
     // counter moves even when no number results: without a shelf and without
-    // a prefix text there is none.
+    // a prefix text there is none. A stored width, or simple counter, that
+    // is no count draws nothing and moves nothing: its message is shown
+    // titled "MF Ticket".
     static std::optional<QString> generateNewTicketNumber_locationId(ShelfLocation* location,
                                                                      const std::optional<QString>& locationId);
     // While one lives (GUI thread), new numbers and outbox records change the

@@ -102,7 +102,10 @@ bool RowTicketEdits::changeTicketList(ScanListObject* row, const QString& typed)
     // Every new number is checked before anything changes.
     const QStringList codes = codesOfNumbers(main);
     const QString rowShelf = shelfOfRowNumbers(main, before);
-    const int width = PrintTicketUtils::ticketNumberWidth();
+    QString unreadableWidth;
+    const std::optional<int> readWidth = PrintTicketUtils::ticketNumberWidth(&unreadableWidth);
+    if (!readWidth) return refuseEdit(unreadableWidth);
+    const int width = *readWidth;
     QList<QPair<QString, QString>> taken;  // number, its shelf
     for (const QString& number : added) {
         const QString carried = codeOfNumber(codes, number);

@@ -237,7 +237,11 @@ TicketNumbersHeld::OtherForms::OtherForms(const QString& prefix, StoreContext* c
     }
     const MFTicketSettings settings;
     const QString simple = settings.prefix();
-    if (!simple.isEmpty() && simple != prefix) m_counters[simple] = std::max(m_counters.value(simple, 0), settings.startAt());
+    // A simple counter that is no count names no number of its own (0); the
+    // numbers it issued are held in the store all the same.
+    if (!simple.isEmpty() && simple != prefix) {
+        m_counters[simple] = std::max(m_counters.value(simple, 0), settings.startAt().value);
+    }
 }
 
 bool TicketNumbersHeld::OtherForms::produces(const QString& number, int width) const {

@@ -205,7 +205,10 @@ bool MFImportTickets::holdBeforeSending(const QList<Tickets*>& group) {
     // The simple mode's counter, past the imported numbers of its prefix.
     MFTicketSettings simple;
     const QString prefix = simple.prefix();
-    if (!prefix.isEmpty() && highest.value(prefix, -1) > simple.startAt() &&
+    // A stored counter that is no count is replaced by the highest number
+    // imported, never compared as its leading digits.
+    const CountText::Read counter = simple.startAt();
+    if (!prefix.isEmpty() && highest.contains(prefix) && (!counter.ok() || highest.value(prefix) > counter.value) &&
         !PrintTicketUtils::UpdateSimpleTicketCounter(highest.value(prefix))) {
         return false;  // shown
     }
@@ -227,7 +230,11 @@ QString MFImportTickets::unknownOutcomeText(const QString& failure, qint64 impor
 }
 
 QString MFImportTickets::otherShelfFormsNote(const QList<TicketImportFile::Line>& lines) {
-    const int width = PrintTicketUtils::ticketNumberWidth();
+    // Another shelf's forms depend on the width: one that is no count is named instead.
+    QString unreadableWidth;
+    const std::optional<int> readWidth = PrintTicketUtils::ticketNumberWidth(&unreadableWidth);
+    if (!readWidth) return unreadableWidth;
+    const int width = *readWidth;
     QStringList named;
     QHash<QString, std::shared_ptr<TicketNumbersHeld::OtherForms>> forms;
     for (const TicketImportFile::Line& line : lines) {

@@ -2,6 +2,7 @@
 
 #include "platform/Alerts.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace CountText {
@@ -39,6 +40,19 @@ Read read(QStringView text, qint64 bound) {
     }
     out.reading = Reading::Count;
     out.value = value;
+    return out;
+}
+
+Read within(qint64 value, qint64 bound) {
+    Read out;
+    if (value < 0) {
+        out.reading = Reading::Negative;
+    } else if (value > std::max<qint64>(bound, 0)) {
+        out.reading = Reading::AboveBound;
+    } else {
+        out.reading = Reading::Count;
+        out.value = value;
+    }
     return out;
 }
 

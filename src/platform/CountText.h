@@ -31,6 +31,10 @@ struct Read {
 // `text` as a count of at most `bound` (0 or more).
 Read read(QStringView text, qint64 bound);
 
+// A count already held as a number (a sum of counts) within `bound`: Count,
+// Negative below 0, AboveBound past the bound; never cut to the bound.
+Read within(qint64 value, qint64 bound);
+
 // The seller's message for a count that was not taken: "The quantity cannot
 // be below 0", "The quantity must be a whole number" or "The quantity cannot
 // be more than <bound>".

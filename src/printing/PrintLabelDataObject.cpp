@@ -1,6 +1,5 @@
 #include "printing/PrintLabelDataObject.h"
 
-#include "app/NSStringExtras.h"
 #include "printing/SearchText.h"
 
 PrintLabelDataObject PrintLabelDataObject::initData_asin_fnsku_name_condition_units_printqty(
@@ -23,7 +22,7 @@ quint32 PrintLabelDataObject::countFrom(qint64 value) {
     return quint32(value > top ? top : value);
 }
 
-quint32 PrintLabelDataObject::countFromText(const QString& text) { return countFrom(NSString::integerValue(text)); }
+CountText::Read PrintLabelDataObject::countFromText(const QString& text) { return CountText::read(text, kMostLabels); }
 
 const QString& PrintLabelDataObject::foldedSku() const {
     // Compared by value and by data: a text replaced by an equal one keeps its fold.

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/CountText.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -26,9 +28,12 @@ public:
     // A label count from a whole number of any sign: below 0 gives 0 (a count
     // never wraps into billions of labels), above the count's range its top.
     static quint32 countFrom(qint64 value);
-    // A label count from a text read as a whole number (leading white space,
-    // an optional sign, the leading digits; text that is no number reads 0).
-    static quint32 countFromText(const QString& text);
+    // The most labels one row prints.
+    static constexpr qint64 kMostLabels = std::numeric_limits<quint32>::max();
+    // A label count from a text read by the count reader (CountText) within
+    // kMostLabels; its reading tells a text that is no count ("12abc", "-1",
+    // a number above the most labels) apart, never cut or held at a bound.
+    static CountText::Read countFromText(const QString& text);
 
     // The sku and name as the search compares them: letter case and
     // diacritics folded away. Kept until sku or name change.

@@ -28,11 +28,10 @@ void PrintLabel::editingDidEndPrintBarcode(int shownRow, const QString& text) {
         if (shownRow < 0 || shownRow >= m_rows.filteredData.size()) return;
         // A count the seller types, within what a row's labels take; refused
         // with a message otherwise, the row keeping its quantity.
-        constexpr qint64 kMostLabels = std::numeric_limits<quint32>::max();
-        const CountText::Read typed = CountText::read(text, kMostLabels);
+        const CountText::Read typed = PrintLabelDataObject::countFromText(text);
         if (!typed.ok()) {
-            Utilities::ShowMessage_title_isError(CountText::refusalText(typed, kMostLabels), QStringLiteral("Invalid"),
-                                                 true);
+            Utilities::ShowMessage_title_isError(CountText::refusalText(typed, PrintLabelDataObject::kMostLabels),
+                                                 QStringLiteral("Invalid"), true);
             return;
         }
         m_rows.filteredData.at(shownRow)->printqty = quint32(typed.value);
@@ -42,8 +41,10 @@ void PrintLabel::editingDidEndPrintBarcode(int shownRow, const QString& text) {
 }
 
 void PrintLabel::cmdNumofPrintEqualUnit() {
-    m_rows.setQuantitiesToUnits();
+    // Rows whose units are no count keep their quantity; the seller is told once.
+    const QString refusal = m_rows.setQuantitiesToUnits();
     m_model->quantitiesChanged();
+    if (!refusal.isEmpty()) Utilities::ShowMessage_title_isError(refusal, QStringLiteral("Invalid"), true);
 }
 
 void PrintLabel::cmdReset() {

@@ -1,6 +1,6 @@
 #include "printing/PrintLabelRows.h"
 
-#include "app/NSStringExtras.h"
+#include "platform/CountText.h"
 #include "printing/SearchText.h"
 
 #include <algorithm>
@@ -100,7 +100,7 @@ void PrintLabelRows::sortBy(PrintLabelColumn column, bool ascending) {
             std::vector<qint64> keys(static_cast<size_t>(n));
             for (qsizetype i = 0; i < n; ++i) {
                 const PrintLabelDataObject& r = *full_products.at(i);
-                keys[size_t(i)] = column == PrintLabelColumn::Units ? NSString::integerValue(r.units) : r.printqty;
+                keys[size_t(i)] = column == PrintLabelColumn::Units ? PrintLabelDataObject::countFromText(r.units).value : r.printqty;
             }
             arrange([&](qsizetype x, qsizetype y) { return keys[size_t(x)] < keys[size_t(y)]; });
             break;
@@ -135,8 +135,17 @@ QString PrintLabelRows::cellText(int shownRow, PrintLabelColumn column) const {
     return QString();
 }
 
-void PrintLabelRows::setQuantitiesToUnits() {
-    for (const PrintLabelRow& row : filteredData) row->printqty = PrintLabelDataObject::countFromText(row->units);
+QString PrintLabelRows::setQuantitiesToUnits() {
+    QString refusal;
+    for (const PrintLabelRow& row : filteredData) {
+        const CountText::Read units = PrintLabelDataObject::countFromText(row->units);
+        if (units.ok()) {
+            row->printqty = quint32(units.value);
+        } else if (refusal.isEmpty()) {
+            refusal = CountText::refusalText(units, PrintLabelDataObject::kMostLabels);
+        }
+    }
+    return refusal;
 }
 
 void PrintLabelRows::resetQuantities() {

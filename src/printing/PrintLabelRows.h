@@ -46,9 +46,10 @@ public:
     // The text a cell of a shown row shows.
     QString cellText(int shownRow, PrintLabelColumn column) const;
 
-    // Print quantity = the whole number of the units text (0 for no number or
-    // below 0), on the shown rows only.
-    void setQuantitiesToUnits();
+    // Print quantity = the units, on the shown rows only. A row whose units
+    // are no count keeps its quantity; the answer is the refusal of the
+    // first such row (CountText::refusalText), empty when every row took its units.
+    QString setQuantitiesToUnits();
     // Print quantity 0 on the shown rows only.
     void resetQuantities();
 

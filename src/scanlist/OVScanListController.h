@@ -308,7 +308,9 @@ public:
     // could not be read), `error` (when given) gets the text to show.
     std::optional<QList<QJsonObject>> SearchProduct_preferAsin(const QString& code, bool preferAsin,
                                                                QString* error = nullptr);
-    void assignDefaultValues(OVProductDetails& product);
+    // The entry defaults of a new product; false, with the refusal shown,
+    // when the stored quantity is no count.
+    bool assignDefaultValues(OVProductDetails& product);
     static QString productIdTypeForSelectedValue(const QString& type);
     void showListingDetail(const std::shared_ptr<OVProductDetails>& product);
     void showImage_imgview(const QString& link, QLabel* imageView);

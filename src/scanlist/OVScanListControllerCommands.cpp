@@ -3,6 +3,7 @@
 // label printing from the grid (the printer checks; the labels themselves go
 // to the label printer).
 #include "scanlist/OVScanListController.h"
+#include "platform/CountText.h"
 
 #include "app/AppSettings.h"
 #include "app/NSStringExtras.h"
@@ -157,7 +158,9 @@ void OVScanListController::cmdPrintFNSKULabel() {
                 QStringLiteral("Invalid"), true);
             return;
         }
-        Print_printQty(row, NSString::intValue(row->quantity()));
+        // One label per unit: a row quantity that is no count is refused with its reason.
+        const std::optional<qint64> quantity = CountText::typed(row->quantity(), CountText::kLargestCount);
+        if (quantity) Print_printQty(row, int(*quantity));
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
     }

@@ -1,6 +1,7 @@
 // What the main screen does when the feed-status window of a workflow
 // listing reports back.
 #include "scanlist/OVScanListController.h"
+#include "platform/CountText.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -136,6 +137,7 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
         }
         // One line of the file per failed SKU, the first of that SKU.
         QList<const OrvantaProduct*> lines;
+        QStringList notAdded;  // "<SKU>: <reason>"
         for (const QString& sku : skus) {
             const auto product = std::find_if(products->cbegin(), products->cend(),
                                               [&](const OrvantaProduct& p) { return p.mSKU == sku; });
@@ -168,11 +170,18 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
                 }
             }
             if (existing) {
-                // One more, held at the largest quantity a row takes; the
+                // One more; a row whose quantity is no count, or is the
+                // largest already, keeps it and is named to the seller. The
                 // row keeps its own ticket numbers.
-                raised.append({existing, existing->quantity()});
-                const qint64 more = qint64(NSString::intValue(existing->quantity())) + 1;
-                existing->setQuantity(QString::number(std::min<qint64>(more, std::numeric_limits<int>::max())));
+                const CountText::Read before = CountText::read(existing->quantity(), CountText::kLargestCount);
+                const CountText::Read more =
+                    before.ok() ? CountText::within(CountText::add(before.value, 1), CountText::kLargestCount) : before;
+                if (more.ok()) {
+                    raised.append({existing, existing->quantity()});
+                    existing->setQuantity(QString::number(more.value));
+                } else {
+                    notAdded << QStringLiteral("%1: %2").arg(product->mSKU, CountText::refusalText(more, CountText::kLargestCount));
+                }
                 continue;
             }
             const QStringList numbers = PrintTicketUtils::ticketNumbersOf(product->ticket_number);
@@ -208,7 +217,7 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
         } else if (!refused.isEmpty()) {
             // Told as the list import tells its summary.
             const qint64 added = raised.size();
-            const qint64 made = qint64(lines.size()) - added - refused.size();
+            const qint64 made = qint64(lines.size()) - added - refused.size() - notAdded.size();
             QStringList said{QStringLiteral("Rows imported from %1: %2 (%3 new, %4 added to rows already in the list).")
                                  .arg(listfile)
                                  .arg(made + added)
@@ -219,6 +228,11 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
                 said << QStringLiteral("Line %1: %2").arg(it.key()).arg(it.value());
             }
             Utilities::ShowMessage_title_isError(said.join(QLatin1Char('\n')), QStringLiteral("Import"), true);
+        }
+        if (!notAdded.isEmpty()) {
+            Utilities::ShowMessage_title_isError(
+                QStringLiteral("These failed items were not added to their rows:\n") + notAdded.join(QLatin1Char('\n')),
+                QStringLiteral("Invalid"), true);
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

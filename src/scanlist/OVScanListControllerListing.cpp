@@ -111,10 +111,11 @@ void OVScanListController::listingButtonClick(int tag) {
         if (settleWrittenListings()) return;
         if (!isValidToList()) return;
         if (!isAmazonTag(tag) && !validateShippingTemplate()) return;
-        // A condition the feed does not know, or an amount that cannot be
-        // read, stops the listing before anything is sent.
+        // A condition the feed does not know, or an amount or a quantity
+        // that cannot be read, stops the listing before anything is sent.
         const QList<ListingFeedRow> rows = ListingFeedRow::snapshot(productsToList());
-        for (const QString& stop : {ListingFeedUtils::unknownConditionError(rows), ListingFeedUtils::invalidPriceError(rows)}) {
+        for (const QString& stop : {ListingFeedUtils::unknownConditionError(rows), ListingFeedUtils::invalidPriceError(rows),
+                                    ListingFeedUtils::invalidQuantityError(rows)}) {
             if (stop.isEmpty()) continue;
             Utilities::ShowMessage_title_isError(stop, QStringLiteral("Error"), true);
             return;

@@ -14,6 +14,7 @@
 #include "catalog/OVProductDetails.h"
 #include "catalog/ProcessOffers.h"
 #include "feeds/ReplishmentProduct.h"
+#include "platform/CountText.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "mftickets/PrintTicketUtils.h"
@@ -74,24 +75,32 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
     bool added = true;
     bool saveFailed = false;  // shown once: the closing save does not try again
     if (target) {
-        // 3. Merge: only the quantity changes.
-        const qint64 before = qint64(NSString::intValue(target->quantity()));
-        const qint64 sum = before + qint64(product->qty);
-        const int clamped = int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-        target->setQuantity(QString::number(clamped));
-        if (fromConditionSearch) barCodeTextField->clear();
-        if (saveShown(context)) {
-            // The units the scan added get their own tickets.
-            if (PrintTicketUtils::isAutoPrintTicket()) printAddedTickets(target, qint64(clamped) - before);
-            check2PrintFNSKU_printQty(target, product->qty);
-        } else {
-            // The units are not in the store: the row shows its stored
-            // quantity again, so that no later save stores them behind the
-            // seller's back (twice, after a rescan). Nothing is printed for
-            // them and no beep says they were added.
-            context->rollbackObjects({target});
+        // 3. Merge: only the quantity changes. A row whose own quantity is
+        // no count, or a sum above the largest count, takes nothing: the
+        // seller is told, the row keeps what it holds.
+        const CountText::Read held = CountText::read(target->quantity(), CountText::kLargestCount);
+        const CountText::Read sum =
+            held.ok() ? CountText::within(CountText::add(held.value, product->qty), CountText::kLargestCount) : held;
+        if (!sum.ok()) {
+            Utilities::ShowMessage_title_isError(CountText::refusalText(sum, CountText::kLargestCount),
+                                                 QStringLiteral("Invalid"), true);
             added = false;
-            saveFailed = true;
+        } else {
+            target->setQuantity(QString::number(sum.value));
+            if (fromConditionSearch) barCodeTextField->clear();
+            if (saveShown(context)) {
+                // The units the scan added get their own tickets.
+                if (PrintTicketUtils::isAutoPrintTicket()) printAddedTickets(target, sum.value - held.value);
+                check2PrintFNSKU_printQty(target, product->qty);
+            } else {
+                // The units are not in the store: the row shows its stored
+                // quantity again, so that no later save stores them behind the
+                // seller's back (twice, after a rescan). Nothing is printed for
+                // them and no beep says they were added.
+                context->rollbackObjects({target});
+                added = false;
+                saveFailed = true;
+            }
         }
     } else {
         // 4. A new row.
@@ -121,7 +130,8 @@ void OVScanListController::addNewRow_replishProduct_listMode(const std::shared_p
                 if (PrintTicketUtils::isAutoPrintTicket()) printTicket_isauto(row, true);
                 // One label per unit of the new row: a relisted listing's row holds the
                 // quantity chosen for it, which may differ from the scanned one.
-                check2PrintFNSKU_printQty(row, NSString::intValue(row->quantity()));
+                // (The row was filled with a count.)
+                check2PrintFNSKU_printQty(row, int(CountText::read(row->quantity(), CountText::kLargestCount).value));
             } else {
                 // The row is not in the store: the seller is told, the row
                 // leaves the list (a later save would store it behind the

@@ -22,6 +22,7 @@
 #include "feeds/ReplenishmentUtils.h"
 #include "platform/Dispatch.h"
 #include "platform/Http.h"
+#include "platform/CountText.h"
 #include "platform/Log.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
@@ -245,7 +246,12 @@ void OVScanListController::searchItemForText(const QString& scannedCode) {
     // 11.
     const Item item = Item::initFromDictionary(results->at(chosen));
     auto product = std::make_shared<OVProductDetails>(OVProductDetails::initWithItem(item));
-    assignDefaultValues(*product);
+    if (!assignDefaultValues(*product)) {
+        IAmFree();
+        mAmazonDetails.reset();
+        focusBarcode();
+        return;
+    }
     mAmazonDetails = product;
     showImage_imgview(product->productLargeImagePath, picProduct);
 
@@ -354,12 +360,17 @@ int OVScanListController::chooseMatch(const QList<QJsonObject>& items) {
 
 // ============================================================================ entry defaults
 
-void OVScanListController::assignDefaultValues(OVProductDetails& product) {
+bool OVScanListController::assignDefaultValues(OVProductDetails& product) {
+    // The row's quantity is the stored one read as a count: a text that is
+    // no count ("12abc", "-1", a code of twenty digits) refuses the scan with
+    // its reason, never read as its leading digits or held at a bound.
+    const std::optional<qint64> quantity = CountText::typed(FeedSettings().quantity(), CountText::kLargestCount);
+    if (!quantity) return false;
+    product.qty = qint32(*quantity);
     product.searchID = barCodeTextField->text();
     product.productTypeMessage = QStringLiteral("ASIN");
     product.productType = productIdTypeForSelectedValue(QStringLiteral("ASIN"));
     const ScanListSettings settings;
-    product.qty = Utilities::string2Int(FeedSettings().quantity());
     product.cpu = Utilities::currency2Float(settings.pricePerUnit());
     product.price = Utilities::currency2Float(settings.totalPrice());
 
@@ -381,6 +392,7 @@ void OVScanListController::assignDefaultValues(OVProductDetails& product) {
     };
     product.minprice = fixedBound(mMinPriceMode);
     product.maxprice = fixedBound(mMaxPriceMode);
+    return true;
 }
 
 // ============================================================================ detailed listing

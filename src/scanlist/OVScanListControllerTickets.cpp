@@ -3,6 +3,7 @@
 // ticket label history; and the entry points of the ticket and
 // shelf-counter upload loops the screen owns.
 #include "scanlist/OVScanListController.h"
+#include "platform/CountText.h"
 
 #include "app/NSStringExtras.h"
 #include "app/Utilities.h"
@@ -144,8 +145,11 @@ void OVScanListController::printTicket_isauto(ScanListObject* row, bool isauto) 
         }
         return;
     }
-    // 3. The quantity, asked unless automatic.
-    qint32 quantity = NSString::intValue(row->quantity());
+    // 3. The quantity, asked unless automatic: the row's own read as a
+    // count; one that is no count is refused with its reason, nothing printed.
+    const std::optional<qint64> held = CountText::typed(row->quantity(), CountText::kLargestCount);
+    if (!held) return;
+    qint32 quantity = qint32(*held);
     if (!isauto) {
         AskPrintMF ask(this);
         ask.setQty(quantity);

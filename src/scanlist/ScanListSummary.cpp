@@ -87,7 +87,8 @@ void ScanListSummary::showSummary() {
     try {
         for (ScanListObject* row : m_host.productsToList()) {
             float p = Utilities::currency2Float(row->profit());
-            const qint64 q = NSString::integerValue(row->quantity());
+            // A row quantity that is no count counts no unit.
+            const qint64 q = CountText::read(row->quantity(), CountText::kLargestCount).value;
             if (p <= 0) {
                 calculateProfit(row);
                 p = Utilities::currency2Float(row->profit());

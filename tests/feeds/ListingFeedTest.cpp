@@ -38,8 +38,8 @@ TEST_F(ListingFeed, MessagesAreNumberedInRowOrderAndQuantitiesSummed) {
     QList<ListingFeedRow> rows{row("A"), row("B"), row("C"), row("D")};
     rows[0].quantity = "2";
     rows[1].quantity = "1";
-    rows[2].quantity = "lots";  // not a number: 0
-    rows[3].quantity = "  7 pieces";
+    rows[2].quantity = "0";
+    rows[3].quantity = "  7 ";
     const QJsonObject feed = build(rows);
     EXPECT_TRUE(last.status);
     EXPECT_EQ(last.skucount, 4);
@@ -59,10 +59,50 @@ TEST_F(ListingFeed, MessagesAreNumberedInRowOrderAndQuantitiesSummed) {
 
 TEST_F(ListingFeed, HugeQuantitiesDoNotOverflowTheItemCount) {
     QList<ListingFeedRow> rows{row("A"), row("B")};
-    rows[0].quantity = "99999999999";
+    rows[0].quantity = "2147483647";
     rows[1].quantity = "5";
-    build(rows);
+    const QJsonObject feed = build(rows);
+    EXPECT_TRUE(last.status);
     EXPECT_EQ(last.items, std::numeric_limits<qint32>::max());
+    EXPECT_EQ(firstOf(attributesOf(feed, 0), "fulfillment_availability").value("quantity").toInteger(), 2147483647);
+}
+
+// A row's quantity is read as a count: one that is no whole number from 0 to
+// the largest count stops the feed with the count reader's reason, the file
+// left alone; never sent as its leading digits, a wrapped or a held count.
+TEST_F(ListingFeed, AQuantityThatIsNoCountStopsTheFeed) {
+    struct Case {
+        const char* quantity;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"", "The quantity must be a whole number"},
+        {"lots", "The quantity must be a whole number"},
+        {"  7 pieces", "The quantity must be a whole number"},
+        {"-1", "The quantity cannot be below 0"},
+        {"1e3", "The quantity must be a whole number"},
+        {"3.5", "The quantity must be a whole number"},
+        {"4294967303", "The quantity cannot be more than 2147483647"},
+        {"99999999999999999999", "The quantity cannot be more than 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        QFile::remove(path());
+        QList<ListingFeedRow> rows{row("GOOD"), row("BAD")};
+        rows[1].quantity = QString::fromLatin1(c.quantity);
+        const QString expected =
+            QStringLiteral("Invalid quantity %1 for SKU BAD: %2").arg(QLatin1String(c.quantity), QLatin1String(c.refusal));
+        EXPECT_EQ(ListingFeedUtils::invalidQuantityError(rows), expected);
+        EXPECT_EQ(ListingFeedUtils::invalidQuantityError({row("GOOD")}), QString());
+        const size_t before = alerts.count();
+        build(rows);
+        EXPECT_FALSE(last.status);
+        EXPECT_EQ(last.error, expected);
+        EXPECT_FALSE(QFile::exists(path()));
+        ASSERT_EQ(alerts.count(), before + 1);
+        EXPECT_EQ(alerts.last().message, expected);
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+    }
 }
 
 TEST_F(ListingFeed, SKUsAreCleanedUp) {

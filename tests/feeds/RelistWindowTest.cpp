@@ -107,7 +107,6 @@ TEST_F(RelistWindow, ShowsTheProductAndItsListings) {
 
 TEST_F(RelistWindow, TickingSetsTheDefaultQuantityAndUntickingClearsIt) {
     modal.then([&](QDialog& d) {
-        EXPECT_EQ(window.defaultRelistQty, 5);
         tick(d, 1)->click();
         EXPECT_TRUE(window.products[1].isreplish);
         EXPECT_EQ(window.products[1].replishQty, 5);
@@ -122,6 +121,57 @@ TEST_F(RelistWindow, TickingSetsTheDefaultQuantityAndUntickingClearsIt) {
     });
     Modal::run(window);
     EXPECT_EQ(window.selectedAction, 100);
+}
+
+// Ticking reads the stored quantity as a count: a text that is no count is
+// refused with the reason the quantity cell gives, and the listing stays
+// unticked; never its leading digits, a wrapped or a held count.
+TEST_F(RelistWindow, TickingRefusesAStoredQuantityThatIsNoCount) {
+    struct Case {
+        const char* stored;
+        const char* refusal;  // "": ticked with `quantity`
+        qint64 quantity;
+    };
+    const Case cases[] = {
+        {"", "The quantity must be a whole number", 0},
+        {"abc", "The quantity must be a whole number", 0},
+        {"12abc", "The quantity must be a whole number", 0},
+        {"-1", "The quantity cannot be below 0", 0},
+        {"1e3", "The quantity must be a whole number", 0},
+        {"3.5", "The quantity must be a whole number", 0},
+        {"4294967303", "The quantity cannot be more than 2147483647", 0},
+        {"99999999999999999999", "The quantity cannot be more than 2147483647", 0},
+        {" 7 ", "", 7},
+    };
+    modal.then([&](QDialog& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.stored);
+            Settings::shared().setValue(QStringLiteral("quantity"), QString::fromLatin1(c.stored));
+            const size_t before = alerts.count();
+            tick(d, 1)->click();
+            if (*c.refusal) {
+                ASSERT_EQ(alerts.count(), before + 1);
+                EXPECT_EQ(alerts.last().message, QLatin1String(c.refusal));
+                EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+                EXPECT_FALSE(tick(d, 1)->isChecked());
+                EXPECT_FALSE(window.products[1].isreplish);
+            } else {
+                EXPECT_EQ(alerts.count(), before);
+                EXPECT_TRUE(window.products[1].isreplish);
+                tick(d, 1)->click();  // unticked for the next case
+            }
+            EXPECT_EQ(window.products[1].replishQty, 0);
+            EXPECT_EQ(cell(d, 1, "replishqty"), "0");
+        }
+        Settings::shared().setValue(QStringLiteral("quantity"), QStringLiteral(" 7 "));
+        tick(d, 1)->click();
+        EXPECT_EQ(window.products[1].replishQty, 7);
+        EXPECT_EQ(cell(d, 1, "replishqty"), "7");
+        press(d, "cmdRelistExistingSKU");
+    });
+    Modal::run(window);
+    EXPECT_EQ(window.selectedAction, 2);
+    EXPECT_EQ(window.products[1].replishQty, 7);  // fulfilled by Amazon: no stock added
 }
 
 TEST_F(RelistWindow, RelistExistingAddsTheStockOfMerchantListingsOnly) {

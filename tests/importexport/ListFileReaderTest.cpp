@@ -174,7 +174,7 @@ TEST_F(ListFileReader, FieldRulesAndSettingsFallbacks) {
     Settings::shared().setValue("maxPrice", "40.00");
     const QString header = "sku\tproductid\tproducttype\tid\tcondition\tqty\tWeight";
     const auto records = read(header + "\n" +
-                              "A\t9780446675536\t2\t9790000000001\t11\t2.9\t2,5\n"
+                              "A\t9780446675536\t2\t9790000000001\t11\t2.00\t2,5\n"
                               "B\t12345678901\t3\t1234567\t9\t\t\n"
                               "C\t1234567\t4\tB00ASIN001\tUsedGood\t\t.5\n"
                               "D\tB00ASIN001\t7\t\tCollectibleGood\t12\tabc");
@@ -213,6 +213,49 @@ TEST_F(ListFileReader, FieldRulesAndSettingsFallbacks) {
         EXPECT_EQ(p.profit, "0.0");
         EXPECT_EQ(p.countryoforigin, "");
     }
+}
+
+// A list the program wrote, read back, refuses every line whose quantity is
+// no whole number from 0 to the largest count, with the reason the seller's
+// own list import gives: never its leading digits, a wrapped or a held count.
+TEST_F(ListFileReader, AQuantityThatIsNoCountRefusesItsLine) {
+    struct Case {
+        const char* quantity;
+        const char* refusal;  // "": taken as `taken`
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"abc", "the quantity \u201Cabc\u201D is not a number", ""},
+        {"12abc", "the quantity \u201C12abc\u201D is not a number", ""},
+        {"-1", "the quantity -1 is below 0", ""},
+        {"1e3", "the quantity \u201C1e3\u201D is not a number", ""},
+        {"3.5", "the quantity 3.5 is not a whole number", ""},
+        {"4294967303", "the quantity 4294967303 is above the largest count, 2147483647", ""},
+        {"99999999999999999999", "the quantity 99999999999999999999 is above the largest count, 2147483647", ""},
+        {" 7 ", "", "7"},
+        {"", "", "0"},  // a list's quantity column may be left empty
+        {"2147483647", "", "2147483647"},
+    };
+    QString text = kOwnHeader;
+    int index = 0;
+    for (const Case& c : cases) text += "\n" + ownLine(QStringLiteral("SKU-%1").arg(++index), "B00000000A", "1", c.quantity);
+    ImportExportFunctions::ImportReport report;
+    const auto records = ImportExportFunctions().importFile(write(text), &report);
+    ASSERT_TRUE(records.has_value());
+    QStringList refused;
+    for (const auto& line : report.refused) refused << QStringLiteral("%1: %2").arg(line.number).arg(line.text);
+    QStringList expectedRefused;
+    QStringList taken;
+    qint64 line = 1;
+    for (const Case& c : cases) {
+        ++line;
+        if (*c.refusal) expectedRefused << QStringLiteral("%1: %2").arg(line).arg(QString::fromUtf8(c.refusal));
+        else taken << QStringLiteral("SKU-%1=%2").arg(line - 1).arg(QLatin1String(c.taken));
+    }
+    EXPECT_EQ(refused, expectedRefused);
+    QStringList read;
+    for (const OrvantaProduct& p : *records) read << QStringLiteral("%1=%2").arg(p.mSKU, p.quantity);
+    EXPECT_EQ(read, taken);
 }
 
 TEST_F(ListFileReader, ShortAndIncompleteLinesAreRefusedWithTheirReasons) {
@@ -330,6 +373,39 @@ TEST_F(ListFileImport, NewRowsFollowTheHighestRowAndMatchesAddTheFilesQuantity) 
     EXPECT_EQ(all[12]->mSKU(), "N2");
     EXPECT_EQ(all[13]->mSKU(), "N3");
     EXPECT_EQ(all[13]->rowno(), 14u);
+}
+
+// A line added to a row whose own stored quantity is no count is refused
+// with its reason; the row keeps what it holds.
+TEST_F(ListFileImport, ARowWhoseQuantityIsNoCountTakesNoLine) {
+    const char* const held[] = {"12abc", "-1", "99999999999999999999", "3.5", ""};
+    const auto productId = [](quint32 rowno) { return QStringLiteral("B0000000%1").arg(rowno, 2, 10, QLatin1Char('0')); };
+    QList<ScanListObject*> rows;
+    quint32 rowno = 0;
+    for (const char* quantity : held) {
+        ++rowno;
+        rows.append(addRow(rowno, qPrintable(productId(rowno)), "UsedGood", quantity));
+    }
+    ++rowno;
+    rows.append(addRow(rowno, qPrintable(productId(rowno)), "UsedGood", " 7 "));
+    ASSERT_TRUE(context()->save());
+    Settings::shared().setValue("addexistingsku", "1");
+    QString text = kOwnHeader;
+    for (quint32 i = 1; i <= rowno; ++i) text += "\n" + ownLine(QStringLiteral("OLD-%1").arg(i), productId(i), "3", "5");
+    ASSERT_TRUE(ImportExportFunctions().importFile_currentList(write(text), &rows));
+    for (quint32 i = 1; i < rowno; ++i) {
+        SCOPED_TRACE(held[i - 1]);
+        EXPECT_TRUE(alerts.anyMessageContains(
+            QStringLiteral("Line %1: the row it adds to holds the quantity \u201C%2\u201D, which is not a whole number "
+                           "from 0 to 2147483647")
+                .arg(i + 1)
+                .arg(QLatin1String(held[i - 1]))));
+    }
+    context()->reset();
+    const QList<ScanListObject*> all = stored();
+    ASSERT_EQ(all.size(), int(rowno));
+    for (quint32 i = 1; i < rowno; ++i) EXPECT_EQ(all[int(i) - 1]->quantity(), QLatin1String(held[i - 1]));
+    EXPECT_EQ(all.last()->quantity(), "12");  // " 7 " and the file's 5
 }
 
 TEST_F(ListFileImport, WithTheSettingOffOrNoRowsEveryRecordIsARow) {

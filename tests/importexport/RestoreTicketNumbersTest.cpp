@@ -127,7 +127,7 @@ TEST_F(TicketNumbersRestored, AnOlderBackupTakesNoNumberCounterOrSettledTicketBa
     // A1002 (sent) and A1003 (sold) stay settled; C3002 waits on its new shelf.
     EXPECT_EQ(after.outbox, QStringList{"C3002@A1"});
     EXPECT_EQ(after.followUps, QStringList{"A1006"});
-    EXPECT_EQ(MFTicketSettings().startAt(), 9);
+    EXPECT_EQ(MFTicketSettings().startAt().value, 9);
 }
 
 TEST_F(TicketNumbersRestored, ABackupRestoredIntoAnEmptyProgramKeepsItsOwnOutbox) {
@@ -149,7 +149,7 @@ TEST_F(TicketNumbersRestored, ABackupRestoredIntoAnEmptyProgramKeepsItsOwnOutbox
     EXPECT_EQ(after.held, (QStringList{"A1001", "A1002"}));
     EXPECT_EQ(after.counters, QStringList{"A1=2"});
     EXPECT_EQ(after.outbox, QStringList{"A1002@A1"});
-    EXPECT_EQ(MFTicketSettings().startAt(), 4);
+    EXPECT_EQ(MFTicketSettings().startAt().value, 4);
 }
 
 }  // namespace

@@ -256,7 +256,8 @@ TEST_F(SentFeedExport, TrackingRowsReadNumbersPlainly) {
         {"2", "2.50", "9.99", "S\t\t\t\t2.50\t9.99\t\t2\tUsedGood\t\t\t0.00\t0.00\t5.00\t19.98\n"},
         // A currency sign in front is no number.
         {"3", "$2.50", "$9.99", "S\t\t\t\t0.00\t0.00\t\t3\tUsedGood\t\t\t0.00\t0.00\t0.00\t0.00\n"},
-        {"2.9", "1.005", "abc", "S\t\t\t\t1.00\t0.00\t\t2\tUsedGood\t\t\t0.00\t0.00\t2.01\t0.00\n"},
+        // (A quantity reaches the sheet as a count: the list reader refuses any other.)
+        {"2", "1.005", "abc", "S\t\t\t\t1.00\t0.00\t\t2\tUsedGood\t\t\t0.00\t0.00\t2.01\t0.00\n"},
         {"", "", "", "S\t\t\t\t0.00\t0.00\t\t0\tUsedGood\t\t\t0.00\t0.00\t0.00\t0.00\n"},
     };
     for (const Case& c : cases) {
@@ -283,12 +284,36 @@ TEST_F(SentFeedExport, TheManifestIsUtf8OnEveryMarketplace) {
     EXPECT_TRUE(doneShown());
 }
 
-TEST_F(SentFeedExport, ManifestUnitsAreTheLeadingWholeNumber) {
+// Units are read as counts, never as the leading digits of a text or held
+// at a bound: a text that is no count counts no unit.
+TEST_F(SentFeedExport, ManifestUnitsAreReadAsCounts) {
     const std::vector<std::pair<const char*, quint64>> cases = {
-        {"2.9", 2}, {"12", 12}, {" 7", 7}, {"", 0}, {"abc", 0}, {"-3", 0}, {"4 units", 4}};
+        {"12", 12},         {" 7 ", 7},        {"2147483647", 2147483647},
+        {"", 0},            {"abc", 0},        {"-1", 0},
+        {"1e3", 0},         {"3.5", 0},        {"2.9", 0},
+        {"4 units", 0},     {"4294967303", 0}, {"99999999999999999999", 0}};
     for (const auto& [text, units] : cases) EXPECT_EQ(SentFeedFiles::unitCount(QString::fromLatin1(text)), units) << text;
-    QList<OrvantaProduct> products{product("P\tQ", "2.9", "", "")};
-    EXPECT_TRUE(SentFeedFiles::manifestText(products, "Amazon", "Amazon").endsWith("PQ\t2\n"));
+    QList<OrvantaProduct> products{product("P\tQ", "12", "", "")};
+    EXPECT_TRUE(SentFeedFiles::manifestText(products, "Amazon", "Amazon").endsWith("PQ\t12\n"));
+}
+
+// A sent list read back refuses every line whose quantity is no count: the
+// manifest lists the lines that read, never a quantity cut to its leading
+// digits or held at a bound.
+TEST_F(SentFeedExport, LinesWhoseQuantityIsNoCountAreLeftOutOfTheManifest) {
+    const char* const refused[] = {"abc", "-1", "1e3", "4294967303", "99999999999999999999", "3.5", "12abc"};
+    QString text = kListHeader;
+    int line = 0;
+    for (const char* quantity : refused) {
+        text += QStringLiteral("\n%1\tSKU-%1\tTitle\t1.00\t\t4006381333931\t4\t9.99\t%2\t\t11")
+                    .arg(++line)
+                    .arg(QLatin1String(quantity));
+    }
+    text += QStringLiteral("\n%1\tSKU-KEPT\tTitle\t1.00\t\t4006381333931\t4\t9.99\t 7 \t\t11").arg(++line);
+    auto window = open(sentList("sent-counts.txt", text));
+    const QByteArray bytes = exportThrough(*window, "cmdExportSend2Amazon", "manifest.txt");
+    for (int i = 1; i < line; ++i) EXPECT_FALSE(bytes.contains(QStringLiteral("SKU-%1\t").arg(i).toUtf8())) << i;
+    EXPECT_TRUE(bytes.endsWith("Box weight (lb)\nSKU-KEPT\t7\n")) << bytes.toStdString();
 }
 
 TEST_F(SentFeedExport, FileNamesTakeTheBatchIdUpToItsFirstDash) {

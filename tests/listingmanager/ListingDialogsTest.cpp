@@ -113,10 +113,17 @@ TEST_F(ListingDialogsTest, PrintingAsksFirstAndNeedsAPrinter) {
 }
 
 TEST_F(ListingDialogsTest, AProductCodeInASentQuantityIsCountedAndAskedBeforeAnyLabelIsMade) {
-    // A UPC read into the quantity of a sent line (read back held at the
-    // largest a quantity can be).
-    const QString list = writeListFile("sent-upc.txt", {{.sku = "A", .qty = "012345678905", .fnsku = "X100"},
-                                                        {.sku = "B", .qty = "2", .fnsku = "X200"}});
+    // A UPC read into the quantity of a sent line is no count: the list
+    // reader leaves its line out, never holding it at the largest count.
+    const QString upc = writeListFile("sent-upc.txt", {{.sku = "A", .qty = "012345678905", .fnsku = "X100"},
+                                                       {.sku = "B", .qty = "2", .fnsku = "X200"}});
+    frmLabelsOptions upcDialog;
+    upcDialog.setFeed(feedRow([&](FeedManagerRow& r) { r.listfile = upc; }));
+    upcDialog.loadData();
+    EXPECT_EQ(upcDialog.lblNumberLabels->text(), "Number of labels: 2");
+    // The largest quantity a line holds, beside another: counted in full.
+    const QString list = writeListFile("sent-most.txt", {{.sku = "A", .qty = "2147483647", .fnsku = "X100"},
+                                                         {.sku = "B", .qty = "2", .fnsku = "X200"}});
     frmLabelsOptions dialog;
     dialog.setFeed(feedRow([&](FeedManagerRow& r) { r.listfile = list; }));
     dialog.loadData();

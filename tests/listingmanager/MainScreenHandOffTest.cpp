@@ -184,6 +184,54 @@ TEST_F(ListingHandOff, FailedItemsTheStoreRefusedAreTakenBackWhole) {
     EXPECT_EQ(stored(), (QStringList{"OLD=3=", "C=2=A1002"}));
 }
 
+// A failed item raises its row by one only when the row's quantity reads as
+// a count below the largest: otherwise the row keeps what it holds and the
+// seller is told which SKU was not added, and why.
+TEST_F(ListingHandOff, AFailedItemIsNotAddedToARowWhoseQuantityIsNoCount) {
+    struct Case {
+        const char* held;
+        const char* refusal;  // "": the row then holds `raised`
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"", "The quantity must be a whole number", ""},
+        {"abc", "The quantity must be a whole number", ""},
+        {"12abc", "The quantity must be a whole number", ""},
+        {"-1", "The quantity cannot be below 0", ""},
+        {"1e3", "The quantity must be a whole number", ""},
+        {"3.5", "The quantity must be a whole number", ""},
+        {"4294967303", "The quantity cannot be more than 2147483647", ""},
+        {"99999999999999999999", "The quantity cannot be more than 2147483647", ""},
+        {"2147483647", "The quantity cannot be more than 2147483647", ""},
+        {" 7 ", "", "8"},
+    };
+    store({{"addexistingsku", "1"}});
+    addRow(7, {{"mSKU", "OLD"}, {"productID", "B00000000A"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
+    writeList("sent-failed.txt", {line("A", "B00000000A", "3", "9")});
+    failedSku("F1", "A");
+    saveStore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        rows().first()->setQuantity(QString::fromLatin1(c.held));
+        saveStore();
+        OVScanListController& w = open();
+        const size_t before = alerts.count();
+        w.FailedItems_listfile("F1", "sent-failed.txt");
+        const QList<ScanListObject*> all = rows();
+        ASSERT_EQ(all.size(), 1);
+        if (*c.refusal) {
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message,
+                      QStringLiteral("These failed items were not added to their rows:\nA: %1").arg(QLatin1String(c.refusal)));
+            EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+            EXPECT_EQ(all.first()->quantity(), QLatin1String(c.held));
+        } else {
+            EXPECT_EQ(alerts.count(), before);
+            EXPECT_EQ(all.first()->quantity(), QLatin1String(c.raised));
+        }
+    }
+}
+
 TEST_F(ListingHandOff, TheSentListBackIntoTheScanList) {
     addRow(4, {{"mSKU", "OLD"}});
     saveStore();

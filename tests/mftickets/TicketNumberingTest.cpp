@@ -69,9 +69,9 @@ TEST_F(Numbering, TheSimpleCounterAndTheWidthInBothModes) {
         {nullptr, "AAA", "1", QString("AAA2"), "2"},
         {"3", "AAA", "1", QString("AAA002"), "2"},
         {"0", "AAA", "7", QString("AAA8"), "8"},
-        {"-4", "AAA", "7", QString("AAA8"), "8"},
+        {"", "AAA", "7", QString("AAA8"), "8"},
         {"12", "T", "7", QString("T000000000008"), "8"},
-        {"4x", "T", "41", QString("T0042"), "42"},
+        {" 4 ", "T", "41", QString("T0042"), "42"},
         // Without a prefix there is no number, yet the counter moves.
         {"3", "", "5", std::nullopt, "6"},
     };
@@ -90,6 +90,69 @@ TEST_F(Numbering, TheSimpleCounterAndTheWidthInBothModes) {
     store({{"TKStartAt", "9"}});
     EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, std::nullopt), std::nullopt);
     EXPECT_EQ(setting("TKStartAt"), "10");
+}
+
+// A stored counter or width is read by the count reader: a text that is no
+// count ("12abc" between two keystrokes, "-1", a number above its bound)
+// draws no number and moves nothing, with the reader's message; never its
+// leading digits, a wrapped or a held value.
+TEST_F(Numbering, AStoredCounterOrWidthThatIsNoCountDrawsNothing) {
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* refusal;  // "": the number below is drawn
+        const char* number;
+    };
+    const Case cases[] = {
+        {"TKStartAt", "", "The quantity must be a whole number", ""},
+        {"TKStartAt", "abc", "The quantity must be a whole number", ""},
+        {"TKStartAt", "12abc", "The quantity must be a whole number", ""},
+        {"TKStartAt", "-1", "The quantity cannot be below 0", ""},
+        {"TKStartAt", "1e3", "The quantity must be a whole number", ""},
+        {"TKStartAt", "3.5", "The quantity must be a whole number", ""},
+        {"TKStartAt", "99999999999999999999", "The quantity cannot be more than 9223372036854775807", ""},
+        {"TKStartAt", " 7 ", "", "AAA8"},
+        {"TKStartAt", "4294967303", "", "AAA4294967304"},
+        {"MF_SequenceLenght", "abc", "The quantity must be a whole number", ""},
+        {"MF_SequenceLenght", "3abc", "The quantity must be a whole number", ""},
+        {"MF_SequenceLenght", "-1", "The quantity cannot be below 0", ""},
+        {"MF_SequenceLenght", "1e3", "The quantity must be a whole number", ""},
+        {"MF_SequenceLenght", "3.5", "The quantity must be a whole number", ""},
+        {"MF_SequenceLenght", "4294967303", "The quantity cannot be more than 64", ""},
+        {"MF_SequenceLenght", "99999999999999999999", "The quantity cannot be more than 64", ""},
+        {"MF_SequenceLenght", " 3 ", "", "AAA002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " \"" + c.text + "\"");
+        TicketNumbersHeld::forgetServerNumbers();
+        settings().remove("MF_SequenceLenght");
+        store({{"TKPrefix", "AAA"}, {"TKStartAt", "1"}, {c.key, c.text}});
+        const size_t before = alerts.count();
+        const std::optional<QString> number = PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("AAA"));
+        if (*c.refusal) {
+            EXPECT_EQ(number, std::nullopt);
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_TRUE(alerts.last().message.startsWith(QLatin1String(c.refusal))) << alerts.last().message.toStdString();
+            EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("\u201C%1\u201D").arg(QLatin1String(c.text))));
+            EXPECT_EQ(alerts.last().windowTitle, "MF Ticket");
+            EXPECT_EQ(setting(c.key), QLatin1String(c.text));  // nothing moved
+            if (QLatin1String(c.key) != QLatin1String("TKStartAt")) EXPECT_EQ(setting("TKStartAt"), "1");
+        } else {
+            EXPECT_EQ(number, QString::fromLatin1(c.number));
+            EXPECT_EQ(alerts.count(), before);
+        }
+    }
+
+    // A row's tickets end at the first number not drawn: none is made.
+    store({{"TKPrefix", "AAA"}, {"TKStartAt", "12abc"}});
+    ScanListObject* row = addRow("SKU-1");
+    save();
+    EXPECT_TRUE(numbersOf(PrintTicketUtils::generateNewMFTickets_printQty_countExistingTicket_location_locationId(
+                              row, 2, false, nullptr, QStringLiteral("AAA")))
+                    .isEmpty());
+    EXPECT_TRUE(row->ticket_number().isEmpty());
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(setting("TKStartAt"), "12abc");
 }
 
 TEST_F(Numbering, ModesFollowTheirSettings) {

@@ -52,6 +52,26 @@ TEST(CountText, ATypedCountIsAWholeNumberWithinItsBound) {
     EXPECT_EQ(CountText::refusalText(CountText::read(u"5", 5), 5), "");
 }
 
+// A sum already held as a number is told apart the same way: never cut to
+// the bound.
+TEST(CountText, ANumberIsACountWithinItsBound) {
+    const struct {
+        qint64 value;
+        qint64 bound;
+        Reading reading;
+        qint64 taken;
+    } cases[] = {
+        {0, 5, Reading::Count, 0},   {5, 5, Reading::Count, 5},      {6, 5, Reading::AboveBound, 0},
+        {-1, 5, Reading::Negative, 0}, {1, -3, Reading::AboveBound, 0}, {0, -3, Reading::Count, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const CountText::Read read = CountText::within(c.value, c.bound);
+        EXPECT_EQ(read.reading, c.reading);
+        EXPECT_EQ(read.value, c.taken);
+    }
+}
+
 TEST(CountText, SumsOfCountsHoldAtTheLargestCount) {
     constexpr qint64 largest = std::numeric_limits<qint64>::max();
     EXPECT_EQ(CountText::add(2, 3), 5);

@@ -247,7 +247,7 @@ std::vector<StoredKey> storedKeys() {
          "https://buyback.example.test", {}},
         // ---- MFTicketSettings
         {"MF_UseMFTicket", "1", [] { return onOff(MFTicketSettings().useMFTicket()); }, "on", {}},
-        {"MF_SequenceLenght", "4", [] { return QString::number(MFTicketSettings().sequenceLenght()); }, "4", {}},
+        {"MF_SequenceLenght", "4", [] { return QString::number(MFTicketSettings().sequenceLenght().value); }, "4", {}},
         {"MF_AutoPrint", "0", [] { return onOff(MFTicketSettings().autoPrint()); }, "off", {}},
         {"MF_PrintPreview", "1", [] { return onOff(MFTicketSettings().printPreview()); }, "on", {}},
         {"TKIsPrintTicketLabel", "1", [] { return onOff(MFTicketSettings().isPrintTicketLabel()); }, "on",

@@ -4,10 +4,14 @@
 #include "PreferencesTestSupport.h"
 
 #include "mftickets/MFTicketCommands.h"
+#include "mftickets/PrintTicketUtils.h"
+#include "mftickets/TicketNumbersHeld.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace preftest;
 
@@ -125,6 +129,58 @@ TEST_F(SimpleTicketPage, CloseChecksThePrefixTheLengthAndTheStart) {
     store("TKSequenceLength", "64");
     store("TKStartAt", "9223372036854775807");
     EXPECT_TRUE(openAndClose());
+}
+
+// The counter is stored as it is typed, key by key; a number drawn while the
+// field holds no count (between two keystrokes, or left so) is refused with
+// the count reader's reason and moves nothing, never drawn from the text's
+// leading digits, a wrapped or a held count.
+TEST_F(SimpleTicketPage, ANumberDrawnWhileTheTypedCounterIsNoCountIsRefused) {
+    store("TKIsPrintTicketLabel", "1");
+    struct Case {
+        const char* typed;
+        const char* refusal;  // "": the number drawn is `number`
+        const char* number;
+    };
+    const Case cases[] = {
+        {"", "The quantity must be a whole number", ""},
+        {"abc", "The quantity must be a whole number", ""},
+        {"12a", "The quantity must be a whole number", ""},
+        {"-1", "The quantity cannot be below 0", ""},
+        {"1e3", "The quantity must be a whole number", ""},
+        {"3.5", "The quantity must be a whole number", ""},
+        {"99999999999999999999", "The quantity cannot be more than 9223372036854775807", ""},
+        {" 7 ", "", "AAA008"},
+        {"4294967303", "", "AAA4294967304"},
+    };
+    store("MF_SequenceLenght", "3");
+    open([&](QDialog& d) {
+        auto* field = control<QLineEdit>("txtMFStartAt");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QLatin1String(c.typed));
+            EXPECT_EQ(setting("TKStartAt"), QLatin1String(c.typed));
+            TicketNumbersHeld::forgetServerNumbers();
+            const size_t before = alerts.count();
+            const std::optional<QString> number =
+                PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("AAA"));
+            if (*c.refusal) {
+                EXPECT_EQ(number, std::nullopt);
+                ASSERT_EQ(alerts.count(), before + 1);
+                EXPECT_TRUE(alerts.last().message.startsWith(QLatin1String(c.refusal)))
+                    << alerts.last().message.toStdString();
+                EXPECT_EQ(alerts.last().windowTitle, "MF Ticket");
+                EXPECT_EQ(setting("TKStartAt"), QLatin1String(c.typed));
+            } else {
+                EXPECT_EQ(number, QString::fromLatin1(c.number));
+                EXPECT_EQ(alerts.count(), before);
+            }
+        }
+        d.reject();
+    });
 }
 
 // The counter field says plainly that it holds the last number issued.

@@ -68,6 +68,55 @@ TEST_F(RowsTest, AddToExistingSKUMergesTheSameASINAndCondition) {
     EXPECT_TRUE(alerts.shown().empty());
 }
 
+// A merge reads the row's own quantity as a count: one that is no count, or
+// a sum above the largest count, takes nothing and says why; the row keeps
+// what it holds, never its leading digits plus the scan, nor a held sum.
+TEST_F(RowsTest, AMergeIntoARowWhoseQuantityIsNoCountTakesNothing) {
+    struct Case {
+        const char* held;
+        const char* refusal;  // "": the row then holds `merged`
+        const char* merged;
+    };
+    const Case cases[] = {
+        {"", "The quantity must be a whole number", ""},
+        {"abc", "The quantity must be a whole number", ""},
+        {"12abc", "The quantity must be a whole number", ""},
+        {"-1", "The quantity cannot be below 0", ""},
+        {"1e3", "The quantity must be a whole number", ""},
+        {"3.5", "The quantity must be a whole number", ""},
+        {"4294967303", "The quantity cannot be more than 2147483647", ""},
+        {"99999999999999999999", "The quantity cannot be more than 2147483647", ""},
+        {"2147483646", "The quantity cannot be more than 2147483647", ""},  // plus the scan's 2
+        {" 7 ", "", "9"},
+    };
+    store({{"addexistingsku", "1"}});
+    OVScanListController& w = open();
+    w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 3), nullptr, "Bulk");
+    ASSERT_EQ(w.productsToList().size(), 1);
+    ScanListObject* row = w.productsToList().first();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        row->setQuantity(QString::fromLatin1(c.held));
+        ASSERT_TRUE(context()->save());
+        const size_t before = alerts.count();
+        const int beeped = beeps();
+        w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 2), nullptr, "Bulk");
+        EXPECT_EQ(w.productsToList().size(), 1);
+        if (*c.refusal) {
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message, QLatin1String(c.refusal));
+            EXPECT_EQ(alerts.last().windowTitle, "Invalid");
+            EXPECT_EQ(row->quantity(), QLatin1String(c.held));
+            EXPECT_EQ(beeps(), beeped);
+        } else {
+            EXPECT_EQ(alerts.count(), before);
+            EXPECT_EQ(row->quantity(), QLatin1String(c.merged));
+            EXPECT_EQ(beeps(), beeped + 1);
+        }
+        EXPECT_FALSE(context()->hasChanges());
+    }
+}
+
 TEST_F(RowsTest, WithoutAddToExistingSKUEveryScanIsANewRow) {
     for (const char* value : {"0", ""}) {
         SCOPED_TRACE(value);
