@@ -159,22 +159,45 @@ bool DeliveryWindowStep::chooseDeliveryWindows() {
 bool DeliveryWindowStep::confirmDeliveryWindowOptions() {
     return m_host.runStep(QStringLiteral("Confirm delivery window option ...."), [this] {
         for (const ScanBoxShipShipmentPtr& row : m_state._dtShipments) {
-            if (!confirmDeliveryWindowOption_deliveryWindowOptionId(row->shipmentid,
-                                                                    row->deliveryWindowOptionId.value_or(QString()))) {
-                return false;
-            }
+            const QString chosen = row->deliveryWindowOptionId.value_or(QString());
+            QString confirmed;
+            if (!confirmDeliveryWindowOption_deliveryWindowOptionId(row->shipmentid, chosen, &confirmed)) return false;
+            if (confirmed != chosen) keepHeldWindow(*row, confirmed);
         }
         return true;
     });
 }
 
+void DeliveryWindowStep::keepHeldWindow(ScanBoxShipShipment& row, const QString& heldId) {
+    row.deliveryWindowOptionId = heldId;
+    QString window = heldId;
+    for (const DeliveryWindowOption& option : m_state._deliveryWindowOptions) {
+        if (option.shipmentId.value_or(QString()) != row.shipmentid ||
+            option.deliveryWindowOptionId.value_or(QString()) != heldId) {
+            continue;
+        }
+        if (const std::optional<QDateTime> start = option.startDate1()) {
+            row.WindowOptionDate = QDateTime(start->toUTC().date(), QTime(12, 0)).toUTC();
+            window = QStringLiteral("the window starting %1").arg(dateText(start->toUTC().date(), Utilities::isEUMetric()));
+        }
+        break;
+    }
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("Amazon already holds a delivery window for shipment %1: %2.").arg(row.name, window) +
+            QStringLiteral("\n\nIt is kept; the window chosen now was not sent."),
+        QStringLiteral("Delivery Window"), false);
+}
+
 bool DeliveryWindowStep::confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId,
-                                                                            const QString& optionId) {
+                                                                            const QString& optionId,
+                                                                            QString* confirmedId) {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const GeneralResponse reply = client.confirmDeliveryWindowOptions_shipmentId_deliveryWindowOptionId(
         m_state.inboundPlanId, shipmentId, optionId);
-    const bool result =
-        m_host.awaitOperation(reply, QStringLiteral("Confirm delivery window option"), true, kWindowErrorTitle);
+    QMap<QString, QString> held;
+    const bool result = m_host.awaitOperation(reply, QStringLiteral("Confirm delivery window option"), true,
+                                              kWindowErrorTitle, &held);
     m_host.controlStatus(false);
+    *confirmedId = held.value(shipmentId, optionId);
     return result;
 }

@@ -34,8 +34,13 @@ public:
     // Every tile whose picked day starts no window of its shipment starts on
     // the day of the shipment's first window (a shipment without options keeps its day).
     void startOnFirstWindows();
+    // Confirms every tile's window. A shipment whose window an earlier
+    // confirmation (its answer lost) confirmed already keeps that window:
+    // nothing is sent for it, its tile takes it and the seller is told.
     bool confirmDeliveryWindowOptions();
-    bool confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId, const QString& optionId);
+    // `*confirmedId`: the window the marketplace holds for the shipment afterwards.
+    bool confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId, const QString& optionId,
+                                                            QString* confirmedId);
 
     // The calendar date a tile's picker shows for `picked` (the system's zone).
     static QDate shownDate(const QDateTime& picked);
@@ -43,6 +48,9 @@ public:
     static QString dateText(const QDate& date, bool metric);
 
 private:
+    // The row takes the window the marketplace holds for its shipment, and the seller is told which.
+    void keepHeldWindow(ScanBoxShipShipment& row, const QString& heldId);
+
     ShipmentWizardHost& m_host;
     ShipmentWizardState& m_state;
 };

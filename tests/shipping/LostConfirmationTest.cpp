@@ -166,13 +166,16 @@ TEST_F(WizardTest, ALostPlacementConfirmationWhoseStateCannotBeReadIsNotSentAgai
 // A placement confirmation whose answer was lost, after which the seller goes
 // back and takes another placement: the earlier one may have been confirmed,
 // so the new one is not sent until the marketplace's placements are read and
-// show none confirmed.
-TEST_F(WizardTest, DISABLED_ALostPlacementConfirmationIsNotFollowedByAnotherPlacementsConfirmation) {
+// show none confirmed. Here the first landed: it is stored as the batch's,
+// the wizard turns to its shipments and says so, and the next Confirm buys
+// the carrier for it.
+TEST_F(WizardTest, ALostPlacementConfirmationIsNotFollowedByAnotherPlacementsConfirmation) {
     const QString plan = packedPlan();
     storeBatch(plan);
     OVScanBoxShipDone& w = openWizard(plan);
     next(0);
     const QString firstId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
+    const QString firstLine = w.cboPlaceementOptions->currentText();
     sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/placementOptions/" + firstId + "/confirmation");
     w.cmdConfirmClicked();
     ASSERT_EQ(requestsOf("POST", "/placementOptions/" + firstId + "/confirmation"), 1);
@@ -188,24 +191,97 @@ TEST_F(WizardTest, DISABLED_ALostPlacementConfirmationIsNotFollowedByAnotherPlac
     EXPECT_EQ(requestsOf("POST", "/placementOptions/" + secondId + "/confirmation"), 0)
         << "a second placement was confirmed on a plan whose first confirmation may have landed";
     EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    // The marketplace's placement is the batch's, shown with its shipments.
+    EXPECT_EQ(storedPlacement(), firstId);
+    EXPECT_EQ(w.selectedPlacementOption()->placementOptionId.value_or(QString()), firstId);
+    EXPECT_EQ(alertTexts().last(), "A placement option is already confirmed for this workflow: " + firstLine +
+                                       ".\n\nIts shipments are shown now. Please check the carrier and confirm again.");
+    EXPECT_NE(w.selectedTab(), "final");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+    EXPECT_EQ(storedPlacement(), firstId);
 }
 
 // The same for the carrier: a transportation confirmation whose answer was
-// lost, then another carrier chosen and confirmed. The marketplace may hold
-// the first carrier already; the second is not sent before that is read.
-TEST_F(WizardTest, DISABLED_ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirmation) {
+// lost, then another carrier chosen and confirmed. The marketplace holds the
+// first carrier: the second is not sent, the first is kept and stored, and
+// the seller is told which.
+TEST_F(WizardTest, ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirmation) {
     const QString plan = packedPlan();
     storeBatch(plan);
     OVScanBoxShipDone& w = openWizard(plan);
     next(0);
     chooseCarrier("United States Postal Service");
+    const QMap<QString, QString> first = w.getShipmentTransportation();
     sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/transportationOptions/confirmation");
     w.cmdConfirmClicked();
     ASSERT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
     ASSERT_NE(w.selectedTab(), "final");
 
     chooseCarrier("United Parcel Service Inc. (Amazon Partnered)");
+    ASSERT_NE(w.getShipmentTransportation(), first);
     w.cmdConfirmClicked();
     EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1)
         << "a second carrier was confirmed on a plan whose first confirmation may have landed";
+    EXPECT_TRUE(alerts.anyMessageContains("Amazon already holds a carrier for this workflow: United States Postal "
+                                          "Service.\n\nIt is kept; the carrier chosen now was not sent."))
+        << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(w.cboShippingCarrier->currentText(), "United States Postal Service");
+    EXPECT_EQ(w.selectedTab(), "final");
+    QMap<QString, QString> stored;
+    for (const Shipments* row : storedShipments()) {
+        if (!row->transportationoptionid().isEmpty()) stored.insert(row->shipmentid(), row->transportationoptionid());
+    }
+    EXPECT_EQ(stored, first);
+}
+
+// A delivery window confirmation whose answer was lost, then another day
+// picked for that shipment: the marketplace holds the first window, so no
+// window of that shipment is sent again; the first is kept and the seller is
+// told. The other shipment's window and the carrier go on.
+TEST_F(WizardTest, ALostWindowConfirmationIsNotFollowedByAnotherWindowsConfirmation) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    ASSERT_TRUE(w.state()._showDeliveryWindow);
+    ASSERT_EQ(w.state()._dtShipments.size(), 2);
+    const ScanBoxShipShipmentPtr row = w.state()._dtShipments[0];
+    const QString shipment = row->shipmentid;
+    QList<DeliveryWindowOption> windows;
+    for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+        if (o.shipmentId == shipment) windows << o;
+    }
+    ASSERT_GE(windows.size(), 2);
+    const auto pick = [](const DeliveryWindowOption& o) { return o.startDate1()->addSecs(12 * 3600); };
+    row->WindowOptionDate = pick(windows[0]);
+    const QString windowsPath = kApiPlans + "/" + plan + "/shipments/" + shipment + "/deliveryWindowOptions/";
+    const auto windowsSent = [&] {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(windowsPath)) n += r.method == "POST";
+        return n;
+    };
+    sb.failAfterServingNext(1, 500, windowsPath);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(windowsSent(), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+
+    // Another window's day for the same shipment.
+    row->WindowOptionDate = pick(windows[1]);
+    ASSERT_NE(windows[0].startDate1()->date(), windows[1].startDate1()->date());
+    w.cmdConfirmClicked();
+    EXPECT_EQ(windowsSent(), 1) << "a second window was confirmed for a shipment whose first may have landed";
+    EXPECT_TRUE(alerts.anyMessageContains("Amazon already holds a delivery window for shipment " + row->name))
+        << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(row->deliveryWindowOptionId.value_or(QString()), windows[0].deliveryWindowOptionId.value_or(QString()));
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+    const GetShipmentResponse held = client().getShipment_shipmentId(plan, shipment);
+    ASSERT_TRUE(held.shipment && held.shipment->selectedDeliveryWindow);
+    EXPECT_EQ(held.shipment->selectedDeliveryWindow->deliveryWindowOptionId, windows[0].deliveryWindowOptionId);
 }
