@@ -3,11 +3,19 @@
 // carries errors and no operation) is never sent again by the next Confirm:
 // the marketplace's state is read first, and the wizard goes on from what it
 // shows. One case per confirmation and way of losing the answer.
+#include "ChildRunSupport.h"
 #include "WizardTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <unistd.h>
 
 using namespace shiptest;
 
@@ -284,4 +292,125 @@ TEST_F(WizardTest, ALostWindowConfirmationIsNotFollowedByAnotherWindowsConfirmat
     const GetShipmentResponse held = client().getShipment_shipmentId(plan, shipment);
     ASSERT_TRUE(held.shipment && held.shipment->selectedDeliveryWindow);
     EXPECT_EQ(held.shipment->selectedDeliveryWindow->deliveryWindowOptionId, windows[0].deliveryWindowOptionId);
+}
+
+// ---------------------------------------------------------------- a lost confirmation, then a kill
+
+// The two halves a child program runs over one profile (ORV_TEST_HOME) and
+// one sandbox state file: the wizard confirming a delivery window whose
+// answer is lost after the marketplace took it, then killed (SIGKILL); and
+// the next start, whose wizard confirms another window for that shipment.
+namespace {
+
+QString windowRunStateFile() { return QDir::home().filePath(QStringLiteral("sandbox-state.json")); }
+QString windowRunResultFile() { return QDir::home().filePath(QStringLiteral("child-result.txt")); }
+
+// The windows of `shipment` the wizard lists, one per day a window starts on.
+QList<DeliveryWindowOption> windowDaysOf(const OVScanBoxShipDone& w, const QString& shipment) {
+    QList<DeliveryWindowOption> windows;
+    QList<QDate> days;
+    for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+        if (o.shipmentId != shipment || !o.startDate1() || days.contains(o.startDate1()->date())) continue;
+        days << o.startDate1()->date();
+        windows << o;
+    }
+    return windows;
+}
+
+QDateTime middayOfWindow(const DeliveryWindowOption& o) { return o.startDate1()->addSecs(12 * 3600); }
+
+int windowConfirmations(const Sandbox& sb, const QString& plan, const QString& shipment) {
+    int n = 0;
+    for (const SandboxRequest& r : sb.requests(kApiPlans + "/" + plan + "/shipments/" + shipment + "/deliveryWindowOptions/")) {
+        n += r.method == "POST" && r.path.endsWith("/confirmation");
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(WizardTest, ChildLosesAWindowConfirmationAndIsKilled) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("lose")) GTEST_SKIP() << "a child of LostConfirmationKilledInAChild";
+    sb.setStateFile(windowRunStateFile());
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    ASSERT_EQ(w.state()._dtShipments.size(), 2);
+    for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
+        const QList<DeliveryWindowOption> windows = windowDaysOf(w, row->shipmentid);
+        ASSERT_FALSE(windows.isEmpty());
+        row->WindowOptionDate = middayOfWindow(windows.first());
+    }
+    const QString shipment = w.state()._dtShipments[0]->shipmentid;
+    sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/shipments/" + shipment + "/deliveryWindowOptions/");
+    w.cmdConfirmClicked();
+    ASSERT_EQ(windowConfirmations(sb, plan, shipment), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+    QFile result(windowRunResultFile());
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    result.write((plan + " " + shipment + " " + w.state()._dtShipments[0]->deliveryWindowOptionId.value_or(QString())).toUtf8());
+    result.close();
+    // Killed while the answer is unknown: nothing of this run is closed down.
+    ::kill(::getpid(), SIGKILL);
+}
+
+TEST_F(WizardTest, ChildStartsAgainAndConfirmsAnotherWindow) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("again")) GTEST_SKIP() << "a child of LostConfirmationKilledInAChild";
+    sb.setStateFile(windowRunStateFile());
+    QFile lost(windowRunResultFile());
+    ASSERT_TRUE(lost.open(QIODevice::ReadOnly));
+    const QStringList was = QString::fromUtf8(lost.readAll()).split(QLatin1Char(' '));
+    ASSERT_EQ(was.size(), 3);
+    const QString plan = was[0];
+    const QString shipment = was[1];
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    ASSERT_EQ(w.state()._dtShipments.size(), 2);
+    // Another day for the shipment whose window was lost; the first for the other.
+    QString row0;
+    for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
+        const QList<DeliveryWindowOption> windows = windowDaysOf(w, row->shipmentid);
+        ASSERT_GE(windows.size(), 2);
+        row->WindowOptionDate = middayOfWindow(row->shipmentid == shipment ? windows[1] : windows[0]);
+        if (row->shipmentid == shipment) row0 = row->name;
+    }
+    w.cmdConfirmClicked();
+    const GetShipmentResponse held = client().getShipment_shipmentId(plan, shipment);
+    const QString heldWindow = held.shipment && held.shipment->selectedDeliveryWindow
+                                   ? held.shipment->selectedDeliveryWindow->deliveryWindowOptionId.value_or(QString())
+                                   : QStringLiteral("(none)");
+    QString kept;
+    for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
+        if (row->shipmentid == shipment) kept = row->deliveryWindowOptionId.value_or(QString());
+    }
+    QFile result(windowRunResultFile());
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    result.write(QStringLiteral("sent=%1 held=%2 kept=%3 told=%4 carriers=%5 tab=%6")
+                     .arg(windowConfirmations(sb, plan, shipment))
+                     .arg(heldWindow == was[2] ? QStringLiteral("first") : heldWindow)
+                     .arg(kept == was[2] ? QStringLiteral("first") : kept)
+                     .arg(alerts.anyMessageContains("Amazon already holds a delivery window for shipment " + row0) ? 1 : 0)
+                     .arg(requestsOf("POST", "/transportationOptions/confirmation"))
+                     .arg(w.selectedTab())
+                     .toUtf8());
+}
+
+// A window confirmation whose answer was lost, then a kill: the next start
+// still knows the confirmation may have landed. Another window confirmed for
+// that shipment is not sent; the window the marketplace holds is kept, the
+// seller is told, and the carrier is bought.
+TEST(LostConfirmationKilledInAChild, AnotherWindowAfterTheRestartIsNotSent) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const ChildRun lost = runChild(root, "lose", "WizardTest.ChildLosesAWindowConfirmationAndIsKilled");
+    ASSERT_TRUE(lost.crashed()) << lost.output.toStdString();
+    const ChildRun again = runChild(root, "again", "WizardTest.ChildStartsAgainAndConfirmsAnotherWindow");
+    ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
+    ASSERT_TRUE(again.output.contains("[  PASSED  ] 1 test")) << again.output.toStdString();
+    QFile result(root.filePath(QStringLiteral("child-result.txt")));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()), "sent=0 held=first kept=first told=1 carriers=1 tab=final");
 }
