@@ -11,16 +11,7 @@
 
 namespace {
 
-constexpr qint64 kSaveRetries = 3;
-constexpr double kSaveDelaySeconds = 1.0;
-
-bool save(StoreContext* context, QString* error) {
-    StoreError failure;
-    if (context->saveWithRetry_maxRetries_delay(&failure, kSaveRetries, kSaveDelaySeconds)) return true;
-    if (error) *error = failure.toString();
-    Log::write(QStringLiteral("Save error, %1").arg(failure.toString()));
-    return false;
-}
+bool save(StoreContext* context, QString* error) { return AppDelegate::saveWithRetry(context, error); }
 
 // The rows of `key`; nothing when the store could not be read.
 std::optional<QList<UnsettledConfirmation*>> rowsOf(StoreContext* context, const UnsettledConfirmations::Key& key) {
