@@ -1193,7 +1193,9 @@ InboundWorld::Answer InboundWorld::generateDeliveryWindowOptions(const Context& 
 void InboundWorld::landDeliveryWindows(const Context& c, Plan& plan, const QString& shipmentId) {
     Shipment* shipment = shipmentOf(plan, shipmentId);
     if (!shipment) return;
-    shipment->windows.clear();
+    // A confirmed window stays the shipment's: new options are offered beside it.
+    shipment->windows.removeIf(
+        [shipment](const DeliveryWindow& w) { return w.id != shipment->selectedDeliveryWindowId; });
     const QDateTime midnight(c.now.toUTC().date(), QTime(0, 0), QTimeZone::utc());
     for (int day : {3, 5, 7}) {
         DeliveryWindow w;

@@ -50,6 +50,14 @@ bool AppDelegate::onMainContext(const std::function<void(StoreContext*)>& work) 
     return hopped && ran;
 }
 
+bool AppDelegate::saveWithRetry(StoreContext* context, QString* error) {
+    StoreError failure;
+    if (context->saveWithRetry_maxRetries_delay(&failure, 3, 1.0)) return true;
+    if (error) *error = failure.toString();
+    Log::write(QStringLiteral("Save error, %1").arg(failure.toString()));
+    return false;
+}
+
 QString AppDelegate::getVersion() { return QStringLiteral(ORV_RELEASE_LABEL); }
 
 void AppDelegate::setWindow(QWidget* window) {

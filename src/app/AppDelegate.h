@@ -34,6 +34,9 @@ public:
     // inside the context's turn, and waits for it; false when it did not run
     // (no store, or the program is exiting).
     static bool onMainContext(const std::function<void(StoreContext*)>& work);
+    // Saves `context` with the store's retry (3 tries, 1 s apart); a failure
+    // is logged, and described in `*error` when given.
+    static bool saveWithRetry(StoreContext* context, QString* error);
 
     // The release label.
     static QString getVersion();

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr qint64 kSaveRetries = 3;
-constexpr double kSaveDelaySeconds = 1.0;
 // How far before the earliest send the marketplace is asked from: its clock
 // may stand that far behind this machine's, and the list is matched on its
 // own clock afterwards.
@@ -36,13 +34,7 @@ const QString kListingId = QStringLiteral("listingid");
 
 bool onMainContext(const std::function<void(StoreContext*)>& work) { return AppDelegate::onMainContext(work); }
 
-bool save(StoreContext* context, QString* error) {
-    StoreError failure;
-    if (context->saveWithRetry_maxRetries_delay(&failure, kSaveRetries, kSaveDelaySeconds)) return true;
-    if (error) *error = failure.toString();
-    Log::write(QStringLiteral("Save error, %1").arg(failure.toString()));
-    return false;
-}
+bool save(StoreContext* context, QString* error) { return AppDelegate::saveWithRetry(context, error); }
 
 ListingSend* findSend(StoreContext* context, const QString& listingId) {
     const QList<ListingSend*> rows =

@@ -30,9 +30,11 @@
 #include "inbound/PlacementModels.h"
 #include "inbound/ShipmentModels.h"
 #include "inbound/TransportationModels.h"
+#include "inbound/UnsettledConfirmations.h"
 #include "spapi/SPAPIClient.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -244,28 +246,35 @@ public:
 
     // Every confirmation (confirmPackingOption, confirmPlacementOption,
     // confirmTransportationOptions, confirmDeliveryWindowOptions) goes through
-    // confirmOnce: one whose earlier request may have reached the marketplace
-    // without an answer (UnsettledConfirmations) is not sent again before the
-    // marketplace's state is read. Found confirmed, nothing is sent and the
-    // reply is a success with settledFromState; found unconfirmed, it is sent;
-    // unread, nothing is sent and the reply's error is unsettledText().
+    // confirmOnce: while an earlier confirmation of the same operation for the
+    // same plan (and shipment) may have reached the marketplace without an
+    // answer (UnsettledConfirmations), no confirmation of that kind is sent
+    // before the marketplace's state is read, whatever option it carries.
+    // Found holding one (any accepted option, any carrier or window selected),
+    // nothing is sent and the reply is a success with settledFromState and
+    // heldOptions naming what the marketplace holds; found holding none, it is
+    // sent; unread, nothing is sent and the reply's error is unsettledText().
     static QString unsettledText(const QString& why);
+    // The reply's error when the confirmation could not be written down before it left.
+    static QString notWrittenDownText(const QString& why);
 
 private:
-    // The marketplace's state of one confirmation: true when it landed,
-    // false when it did not, nothing when it could not be read (why in *error).
-    using LandedCheck = std::function<std::optional<bool>(QString* error)>;
-    GeneralResponse confirmOnce(const QString& key, const LandedCheck& landed,
-                                const std::function<GeneralResponse()>& send);
-    std::optional<bool> packingOptionAccepted(const QString& inboundPlanId, const QString& packingOptionId,
-                                              QString* error);
-    std::optional<bool> placementOptionAccepted(const QString& inboundPlanId, const QString& placementOptionId,
-                                                QString* error);
-    // Every selection's shipment carries the selected transportation option.
-    std::optional<bool> transportationSelected(const QString& inboundPlanId,
-                                               const ConfirmTransportationOptionsRequest& request, QString* error);
-    std::optional<bool> deliveryWindowSelected(const QString& inboundPlanId, const QString& shipmentId,
-                                               const QString& deliveryWindowOptionId, QString* error);
+    // What the marketplace holds of one kind of confirmation (heldOptions of
+    // GeneralResponse): empty when none is confirmed; nothing when it could
+    // not be read (why in *error).
+    using LandedCheck = std::function<std::optional<QMap<QString, QString>>(QString* error)>;
+    GeneralResponse confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
+                                const LandedCheck& landed, const std::function<GeneralResponse()>& send);
+    // The plan's accepted packing or placement option, under the empty key.
+    std::optional<QMap<QString, QString>> acceptedPackingOption(const QString& inboundPlanId, QString* error);
+    std::optional<QMap<QString, QString>> acceptedPlacementOption(const QString& inboundPlanId, QString* error);
+    // The transportation option each shipment of the request carries, by shipment.
+    std::optional<QMap<QString, QString>> selectedTransportation(const QString& inboundPlanId,
+                                                                 const ConfirmTransportationOptionsRequest& request,
+                                                                 QString* error);
+    // The shipment's selected delivery window, under its shipment id.
+    std::optional<QMap<QString, QString>> selectedDeliveryWindow(const QString& inboundPlanId,
+                                                                 const QString& shipmentId, QString* error);
 
     // What every operation of this client shares: the API name (retry
     // decision and usage rows), success on 200 and 202, and the final

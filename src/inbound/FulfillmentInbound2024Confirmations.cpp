@@ -7,10 +7,6 @@
 
 namespace {
 
-bool sameId(const std::optional<QString>& a, const QString& b) {
-    return a && !b.isEmpty() && a->compare(b, Qt::CaseInsensitive) == 0;
-}
-
 bool accepted(const std::optional<QString>& status) {
     return status && status->compare(QLatin1String("ACCEPTED"), Qt::CaseInsensitive) == 0;
 }
@@ -19,12 +15,14 @@ QString nextTokenOf(const std::optional<Pagination>& pagination) {
     return pagination ? pagination->nextToken.value_or(QString()) : QString();
 }
 
-// Whether the option `wanted` is listed as accepted, reading page after page
-// (`read` with each page's token); nothing when a page could not be read.
+// The first option listed as accepted, under the empty key, reading page
+// after page (`read` with each page's token); empty when none is; nothing
+// when a page could not be read.
 template <class Page, class Option>
-std::optional<bool> optionAccepted(const std::function<Page(const QString& token)>& read,
-                                   QList<Option> Page::*options, std::optional<QString> Option::*id,
-                                   const QString& wanted, const QString& what, QString* error) {
+std::optional<QMap<QString, QString>> acceptedOption(const std::function<Page(const QString& token)>& read,
+                                                     QList<Option> Page::*options,
+                                                     std::optional<QString> Option::*id, const QString& what,
+                                                     QString* error) {
     PageTokenGuard guard;
     QString token;
     for (;;) {
@@ -34,7 +32,7 @@ std::optional<bool> optionAccepted(const std::function<Page(const QString& token
             return std::nullopt;
         }
         for (const Option& option : page.*options) {
-            if (sameId(option.*id, wanted)) return accepted(option.status);
+            if (accepted(option.status)) return QMap<QString, QString>{{QString(), (option.*id).value_or(QString())}};
         }
         if (!guard.follow(nextTokenOf(page.pagination))) break;
         token = guard.current();
@@ -43,7 +41,7 @@ std::optional<bool> optionAccepted(const std::function<Page(const QString& token
         *error = QStringLiteral("The %1 could not be read completely").arg(what);
         return std::nullopt;
     }
-    return false;
+    return QMap<QString, QString>();
 }
 
 }  // namespace
@@ -54,31 +52,47 @@ QString FulfillmentInbound2024::unsettledText(const QString& why) {
         .arg(why);
 }
 
-GeneralResponse FulfillmentInbound2024::confirmOnce(const QString& key, const LandedCheck& landed,
+QString FulfillmentInbound2024::notWrittenDownText(const QString& why) {
+    return QStringLiteral("The confirmation could not be written down before it is sent: %1\nNothing was sent. "
+                          "Please try again.")
+        .arg(why);
+}
+
+GeneralResponse FulfillmentInbound2024::confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
+                                                    const LandedCheck& landed,
                                                     const std::function<GeneralResponse()>& send) {
     if (UnsettledConfirmations::isMarked(key)) {
+        // An earlier confirmation of this kind may have landed: whichever
+        // option it carried, the marketplace's state decides before anything
+        // of the kind is sent.
         QString why;
-        const std::optional<bool> done = landed(&why);
-        if (!done) {
+        const std::optional<QMap<QString, QString>> held = landed(&why);
+        if (!held) {
             GeneralResponse unread;
             unread.error = unsettledText(why);
             return unread;
         }
-        if (*done) {
-            Log::write(QStringLiteral("%1: the earlier request whose answer was lost was confirmed; nothing is sent")
-                           .arg(QString(key).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        if (!held->isEmpty()) {
+            Log::write(QStringLiteral("%1: the marketplace holds a confirmation of this kind (%2); %3 is not sent")
+                           .arg(key.text(), QStringList(held->values()).join(QLatin1Char(',')), optionId));
             UnsettledConfirmations::clear(key);
             GeneralResponse settled;
             settled.error = QStringLiteral("");
             settled.settledFromState = true;
+            settled.heldOptions = *held;
             return settled;
         }
-        Log::write(QStringLiteral("%1: the earlier request whose answer was lost was not confirmed; it is sent")
-                       .arg(QString(key).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        Log::write(QStringLiteral("%1: the marketplace holds no confirmation of this kind; %2 is sent")
+                       .arg(key.text(), optionId));
     }
     // Written down before the request leaves; taken off only once the
-    // marketplace is known to have done nothing with it.
-    UnsettledConfirmations::markSending(key);
+    // marketplace is known to have done nothing with it, or its operation ended.
+    QString why;
+    if (!UnsettledConfirmations::markSending(key, optionId, &why)) {
+        GeneralResponse unsent;
+        unsent.error = notWrittenDownText(why);
+        return unsent;
+    }
     GeneralResponse reply = send();
     const SPAPIOutcome outcome = lastOutcome();
     if (!reply.hasError() && reply.operationId && !reply.operationId->isEmpty()) {
@@ -89,47 +103,47 @@ GeneralResponse FulfillmentInbound2024::confirmOnce(const QString& key, const La
     return reply;
 }
 
-std::optional<bool> FulfillmentInbound2024::packingOptionAccepted(const QString& inboundPlanId,
-                                                                   const QString& packingOptionId, QString* error) {
-    return optionAccepted<ListPackingOptionsResponse>(
+std::optional<QMap<QString, QString>> FulfillmentInbound2024::acceptedPackingOption(const QString& inboundPlanId,
+                                                                                    QString* error) {
+    return acceptedOption<ListPackingOptionsResponse>(
         [&](const QString& token) { return listPackingOptions_nextToken(inboundPlanId, token); },
-        &ListPackingOptionsResponse::packingOptions, &PackingOption::packingOptionId, packingOptionId,
-        QStringLiteral("packing options"), error);
+        &ListPackingOptionsResponse::packingOptions, &PackingOption::packingOptionId, QStringLiteral("packing options"),
+        error);
 }
 
-std::optional<bool> FulfillmentInbound2024::placementOptionAccepted(const QString& inboundPlanId,
-                                                                     const QString& placementOptionId, QString* error) {
-    return optionAccepted<ListPlacementOptionsResponse>(
+std::optional<QMap<QString, QString>> FulfillmentInbound2024::acceptedPlacementOption(const QString& inboundPlanId,
+                                                                                      QString* error) {
+    return acceptedOption<ListPlacementOptionsResponse>(
         [&](const QString& token) { return listPlacementOptions_nextToken(inboundPlanId, token); },
-        &ListPlacementOptionsResponse::placementOptions, &PlacementOption::placementOptionId, placementOptionId,
+        &ListPlacementOptionsResponse::placementOptions, &PlacementOption::placementOptionId,
         QStringLiteral("placement options"), error);
 }
 
-std::optional<bool> FulfillmentInbound2024::transportationSelected(const QString& inboundPlanId,
-                                                                    const ConfirmTransportationOptionsRequest& request,
-                                                                    QString* error) {
-    bool all = !request.transportationSelections.isEmpty();
+std::optional<QMap<QString, QString>> FulfillmentInbound2024::selectedTransportation(
+    const QString& inboundPlanId, const ConfirmTransportationOptionsRequest& request, QString* error) {
+    QMap<QString, QString> held;
     for (const TransportationSelection& selection : request.transportationSelections) {
-        const GetShipmentResponse reply = getShipment_shipmentId(inboundPlanId, selection.shipmentId.value_or(QString()));
+        const QString shipmentId = selection.shipmentId.value_or(QString());
+        const GetShipmentResponse reply = getShipment_shipmentId(inboundPlanId, shipmentId);
         if (reply.hasError() || !reply.shipment) {
             *error = reply.hasError() ? reply.errorText() : unreadableReplyText();
             return std::nullopt;
         }
-        all = all && sameId(reply.shipment->selectedTransportationOptionId,
-                                 selection.transportationOptionId.value_or(QString()));
+        const QString selected = reply.shipment->selectedTransportationOptionId.value_or(QString());
+        if (!selected.isEmpty()) held.insert(shipmentId, selected);
     }
-    return all;
+    return held;
 }
 
-std::optional<bool> FulfillmentInbound2024::deliveryWindowSelected(const QString& inboundPlanId,
-                                                                    const QString& shipmentId,
-                                                                    const QString& deliveryWindowOptionId,
-                                                                    QString* error) {
+std::optional<QMap<QString, QString>> FulfillmentInbound2024::selectedDeliveryWindow(const QString& inboundPlanId,
+                                                                                     const QString& shipmentId,
+                                                                                     QString* error) {
     const GetShipmentResponse reply = getShipment_shipmentId(inboundPlanId, shipmentId);
     if (reply.hasError() || !reply.shipment) {
         *error = reply.hasError() ? reply.errorText() : unreadableReplyText();
         return std::nullopt;
     }
     const std::optional<SelectedDeliveryWindow>& window = reply.shipment->selectedDeliveryWindow;
-    return window && sameId(window->deliveryWindowOptionId, deliveryWindowOptionId);
+    if (!window) return QMap<QString, QString>();
+    return QMap<QString, QString>{{shipmentId, window->deliveryWindowOptionId.value_or(QString())}};
 }

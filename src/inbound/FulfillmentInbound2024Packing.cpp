@@ -95,8 +95,8 @@ ListPackingOptionsResponse FulfillmentInbound2024::listPackingOptions_internal_n
 GeneralResponse FulfillmentInbound2024::confirmPackingOption_packingOptionId(const QString& inboundPlanId,
                                                                             const QString& packingOptionId) {
     return confirmOnce(
-        UnsettledConfirmations::key(QStringLiteral("confirmPackingOption"), inboundPlanId),
-        [&](QString* error) { return packingOptionAccepted(inboundPlanId, packingOptionId, error); },
+        UnsettledConfirmations::key(QStringLiteral("confirmPackingOption"), inboundPlanId), packingOptionId,
+        [&](QString* error) { return acceptedPackingOption(inboundPlanId, error); },
         [&] {
             return retried<GeneralResponse>(QStringLiteral("confirmPackingOption"), [&] {
                 return confirmPackingOption_internal_packingOptionId(inboundPlanId, packingOptionId);

@@ -39,8 +39,8 @@ ListPlacementOptionsResponse FulfillmentInbound2024::listPlacementOptions_intern
 GeneralResponse FulfillmentInbound2024::confirmPlacementOption_placementOptionId(const QString& inboundPlanId,
                                                                                 const QString& placementOptionId) {
     return confirmOnce(
-        UnsettledConfirmations::key(QStringLiteral("confirmPlacementOption"), inboundPlanId),
-        [&](QString* error) { return placementOptionAccepted(inboundPlanId, placementOptionId, error); },
+        UnsettledConfirmations::key(QStringLiteral("confirmPlacementOption"), inboundPlanId), placementOptionId,
+        [&](QString* error) { return acceptedPlacementOption(inboundPlanId, error); },
         [&] {
             return retried<GeneralResponse>(QStringLiteral("confirmPlacementOption"), [&] {
                 return confirmPlacementOption_internal_placementOptionId(inboundPlanId, placementOptionId);
@@ -105,7 +105,8 @@ GeneralResponse FulfillmentInbound2024::confirmTransportationOptions_content(
     const QString& inboundPlanId, const ConfirmTransportationOptionsRequest& request) {
     return confirmOnce(
         UnsettledConfirmations::key(QStringLiteral("confirmTransportationOptions"), inboundPlanId),
-        [&](QString* error) { return transportationSelected(inboundPlanId, request, error); },
+        QString::fromUtf8(request.toJsonText()),
+        [&](QString* error) { return selectedTransportation(inboundPlanId, request, error); },
         [&] {
             return retried<GeneralResponse>(QStringLiteral("confirmTransportationOptions"), [&] {
                 return confirmTransportationOptions_internal_content(inboundPlanId, request);
@@ -175,7 +176,7 @@ GeneralResponse FulfillmentInbound2024::confirmDeliveryWindowOptions_shipmentId_
     const QString& inboundPlanId, const QString& shipmentId, const QString& deliveryWindowOptionId) {
     return confirmOnce(
         UnsettledConfirmations::key(QStringLiteral("confirmDeliveryWindowOptions"), inboundPlanId, shipmentId),
-        [&](QString* error) { return deliveryWindowSelected(inboundPlanId, shipmentId, deliveryWindowOptionId, error); },
+        deliveryWindowOptionId, [&](QString* error) { return selectedDeliveryWindow(inboundPlanId, shipmentId, error); },
         [&] {
             return retried<GeneralResponse>(QStringLiteral("confirmDeliveryWindowOptions"), [&] {
                 return confirmDeliveryWindowOptions_internal_shipmentId_deliveryWindowOptionId(

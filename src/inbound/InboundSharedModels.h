@@ -12,6 +12,7 @@
 #include "spapi/json/JsonModel.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,11 @@ struct GeneralResponse : SPAPIResponse, JsonModel<GeneralResponse> {
     // answer, found confirmed in the marketplace's state. Nothing was sent
     // and there is no operation to wait for.
     bool settledFromState = false;
+    // With settledFromState: what the marketplace holds of the confirmation's
+    // kind, the option by what it is for (the plan's own option under the
+    // empty key; a carrier or a delivery window under its shipment id). It
+    // may differ from the option the call carried: that one was not sent.
+    QMap<QString, QString> heldOptions;
 
     static auto fields() {
         return std::tuple{opt("operationId", &GeneralResponse::operationId), opt("error", &GeneralResponse::error)};

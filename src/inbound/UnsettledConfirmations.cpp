@@ -1,65 +1,114 @@
 #include "inbound/UnsettledConfirmations.h"
 
-#include <QHash>
-#include <QSet>
+#include "app/AppDelegate.h"
+#include "app/store/StoreContext.h"
+#include "app/store/StoreEntities.h"
+#include "app/store/StoreError.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
 
-#include <mutex>
+#include <functional>
 
 namespace {
 
-struct Ledger {
-    std::mutex mutex;
-    QSet<QString> marked;
-    QHash<QString, QString> keyOfOperation;
-};
+bool save(StoreContext* context, QString* error) { return AppDelegate::saveWithRetry(context, error); }
 
-Ledger& ledger() {
-    static Ledger l;
-    return l;
+// The rows of `key`; nothing when the store could not be read.
+std::optional<QList<UnsettledConfirmation*>> rowsOf(StoreContext* context, const UnsettledConfirmations::Key& key) {
+    StoreError error;
+    const QList<UnsettledConfirmation*> rows = context->fetchObjects<UnsettledConfirmation>(
+        UnsettledConfirmation::fetchRequest().where(Predicate::equal(QStringLiteral("inboundplanid"), key.planId) &&
+                                                    Predicate::equal(QStringLiteral("operation"), key.operation)),
+        &error);
+    if (!error.isNull()) {
+        Log::write(QStringLiteral("The unsettled confirmations could not be read: %1").arg(error.toString()));
+        return std::nullopt;
+    }
+    QList<UnsettledConfirmation*> matching;
+    for (UnsettledConfirmation* row : rows) {
+        if (row->part() == key.part) matching << row;
+    }
+    return matching;
+}
+
+// Takes off the rows `pick` chooses, saved.
+void removeRows(const std::function<QList<UnsettledConfirmation*>(StoreContext*)>& pick) {
+    AppDelegate::onMainContext([&](StoreContext* context) {
+        const QList<UnsettledConfirmation*> rows = pick(context);
+        if (rows.isEmpty()) return;
+        for (UnsettledConfirmation* row : rows) context->deleteObject(row);
+        save(context, nullptr);
+    });
 }
 
 }  // namespace
 
 namespace UnsettledConfirmations {
 
-QString key(const QString& operation, const QString& planId, const QString& part) {
-    QString k = operation + QLatin1Char('\n') + planId;
-    if (!part.isEmpty()) k += QLatin1Char('\n') + part;
-    return k;
+QString Key::text() const {
+    QString t = operation + QLatin1Char(' ') + planId;
+    if (!part.isEmpty()) t += QLatin1Char(' ') + part;
+    return t;
 }
 
-void markSending(const QString& key) {
-    Ledger& l = ledger();
-    std::lock_guard lock(l.mutex);
-    l.marked.insert(key);
+Key key(const QString& operation, const QString& planId, const QString& part) { return Key{operation, planId, part}; }
+
+bool markSending(const Key& key, const QString& optionId, QString* error) {
+    bool saved = false;
+    const bool ran = AppDelegate::onMainContext([&](StoreContext* context) {
+        const std::optional<QList<UnsettledConfirmation*>> rows = rowsOf(context, key);
+        if (!rows) {
+            if (error) *error = QStringLiteral("the confirmations written down could not be read");
+            return;
+        }
+        UnsettledConfirmation* row = rows->isEmpty() ? context->insertNewObject<UnsettledConfirmation>() : rows->first();
+        const bool inserted = rows->isEmpty();
+        row->setOperation(key.operation);
+        row->setInboundplanid(key.planId);
+        row->setPart(key.part);
+        row->setOptionid(optionId);
+        row->setOperationid(QString());
+        row->setSentat(Clock::instance().now());
+        saved = save(context, error);
+        // Not written down: no later save may store it.
+        if (!saved && inserted) context->rollbackObjects({row});
+    });
+    if (!ran && error) *error = QStringLiteral("the store is not available");
+    return ran && saved;
 }
 
-bool isMarked(const QString& key) {
-    Ledger& l = ledger();
-    std::lock_guard lock(l.mutex);
-    return l.marked.contains(key);
+bool isMarked(const Key& key) {
+    bool marked = true;
+    AppDelegate::onMainContext([&](StoreContext* context) {
+        const std::optional<QList<UnsettledConfirmation*>> rows = rowsOf(context, key);
+        if (rows) marked = !rows->isEmpty();
+    });
+    return marked;
 }
 
-void clear(const QString& key) {
-    Ledger& l = ledger();
-    std::lock_guard lock(l.mutex);
-    l.marked.remove(key);
+void clear(const Key& key) {
+    removeRows([&key](StoreContext* context) { return rowsOf(context, key).value_or(QList<UnsettledConfirmation*>()); });
 }
 
-void startedAs(const QString& key, const QString& operationId) {
+void startedAs(const Key& key, const QString& operationId) {
     if (operationId.isEmpty()) return;
-    Ledger& l = ledger();
-    std::lock_guard lock(l.mutex);
-    l.keyOfOperation.insert(operationId, key);
+    AppDelegate::onMainContext([&](StoreContext* context) {
+        const QList<UnsettledConfirmation*> rows = rowsOf(context, key).value_or(QList<UnsettledConfirmation*>());
+        if (rows.isEmpty()) return;
+        for (UnsettledConfirmation* row : rows) row->setOperationid(operationId);
+        save(context, nullptr);
+    });
 }
 
 void operationSettled(const QString& operationId) {
-    Ledger& l = ledger();
-    std::lock_guard lock(l.mutex);
-    const auto found = l.keyOfOperation.constFind(operationId);
-    if (found == l.keyOfOperation.cend()) return;
-    l.marked.remove(*found);
-    l.keyOfOperation.erase(found);
+    if (operationId.isEmpty()) return;
+    removeRows([&operationId](StoreContext* context) {
+        StoreError error;
+        const QList<UnsettledConfirmation*> rows = context->fetchObjects<UnsettledConfirmation>(
+            UnsettledConfirmation::fetchRequest().where(Predicate::equal(QStringLiteral("operationid"), operationId)),
+            &error);
+        return error.isNull() ? rows : QList<UnsettledConfirmation*>();
+    });
 }
 
 }  // namespace UnsettledConfirmations

@@ -1,33 +1,51 @@
 #pragma once
 // The confirmations whose outcome the program does not know. A confirmation
-// is written down here before its request leaves and stays until its outcome
-// is known to be "nothing happened": the marketplace refused the request (a
-// 4xx, a rate limit, a refused token), nothing was sent, or the operation it
-// started failed. While a key stands, the next confirmation of the same key
-// reads the marketplace's state first and is sent only when that state
-// shows it did not land (FulfillmentInbound2024::confirmOnce).
+// is written down in the store before its request leaves and stays until its
+// outcome is known: the marketplace refused the request (a 4xx, a rate limit,
+// a refused token), nothing was sent, the operation it started was read to
+// its end, or the marketplace's state was read and settled it. While a mark
+// stands, the next confirmation of the same operation for the same plan (and
+// shipment) reads the marketplace's state first, whatever option it carries,
+// and is sent only when that state shows none of its kind confirmed
+// (FulfillmentInbound2024::confirmOnce). The marks are rows of the store, so
+// they outlive a kill of the program, and belong to the profile they were
+// written in.
 //
-//   UnsettledConfirmations::markSending(key);             // before the request
+//   if (!UnsettledConfirmations::markSending(key, option, &why)) ...;  // before the request; false: not sent
 //   ... reply ...
 //   UnsettledConfirmations::startedAs(key, operationId);  // its wait's end clears it
 //   UnsettledConfirmations::clear(key);                   // refused: nothing landed
 //
-// Process-wide and thread-safe: the clients that send confirmations run on
-// the GUI thread and on workers alike.
+// Any thread: the store is reached on the GUI thread (AppDelegate::onMainContext).
 #include <QString>
 
 namespace UnsettledConfirmations {
 
-// The key of one confirmation: its operation and what it confirms for
-// ("confirmPlacementOption", plan) or ("confirmDeliveryWindowOptions", plan, shipment).
-QString key(const QString& operation, const QString& planId, const QString& part = QString());
+// What one confirmation confirms: its operation, the plan, and within the
+// plan the shipment of a delivery window (empty for the plan's own options).
+struct Key {
+    QString operation;
+    QString planId;
+    QString part;
 
-void markSending(const QString& key);
-bool isMarked(const QString& key);
-void clear(const QString& key);
-// The confirmation started this operation: its key is cleared when the
+    // The key as the log names it: "confirmPlacementOption <plan> [<shipment>]".
+    QString text() const;
+};
+
+Key key(const QString& operation, const QString& planId, const QString& part = QString());
+
+// Writes the mark down, with the option sent; true only once the store holds
+// it. False (`*error` says why) when it could not be saved: the request must
+// not be sent.
+bool markSending(const Key& key, const QString& optionId, QString* error = nullptr);
+// Whether a mark stands. A store that cannot be read counts as a mark: the
+// marketplace's state is read rather than a second confirmation sent on a guess.
+bool isMarked(const Key& key);
+// The outcome is known: the mark goes.
+void clear(const Key& key);
+// The confirmation started this operation: its mark is cleared when the
 // operation is read to its end (OperationStatus).
-void startedAs(const QString& key, const QString& operationId);
+void startedAs(const Key& key, const QString& operationId);
 void operationSettled(const QString& operationId);
 
 }  // namespace UnsettledConfirmations

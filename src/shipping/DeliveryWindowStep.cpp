@@ -166,22 +166,51 @@ bool DeliveryWindowStep::chooseDeliveryWindows() {
 bool DeliveryWindowStep::confirmDeliveryWindowOptions() {
     return m_host.runStep(QStringLiteral("Confirm delivery window option ...."), [this] {
         for (const ScanBoxShipShipmentPtr& row : m_state._dtShipments) {
-            const QString optionId = row->deliveryWindowOptionId.value_or(QString());
-            if (m_confirmed.contains(row->shipmentid) && m_confirmed.value(row->shipmentid) == optionId) continue;
-            if (!confirmDeliveryWindowOption_deliveryWindowOptionId(row->shipmentid, optionId)) return false;
-            m_confirmed.insert(row->shipmentid, optionId);
+            const QString chosen = row->deliveryWindowOptionId.value_or(QString());
+            // A window this wizard saw confirmed stays: nothing is sent again for its shipment.
+            if (m_confirmed.contains(row->shipmentid)) {
+                if (m_confirmed.value(row->shipmentid) != chosen) keepHeldWindow(*row, m_confirmed.value(row->shipmentid));
+                continue;
+            }
+            QString confirmed;
+            if (!confirmDeliveryWindowOption_deliveryWindowOptionId(row->shipmentid, chosen, &confirmed)) return false;
+            if (confirmed != chosen) keepHeldWindow(*row, confirmed);
+            m_confirmed.insert(row->shipmentid, confirmed);
         }
         return true;
     });
 }
 
+void DeliveryWindowStep::keepHeldWindow(ScanBoxShipShipment& row, const QString& heldId) {
+    row.deliveryWindowOptionId = heldId;
+    QString window = heldId;
+    for (const DeliveryWindowOption& option : m_state._deliveryWindowOptions) {
+        if (option.shipmentId.value_or(QString()) != row.shipmentid ||
+            option.deliveryWindowOptionId.value_or(QString()) != heldId) {
+            continue;
+        }
+        if (const std::optional<QDateTime> start = option.startDate1()) {
+            row.WindowOptionDate = QDateTime(start->toUTC().date(), QTime(12, 0)).toUTC();
+            window = QStringLiteral("the window starting %1").arg(dateText(start->toUTC().date(), Utilities::isEUMetric()));
+        }
+        break;
+    }
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("Amazon already holds a delivery window for shipment %1: %2.").arg(row.name, window) +
+            QStringLiteral("\n\nIt is kept; the window chosen now was not sent."),
+        QStringLiteral("Delivery Window"), false);
+}
+
 bool DeliveryWindowStep::confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId,
-                                                                            const QString& optionId) {
+                                                                            const QString& optionId,
+                                                                            QString* confirmedId) {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const GeneralResponse reply = client.confirmDeliveryWindowOptions_shipmentId_deliveryWindowOptionId(
         m_state.inboundPlanId, shipmentId, optionId);
-    const bool result =
-        m_host.awaitOperation(reply, QStringLiteral("Confirm delivery window option"), true, kWindowErrorTitle);
+    QMap<QString, QString> held;
+    const bool result = m_host.awaitOperation(reply, QStringLiteral("Confirm delivery window option"), true,
+                                              kWindowErrorTitle, &held);
     m_host.controlStatus(false);
+    *confirmedId = held.value(shipmentId, optionId);
     return result;
 }

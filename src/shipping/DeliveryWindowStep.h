@@ -39,11 +39,14 @@ public:
     // Every tile whose picked day starts no window of its shipment starts on
     // the day of the shipment's first window (a shipment without options keeps its day).
     void startOnFirstWindows();
-    // Confirms the matched window of every shipment, but not again one this
-    // wizard saw confirmed already (a later Confirm after a lost answer of
-    // the carrier's confirmation).
+    // Confirms every tile's window. A shipment whose window an earlier
+    // confirmation confirmed already (its answer lost, or seen by this wizard
+    // before the carrier's answer was lost) keeps that window: nothing is
+    // sent for it, its tile takes it and the seller is told.
     bool confirmDeliveryWindowOptions();
-    bool confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId, const QString& optionId);
+    // `*confirmedId`: the window the marketplace holds for the shipment afterwards.
+    bool confirmDeliveryWindowOption_deliveryWindowOptionId(const QString& shipmentId, const QString& optionId,
+                                                            QString* confirmedId);
 
     // The calendar date a tile's picker shows for `picked` (the system's zone).
     static QDate shownDate(const QDateTime& picked);
@@ -53,6 +56,8 @@ public:
 private:
     // Whether an option of the shipment is in the list.
     bool listed(const QString& shipmentId) const;
+    // The row takes the window the marketplace holds for its shipment, and the seller is told which.
+    void keepHeldWindow(ScanBoxShipShipment& row, const QString& heldId);
 
     ShipmentWizardHost& m_host;
     ShipmentWizardState& m_state;

@@ -89,7 +89,12 @@ public:
     void listPlacementOptions();
     void showPlacementOptions();
     std::optional<PlacementOption> selectedPlacementOption() const;
-    bool confirmPlacementOption(const PlacementOption& option);
+    bool confirmPlacementOption(const PlacementOption& option, QString* confirmedId);
+    // The wizard turns to the placement confirmed for the workflow, and the seller is told.
+    void showConfirmedPlacement(const PlacementOption& fixed);
+    // The placement an earlier confirmation (its answer lost) confirmed is
+    // stored as the batch's and shown.
+    void keepHeldPlacement(const QString& heldId);
     bool savePlacementOptionId(const QString& placementOptionId);
 
     // ---------------------------------------------------------------- transportation
@@ -111,8 +116,11 @@ public:
     // ---------------------------------------------------------------- confirmation
     void cmdConfirmClicked();
     bool isValid2Confirm();
-    // Confirms the placement option's shipments with the options `transportation` maps them to.
-    bool confirmTransportationOptions(const PlacementOption& placement, const QMap<QString, QString>& transportation);
+    // Confirms the placement option's shipments with the options `*transportation`
+    // maps them to; afterwards it maps them to the options the marketplace holds.
+    bool confirmTransportationOptions(const PlacementOption& placement, QMap<QString, QString>* transportation);
+    // The carrier the marketplace holds is shown as chosen, and the seller is told which.
+    void keepHeldCarrier(const QMap<QString, QString>& held);
     bool saveShipments();
     void getShipments();
     static bool allShipmentConfirmed(const QList<Shipment>& shipments);

@@ -44,8 +44,8 @@ std::optional<PlacementOption> OVScanBoxShipDone::selectedPlacementOption() cons
     return m_placement.selectedPlacementOption();
 }
 
-bool OVScanBoxShipDone::confirmPlacementOption(const PlacementOption& option) {
-    return m_placement.confirmPlacementOption(option);
+bool OVScanBoxShipDone::confirmPlacementOption(const PlacementOption& option, QString* confirmedId) {
+    return m_placement.confirmPlacementOption(option, confirmedId);
 }
 
 bool OVScanBoxShipDone::savePlacementOptionId(const QString& placementOptionId) {
@@ -201,19 +201,52 @@ std::optional<PlacementOption> OVScanBoxShipDone::placementToConfirm(QString& pl
     }
     placementId = fixed->placementOptionId.value_or(QString());
     if (!shown || shown->placementOptionId != fixed->placementOptionId) {
-        // Another option is on the screen: nothing is bought for it. The
-        // wizard turns to the confirmed option for the seller to check.
-        m_state.PlacementOptionId = placementId;
-        showPlacementOptions();
-        rebind_reloadShipment(true, true);
-        Utilities::ShowMessage_title_isError(
-            QStringLiteral("A placement option is already confirmed for this workflow: %1.")
-                    .arg(m_placement.lineOf(*fixed)) +
-                QStringLiteral("\n\nIts shipments are shown now. Please check the carrier and confirm again."),
-            QStringLiteral("Invalid"), true);
+        // Another option is on the screen: nothing is bought for it.
+        showConfirmedPlacement(*fixed);
         return std::nullopt;
     }
     return fixed;
+}
+
+void OVScanBoxShipDone::showConfirmedPlacement(const PlacementOption& fixed) {
+    // The wizard turns to the confirmed option for the seller to check.
+    m_state.PlacementOptionId = fixed.placementOptionId.value_or(QString());
+    showPlacementOptions();
+    rebind_reloadShipment(true, true);
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("A placement option is already confirmed for this workflow: %1.").arg(m_placement.lineOf(fixed)) +
+            QStringLiteral("\n\nIts shipments are shown now. Please check the carrier and confirm again."),
+        QStringLiteral("Invalid"), true);
+}
+
+void OVScanBoxShipDone::keepHeldPlacement(const QString& heldId) {
+    // The batch's placement from now on, stored as an accepted option found
+    // at the opening is: a failed save is shown, and the next Confirm stores
+    // it, sending nothing.
+    m_state.PlacementOptionId = heldId;
+    if (savePlacementOptionId(heldId)) PendingPlacements::remove(m_state._staid);
+    for (const PlacementOption& option : m_state._placementOptions) {
+        if (option.placementOptionId.value_or(QString()).compare(heldId, Qt::CaseInsensitive) == 0) {
+            showConfirmedPlacement(option);
+            return;
+        }
+    }
+    showPlacementOptions();
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("The placement option %1 confirmed for this workflow is no longer listed by Amazon.").arg(heldId),
+        QStringLiteral("Invalid"), true);
+}
+
+void OVScanBoxShipDone::keepHeldCarrier(const QMap<QString, QString>& held) {
+    const QString name = m_transportation.carrierNameOf(held.first());
+    if (!name.isEmpty()) {
+        cboShippingCarrier->setCurrentIndex(cboShippingCarrier->findText(name, Qt::MatchExactly));
+        cboShippingCarrier->setEditText(name);
+    }
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("Amazon already holds a carrier for this workflow: %1.").arg(name.isEmpty() ? held.first() : name) +
+            QStringLiteral("\n\nIt is kept; the carrier chosen now was not sent."),
+        QStringLiteral("Carrier"), false);
 }
 
 void OVScanBoxShipDone::runConfirmation() {
@@ -225,7 +258,7 @@ void OVScanBoxShipDone::runConfirmation() {
         // of the placement is taken once, for the windows, the request and
         // the stored rows, before anything is sent.
         const std::optional<TransportationOption> carrier = selectedShippingCarrier();
-        const QMap<QString, QString> transportation = m_transportation.getShipmentTransportation(placement);
+        QMap<QString, QString> transportation = m_transportation.getShipmentTransportation(placement);
         if (placementId.isEmpty()) {
             placementId = placement->placementOptionId.value_or(QString());
             // Written down before it leaves: a stop before its id is stored
@@ -237,7 +270,15 @@ void OVScanBoxShipDone::runConfirmation() {
                     QStringLiteral("Error"), true);
                 return;
             }
-            if (!confirmPlacementOption(*placement)) return;
+            QString confirmedId;
+            if (!confirmPlacementOption(*placement, &confirmedId)) return;
+            if (confirmedId.compare(placementId, Qt::CaseInsensitive) != 0) {
+                // An earlier confirmation whose answer was lost holds another
+                // option: that one is the batch's, and nothing is bought for
+                // the shipments on the screen.
+                keepHeldPlacement(confirmedId);
+                return;
+            }
         }
         // Confirmed at the marketplace: fixed from here on, also when it
         // cannot be stored now (the next Confirm stores it, sending nothing).
@@ -250,7 +291,10 @@ void OVScanBoxShipDone::runConfirmation() {
         // carrier only once it is bought, so a refused one can be replaced.
         if (!saveShipments()) return;
         if (carrier && carrier->isComfirmWindow() && !confirmDeliveryWindowOptions()) return;
-        if (!confirmTransportationOptions(*placement, transportation)) return;
+        const QMap<QString, QString> chosen = transportation;
+        if (!confirmTransportationOptions(*placement, &transportation)) return;
+        // The carriers an earlier confirmation whose answer was lost bought are the ones kept.
+        if (transportation != chosen) keepHeldCarrier(transportation);
         m_transportationConfirmed = true;
         cboShippingCarrier->setEnabled(false);
         for (Shipment& record : m_state._shipments) {
@@ -281,7 +325,7 @@ void OVScanBoxShipDone::runConfirmation() {
 }
 
 bool OVScanBoxShipDone::confirmTransportationOptions(const PlacementOption& placement,
-                                                     const QMap<QString, QString>& transportation) {
+                                                     QMap<QString, QString>* transportation) {
     return m_confirmation.confirmTransportationOptions(placement, transportation);
 }
 

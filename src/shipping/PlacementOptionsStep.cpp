@@ -130,12 +130,18 @@ QString PlacementOptionsStep::lineOf(const PlacementOption& option) const {
     return QString();
 }
 
-bool PlacementOptionsStep::confirmPlacementOption(const PlacementOption& option) {
+bool PlacementOptionsStep::confirmPlacementOption(const PlacementOption& option, QString* confirmedId) {
     return m_host.runStep(QStringLiteral("Confirm placement option ...."), [&] {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-        const GeneralResponse reply = client.confirmPlacementOption_placementOptionId(
-            m_state.inboundPlanId, option.placementOptionId.value_or(QString()));
-        return m_host.awaitOperation(reply, QStringLiteral("Confirm placement option"), true, kPlacementErrorTitle);
+        const QString id = option.placementOptionId.value_or(QString());
+        const GeneralResponse reply = client.confirmPlacementOption_placementOptionId(m_state.inboundPlanId, id);
+        QMap<QString, QString> held;
+        if (!m_host.awaitOperation(reply, QStringLiteral("Confirm placement option"), true, kPlacementErrorTitle,
+                                   &held)) {
+            return false;
+        }
+        *confirmedId = held.value(QString(), id);
+        return true;
     });
 }
 

@@ -28,7 +28,10 @@ public:
     std::optional<PlacementOption> selectedPlacementOption() const;
     // The line that shows `option`; empty when it has none.
     QString lineOf(const PlacementOption& option) const;
-    bool confirmPlacementOption(const PlacementOption& option);
+    // Confirms `option`; `*confirmedId` is then the option the marketplace
+    // holds: `option`, or the one an earlier confirmation whose answer was
+    // lost confirmed (then `option` was not sent).
+    bool confirmPlacementOption(const PlacementOption& option, QString* confirmedId);
     bool savePlacementOptionId(const QString& placementOptionId);
 
     // Every placement option of the plan, all pages (`pause` runs before the

@@ -129,13 +129,19 @@ ConfirmTransportationOptionsRequest ShipmentConfirmation::transportationRequest(
 }
 
 bool ShipmentConfirmation::confirmTransportationOptions(const PlacementOption& placement,
-                                                        const QMap<QString, QString>& transportation) {
+                                                        QMap<QString, QString>* transportation) {
     return m_host.runStep(QStringLiteral("Confirm transportation option ...."), [&] {
-        const ConfirmTransportationOptionsRequest body = transportationRequest(placement, transportation);
+        const ConfirmTransportationOptionsRequest body = transportationRequest(placement, *transportation);
         if (body.transportationSelections.isEmpty()) return true;
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
         const GeneralResponse reply = client.confirmTransportationOptions_content(m_state.inboundPlanId, body);
-        return m_host.awaitOperation(reply, QStringLiteral("Confirm transportation option"), true, kConfirmErrorTitle);
+        QMap<QString, QString> held;
+        if (!m_host.awaitOperation(reply, QStringLiteral("Confirm transportation option"), true, kConfirmErrorTitle,
+                                   &held)) {
+            return false;
+        }
+        if (!held.isEmpty()) *transportation = held;
+        return true;
     });
 }
 

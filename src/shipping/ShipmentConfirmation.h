@@ -28,7 +28,11 @@ public:
     // placement option, in its order, the option `transportation` maps it to.
     static ConfirmTransportationOptionsRequest transportationRequest(const PlacementOption& placement,
                                                                      const QMap<QString, QString>& transportation);
-    bool confirmTransportationOptions(const PlacementOption& placement, const QMap<QString, QString>& transportation);
+    // Confirms the placement's shipments with the options `*transportation`
+    // maps them to. When an earlier confirmation whose answer was lost holds
+    // carriers already, nothing is sent and `*transportation` becomes what
+    // the marketplace holds.
+    bool confirmTransportationOptions(const PlacementOption& placement, QMap<QString, QString>* transportation);
     bool getConfirmedShipments(const PlacementOption& placement);
 
 private:

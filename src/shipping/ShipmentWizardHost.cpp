@@ -21,9 +21,13 @@ bool ShipmentWizardHost::runStep(const QString& status, const std::function<bool
 }
 
 bool ShipmentWizardHost::awaitOperation(const GeneralResponse& reply, const QString& stepTitle, bool showWarnings,
-                                        const QString& errorTitle) {
+                                        const QString& errorTitle, QMap<QString, QString>* held) {
+    if (held) held->clear();
     // A confirmation found confirmed in the marketplace's state has nothing to wait for.
-    if (reply.settledFromState) return true;
+    if (reply.settledFromState) {
+        if (held) *held = reply.heldOptions;
+        return true;
+    }
     if (reply.operationId && !reply.operationId->isEmpty()) {
         return waitForOperation(*reply.operationId, stepTitle, showWarnings);
     }

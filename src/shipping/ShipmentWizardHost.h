@@ -2,6 +2,7 @@
 // What the wizard's steps need of the wizard window: the status text and busy
 // state, the drawing slices and page pauses, the two choices' texts, and the
 // poller's delegate. GUI thread.
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -34,9 +35,11 @@ public:
     // The reply of an asynchronous operation: waits for the operation when the
     // marketplace started one; otherwise shows the reply's error (if any)
     // under `errorTitle`. True only for an operation that succeeded, or for a
-    // confirmation found confirmed in the marketplace's state (settledFromState).
+    // confirmation found confirmed in the marketplace's state (settledFromState):
+    // then `*held` (when given) is what the marketplace holds (heldOptions),
+    // which may be another option than the one the step asked for.
     bool awaitOperation(const GeneralResponse& reply, const QString& stepTitle, bool showWarnings,
-                        const QString& errorTitle);
+                        const QString& errorTitle, QMap<QString, QString>* held = nullptr);
 
     // The drawing slice before each step.
     static constexpr int kSliceMs = 500;

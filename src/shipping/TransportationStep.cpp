@@ -172,14 +172,28 @@ void TransportationStep::rebuildCarrierRows(const std::optional<PlacementOption>
         row = std::make_shared<ScanBoxShipCarrier>();
         row->transportationOptionId = option.transportationOptionId.value_or(QString());
         row->code = code;
-        row->name = option.carrier->name.value_or(QString());
-        if (solution.compare(kPartnered, Qt::CaseInsensitive) == 0) row->name += QStringLiteral(" (Amazon Partnered)");
+        row->name = carrierNameOf(option);
         row->fees = option.fees();
         row->shippingMode = option.shippingMode.value_or(QString());
         row->shippingSolution = solution;
         row->notes = option.preconditions.value_or(QStringList()).join(QLatin1Char(';'));
         m_state._dtCarrier.append(row);
     }
+}
+
+QString TransportationStep::carrierNameOf(const TransportationOption& option) {
+    QString name = option.carrier ? option.carrier->name.value_or(QString()) : QString();
+    if (option.shippingSolution.value_or(QString()).compare(kPartnered, Qt::CaseInsensitive) == 0) {
+        name += QStringLiteral(" (Amazon Partnered)");
+    }
+    return name;
+}
+
+QString TransportationStep::carrierNameOf(const QString& transportationOptionId) const {
+    for (const TransportationOption& option : m_state._transportationOptions) {
+        if (option.transportationOptionId.value_or(QString()) == transportationOptionId) return carrierNameOf(option);
+    }
+    return QString();
 }
 
 ScanBoxShipCarrierPtr TransportationStep::defaultCarrierRow() const {

@@ -44,6 +44,10 @@ public:
     void rebuildCarrierRows(const std::optional<PlacementOption>& placement);
     // The row to preselect when no carrier is chosen: the last partnered row.
     ScanBoxShipCarrierPtr defaultCarrierRow() const;
+    // The carrier's line name of an option ("UPS (Amazon Partnered)"); of a
+    // listed option's id (empty when none is listed).
+    static QString carrierNameOf(const TransportationOption& option);
+    QString carrierNameOf(const QString& transportationOptionId) const;
     // The option behind the carrier choice's text.
     std::optional<TransportationOption> selectedShippingCarrier() const;
     std::optional<TransportationOption> selectedShippingCarrierByShipmentId(const QString& shipmentId) const;

@@ -87,19 +87,25 @@ bool PackingOptionStep::storeOption(const PackingOption& option) {
     const std::optional<Batch*> batch = STAUtilities::readBatch(m_state.staid);
     if (!batch) return false;
     const bool confirmedBefore = *batch && !optionId.isEmpty() && (*batch)->packingoptionid() == optionId;
+    // The option whose pack groups are stored: the one the marketplace holds.
+    std::optional<PackingOption> held = option;
     if (!confirmedBefore) {
         const std::optional<GeneralResponse> confirmed = confirmPackingOption_packingOptionId(m_state.inboundPlanId, optionId);
         if (!confirmed) return false;
-        if (!confirmed->settledFromState &&
-            !WorkflowPacing::waitForOperation(m_host, *confirmed->operationId, QStringLiteral("Confirm Packing Option"))) {
+        if (confirmed->settledFromState) {
+            const QString heldId = confirmed->heldOptions.value(QString(), optionId);
+            if (heldId.compare(optionId, Qt::CaseInsensitive) != 0) held = heldOption(heldId);
+            if (!held) return false;
+        } else if (!WorkflowPacing::waitForOperation(m_host, *confirmed->operationId,
+                                                     QStringLiteral("Confirm Packing Option"))) {
             return false;
         }
     } else {
         Log::write(QStringLiteral("Packing option %1 was confirmed before; its pack groups are stored again").arg(optionId));
     }
-    bool complete = savePackingOption(option) && DeletePackingGroups();
+    bool complete = savePackingOption(*held) && DeletePackingGroups();
     if (complete) {
-        const QStringList groups = option.packingGroups.value_or(QStringList());
+        const QStringList groups = held->packingGroups.value_or(QStringList());
         qint32 ord = 0;
         for (const QString& groupId : groups) {
             if (!listPackingGroupItems_packingGroupId_ord(m_state.inboundPlanId, groupId, ++ord)) {
@@ -114,6 +120,24 @@ bool PackingOptionStep::storeOption(const PackingOption& option) {
         return false;
     }
     return true;
+}
+
+std::optional<PackingOption> PackingOptionStep::heldOption(const QString& heldId) {
+    for (const PackingOption& offered : m_state.PackingOptions) {
+        if (offered.packingOptionId.value_or(QString()).compare(heldId, Qt::CaseInsensitive) != 0) continue;
+        Utilities::ShowMessage_title_isError(
+            QStringLiteral("Amazon already holds a confirmed packing option for this workflow: %1.")
+                    .arg(offered.name.value_or(heldId)) +
+                QStringLiteral("\n\nIt is kept; the option chosen now was not sent."),
+            QStringLiteral("Packing Option"), false);
+        return offered;
+    }
+    Utilities::ShowMessage_title_isError(
+        QStringLiteral("Amazon already holds a confirmed packing option for this workflow (%1), and it is not among "
+                       "the options shown. Nothing was sent.")
+            .arg(heldId),
+        kPackErrorTitle, true);
+    return std::nullopt;
 }
 
 std::optional<GeneralResponse> PackingOptionStep::confirmPackingOption_packingOptionId(const QString& planId,

@@ -54,6 +54,10 @@ public:
 
 private:
     bool storeOption(const PackingOption& option);
+    // The offered option the marketplace holds (`heldId`) when a lost
+    // confirmation of another option settled as holding it: the seller is
+    // told it is kept. None (shown) when it is not among the options offered.
+    std::optional<PackingOption> heldOption(const QString& heldId);
 
     WorkflowHost& m_host;
     WorkflowState& m_state;

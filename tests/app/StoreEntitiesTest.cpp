@@ -75,6 +75,7 @@ const ExpectedEntity kModel[] = {
      "marketplaceid:t stage:i"},
     {"TicketNumberHeld", "ticket_number:t prefix:t source:t noted_date:d"},
     {"TicketFollowUp", "ticket_number:t sku:t ticketid:t tolocationid:t noted_date:d"},
+    {"UnsettledConfirmation", "operation:t inboundplanid:t part:t optionid:t operationid:t sentat:d"},
 };
 
 AttrKind kindOf(char c) {

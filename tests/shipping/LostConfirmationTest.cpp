@@ -3,11 +3,19 @@
 // carries errors and no operation) is never sent again by the next Confirm:
 // the marketplace's state is read first, and the wizard goes on from what it
 // shows. One case per confirmation and way of losing the answer.
+#include "ChildRunSupport.h"
 #include "WizardTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <unistd.h>
 
 using namespace shiptest;
 
@@ -166,13 +174,16 @@ TEST_F(WizardTest, ALostPlacementConfirmationWhoseStateCannotBeReadIsNotSentAgai
 // A placement confirmation whose answer was lost, after which the seller goes
 // back and takes another placement: the earlier one may have been confirmed,
 // so the new one is not sent until the marketplace's placements are read and
-// show none confirmed.
-TEST_F(WizardTest, DISABLED_ALostPlacementConfirmationIsNotFollowedByAnotherPlacementsConfirmation) {
+// show none confirmed. Here the first landed: it is stored as the batch's,
+// the wizard turns to its shipments and says so, and the next Confirm buys
+// the carrier for it.
+TEST_F(WizardTest, ALostPlacementConfirmationIsNotFollowedByAnotherPlacementsConfirmation) {
     const QString plan = packedPlan();
     storeBatch(plan);
     OVScanBoxShipDone& w = openWizard(plan);
     next(0);
     const QString firstId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
+    const QString firstLine = w.cboPlaceementOptions->currentText();
     sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/placementOptions/" + firstId + "/confirmation");
     w.cmdConfirmClicked();
     ASSERT_EQ(requestsOf("POST", "/placementOptions/" + firstId + "/confirmation"), 1);
@@ -188,24 +199,218 @@ TEST_F(WizardTest, DISABLED_ALostPlacementConfirmationIsNotFollowedByAnotherPlac
     EXPECT_EQ(requestsOf("POST", "/placementOptions/" + secondId + "/confirmation"), 0)
         << "a second placement was confirmed on a plan whose first confirmation may have landed";
     EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 0);
+    // The marketplace's placement is the batch's, shown with its shipments.
+    EXPECT_EQ(storedPlacement(), firstId);
+    EXPECT_EQ(w.selectedPlacementOption()->placementOptionId.value_or(QString()), firstId);
+    EXPECT_EQ(alertTexts().last(), "A placement option is already confirmed for this workflow: " + firstLine +
+                                       ".\n\nIts shipments are shown now. Please check the carrier and confirm again.");
+    EXPECT_NE(w.selectedTab(), "final");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+    EXPECT_EQ(storedPlacement(), firstId);
 }
 
 // The same for the carrier: a transportation confirmation whose answer was
-// lost, then another carrier chosen and confirmed. The marketplace may hold
-// the first carrier already; the second is not sent before that is read.
-TEST_F(WizardTest, DISABLED_ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirmation) {
+// lost, then another carrier chosen and confirmed. The marketplace holds the
+// first carrier: the second is not sent, the first is kept and stored, and
+// the seller is told which.
+TEST_F(WizardTest, ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirmation) {
     const QString plan = packedPlan();
     storeBatch(plan);
     OVScanBoxShipDone& w = openWizard(plan);
     next(0);
     chooseCarrier("United States Postal Service");
+    const QMap<QString, QString> first = w.getShipmentTransportation();
     sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/transportationOptions/confirmation");
     w.cmdConfirmClicked();
     ASSERT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
     ASSERT_NE(w.selectedTab(), "final");
 
     chooseCarrier("United Parcel Service Inc. (Amazon Partnered)");
+    ASSERT_NE(w.getShipmentTransportation(), first);
     w.cmdConfirmClicked();
     EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1)
         << "a second carrier was confirmed on a plan whose first confirmation may have landed";
+    EXPECT_TRUE(alerts.anyMessageContains("Amazon already holds a carrier for this workflow: United States Postal "
+                                          "Service.\n\nIt is kept; the carrier chosen now was not sent."))
+        << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(w.cboShippingCarrier->currentText(), "United States Postal Service");
+    EXPECT_EQ(w.selectedTab(), "final");
+    QMap<QString, QString> stored;
+    for (const Shipments* row : storedShipments()) {
+        if (!row->transportationoptionid().isEmpty()) stored.insert(row->shipmentid(), row->transportationoptionid());
+    }
+    EXPECT_EQ(stored, first);
+}
+
+// A delivery window confirmation whose answer was lost, then another day
+// picked for that shipment: the marketplace holds the first window, so no
+// window of that shipment is sent again; the first is kept and the seller is
+// told. The other shipment's window and the carrier go on.
+TEST_F(WizardTest, ALostWindowConfirmationIsNotFollowedByAnotherWindowsConfirmation) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    ASSERT_TRUE(w.state()._showDeliveryWindow);
+    ASSERT_EQ(w.state()._dtShipments.size(), 2);
+    const ScanBoxShipShipmentPtr row = w.state()._dtShipments[0];
+    const QString shipment = row->shipmentid;
+    QList<DeliveryWindowOption> windows;
+    for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+        if (o.shipmentId == shipment) windows << o;
+    }
+    ASSERT_GE(windows.size(), 2);
+    const auto pick = [](const DeliveryWindowOption& o) { return o.startDate1()->addSecs(12 * 3600); };
+    row->WindowOptionDate = pick(windows[0]);
+    const QString windowsPath = kApiPlans + "/" + plan + "/shipments/" + shipment + "/deliveryWindowOptions/";
+    const auto windowsSent = [&] {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(windowsPath)) n += r.method == "POST";
+        return n;
+    };
+    sb.failAfterServingNext(1, 500, windowsPath);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(windowsSent(), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+
+    // Another window's day for the same shipment.
+    row->WindowOptionDate = pick(windows[1]);
+    ASSERT_NE(windows[0].startDate1()->date(), windows[1].startDate1()->date());
+    w.cmdConfirmClicked();
+    EXPECT_EQ(windowsSent(), 1) << "a second window was confirmed for a shipment whose first may have landed";
+    EXPECT_TRUE(alerts.anyMessageContains("Amazon already holds a delivery window for shipment " + row->name))
+        << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(row->deliveryWindowOptionId.value_or(QString()), windows[0].deliveryWindowOptionId.value_or(QString()));
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+    const GetShipmentResponse held = client().getShipment_shipmentId(plan, shipment);
+    ASSERT_TRUE(held.shipment && held.shipment->selectedDeliveryWindow);
+    EXPECT_EQ(held.shipment->selectedDeliveryWindow->deliveryWindowOptionId, windows[0].deliveryWindowOptionId);
+}
+
+// ---------------------------------------------------------------- a lost confirmation, then a kill
+
+// The two halves a child program runs over one profile (ORV_TEST_HOME) and
+// one sandbox state file: the wizard confirming a delivery window whose
+// answer is lost after the marketplace took it, then killed (SIGKILL); and
+// the next start, whose wizard confirms another window for that shipment.
+namespace {
+
+QString windowRunStateFile() { return QDir::home().filePath(QStringLiteral("sandbox-state.json")); }
+QString windowRunResultFile() { return QDir::home().filePath(QStringLiteral("child-result.txt")); }
+
+// The windows of `shipment` the wizard lists, one per day a window starts on.
+QList<DeliveryWindowOption> windowDaysOf(const OVScanBoxShipDone& w, const QString& shipment) {
+    QList<DeliveryWindowOption> windows;
+    QList<QDate> days;
+    for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
+        if (o.shipmentId != shipment || !o.startDate1() || days.contains(o.startDate1()->date())) continue;
+        days << o.startDate1()->date();
+        windows << o;
+    }
+    return windows;
+}
+
+QDateTime middayOfWindow(const DeliveryWindowOption& o) { return o.startDate1()->addSecs(12 * 3600); }
+
+int windowConfirmations(const Sandbox& sb, const QString& plan, const QString& shipment) {
+    int n = 0;
+    for (const SandboxRequest& r : sb.requests(kApiPlans + "/" + plan + "/shipments/" + shipment + "/deliveryWindowOptions/")) {
+        n += r.method == "POST" && r.path.endsWith("/confirmation");
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(WizardTest, ChildLosesAWindowConfirmationAndIsKilled) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("lose")) GTEST_SKIP() << "a child of LostConfirmationKilledInAChild";
+    sb.setStateFile(windowRunStateFile());
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    ASSERT_EQ(w.state()._dtShipments.size(), 2);
+    for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
+        const QList<DeliveryWindowOption> windows = windowDaysOf(w, row->shipmentid);
+        ASSERT_FALSE(windows.isEmpty());
+        row->WindowOptionDate = middayOfWindow(windows.first());
+    }
+    const QString shipment = w.state()._dtShipments[0]->shipmentid;
+    sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/shipments/" + shipment + "/deliveryWindowOptions/");
+    w.cmdConfirmClicked();
+    ASSERT_EQ(windowConfirmations(sb, plan, shipment), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+    QFile result(windowRunResultFile());
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    result.write((plan + " " + shipment + " " + w.state()._dtShipments[0]->deliveryWindowOptionId.value_or(QString())).toUtf8());
+    result.close();
+    // Killed while the answer is unknown: nothing of this run is closed down.
+    ::kill(::getpid(), SIGKILL);
+}
+
+TEST_F(WizardTest, ChildStartsAgainAndConfirmsAnotherWindow) {
+    if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("again")) GTEST_SKIP() << "a child of LostConfirmationKilledInAChild";
+    sb.setStateFile(windowRunStateFile());
+    QFile lost(windowRunResultFile());
+    ASSERT_TRUE(lost.open(QIODevice::ReadOnly));
+    const QStringList was = QString::fromUtf8(lost.readAll()).split(QLatin1Char(' '));
+    ASSERT_EQ(was.size(), 3);
+    const QString plan = was[0];
+    const QString shipment = was[1];
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    chooseCarrier("FedEx Ground");
+    ASSERT_EQ(w.state()._dtShipments.size(), 2);
+    // Another day for the shipment whose window was lost; the first for the other.
+    QString row0;
+    for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
+        const QList<DeliveryWindowOption> windows = windowDaysOf(w, row->shipmentid);
+        ASSERT_GE(windows.size(), 2);
+        row->WindowOptionDate = middayOfWindow(row->shipmentid == shipment ? windows[1] : windows[0]);
+        if (row->shipmentid == shipment) row0 = row->name;
+    }
+    w.cmdConfirmClicked();
+    const GetShipmentResponse held = client().getShipment_shipmentId(plan, shipment);
+    const QString heldWindow = held.shipment && held.shipment->selectedDeliveryWindow
+                                   ? held.shipment->selectedDeliveryWindow->deliveryWindowOptionId.value_or(QString())
+                                   : QStringLiteral("(none)");
+    QString kept;
+    for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
+        if (row->shipmentid == shipment) kept = row->deliveryWindowOptionId.value_or(QString());
+    }
+    QFile result(windowRunResultFile());
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    result.write(QStringLiteral("sent=%1 held=%2 kept=%3 told=%4 carriers=%5 tab=%6")
+                     .arg(windowConfirmations(sb, plan, shipment))
+                     .arg(heldWindow == was[2] ? QStringLiteral("first") : heldWindow)
+                     .arg(kept == was[2] ? QStringLiteral("first") : kept)
+                     .arg(alerts.anyMessageContains("Amazon already holds a delivery window for shipment " + row0) ? 1 : 0)
+                     .arg(requestsOf("POST", "/transportationOptions/confirmation"))
+                     .arg(w.selectedTab())
+                     .toUtf8());
+}
+
+// A window confirmation whose answer was lost, then a kill: the next start
+// still knows the confirmation may have landed. Another window confirmed for
+// that shipment is not sent; the window the marketplace holds is kept, the
+// seller is told, and the carrier is bought.
+TEST(LostConfirmationKilledInAChild, AnotherWindowAfterTheRestartIsNotSent) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-child-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const ChildRun lost = runChild(root, "lose", "WizardTest.ChildLosesAWindowConfirmationAndIsKilled");
+    ASSERT_TRUE(lost.crashed()) << lost.output.toStdString();
+    const ChildRun again = runChild(root, "again", "WizardTest.ChildStartsAgainAndConfirmsAnotherWindow");
+    ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
+    ASSERT_TRUE(again.output.contains("[  PASSED  ] 1 test")) << again.output.toStdString();
+    QFile result(root.filePath(QStringLiteral("child-result.txt")));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()), "sent=0 held=first kept=first told=1 carriers=1 tab=final");
 }

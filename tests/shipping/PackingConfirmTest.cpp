@@ -1,6 +1,7 @@
 // Confirming packing: the completeness check, the packing information built
 // from the stored boxes and the scanned lines, and the hand-off to the wizard.
 #include "boxpacking/PackingConfirmation.h"
+#include "ChildRunSupport.h"
 #include "boxpacking/PackingTestSupport.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "inbound/OperationStatus.h"
@@ -570,39 +571,17 @@ namespace {
 // placement confirmation has gone out (answers the option sent), or to its
 // end (answers its result file).
 QString runPlacementChild(const QTemporaryDir& root, const char* step, const char* filter, bool kill) {
-    {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORV_TEST_HOME"), root.path());
-        env.insert(QStringLiteral("ORV_KILL_CHILD_STEP"), QString::fromLatin1(step));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
-        EXPECT_TRUE(child.waitForStarted(10000));
-        QByteArray output;
-        if (kill) {
-            QElapsedTimer timer;
-            timer.start();
-            while (!output.contains("PLACEMENT SENT") && timer.elapsed() < 180000 && child.state() == QProcess::Running) {
-                child.waitForReadyRead(100);
-                output += child.readAll();
-            }
-            EXPECT_TRUE(output.contains("PLACEMENT SENT")) << output.toStdString();
-            ::kill(pid_t(child.processId()), SIGKILL);
-            EXPECT_TRUE(child.waitForFinished(30000));
-            output += child.readAll();
-            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
-            const qsizetype at = output.indexOf("PLACEMENT SENT ");
-            return at < 0 ? QString() : QString::fromUtf8(output.mid(at + 15).split('\n').value(0)).trimmed();
-        }
-        EXPECT_TRUE(child.waitForFinished(180000));
-        output += child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-        QFile result(root.filePath(QStringLiteral("child-result.txt")));
-        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
+    const shiptest::ChildRun run = shiptest::runChild(root, step, filter, kill ? QByteArray("PLACEMENT SENT") : QByteArray());
+    if (kill) {
+        EXPECT_TRUE(run.crashed()) << run.output.toStdString();
+        const qsizetype at = run.output.indexOf("PLACEMENT SENT ");
+        return at < 0 ? QString() : QString::fromUtf8(run.output.mid(at + 15).split('\n').value(0)).trimmed();
     }
+    EXPECT_FALSE(run.crashed()) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+    QFile result(root.filePath(QStringLiteral("child-result.txt")));
+    return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
 }
 
 }  // namespace

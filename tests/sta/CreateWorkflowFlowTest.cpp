@@ -1444,3 +1444,42 @@ INSTANTIATE_TEST_SUITE_P(Packing, LostPackingConfirmation,
                          [](const ::testing::TestParamInfo<LostPackingCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A packing confirmation whose answer was lost, then another packing option
+// chosen: the marketplace accepted the first, so the second is not sent; the
+// first is kept with its pack groups, and the seller is told which.
+TEST_F(Flow, ALostPackingConfirmationIsNotFollowedByAnotherOptionsConfirmation) {
+    addBatch("LOSTPACK", {Line{kBook, 1}, Line{kTv, 1}});
+    open("LOSTPACK");
+    confirmReview();
+    QComboBox* options = child<QComboBox>("cboPackOptions");
+    ASSERT_EQ(options->count(), 2);
+    const QString firstLabel = options->itemText(1);
+    choose(1);
+    sb.clearRequests();
+    sb.dropReplyOfActingRequest(1);
+    handleDialogs(2);
+    clickOK();
+    ASSERT_EQ(requestsOf("POST", "/confirmation"), 1);
+    ASSERT_FALSE(STAUtilities::isBatchReady("LOSTPACK"));
+    ASSERT_EQ(currentTab(), "tab1");
+
+    choose(0);
+    clickOK();
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1)
+        << "a second packing option was confirmed on a plan whose first confirmation may have landed";
+    const QString told = QStringLiteral("Amazon already holds a confirmed packing option for this workflow: %1.\n\n"
+                                        "It is kept; the option chosen now was not sent.")
+                             .arg(firstLabel);
+    EXPECT_TRUE(alertTexts().contains(told) || messages.contains(told))
+        << alertTexts().join(" | ").toStdString() << " / " << messages.join(" | ").toStdString();
+    EXPECT_TRUE(STAUtilities::isBatchReady("LOSTPACK"));
+    EXPECT_EQ(groupsOf("LOSTPACK").size(), 2);
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    QString accepted;
+    for (const PackingOption& o : client.listPackingOptions_nextToken(batchOf("LOSTPACK")->inboundplanid(), "").packingOptions) {
+        if (o.status == QStringLiteral("ACCEPTED")) accepted = o.packingOptionId.value_or(QString());
+    }
+    EXPECT_FALSE(accepted.isEmpty());
+    EXPECT_EQ(batchOf("LOSTPACK")->packingoptionid(), accepted);
+}

@@ -100,6 +100,9 @@ ORV_DEFINE_ENTITY(TicketNumberHeld, ORV_ATTRIBUTES_TicketNumberHeld, QStringLite
 ORV_DEFINE_CONSTRUCTOR(TicketNumberHeld)
 ORV_DEFINE_ENTITY(TicketFollowUp, ORV_ATTRIBUTES_TicketFollowUp, QStringLiteral("noted_date"))
 ORV_DEFINE_CONSTRUCTOR(TicketFollowUp)
+// Looked up by plan before every confirmation.
+ORV_DEFINE_ENTITY(UnsettledConfirmation, ORV_ATTRIBUTES_UnsettledConfirmation, QStringLiteral("inboundplanid"))
+ORV_DEFINE_CONSTRUCTOR(UnsettledConfirmation)
 
 // A condition and a condition note are stamped with the moment they are made.
 Condition::Condition() : StoreObject(entityDescription()) { setCreationDate(Clock::instance().now()); }
@@ -131,7 +134,7 @@ const QList<const EntityDescription*>& EntityDescription::all() {
         &ShelfLocation::entityDescription(),    &ShipFromAddress::entityDescription(),
         &Shipments::entityDescription(),        &Tickets::entityDescription(),
         &ListingSend::entityDescription(),      &TicketNumberHeld::entityDescription(),
-        &TicketFollowUp::entityDescription(),
+        &TicketFollowUp::entityDescription(), &UnsettledConfirmation::entityDescription(),
     };
     return entities;
 }

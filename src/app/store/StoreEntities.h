@@ -530,3 +530,24 @@ class TicketNumberHeld : public StoreObject {
 class TicketFollowUp : public StoreObject {
     ORV_STORE_ENTITY(TicketFollowUp, ORV_ATTRIBUTES_TicketFollowUp)
 };
+
+// ---------------------------------------------------------------- UnsettledConfirmation
+
+#define ORV_ATTRIBUTES_UnsettledConfirmation(A)  \
+    A(operation, setOperation, Text)             \
+    A(inboundplanid, setInboundplanid, Text)     \
+    A(part, setPart, Text)                       \
+    A(optionid, setOptionid, Text)               \
+    A(operationid, setOperationid, Text)         \
+    A(sentat, setSentat, Date)
+
+// A confirmation of an inbound plan whose outcome is not known, written down
+// before its request leaves: the operation ("confirmPlacementOption", ...),
+// the plan and what it confirms for within the plan (`part`: the shipment of
+// a delivery window; empty for the plan's own options), the option sent, the
+// operation the marketplace started for it once a reply names one, and when
+// it was sent (on this machine's clock). One row per operation, plan and part;
+// removed once the outcome is known (UnsettledConfirmations).
+class UnsettledConfirmation : public StoreObject {
+    ORV_STORE_ENTITY(UnsettledConfirmation, ORV_ATTRIBUTES_UnsettledConfirmation)
+};
