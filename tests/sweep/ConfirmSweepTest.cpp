@@ -204,22 +204,9 @@ void confirmedOnce(const sweep::Outcome& outcome, const Sandbox& sandbox) {
     EXPECT_GE(labels, 1);
 }
 
-std::vector<sweep::KnownFault> windowConfirmedAgainAfterRestart(std::initializer_list<int> steps) {
-    std::vector<sweep::KnownFault> known;
-    for (int k : steps) {
-        known.push_back({sweep::Mode::Kill, k, 0,
-                         "the unsettled mark of a delivery window's confirmation is lost with the program, and no "
-                         "check reads whether any window of the shipment was confirmed: a second window is confirmed"});
-    }
-    return known;
-}
-
 const std::vector<sweep::Road> kConfirmRoads = {
-    // A kill once the delivery window's confirmation may have landed and before the carrier's was sent leaves
-    // no mark across the restart: the next Confirm confirms a window again. The steps move by one when the
-    // program's own API usage save falls before them.
-    {"ConfirmLabels", 54, 5, "ConfirmSweepChild.Run", confirmedOnce,
-     windowConfirmedAgainAfterRestart({34, 35, 36, 37, 38, 39, 40})},
+    // The steps move by one when the program's own API usage save falls before them.
+    {"ConfirmLabels", 61, 5, "ConfirmSweepChild.Run", confirmedOnce},
 };
 
 }  // namespace confirmsweep

@@ -113,7 +113,7 @@ void oneReadyPlan(const sweep::Outcome& outcome, const Sandbox& sandbox) {
 const std::vector<sweep::Road> kWorkflowRoads = {
     // The start again after the plan was made (the create's reply read, the plan not yet stored) is killed at each
     // step of its search for the plan.
-    {"CreateWorkflow", 35, 4, "WorkflowSweepChild.Run", oneReadyPlan, {}, {9}, 4},
+    {"CreateWorkflow", 38, 4, "WorkflowSweepChild.Run", oneReadyPlan, {}, {9}, 4},
 };
 
 }  // namespace
