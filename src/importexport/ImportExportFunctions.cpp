@@ -278,12 +278,13 @@ bool isBlank(const LineFieldViews& fields) {
 // line). `knownCondition` is false when the condition was taken as New
 // because the program does not know it.
 //
-// A quantity that is no whole number, or one outside 0 to the largest count,
-// refuses the line in every list: a count read from its leading digits
-// ("12abc", "2.9") or held at a bound would list units the file never gave.
-// `strict` (a list the seller imports): a price that is no number refuses
-// the line too. Otherwise (a sent list the program wrote, read back) the
-// money fields stay as they are.
+// `strict` (a list the seller imports): a quantity or price that is no
+// number, or a quantity outside 0 to the largest count, refuses the line.
+// Otherwise (a sent list the program wrote, read back) the quantity is its
+// leading whole number held within the counts and money fields stay as
+// they are, so no line the program listed is dropped: the readers of a sent
+// list (its summary, labels, export, a workflow made from it, its failed
+// items) have no place to name a refused line, and would lose it.
 std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const ColumnPlan& c, qint64 lineIndex,
                                              QList<QString>* previous, QString* refusal, bool* knownCondition,
                                              bool strict) {
@@ -331,7 +332,8 @@ std::optional<OrvantaProduct> readPlannedRow(const LineFieldViews& fields, const
 
     OrvantaProduct p;
     const QString quantityField = line.take(c.quantity, QStringLiteral("0"));
-    const std::optional<qint64> quantity = readQuantity(quantityField, refusal);
+    const std::optional<qint64> quantity =
+        strict ? readQuantity(quantityField, refusal) : std::optional<qint64>(NSString::intValue(quantityField));
     if (!quantity) return std::nullopt;
     p.rowno = static_cast<quint32>(lineIndex + 1);
     p.mSKU = line.take(c.sku, QString());

@@ -263,8 +263,12 @@ private:
     // GeneralResponse): empty when none is confirmed; nothing when it could
     // not be read (why in *error).
     using LandedCheck = std::function<std::optional<QMap<QString, QString>>(QString* error)>;
+    // `readFirst`: the state is read before every confirmation of the kind,
+    // mark or none. A delivery window is kept nowhere but in the open wizard,
+    // so after a restart only the marketplace knows one was confirmed.
     GeneralResponse confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
-                                const LandedCheck& landed, const std::function<GeneralResponse()>& send);
+                                const LandedCheck& landed, const std::function<GeneralResponse()>& send,
+                                bool readFirst = false);
     // The plan's accepted packing or placement option, under the empty key.
     std::optional<QMap<QString, QString>> acceptedPackingOption(const QString& inboundPlanId, QString* error);
     std::optional<QMap<QString, QString>> acceptedPlacementOption(const QString& inboundPlanId, QString* error);

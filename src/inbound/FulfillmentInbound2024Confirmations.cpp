@@ -60,11 +60,12 @@ QString FulfillmentInbound2024::notWrittenDownText(const QString& why) {
 
 GeneralResponse FulfillmentInbound2024::confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
                                                     const LandedCheck& landed,
-                                                    const std::function<GeneralResponse()>& send) {
-    if (UnsettledConfirmations::isMarked(key)) {
-        // An earlier confirmation of this kind may have landed: whichever
-        // option it carried, the marketplace's state decides before anything
-        // of the kind is sent.
+                                                    const std::function<GeneralResponse()>& send, bool readFirst) {
+    if (readFirst || UnsettledConfirmations::isMarked(key)) {
+        // An earlier confirmation of this kind may have landed (its answer
+        // lost, or the program stopped before it kept what was confirmed):
+        // whichever option it carried, the marketplace's state decides before
+        // anything of the kind is sent.
         QString why;
         const std::optional<QMap<QString, QString>> held = landed(&why);
         if (!held) {

@@ -182,7 +182,8 @@ GeneralResponse FulfillmentInbound2024::confirmDeliveryWindowOptions_shipmentId_
                 return confirmDeliveryWindowOptions_internal_shipmentId_deliveryWindowOptionId(
                     inboundPlanId, shipmentId, deliveryWindowOptionId);
             });
-        });
+        },
+        /*readFirst=*/true);
 }
 
 GeneralResponse FulfillmentInbound2024::confirmDeliveryWindowOptions_internal_shipmentId_deliveryWindowOptionId(

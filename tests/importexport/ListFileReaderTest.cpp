@@ -215,49 +215,6 @@ TEST_F(ListFileReader, FieldRulesAndSettingsFallbacks) {
     }
 }
 
-// A list the program wrote, read back, refuses every line whose quantity is
-// no whole number from 0 to the largest count, with the reason the seller's
-// own list import gives: never its leading digits, a wrapped or a held count.
-TEST_F(ListFileReader, AQuantityThatIsNoCountRefusesItsLine) {
-    struct Case {
-        const char* quantity;
-        const char* refusal;  // "": taken as `taken`
-        const char* taken;
-    };
-    const Case cases[] = {
-        {"abc", "the quantity \u201Cabc\u201D is not a number", ""},
-        {"12abc", "the quantity \u201C12abc\u201D is not a number", ""},
-        {"-1", "the quantity -1 is below 0", ""},
-        {"1e3", "the quantity \u201C1e3\u201D is not a number", ""},
-        {"3.5", "the quantity 3.5 is not a whole number", ""},
-        {"4294967303", "the quantity 4294967303 is above the largest count, 2147483647", ""},
-        {"99999999999999999999", "the quantity 99999999999999999999 is above the largest count, 2147483647", ""},
-        {" 7 ", "", "7"},
-        {"", "", "0"},  // a list's quantity column may be left empty
-        {"2147483647", "", "2147483647"},
-    };
-    QString text = kOwnHeader;
-    int index = 0;
-    for (const Case& c : cases) text += "\n" + ownLine(QStringLiteral("SKU-%1").arg(++index), "B00000000A", "1", c.quantity);
-    ImportExportFunctions::ImportReport report;
-    const auto records = ImportExportFunctions().importFile(write(text), &report);
-    ASSERT_TRUE(records.has_value());
-    QStringList refused;
-    for (const auto& line : report.refused) refused << QStringLiteral("%1: %2").arg(line.number).arg(line.text);
-    QStringList expectedRefused;
-    QStringList taken;
-    qint64 line = 1;
-    for (const Case& c : cases) {
-        ++line;
-        if (*c.refusal) expectedRefused << QStringLiteral("%1: %2").arg(line).arg(QString::fromUtf8(c.refusal));
-        else taken << QStringLiteral("SKU-%1=%2").arg(line - 1).arg(QLatin1String(c.taken));
-    }
-    EXPECT_EQ(refused, expectedRefused);
-    QStringList read;
-    for (const OrvantaProduct& p : *records) read << QStringLiteral("%1=%2").arg(p.mSKU, p.quantity);
-    EXPECT_EQ(read, taken);
-}
-
 TEST_F(ListFileReader, ShortAndIncompleteLinesAreRefusedWithTheirReasons) {
     // Own layout: a line cut before its Quantity column is refused whole.
     QStringList cut = ownLine("CUT", "B00000000C", "2", "4").split('\t').mid(0, 8);

@@ -297,25 +297,6 @@ TEST_F(SentFeedExport, ManifestUnitsAreReadAsCounts) {
     EXPECT_TRUE(SentFeedFiles::manifestText(products, "Amazon", "Amazon").endsWith("PQ\t12\n"));
 }
 
-// A sent list read back refuses every line whose quantity is no count: the
-// manifest lists the lines that read, never a quantity cut to its leading
-// digits or held at a bound.
-TEST_F(SentFeedExport, LinesWhoseQuantityIsNoCountAreLeftOutOfTheManifest) {
-    const char* const refused[] = {"abc", "-1", "1e3", "4294967303", "99999999999999999999", "3.5", "12abc"};
-    QString text = kListHeader;
-    int line = 0;
-    for (const char* quantity : refused) {
-        text += QStringLiteral("\n%1\tSKU-%1\tTitle\t1.00\t\t4006381333931\t4\t9.99\t%2\t\t11")
-                    .arg(++line)
-                    .arg(QLatin1String(quantity));
-    }
-    text += QStringLiteral("\n%1\tSKU-KEPT\tTitle\t1.00\t\t4006381333931\t4\t9.99\t 7 \t\t11").arg(++line);
-    auto window = open(sentList("sent-counts.txt", text));
-    const QByteArray bytes = exportThrough(*window, "cmdExportSend2Amazon", "manifest.txt");
-    for (int i = 1; i < line; ++i) EXPECT_FALSE(bytes.contains(QStringLiteral("SKU-%1\t").arg(i).toUtf8())) << i;
-    EXPECT_TRUE(bytes.endsWith("Box weight (lb)\nSKU-KEPT\t7\n")) << bytes.toStdString();
-}
-
 TEST_F(SentFeedExport, FileNamesTakeTheBatchIdUpToItsFirstDash) {
     struct Case {
         const char* batchId;

@@ -110,8 +110,9 @@ std::vector<OperationCase> everyOperation() {
          [](FulfillmentInbound2024& c) { c.listDeliveryWindowOptions_shipmentId_nextToken(kPlan, kShipment, ""); },
          "GET", sh + "/deliveryWindowOptions", "", Headers::Get},
         {"confirmDeliveryWindowOptions",
+         // The request itself: a confirmation first reads the shipment's window (the settlement's own tests).
          [](FulfillmentInbound2024& c) {
-             c.confirmDeliveryWindowOptions_shipmentId_deliveryWindowOptionId(kPlan, kShipment, "dw1");
+             c.confirmDeliveryWindowOptions_internal_shipmentId_deliveryWindowOptionId(kPlan, kShipment, "dw1");
          },
          "POST", sh + "/deliveryWindowOptions/dw1/confirmation", "", Headers::PostWithoutBody},
         {"getShipment", [](FulfillmentInbound2024& c) { c.getShipment_shipmentId(kPlan, kShipment); }, "GET", sh, "",

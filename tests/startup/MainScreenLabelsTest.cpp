@@ -97,9 +97,9 @@ TEST_F(MainScreenLabels, AReplenishmentRowOfThreeUnitsPrintsOneJobOfThreeLabels)
     EXPECT_EQ(alerts.count(), 0u);
 }
 
-TEST_F(MainScreenLabels, AProductCodeScannedIntoTheQuantityIsAskedAboutBeforeAnyLabelIsMade) {
-    // A UPC read into the quantity cell: the count is that number, held at
-    // the largest a quantity can be.
+TEST_F(MainScreenLabels, AProductCodeScannedIntoTheQuantityIsRefusedBeforeAnyLabelIsMade) {
+    // A UPC read into the quantity cell is no quantity the program can
+    // hold: it is refused, not cut to the largest, and no label is made.
     ScanListObject* row = addRow(1, {{"mSKU", "SBX-TV-32-FBA"}, {"productID", "B0SBX00001"}, {"title", "TV"},
                                      {"conditionMessage", "New"}, {"quantity", "012345678905"},
                                      {"fnsku", "X00SBXT001"}});
@@ -108,11 +108,10 @@ TEST_F(MainScreenLabels, AProductCodeScannedIntoTheQuantityIsAskedAboutBeforeAny
     OVScanListController& w = openAsAtStartUp();
     selectRow(w, 0);
     const QList<int> before = CupsSandbox::jobIds();
-    alerts.answer(kAlertSecondButton);  // NO
     w.findChild<QPushButton*>("cmdPrintFNSKU")->click();
     ASSERT_EQ(alerts.count(), 1u);
-    EXPECT_EQ(alerts.last().message, "Print 2147483647 labels?");
-    EXPECT_EQ(alerts.last().buttons, (QStringList{"YES", "NO"}));
+    EXPECT_EQ(alerts.last().message, "The quantity cannot be more than 2147483647");
+    EXPECT_EQ(alerts.last().buttons, (QStringList{"OK"}));
     EXPECT_TRUE(jobsAfter(before).isEmpty());
 }
 

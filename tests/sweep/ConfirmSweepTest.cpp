@@ -206,7 +206,7 @@ void confirmedOnce(const sweep::Outcome& outcome, const Sandbox& sandbox) {
 
 const std::vector<sweep::Road> kConfirmRoads = {
     // The steps move by one when the program's own API usage save falls before them.
-    {"ConfirmLabels", 61, 5, "ConfirmSweepChild.Run", confirmedOnce},
+    {"ConfirmLabels", 64, 5, "ConfirmSweepChild.Run", confirmedOnce},
 };
 
 }  // namespace confirmsweep
