@@ -218,15 +218,12 @@ QString TicketNumbersHeld::Holders::refusal(const QString& number, const QString
     if (m_beingDeleted.contains(number)) {
         return QStringLiteral("its ticket number %1 is still to be deleted on the ticket server").arg(number);
     }
-    // A row lists a number for one of its units: the row the line adds to
-    // listing it already (from before, or from an earlier line) would give
-    // the line's units a number that names another unit of that row.
-    bool onTheRow = false;
     for (auto it = m_rows.constFind(number); it != m_rows.cend() && it.key() == number; ++it) {
         if (it.value() != into) return another;
-        onTheRow = true;
     }
-    if (onTheRow) return QStringLiteral("its ticket number %1 is already on the row it adds to").arg(number);
+    // An earlier line of this import brought it to the same row: the two
+    // lines' units would share one number.
+    if (m_taken.contains(number)) return QStringLiteral("its ticket number %1 is already on the row it adds to").arg(number);
     bool onItsWay = false;  // a record of the line's SKU takes it to the server
     for (auto it = m_outboxSkus.constFind(number); it != m_outboxSkus.cend() && it.key() == number; ++it) {
         if (it.value() != sku) return another;
@@ -242,6 +239,7 @@ QString TicketNumbersHeld::Holders::refusal(const QString& number, const QString
 }
 
 void TicketNumbersHeld::Holders::take(const QString& number, const ScanListObject* row) {
+    m_taken.insert(number);
     if (!m_rows.contains(number, row)) m_rows.insert(number, row);
 }
 

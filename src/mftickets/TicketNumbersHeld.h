@@ -63,8 +63,8 @@ public:
     // among them), when the outbox holds it for another SKU, or when the
     // program read it from the ticket server and no record of the line's SKU
     // is on its way with it: the server's ticket is another item's as far as
-    // the program knows. A number the row the line adds to lists already
-    // names one of that row's units; one the ticket import sent to the
+    // the program knows. A number an earlier line of the import brought
+    // (to any row) names that line's unit; one the ticket import sent to the
     // server names that ticket (unless a record of the line's SKU is on its
     // way with it). Nor is a number taken whose deletion on the server is
     // still to be made, or one that could not be checked. GUI thread for the
@@ -83,6 +83,7 @@ public:
         QMultiHash<QString, QString> m_outboxSkus;
         QHash<QString, QString> m_source;
         QSet<QString> m_beingDeleted;  // a server deletion of it is left to make
+        QSet<QString> m_taken;         // brought by an earlier line of this import
         bool m_unreadable = false;
     };
 
