@@ -1,5 +1,6 @@
 #pragma once
 #include "app/SettingsGroup.h"
+#include "platform/CountText.h"
 
 #include <QString>
 
@@ -16,6 +17,14 @@ public:
     // "HandlingDay": the handling time in days (empty: none). Text.
     QString handlingDay() const { return text("HandlingDay"); }
     void setHandlingDay(const QString& days) { writeText("HandlingDay", days); }
+    // The handling time read as a count of days (CountText, at most
+    // kLargestCount): `days` empty reads 0 (none); "12abc", "-1" or a number
+    // above the bound is no count, never its leading digits.
+    static CountText::Read handlingDays(const QString& days) {
+        return days.trimmed().isEmpty() ? CountText::within(0, CountText::kLargestCount)
+                                        : CountText::read(days, CountText::kLargestCount);
+    }
+    CountText::Read handlingDays() const { return handlingDays(handlingDay()); }
     // "ReplenishmentNotSendPrice": replenished listings go without a price. Reads as true.
     bool replenishmentNotSendPrice() const { return readsAsTrue("ReplenishmentNotSendPrice"); }
     void setReplenishmentNotSendPrice(bool on) { writeBool("ReplenishmentNotSendPrice", on); }

@@ -198,6 +198,15 @@ QString ListingFeedUtils::invalidQuantityError(const QList<ListingFeedRow>& rows
     return QString();
 }
 
+QString ListingFeedUtils::invalidHandlingDaysError() {
+    const FeedSettings settings;
+    const CountText::Read days = settings.handlingDays();
+    if (days.ok()) return QString();
+    return QStringLiteral("Invalid handling days \u201C%1\u201D in the settings: %2")
+        .arg(settings.handlingDay(), CountText::refusalText(days, CountText::kLargestCount)
+                                         .replace(QLatin1String("The quantity"), QLatin1String("The handling time")));
+}
+
 QString ListingFeedUtils::cleanUpSKU(const QString& sku) {
     QString cleaned = sku;
     cleaned.remove(QLatin1Char('\t'));
@@ -310,8 +319,9 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
         conditions.append(std::move(*condition));
     }
     // An amount that cannot be read stops the feed as well: nothing is sent as 0.
-    // So does a quantity that is no count: never sent as its leading digits.
-    for (const QString& stop : {invalidPriceError(data), invalidQuantityError(data)}) {
+    // So does a quantity, or a stored handling time, that is no count: never
+    // sent as its leading digits.
+    for (const QString& stop : {invalidPriceError(data), invalidQuantityError(data), invalidHandlingDaysError()}) {
         if (stop.isEmpty()) continue;
         result.error = stop;
         Log::write(result.error);
@@ -321,7 +331,8 @@ OVCreateListingFeedResult ListingFeedUtils::GetListingFeed_fulfillby_data(const 
 
     // Settings and marketplace values, once per call.
     const FeedSettings settings;
-    const qint32 handlingDay = NSString::intValue(settings.handlingDay());
+    // Read as a count before anything was sent (invalidHandlingDaysError).
+    const qint32 handlingDay = qint32(settings.handlingDays().value);
     const bool replenishmentNotSendPrice = settings.replenishmentNotSendPrice();
     const QString shippingTemplate = Utilities::TrimString(settings.shippingTemplate());
     const QString mk = Utilities::getSelectedMarketPlaceID();

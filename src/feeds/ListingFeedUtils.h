@@ -112,6 +112,10 @@ public:
     // largest count ("12abc", "-1", a code of twenty digits); empty when
     // every one reads. Such a row is never sent with its leading digits.
     static QString invalidQuantityError(const QList<ListingFeedRow>& rows);
+    // "Invalid handling days <text> in the settings: <the refusal>" when the
+    // stored handling time is neither empty nor a count of days ("12abc",
+    // "-1"); empty when it reads. Never sent as its leading digits.
+    static QString invalidHandlingDaysError();
 
     // ---- building blocks (each array holds one element)
     // The condition_type value of a condition code (letter case ignored):

@@ -169,6 +169,7 @@ int TicketFollowUps::runLeft(MFTicketAPI& api) {
     });
     if (steps.isEmpty()) return 0;
     QList<Step> done;
+    QList<Step> moved;  // the server moved the ticket
     for (const Step& step : steps) {
         QString failure;
         bool answered = false;
@@ -186,6 +187,7 @@ int TicketFollowUps::runLeft(MFTicketAPI& api) {
         if (!failure.isEmpty()) Log::write(QStringLiteral("Ticket %1 after its upload: %2").arg(step.number, failure));
         // The server answered (a ticket it no longer holds included): done.
         if (answered) done.append(step);
+        if (answered && failure.isEmpty() && !step.toLocation.isEmpty()) moved.append(step);
     }
     Dispatch::syncMain([&] {
         StoreContext* main = ShelfLocationUtils::mainContext();
@@ -193,6 +195,15 @@ int TicketFollowUps::runLeft(MFTicketAPI& api) {
         TicketOutboxTurn turn;
         if (!turn.held()) return;
         dropNamed(main, done);
+        // What the server did is settled in the outbox in the same save, as
+        // the step's own caller does: a record that held more than the
+        // server's ticket (kept by settleListed, its upload refused since)
+        // would otherwise bring a deleted ticket back, or move it back.
+        for (const Step& step : done) {
+            if (!step.toLocation.isEmpty()) continue;
+            for (Tickets* record : outboxRecordsOf(main, step.number)) main->deleteObject(record);
+        }
+        for (const Step& step : moved) settleMove(main, step.number, step.ticketId, step.toLocation);
         StoreError error;
         if (main->hasChanges() && !main->saveWithRetry_maxRetries_delay(&error, 3, 1.0)) logStoreError(error);
     });

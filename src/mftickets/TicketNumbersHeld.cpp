@@ -198,15 +198,32 @@ TicketNumbersHeld::Holders::Holders(StoreContext* context, const QStringList& nu
     }
     m_unreadable = m_unreadable || !error.isNull();
     logLookup(error);
+    error = StoreError();
+    for (const TicketFollowUp* step : in->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest(), &error)) {
+        if (step->tolocationid().isEmpty() && wanted.contains(step->ticket_number())) {
+            m_beingDeleted.insert(step->ticket_number());
+        }
+    }
+    m_unreadable = m_unreadable || !error.isNull();
+    logLookup(error);
 }
 
 QString TicketNumbersHeld::Holders::refusal(const QString& number, const QString& sku,
                                             const ScanListObject* into) const {
     if (m_unreadable) return QStringLiteral("its ticket number %1 could not be checked").arg(number);
     const QString another = QStringLiteral("its ticket number %1 names another item").arg(number);
+    // A deletion of the number still to be made on the server (a row
+    // deleted while the server could not be reached) would delete the
+    // line's ticket once it is uploaded.
+    if (m_beingDeleted.contains(number)) {
+        return QStringLiteral("its ticket number %1 is still to be deleted on the ticket server").arg(number);
+    }
     for (auto it = m_rows.constFind(number); it != m_rows.cend() && it.key() == number; ++it) {
         if (it.value() != into) return another;
     }
+    // An earlier line of this import brought it to the same row: the two
+    // lines' units would share one number.
+    if (m_taken.contains(number)) return QStringLiteral("its ticket number %1 is already on the row it adds to").arg(number);
     bool onItsWay = false;  // a record of the line's SKU takes it to the server
     for (auto it = m_outboxSkus.constFind(number); it != m_outboxSkus.cend() && it.key() == number; ++it) {
         if (it.value() != sku) return another;
@@ -215,10 +232,14 @@ QString TicketNumbersHeld::Holders::refusal(const QString& number, const QString
     if (!onItsWay && m_source.value(number) == kServer) {
         return QStringLiteral("its ticket number %1 names a ticket the server holds for another item").arg(number);
     }
+    if (!onItsWay && m_source.value(number) == kTicketImport) {
+        return QStringLiteral("its ticket number %1 names a ticket the ticket import sent to the server").arg(number);
+    }
     return QString();
 }
 
 void TicketNumbersHeld::Holders::take(const QString& number, const ScanListObject* row) {
+    m_taken.insert(number);
     if (!m_rows.contains(number, row)) m_rows.insert(number, row);
 }
 

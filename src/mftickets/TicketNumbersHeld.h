@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +26,11 @@ public:
 
     // Where a held number came from (its `source`).
     static inline const QString kIssued = QStringLiteral("issued");
-    static inline const QString kImported = QStringLiteral("imported");
+    static inline const QString kImported = QStringLiteral("imported");  // from a list file
     static inline const QString kServer = QStringLiteral("server");
+    // Sent to the ticket server by the ticket import, each for the SKU of
+    // its line: the server holds its ticket.
+    static inline const QString kTicketImport = QStringLiteral("ticket import");
 
     // Whether a row of the scan list, an outbox record or the table holds
     // `number` (in `context`, the main context when none is given; GUI
@@ -49,17 +53,21 @@ public:
     static bool isOnServer(const QString& number);
 
     // What the store holds of the numbers an import brings with its lines,
-    // read once (one look at the rows, one at the outbox, one at the table),
-    // and the rule by which a line's number names another item. A number
-    // the line brings names its own item when nothing holds it, when only
-    // the outbox holds it for the line's SKU, or when the program issued or
-    // imported it and no row lists it any more (a sent list taken back into
-    // the scan list). It names another item when a row other than the one
-    // the line adds to lists it (an earlier line's row among them), when the
-    // outbox holds it for another SKU, or when the program read it from the
-    // ticket server and no record of the line's SKU is on its way with it:
-    // the server's ticket is another item's as far as the program knows.
-    // A number that could not be checked is not taken. GUI thread for the
+    // read once (one look at the rows, the outbox, the table and the
+    // follow-ups), and the rule by which a line's number names another item.
+    // A number the line brings names its own item when nothing holds it,
+    // when only the outbox holds it for the line's SKU, or when the program
+    // issued it or took it from a list and no row lists it any more (a sent
+    // list taken back into the scan list). It names another item when a row
+    // other than the one the line adds to lists it (an earlier line's row
+    // among them), when the outbox holds it for another SKU, or when the
+    // program read it from the ticket server and no record of the line's SKU
+    // is on its way with it: the server's ticket is another item's as far as
+    // the program knows. A number an earlier line of the import brought
+    // (to any row) names that line's unit; one the ticket import sent to the
+    // server names that ticket (unless a record of the line's SKU is on its
+    // way with it). Nor is a number taken whose deletion on the server is
+    // still to be made, or one that could not be checked. GUI thread for the
     // main context.
     class Holders {
     public:
@@ -74,6 +82,8 @@ public:
         QMultiHash<QString, const ScanListObject*> m_rows;
         QMultiHash<QString, QString> m_outboxSkus;
         QHash<QString, QString> m_source;
+        QSet<QString> m_beingDeleted;  // a server deletion of it is left to make
+        QSet<QString> m_taken;         // brought by an earlier line of this import
         bool m_unreadable = false;
     };
 

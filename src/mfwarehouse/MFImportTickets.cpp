@@ -193,7 +193,7 @@ bool MFImportTickets::holdBeforeSending(const QList<Tickets*>& group) {
         if (counter >= 0 && counter > highest.value(code, -1)) highest.insert(code, counter);
     }
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
-        TicketNumbersHeld::hold(main, it.value(), it.key(), TicketNumbersHeld::kImported);
+        TicketNumbersHeld::hold(main, it.value(), it.key(), TicketNumbersHeld::kTicketImport);
     }
     for (auto it = highest.cbegin(); it != highest.cend(); ++it) {
         ShelfLocation* shelf = ShelfLocationUtils::getShelfLocationByCode_context(it.key(), main);

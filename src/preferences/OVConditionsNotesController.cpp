@@ -223,7 +223,9 @@ void OVConditionsNotesController::saveShownSettings(Settings& s, bool withAddres
                                                               : QStringLiteral("3"));
     feeds.setShippingTemplate(cboShippingTemplate->currentText());
     const QString handling = txtHandlingDay->text();
-    feeds.setHandlingDay(!handling.isEmpty() && NSString::intValue(handling) > 0 ? handling : QString());
+    // Days that are no count ("12abc", "-2") or 0 store no handling time.
+    const CountText::Read days = FeedSettings::handlingDays(handling);
+    feeds.setHandlingDay(days.ok() && days.value > 0 ? handling : QString());
     screen.setUseFBAMode(optUserScanLabelMode->isChecked());
 
     savePrinterSettingTab();

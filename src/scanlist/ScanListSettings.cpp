@@ -1,6 +1,7 @@
 #include "scanlist/ScanListSettings.h"
 
 #include "app/SettingsRegistry.h"
+#include "platform/CountText.h"
 
 namespace {
 
@@ -42,10 +43,14 @@ QString ScanListSettings::amazonSiteURL(const QString& country) const {
 }
 
 void ScanListSettings::seedDefaults() {
-    // The SKU length 1 to 9, the days box contents are kept at least 1.
-    const qint64 skuLength = wholeNumber("SKULenght");
-    if (!contains("SKULenght") || skuLength < 1 || skuLength > 9) writeDefault("SKULenght");
-    if (!contains("DeleteBoxContent") || wholeNumber("DeleteBoxContent") < 1) writeDefault("DeleteBoxContent");
+    // The SKU length 1 to 9, the days box contents are kept at least 1: each
+    // read as a count, so "5abc" or "+5" is no length of 5.
+    const auto atLeastOne = [this](const char* key, qint64 bound) {
+        const CountText::Read read = CountText::read(text(key), bound);
+        return contains(key) && read.ok() && read.value >= 1;
+    };
+    if (!atLeastOne("SKULenght", 9)) writeDefault("SKULenght");
+    if (!atLeastOne("DeleteBoxContent", CountText::kLargestCount)) writeDefault("DeleteBoxContent");
     // Missing or empty.
     for (const char* key : {"ShowKeepaGraph", "ShowPrimeOfferOnly", "AutoChooseWarehouse", "CalculatorType",
                             "MiltiListingOption", "KeepaHeight", "ShowConertLabelOption"}) {

@@ -142,8 +142,9 @@ public:
     QString amazonSiteURL(const QString& country) const;
 
     // The main screen's start: every key of the screen that is missing (and,
-    // for some, empty) takes its registry default; "SKULenght" outside 1 to
-    // 9 and "DeleteBoxContent" below 1 are reset to theirs; a "MatchPriceBulk"
+    // for some, empty) takes its registry default; "SKULenght" that is no
+    // count from 1 to 9 and "DeleteBoxContent" no count of 1 or more
+    // (CountText: "5abc" is none) are reset to theirs; a "MatchPriceBulk"
     // of the oldest name "Low FBA Price" becomes "NEW - Lowest FBA".
     void seedDefaults();
     // The first launch stores, whatever is there: "CalculatorType";

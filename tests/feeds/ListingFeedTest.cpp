@@ -105,6 +105,49 @@ TEST_F(ListingFeed, AQuantityThatIsNoCountStopsTheFeed) {
     }
 }
 
+// The stored handling time is read as a count of days: one that is no count
+// stops the feed, the file left alone; empty sends none (0).
+TEST_F(ListingFeed, AHandlingTimeThatIsNoCountStopsTheFeed) {
+    struct Case {
+        const char* stored;
+        const char* refusal;  // "": sent as `days`
+        int days;
+    };
+    const Case cases[] = {
+        {"12abc", "The handling time must be a whole number", 0},
+        {"+5", "The handling time must be a whole number", 0},
+        {"0x10", "The handling time must be a whole number", 0},
+        {"1 000", "The handling time must be a whole number", 0},
+        {"\u0663", "The handling time must be a whole number", 0},  // an Arabic-Indic 3
+        {"\uFF15", "The handling time must be a whole number", 0},  // a full-width 5
+        {"-1", "The handling time cannot be below 0", 0},
+        {"4294967299", "The handling time cannot be more than 2147483647", 0},
+        {"", "", 0},
+        {" 4 ", "", 4},
+    };
+    for (const Case& c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        SCOPED_TRACE(stored.toStdString());
+        QFile::remove(path());
+        setSetting("HandlingDay", stored);
+        const size_t before = alerts.count();
+        const QJsonObject feed = build({row("MF-1")});
+        if (*c.refusal) {
+            const QString expected = QStringLiteral("Invalid handling days \u201C%1\u201D in the settings: %2")
+                                         .arg(stored, QLatin1String(c.refusal));
+            EXPECT_FALSE(last.status);
+            EXPECT_EQ(last.error, expected);
+            EXPECT_FALSE(QFile::exists(path()));
+            ASSERT_EQ(alerts.count(), before + 1);
+            EXPECT_EQ(alerts.last().message, expected);
+        } else {
+            EXPECT_TRUE(last.status);
+            EXPECT_EQ(firstOf(attributesOf(feed, 0), "fulfillment_availability").value("lead_time_to_ship_max_days").toInt(),
+                      c.days);
+        }
+    }
+}
+
 TEST_F(ListingFeed, SKUsAreCleanedUp) {
     const std::pair<QString, QString> cases[] = {
         {"ABC-123", "ABC-123"},

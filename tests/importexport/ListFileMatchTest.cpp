@@ -203,3 +203,52 @@ TEST_F(ListFileMatch, ANumberReadFromTheServerNamesAnotherItemOneIssuedHereComes
 
     EXPECT_EQ(storedRows(), (QStringList{"SENT-1=A1008", "SKU-OWN=A2001"}));
 }
+
+TEST_F(ListFileMatch, ANumberAnEarlierLineBroughtToTheSameRowRefusesTheLine) {
+    // The shown row lists A1001 for its one unit. With "add to existing"
+    // every line below adds its units to that row: a number an earlier line
+    // of the same file brought would name two units.
+    ScanListObject* shown = addRow(1, "B00000000A", "UsedGood");
+    shown->setTicket_number(QStringLiteral("A1001"));
+    ASSERT_TRUE(context()->save());
+    Settings::shared().setValue("addexistingsku", "1");
+    const QList<ScanListObject*> arranged{shown};
+
+    const QString path = write({
+        ticketLine("OLD-1", "B00000000A", "A1002"),  // free: taken
+        ticketLine("OLD-1", "B00000000A", "A1002"),  // the line before took it: refused
+        ticketLine("OLD-1", "B00000000A", "A1003"),  // free: taken
+    });
+    ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, &arranged));
+    const QString summary = alerts.count() ? alerts.last().message + alerts.last().informative : QString();
+    EXPECT_TRUE(summary.contains("Line 3: its ticket number A1002 is already on the row it adds to"))
+        << summary.toStdString();
+
+    EXPECT_EQ(storedRows(), (QStringList{"OLD-1=A1001,A1002,A1003"}));
+    context()->reset();
+    const auto rows = context()->fetchObjects<ScanListObject>(FetchRequest());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->quantity(), "9");  // 1, and the file's 4 for each line taken
+}
+
+TEST_F(ListFileMatch, ANumberWhoseServerDeletionIsStillToBeMadeIsNotTaken) {
+    // A row numbered A1009 was deleted while the ticket server could not be
+    // reached: the deletion waits as a follow-up, the number stays held.
+    // Taken by a line, its ticket would be uploaded and then deleted.
+    TicketNumbersHeld::hold(context(), {"A1009", "A1010"}, "A1", TicketNumbersHeld::kIssued);
+    auto* step = context()->insertNewObject<TicketFollowUp>();
+    step->setTicket_number(QStringLiteral("A1009"));
+    step->setSku(QStringLiteral("GONE-1"));
+    ASSERT_TRUE(context()->save());
+    Settings::shared().setValue("addexistingsku", "0");
+
+    const QString path = write({
+        ticketLine("GONE-1", "B00000000B", "A1009"),  // its deletion is still to be made: refused
+        ticketLine("SENT-1", "B00000000C", "A1010"),  // issued here, no row lists it: taken
+    });
+    ASSERT_TRUE(ImportExportFunctions().importFile_currentList(path, nullptr));
+    const QString summary = alerts.count() ? alerts.last().message + alerts.last().informative : QString();
+    EXPECT_TRUE(summary.contains("Line 2: its ticket number A1009 is still to be deleted on the ticket server"))
+        << summary.toStdString();
+    EXPECT_EQ(storedRows(), (QStringList{"SENT-1=A1010"}));
+}

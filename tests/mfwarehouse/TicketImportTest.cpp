@@ -1,8 +1,10 @@
 // The ticket import file and dialog over the sandbox's ticket service.
+#include "importexport/ImportExportFunctions.h"
 #include "mfwarehouse/MFImportTickets.h"
 #include "mfwarehouse/TicketImportFile.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/ShelfCounterUploader.h"
+#include "scanlist/ListFileWriter.h"
 
 #include "WarehouseTestSupport.h"
 
@@ -358,4 +360,27 @@ TEST_F(TicketImport, ALineWhoseNumberHasAnotherShelfsFormIsNamed) {
     EXPECT_FALSE(closing.contains("A1002 (shelf")) << closing.toStdString();
     // A11's first number is held: its next is A11002.
     EXPECT_EQ(PrintTicketUtils::generateNewTicketNumber_locationId(storedShelf("A11"), {}), "A11002");
+}
+
+// A number the ticket import sent to the server names that ticket: a list
+// line of another SKU bringing it afterwards is refused, or the number would
+// name two items.
+TEST_F(TicketImport, ANumberTheImportSentIsNotTakenByAListLine) {
+    Settings::shared().setValue(QStringLiteral("MF_SequenceLenght"), QStringLiteral("3"));
+    haveShelfA1();
+    EXPECT_EQ(importFile(writeFile("Location\tTicket\tSKU\nA1\tA1005\tSKU-1")), 1);
+    ASSERT_EQ(serverNumbers(), QStringList{"A1005"});
+
+    // A list line (its 23rd cell the ticket numbers) of another item with A1005.
+    QStringList cells = QStringLiteral(
+                            "1\tOTHER-1\tTitle\t1.00\t100\tB00000000B\t1\t9.99\t4\t\tUsedGood\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0"
+                            "\tBulk\t\t\t\t0\t")
+                            .split(QLatin1Char('\t'));
+    cells[22] = QStringLiteral("A1005");
+    const QString list = writeFile((ListFileWriter::listFileHeader() + "\n" + cells.join(QLatin1Char('\t'))).toUtf8());
+    Settings::shared().setValue(QStringLiteral("addexistingsku"), QStringLiteral("0"));
+    ImportExportFunctions().importFile_currentList(list, nullptr);
+    EXPECT_TRUE(alerts.anyMessageContains(
+        QStringLiteral("Line 2: its ticket number A1005 names a ticket the ticket import sent to the server")));
+    EXPECT_EQ(context()->count(ScanListObject::fetchRequest()), 0);
 }

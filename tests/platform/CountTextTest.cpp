@@ -38,10 +38,19 @@ TEST(CountText, ATypedCountIsAWholeNumberWithinItsBound) {
         {"1e3", 5000, Reading::NotANumber, 0},
         {"X00SBXB001", 5, Reading::NotANumber, 0},
         {"3", -1, Reading::AboveBound, 0},  // a bound below 0 leaves room for 0 only
+        // Other ways of writing a number are no count either.
+        {"0x10", 100, Reading::NotANumber, 0},
+        {"1 000", 5000, Reading::NotANumber, 0},
+        {"\u0663", 5, Reading::NotANumber, 0},        // an Arabic-Indic 3
+        {"\uFF15", 5, Reading::NotANumber, 0},        // a full-width 5
+        {"\u22125", 5, Reading::NotANumber, 0},       // a minus sign, not a hyphen
+        {"--5", 5, Reading::NotANumber, 0},
+        {"- 5", 5, Reading::NotANumber, 0},
+        {"\u00A05\u00A0", 5, Reading::Count, 5},  // no-break blanks around it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const CountText::Read read = CountText::read(QString::fromLatin1(c.text), c.bound);
+        const CountText::Read read = CountText::read(QString::fromUtf8(c.text), c.bound);
         EXPECT_EQ(read.reading, c.reading);
         EXPECT_EQ(read.value, c.value);
         EXPECT_EQ(read.ok(), c.reading == Reading::Count);

@@ -216,6 +216,8 @@ TEST_F(SettingsTable, SaveWritesTheDocumentedForms) {
         {"handling days 0", {{"HandlingDay", "0"}}, {}, {{"HandlingDay", ""}}},
         {"handling days negative", {{"HandlingDay", "-2"}}, {}, {{"HandlingDay", ""}}},
         {"handling days not a number", {{"HandlingDay", "abc"}}, {}, {{"HandlingDay", ""}}},
+        {"handling days with letters after", {{"HandlingDay", "12abc"}}, {}, {{"HandlingDay", ""}}},
+        {"handling days in hex", {{"HandlingDay", "0x10"}}, {}, {{"HandlingDay", ""}}},
         {"handling days 3", {{"HandlingDay", "3"}}, {}, {{"HandlingDay", "3"}}},
         {"empty graph height", {{"KeepaHeight", ""}}, {}, {{"KeepaHeight", "200px"}}},
         {"markup typed with a percent sign",

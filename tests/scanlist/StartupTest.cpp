@@ -92,6 +92,9 @@ const std::vector<SeedCase> kSeedCases = {
       {"ShowRestriction", ""}, {"TKPrefix", ""}, {"totalPrice", ""}, {"EnableEditConditionNote", ""},
       {"CalculatorType", "fba"}, {"AutoChooseWarehouse", "1"}}},
     {"a number in words counts as 0", {{"SKULenght", "abc"}}, {{"SKULenght", "6"}}},
+    {"numbers with more than digits are no counts",
+     {{"SKULenght", "5abc"}, {"DeleteBoxContent", "+30"}},
+     {{"SKULenght", "6"}, {"DeleteBoxContent", "60"}}},
 };
 
 void clearSeedKeys() {

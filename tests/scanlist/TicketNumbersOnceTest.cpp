@@ -11,6 +11,7 @@
 #include "mftickets/MFTicketAPI.h"
 #include "mftickets/ShelfLocationUtils.h"
 #include "mftickets/ShelfCounterUploader.h"
+#include "mftickets/TicketFollowUps.h"
 #include "mftickets/TicketUploader.h"
 #include "mfwarehouse/MFInventoryMap.h"
 #include "mfwarehouse/MFMoveTicket.h"
@@ -188,6 +189,18 @@ protected:
             if (t["ticket_number"].toString() == number) return t["sku"].toString();
         }
         return {};
+    }
+    // The server's ticket `number` as the inventory map lists it.
+    ServerMFTicket listedOnServer(const QString& number) const {
+        ServerMFTicket listed;
+        for (const QJsonObject& t : fx.sandbox.serverTickets()) {
+            if (t["ticket_number"].toString() != number) continue;
+            listed.ticketid = t["id"].toString();
+            listed.ticket_number = number;
+            listed.locationid = t["locationid"].toString();
+            listed.sku = t["sku"].toString();
+        }
+        return listed;
     }
     bool isHeldInStore(const QString& number) {
         return context()->count(TicketNumberHeld::fetchRequest().where(
@@ -644,12 +657,9 @@ TEST_P(MovedWithANewerRecord, KeepsTheSkuTheRecordCarries) {
     ASSERT_EQ(outbox(), QStringList{"A1001@A1 TEAPOT-BLUE"});
 
     // The ticket as the map lists it: the server's.
-    ServerMFTicket listed;
-    listed.ticketid = serverIdOf("A1001");
-    listed.ticket_number = QStringLiteral("A1001");
-    listed.locationid = QStringLiteral("A1");
-    listed.sku = serverSkuOf("A1001");
-    ASSERT_EQ(*listed.sku, oldSku);
+    const ServerMFTicket listed = listedOnServer(QStringLiteral("A1001"));
+    ASSERT_EQ(listed.sku, oldSku);
+    ASSERT_EQ(listed.locationid, QStringLiteral("A1"));
     std::vector<std::unique_ptr<ShelfLocation>> shelves;
     for (const char* code : {"A1", "C3"}) {
         shelves.push_back(std::make_unique<ShelfLocation>());
@@ -676,6 +686,57 @@ TEST_P(MovedWithANewerRecord, KeepsTheSkuTheRecordCarries) {
 INSTANTIATE_TEST_SUITE_P(TicketNumbersOnce, MovedWithANewerRecord, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "MoveRefused" : "Moved");
+                         });
+
+// The same newer record when the program is killed between the server's
+// move or delete and its settlement: the store holds the record and the
+// step's follow-up, as the settlement left them before the server was asked.
+// The record's next upload is refused, the follow-up runs all the same: the
+// record it leaves must not move the ticket back or bring it back.
+class KilledBeforeTheSettlementWithANewerRecord : public TicketNumbersOnce,
+                                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledBeforeTheSettlementWithANewerRecord, TheServerKeepsWhatTheSellerDid) {
+    ONCE_REQUIRE_CUPS();
+    const bool deleted = GetParam();
+    openAdvanced();
+    ScanListObject* teapot = scanTeapotOntoA1();
+    ASSERT_NE(teapot, nullptr);
+    nextTicketCycle();
+    ASSERT_EQ(serverTickets(), QStringList{"A1001@A1"});
+    ASSERT_TRUE(typeIntoCell(*screen, rows().indexOf(teapot), "colsku", "TEAPOT-BLUE"));
+    ASSERT_EQ(outbox(), QStringList{"A1001@A1 TEAPOT-BLUE"});
+
+    // What the map's Move (to C3) or Delete stores before the server is
+    // asked, then the server's step; the program is killed before the answer
+    // is settled.
+    const ServerMFTicket listed = listedOnServer(QStringLiteral("A1001"));
+    QList<TicketFollowUps::Guard> guards;
+    ASSERT_TRUE(TicketFollowUps::settleListed(context(), {listed}, deleted ? QString() : QStringLiteral("C3"), &guards));
+    ASSERT_EQ(context()->count(TicketFollowUp::fetchRequest()), 1);
+    MFTicketAPI api = MFTicketAPI::InitUsingDefaultAccount();
+    if (deleted) {
+        ASSERT_TRUE(api.DeleteTicket_sku(QStringLiteral("A1001"), *listed.sku).answered);
+        ASSERT_TRUE(serverTickets().isEmpty());
+    } else {
+        ASSERT_EQ(api.moveTickets({MoveTicketModel{*listed.ticketid, QStringLiteral("C3")}}).status, "");
+        ASSERT_EQ(serverTickets(), QStringList{"A1001@C3"});
+    }
+
+    fx.sandbox.failNext(1, 500, kOnceTicketPath + QLatin1String("SaveTickets"));
+    nextTicketCycle();
+    EXPECT_EQ(context()->count(TicketFollowUp::fetchRequest()), 0);
+    nextTicketCycle();
+    EXPECT_EQ(serverTickets(), deleted ? QStringList{} : QStringList{"A1001@C3"});
+    if (!deleted) {
+        EXPECT_EQ(serverSkuOf("A1001"), "TEAPOT-BLUE");  // the record reached the server
+    }
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TicketNumbersOnce, KilledBeforeTheSettlementWithANewerRecord, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Deleted" : "Moved");
                          });
 
 
