@@ -113,14 +113,15 @@ TEST_F(ListingDialogsTest, PrintingAsksFirstAndNeedsAPrinter) {
 }
 
 TEST_F(ListingDialogsTest, AProductCodeInASentQuantityIsCountedAndAskedBeforeAnyLabelIsMade) {
-    // A UPC read into the quantity of a sent line is no count: the list
-    // reader leaves its line out, never holding it at the largest count.
+    // A UPC read into the quantity of a sent line: the line the program
+    // listed stays, held at the largest quantity a line can carry, and the
+    // seller is asked before any label is made (below).
     const QString upc = writeListFile("sent-upc.txt", {{.sku = "A", .qty = "012345678905", .fnsku = "X100"},
                                                        {.sku = "B", .qty = "2", .fnsku = "X200"}});
     frmLabelsOptions upcDialog;
     upcDialog.setFeed(feedRow([&](FeedManagerRow& r) { r.listfile = upc; }));
     upcDialog.loadData();
-    EXPECT_EQ(upcDialog.lblNumberLabels->text(), "Number of labels: 2");
+    EXPECT_EQ(upcDialog.lblNumberLabels->text(), "Number of labels: 2147483649");
     // The largest quantity a line holds, beside another: counted in full.
     const QString list = writeListFile("sent-most.txt", {{.sku = "A", .qty = "2147483647", .fnsku = "X100"},
                                                          {.sku = "B", .qty = "2", .fnsku = "X200"}});
