@@ -10,6 +10,7 @@
 #include "importexport/GoogleSignIn.h"
 #include "importexport/RestoreTicketNumbers.h"
 #include "importexport/RestoreTransaction.h"
+#include "inbound/UnsettledConfirmations.h"
 #include "platform/Clock.h"
 #include "platform/Commands.h"
 #include "platform/Log.h"
@@ -289,6 +290,9 @@ bool BackupRestore::doRestore(const QUrl& archive) {
     // What the running program knows of its ticket numbers, read while its
     // store is open: the restore never takes them back (step 3).
     const RestoreTicketNumbers::Running tickets = RestoreTicketNumbers::read(store->isOpen() ? store->mainContext() : nullptr);
+    // The confirmations whose outcome the marketplace alone knows: kept the same way.
+    const QList<UnsettledConfirmations::Mark> marks =
+        UnsettledConfirmations::marksOf(store->isOpen() ? store->mainContext() : nullptr);
 
     // 1. Everything the restore replaces is kept, and the journal marked,
     // before anything is replaced: a restore cut short is undone from these.
@@ -341,6 +345,14 @@ bool BackupRestore::doRestore(const QUrl& archive) {
     }
     if (!RestoreTicketNumbers::keep(tickets, store->folder(), hasStore, &why)) {
         return failed(QStringLiteral("the ticket numbers"), why);
+    }
+    if (hasStore && !marks.isEmpty()) {
+        PersistentStore restored(store->folder());
+        StoreError error;
+        if (!restored.open(&error)) return failed(QStringLiteral("the unsettled confirmations"), error.toString());
+        if (!UnsettledConfirmations::keepMarks(restored.mainContext(), marks, &why)) {
+            return failed(QStringLiteral("the unsettled confirmations"), why);
+        }
     }
 
     // 4. The supplier list and the note files, then the sent-list files.

@@ -254,7 +254,13 @@ public:
     // nothing is sent and the reply is a success with settledFromState and
     // heldOptions naming what the marketplace holds; found holding none, it is
     // sent; unread, nothing is sent and the reply's error is unsettledText().
+    // When the earlier confirmation started an operation, that operation is
+    // read before the state: while it still runs, nothing is sent and the
+    // reply's error is stillRunningText().
     static QString unsettledText(const QString& why);
+    // The reply's error while the operation an earlier confirmation of the
+    // kind started still runs (nothing is sent).
+    static QString stillRunningText();
     // The reply's error when the confirmation could not be written down before it left.
     static QString notWrittenDownText(const QString& why);
 
@@ -269,6 +275,10 @@ private:
     GeneralResponse confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
                                 const LandedCheck& landed, const std::function<GeneralResponse()>& send,
                                 bool readFirst = false);
+    // The operation the marked confirmation started, read once: ended or
+    // unknown to the marketplace, nothing (the state decides);
+    // still running or unread, the reply to give, with nothing sent.
+    std::optional<GeneralResponse> followStartedOperation(const UnsettledConfirmations::Key& key);
     // The plan's accepted packing or placement option, under the empty key.
     std::optional<QMap<QString, QString>> acceptedPackingOption(const QString& inboundPlanId, QString* error);
     std::optional<QMap<QString, QString>> acceptedPlacementOption(const QString& inboundPlanId, QString* error);

@@ -58,10 +58,51 @@ QString FulfillmentInbound2024::notWrittenDownText(const QString& why) {
         .arg(why);
 }
 
+QString FulfillmentInbound2024::stillRunningText() {
+    return QStringLiteral("Amazon is still working on the last confirmation of this kind. Nothing was sent again. "
+                          "Please try again in a few minutes.");
+}
+
+std::optional<GeneralResponse> FulfillmentInbound2024::followStartedOperation(const UnsettledConfirmations::Key& key) {
+    const QString operationId = UnsettledConfirmations::startedOperation(key);
+    if (operationId.isEmpty()) return std::nullopt;
+    const InboundOperationStatus status = getInboundOperationStatus(operationId);
+    if (status.hasError() || !status.operationStatus || status.operationStatus->trimmed().isEmpty()) {
+        // An operation the marketplace does not know (any more) says nothing:
+        // its state decides. Any other failure to read leaves it unknown.
+        if (lastOutcome() == SPAPIOutcome::Refused) {
+            Log::write(QStringLiteral("%1: operation %2 is not known to the marketplace; its state decides")
+                           .arg(key.text(), operationId));
+            return std::nullopt;
+        }
+        GeneralResponse unread;
+        unread.error = unsettledText(status.hasError() ? status.errorText() : unreadableReplyText());
+        return unread;
+    }
+    const QString word = status.operationStatus->trimmed();
+    if (word.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0 ||
+        word.compare(QLatin1String("FAILED"), Qt::CaseInsensitive) == 0) {
+        // Ended: the state now shows what it did. The mark stays until the
+        // state is read (a read that fails leaves it for the next Confirm).
+        Log::write(QStringLiteral("%1: operation %2 ended %3").arg(key.text(), operationId, word));
+        return std::nullopt;
+    }
+    Log::write(QStringLiteral("%1: operation %2 is still %3; nothing is sent").arg(key.text(), operationId, word));
+    GeneralResponse running;
+    running.error = stillRunningText();
+    return running;
+}
+
 GeneralResponse FulfillmentInbound2024::confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
                                                     const LandedCheck& landed,
                                                     const std::function<GeneralResponse()>& send, bool readFirst) {
-    if (readFirst || UnsettledConfirmations::isMarked(key)) {
+    const bool marked = UnsettledConfirmations::isMarked(key);
+    if (readFirst || marked) {
+        // The operation the earlier confirmation started is followed first:
+        // while it runs, its effect is not yet in the marketplace's state.
+        if (marked) {
+            if (std::optional<GeneralResponse> waiting = followStartedOperation(key)) return *waiting;
+        }
         // An earlier confirmation of this kind may have landed (its answer
         // lost, or the program stopped before it kept what was confirmed):
         // whichever option it carried, the marketplace's state decides before

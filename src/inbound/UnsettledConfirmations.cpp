@@ -100,6 +100,16 @@ void startedAs(const Key& key, const QString& operationId) {
     });
 }
 
+QString startedOperation(const Key& key) {
+    QString operationId;
+    AppDelegate::onMainContext([&](StoreContext* context) {
+        for (const UnsettledConfirmation* row : rowsOf(context, key).value_or(QList<UnsettledConfirmation*>())) {
+            if (!row->operationid().isEmpty()) operationId = row->operationid();
+        }
+    });
+    return operationId;
+}
+
 void operationSettled(const QString& operationId) {
     if (operationId.isEmpty()) return;
     removeRows([&operationId](StoreContext* context) {
@@ -109,6 +119,50 @@ void operationSettled(const QString& operationId) {
             &error);
         return error.isNull() ? rows : QList<UnsettledConfirmation*>();
     });
+}
+
+QList<Mark> marksOf(StoreContext* context) {
+    QList<Mark> marks;
+    if (!context) return marks;
+    StoreError error;
+    const QList<UnsettledConfirmation*> rows =
+        context->fetchObjects<UnsettledConfirmation>(UnsettledConfirmation::fetchRequest(), &error);
+    if (!error.isNull()) {
+        Log::write(QStringLiteral("The unsettled confirmations could not be read: %1").arg(error.toString()));
+    }
+    for (const UnsettledConfirmation* row : rows) {
+        marks << Mark{key(row->operation(), row->inboundplanid(), row->part()), row->optionid(), row->operationid(),
+                      row->sentat()};
+    }
+    return marks;
+}
+
+bool keepMarks(StoreContext* context, const QList<Mark>& marks, QString* why) {
+    int added = 0;
+    for (const Mark& mark : marks) {
+        const std::optional<QList<UnsettledConfirmation*>> rows = rowsOf(context, mark.key);
+        if (!rows) {
+            if (why) *why = QStringLiteral("the confirmations written down could not be read");
+            return false;
+        }
+        if (!rows->isEmpty()) continue;
+        auto* row = context->insertNewObject<UnsettledConfirmation>();
+        row->setOperation(mark.key.operation);
+        row->setInboundplanid(mark.key.planId);
+        row->setPart(mark.key.part);
+        row->setOptionid(mark.optionId);
+        row->setOperationid(mark.operationId);
+        row->setSentat(mark.sentAt);
+        ++added;
+    }
+    if (added == 0) return true;
+    StoreError error;
+    if (!context->save(&error)) {
+        if (why) *why = error.toString();
+        return false;
+    }
+    Log::write(QStringLiteral("Restore: %1 unsettled confirmations kept").arg(added));
+    return true;
 }
 
 }  // namespace UnsettledConfirmations

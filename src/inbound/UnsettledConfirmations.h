@@ -17,7 +17,11 @@
 //   UnsettledConfirmations::clear(key);                   // refused: nothing landed
 //
 // Any thread: the store is reached on the GUI thread (AppDelegate::onMainContext).
+#include <QDateTime>
+#include <QList>
 #include <QString>
+
+class StoreContext;
 
 namespace UnsettledConfirmations {
 
@@ -46,6 +50,26 @@ void clear(const Key& key);
 // The confirmation started this operation: its mark is cleared when the
 // operation is read to its end (OperationStatus).
 void startedAs(const Key& key, const QString& operationId);
+// The operation the marked confirmation started; empty when it named none
+// (or none is marked, or the store cannot be read).
+QString startedOperation(const Key& key);
 void operationSettled(const QString& operationId);
+
+// A restore never drops a mark: what the marketplace may hold does not go
+// back with the program's data. The marks of the running store are read
+// before it closes, and written into the restored store (once it is in
+// place, in `context`) where it lacks them; the archive's own marks stay, as
+// a mark only makes the next confirmation read the marketplace first.
+struct Mark {
+    Key key;
+    QString optionId;
+    QString operationId;
+    QDateTime sentAt;
+};
+// Every mark `context` holds (none when it is null; what could be read,
+// the reason logged, when it cannot be read).
+QList<Mark> marksOf(StoreContext* context);
+// False with the reason in *why when the marks could not be saved.
+bool keepMarks(StoreContext* context, const QList<Mark>& marks, QString* why);
 
 }  // namespace UnsettledConfirmations

@@ -348,3 +348,43 @@ TEST_F(Restore, AnArchivesEndpointsAndMakerKeysNeverReplaceTheRunningPrograms) {
     EXPECT_NE(renewal.credential->access_token, QStringLiteral("stolen"));
     EXPECT_EQ(elsewhereRequests.load(), 0);
 }
+
+// A restore brings back the program's data as it was, never what the
+// marketplace may hold: a confirmation written down since the backup, whose
+// outcome is still unknown, stays written down, so the next confirmation of
+// its kind reads the marketplace first. The archive's own marks come back.
+TEST_F(Restore, AConfirmationOfUnknownOutcomeStaysWrittenDownAcrossARestore) {
+    const auto mark = [this](const char* operation, const char* plan, const char* part, const char* option,
+                             const char* operationId) {
+        auto* row = context()->insertNewObject<UnsettledConfirmation>();
+        row->setOperation(QLatin1String(operation));
+        row->setInboundplanid(QLatin1String(plan));
+        row->setPart(QLatin1String(part));
+        row->setOptionid(QLatin1String(option));
+        row->setOperationid(QLatin1String(operationId));
+        row->setSentat(QDateTime::currentDateTimeUtc());
+    };
+    mark("confirmPlacementOption", "PLAN-OLD", "", "pl-old", "op-old");
+    ASSERT_TRUE(context()->save());
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("marks.orvanta")), false));
+
+    // Since the backup: the old one settled, a window sent and its answer lost.
+    for (UnsettledConfirmation* row : context()->fetchObjects<UnsettledConfirmation>(UnsettledConfirmation::fetchRequest())) {
+        context()->deleteObject(row);
+    }
+    mark("confirmDeliveryWindowOptions", "PLAN-1", "SHIP-1", "dw-1", "op-1");
+    ASSERT_TRUE(context()->save());
+
+    ASSERT_TRUE(restore(archive("marks.orvanta")));
+    EXPECT_EQ(alerts.count(), 0u);
+    PersistentStore store(Paths::dataFolder());
+    QStringList marks;
+    for (const UnsettledConfirmation* row :
+         store.mainContext()->fetchObjects<UnsettledConfirmation>(UnsettledConfirmation::fetchRequest())) {
+        marks << QStringList{row->operation(), row->inboundplanid(), row->part(), row->optionid(), row->operationid()}.join(
+            QLatin1Char(' '));
+    }
+    marks.sort();
+    EXPECT_EQ(marks, (QStringList{"confirmDeliveryWindowOptions PLAN-1 SHIP-1 dw-1 op-1",
+                                  "confirmPlacementOption PLAN-OLD  pl-old op-old"}));
+}

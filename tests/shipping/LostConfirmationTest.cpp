@@ -414,3 +414,56 @@ TEST(LostConfirmationKilledInAChild, AnotherWindowAfterTheRestartIsNotSent) {
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(result.readAll()), "sent=0 held=first kept=first told=1 carriers=1 tab=final");
 }
+
+// ---------------------------------------------------------------- a confirmation whose operation still runs
+
+// A placement confirmation that started its operation, whose wait then broke
+// off (the status could not be read) while the operation still ran: the next
+// Confirm follows that operation before anything else. While it runs nothing
+// is sent and the seller is told; once it has ended, a success is adopted
+// without a second confirmation, and a failure lets the confirmation go again.
+namespace {
+
+struct RunningCase {
+    const char* name;
+    const char* end;  // the operation's last status
+    int placementConfirmations;
+};
+
+class StillRunningConfirmation : public WizardTest, public ::testing::WithParamInterface<RunningCase> {};
+
+}  // namespace
+
+TEST_P(StillRunningConfirmation, TheNextConfirmFollowsItsOperationFirst) {
+    const RunningCase c = GetParam();
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    next(0);
+    const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
+    // Running at its first reading, ended at the second.
+    sb.scriptInboundOperation("confirmPlacementOption", Sandbox::InboundOperationScript::after(1, c.end));
+    const QString operations = QStringLiteral("/inbound/fba/2024-03-20/operations");
+    sb.malformedNext(1, operations);
+    w.cmdConfirmClicked();
+    ASSERT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    ASSERT_NE(w.selectedTab(), "final");
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1) << "confirmed again while the first still ran";
+    EXPECT_EQ(alertTexts().last(), "Amazon is still working on the last confirmation of this kind. Nothing was sent "
+                                   "again. Please try again in a few minutes.");
+    EXPECT_NE(w.selectedTab(), "final");
+    EXPECT_TRUE(storedPlacement().isEmpty());
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), c.placementConfirmations);
+    EXPECT_EQ(storedPlacement(), placementId);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizard, StillRunningConfirmation,
+                         ::testing::Values(RunningCase{"EndsInSuccess", "SUCCESS", 1},
+                                           RunningCase{"EndsInFailure", "FAILED", 2}),
+                         [](const ::testing::TestParamInfo<RunningCase>& info) { return std::string(info.param.name); });
