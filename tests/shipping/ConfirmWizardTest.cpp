@@ -393,13 +393,22 @@ TEST_F(WizardTest, AMissingCarrierOrAFailedShipmentsSaveSendsNoTransportation) {
 // windows: none of them is kept (no earliest or latest date comes from part
 // of them), the failure is shown once, and the next carrier choice lists
 // them again, whole.
-class DeliveryWindowLaterPage : public WizardTest, public ::testing::WithParamInterface<LaterPageFault> {};
+class WizardLaterPage : public WizardTest, public ::testing::WithParamInterface<LaterPageFault> {
+protected:
+    // The wizard of a packed plan, on the carriers of its first placement option.
+    OVScanBoxShipDone& openOnFirstOption() {
+        plan = packedPlan();
+        storeBatch(plan);
+        OVScanBoxShipDone& w = openWizard(plan);
+        next(0);
+        return w;
+    }
+    QString plan;
+};
+using DeliveryWindowLaterPage = WizardLaterPage;
 
 TEST_P(DeliveryWindowLaterPage, KeepsNoWindowOfTheShipmentAndListsThemAgain) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    OVScanBoxShipDone& w = openOnFirstOption();
     const QString first = w.selectedPlacementOption()->shipmentIds.value_or(QStringList()).value(0);
     const auto windowsOfFirst = [&] {
         int n = 0;
@@ -609,13 +618,10 @@ TEST_F(WizardTest, RenamingTrimsAsksAndKeepsTheOldNameOnAnError) {
 // final tab of a confirmed plan, opened again, keeps none of that shipment's
 // boxes (no label or list is made from part of them), and the failure is
 // shown once.
-class FinalTabLaterBoxPage : public WizardTest, public ::testing::WithParamInterface<LaterPageFault> {};
+using FinalTabLaterBoxPage = WizardLaterPage;
 
 TEST_P(FinalTabLaterBoxPage, KeepsNoBoxOfTheShipmentWhosePageFailed) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    OVScanBoxShipDone& w = openOnFirstOption();
     w.cmdConfirmClicked();
     ASSERT_EQ(w.selectedTab(), "final");
     // The confirmed shipment with the most boxes.
