@@ -15,7 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Modal.h"
 #include "platform/SteadyWindows.h"
-#include "spapi/PageTokenGuard.h"
+#include "spapi/PageWalker.h"
 #include "spapi/SPAPIUtils.h"
 #include "sta/STAUtilities.h"
 #include "sta/frmSTADetails.h"
@@ -52,6 +52,16 @@ public:
         editor->setGeometry(option.rect);
     }
 };
+
+// The page a walk is handed when a stop was asked before a further page:
+// the walk ends on it as on a refused page, and the stopped download uses
+// nothing it read. (The first page, once asked for, comes back on its own.)
+template <class Page>
+Page stoppedPage() {
+    Page page;
+    page.error = QStringLiteral("The download was stopped");
+    return page;
+}
 
 QString workflowDate(const QDateTime& date) {
     return date.isValid() ? QLocale::c().toString(date.toLocalTime(), QStringLiteral("MM/dd/yyyy HH:mm")) : QString();
@@ -171,18 +181,25 @@ void ListingActiveWorkflow::LoadData() {
             const auto open = [&] { return !cycle.stopRequested(); };
             if (!cycle.toOwner([&] { if (self && !self->m_isClosed) self->showLoading(true); })) return;
             FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+            // Every page of plans before any row is shown: a page that fails
+            // is said once and nothing of the list is shown.
+            const PagesRead<ListInboundPlansResponse> plans = readEveryPage<ListInboundPlansResponse>({
+                .read = [&](const QString& token) {
+                    if (!token.isEmpty() && !open()) return std::optional(stoppedPage<ListInboundPlansResponse>());
+                    return std::optional(client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), token));
+                },
+                .failure = [](const ListInboundPlansResponse& page) { return page.errorText(); },
+                .nextToken = paginationNextToken<ListInboundPlansResponse>,
+                .what = QStringLiteral("Active workflows"),
+            });
+            if (!open()) return;
+            if (!plans.whole()) {
+                cycle.postToOwner([self, error = plans.error] {
+                    if (self && !self->m_isClosed) Utilities::ShowMessage_title_isError(error, QStringLiteral("Error"), true);
+                });
+            }
             QList<FeedManagerRowPtr> rows;
-            PageTokenGuard guard;
-            ListInboundPlansResponse page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), QString());
-            for (;;) {
-                if (!open()) return;
-                if (page.inboundPlans.isEmpty() && page.hasError()) {
-                    const QString error = page.errorText();
-                    cycle.postToOwner([self, error] {
-                        if (self && !self->m_isClosed) Utilities::ShowMessage_title_isError(error, QStringLiteral("Error"), true);
-                    });
-                    break;
-                }
+            for (const ListInboundPlansResponse& page : plans.pages) {
                 for (const InboundPlan2026& plan : page.inboundPlans) {
                     if (!open()) return;
                     FeedManagerRowPtr row;
@@ -190,38 +207,36 @@ void ListingActiveWorkflow::LoadData() {
                     rows.append(row);
                     cycle.toOwner([&] { if (self && !self->m_isClosed) self->addRowToUI(row); });
                 }
-                const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-                if (!guard.follow(next)) break;
-                page = client.listInboundPlans_paginationToken(QStringLiteral("ACTIVE"), guard.current());
             }
 
-            // The items of each plan, one plan at a time. A plan's counts are
-            // shown only once every page of its items was read: a page that
-            // fails leaves them blank, and the first such failure is shown
-            // once the counting is over.
+            // The items of each plan, one plan at a time, 0.6 s after every
+            // page. A plan's counts are shown only once every page of its
+            // items was read: a page that fails leaves them blank, and the
+            // first such failure is shown once the counting is over.
             QString itemsFailure;
             for (const FeedManagerRowPtr& row : rows) {
                 if (!open()) return;
+                const PagesRead<ListInboundPlanItemsResponse> items = readEveryPage<ListInboundPlanItemsResponse>({
+                    .read = [&](const QString& token) {
+                        if (!token.isEmpty() && !open()) return std::optional(stoppedPage<ListInboundPlanItemsResponse>());
+                        return std::optional(client.listInboundPlanItems_nextToken(row->inboundPlanId, token));
+                    },
+                    .failure = [](const ListInboundPlanItemsResponse& page) { return page.errorText(); },
+                    .nextToken = paginationNextToken<ListInboundPlanItemsResponse>,
+                    .beforePage = [&](int) { cycle.sleepFor(std::chrono::milliseconds(kItemPagePauseMs)); },
+                    .what = QStringLiteral("Plan %1 items").arg(row->inboundPlanId),
+                });
+                if (!open() || !cycle.sleepFor(std::chrono::milliseconds(kItemPagePauseMs))) return;
+                if (!items.whole()) {
+                    if (itemsFailure.isEmpty()) itemsFailure = items.error;
+                    continue;
+                }
                 qint64 skus = 0;
                 qint64 units = 0;
-                bool whole = true;
-                PageTokenGuard itemPages;
-                QString token;
-                for (;;) {
-                    const ListInboundPlanItemsResponse items = client.listInboundPlanItems_nextToken(row->inboundPlanId, token);
-                    if (!open() || !cycle.sleepFor(std::chrono::milliseconds(kItemPagePauseMs))) return;
-                    if (items.hasError()) {
-                        whole = false;
-                        if (itemsFailure.isEmpty()) itemsFailure = items.errorText();
-                        break;
-                    }
-                    skus += items.items.size();
-                    for (const PlanItem& item : items.items) units += item.quantity;
-                    const QString next = items.pagination ? items.pagination->nextToken.value_or(QString()) : QString();
-                    if (!itemPages.follow(next)) break;
-                    token = itemPages.current();
+                for (const ListInboundPlanItemsResponse& page : items.pages) {
+                    skus += page.items.size();
+                    for (const PlanItem& item : page.items) units += item.quantity;
                 }
-                if (!whole) continue;
                 cycle.toOwner([&] {
                     if (!self || self->m_isClosed) return;
                     row->skucount = skus;

@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "preferences/ShippingFromAddressUtils.h"
-#include "spapi/PageTokenGuard.h"
+#include "spapi/PageWalker.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -29,10 +29,6 @@ constexpr int kAfterQuestionMs = 500;
 constexpr int kBusyDrawMs = 200;
 
 const QString kShippedStatus = QStringLiteral("SHIPPED");
-
-QString nextShippedPlanToken(const ListInboundPlansResponse& page) {
-    return page.pagination && page.pagination->nextToken ? *page.pagination->nextToken : QString();
-}
 
 }  // namespace
 
@@ -89,34 +85,26 @@ bool ShippingAddressSetting::loadAddressFromSTA() {
         // (the first or a later one) shows its error and leaves the book as
         // it was, so a half list never replaces a whole one.
         FulfillmentInbound2024 api = FulfillmentInbound2024::InitUsingDefaultAccount();
-        QList<InboundPlan2026> plans;
-        QString failure;
-        ListInboundPlansResponse page = api.listInboundPlans_paginationToken(kShippedStatus, QString());
-        if (page.hasError()) {
-            failure = page.errorText();
-        } else {
-            plans.append(page.inboundPlans);
-            // The second page at once, a pause before each later one; a page
-            // token that comes back a second time ends the reading.
-            PageTokenGuard guard;
-            while (guard.follow(nextShippedPlanToken(page))) {
-                if (guard.pagesRead() >= 2) {
-                    Dispatch::runWaiting([] { Clock::instance().sleepFor(kShippedPlanPagePause); });
-                }
-                page = api.listInboundPlans_paginationToken(kShippedStatus, guard.current());
-                if (page.hasError()) {
-                    failure = page.errorText();
-                    break;
-                }
-                plans.append(page.inboundPlans);
-            }
-        }
-        if (!failure.isEmpty()) {
-            Utilities::ShowMessage_title_isError(failure, tr("Error"), true);
+        const PagesRead<ListInboundPlansResponse> read = readEveryPage<ListInboundPlansResponse>({
+            .read = [&](const QString& token) {
+                return std::optional(api.listInboundPlans_paginationToken(kShippedStatus, token));
+            },
+            .failure = [](const ListInboundPlansResponse& page) { return page.errorText(); },
+            .nextToken = paginationNextToken<ListInboundPlansResponse>,
+            // The second page at once, a pause before each later one.
+            .beforePage = [](int index) {
+                if (index >= 2) Dispatch::runWaiting([] { Clock::instance().sleepFor(kShippedPlanPagePause); });
+            },
+            .what = QStringLiteral("Shipped plans"),
+        });
+        if (!read.whole()) {
+            Utilities::ShowMessage_title_isError(read.error, tr("Error"), true);
         } else {
             allPagesRead = true;
             ShippingFromAddressUtils::resetAddress();
-            for (const InboundPlan2026& plan : plans) ShippingFromAddressUtils::saveAddress_isDefault(plan, false);
+            for (const ListInboundPlansResponse& page : read.pages) {
+                for (const InboundPlan2026& plan : page.inboundPlans) ShippingFromAddressUtils::saveAddress_isDefault(plan, false);
+            }
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);

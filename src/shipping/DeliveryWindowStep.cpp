@@ -2,7 +2,6 @@
 
 #include "app/Utilities.h"
 #include "inbound/FulfillmentInbound2024.h"
-#include "spapi/PageTokenGuard.h"
 
 #include <QLocale>
 
@@ -60,26 +59,16 @@ bool DeliveryWindowStep::generateDeliveryWindowOptions(const QString& shipmentId
 void DeliveryWindowStep::listDeliveryWindowOptions(const QString& shipmentId) {
     m_host.runStep(QStringLiteral("List Delivery Window Options ...."), [&] {
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-        const ListDeliveryWindowOptionsResponse first =
-            client.listDeliveryWindowOptions_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, QString());
-        if (first.hasError()) {
-            Utilities::ShowMessage_title_isError(first.errorText(), kWindowErrorTitle, true);
-            return false;
-        }
-        m_state._deliveryWindowOptions.append(first.deliveryWindowOptions);
-        PageTokenGuard guard;
-        QString next = first.pagination ? first.pagination->nextToken.value_or(QString()) : QString();
-        while (guard.follow(next)) {
-            m_host.pausePage(kPagePauseMs);
-            const ListDeliveryWindowOptionsResponse page =
-                client.listDeliveryWindowOptions_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, guard.current());
-            // A later page that fails leaves the windows unread, never fewer.
-            if (page.hasError()) {
-                Utilities::ShowMessage_title_isError(page.errorText(), kWindowErrorTitle, true);
-                return false;
-            }
+        // A later page that fails leaves the windows unread, never fewer.
+        const std::optional<QList<ListDeliveryWindowOptionsResponse>> pages =
+            m_host.readPages<ListDeliveryWindowOptionsResponse>(
+                [&](const QString& token) {
+                    return client.listDeliveryWindowOptions_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, token);
+                },
+                QStringLiteral("Delivery windows of %1").arg(shipmentId));
+        if (!pages) return false;
+        for (const ListDeliveryWindowOptionsResponse& page : *pages) {
             m_state._deliveryWindowOptions.append(page.deliveryWindowOptions);
-            next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
         }
         return true;
     });

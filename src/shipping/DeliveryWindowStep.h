@@ -13,8 +13,6 @@
 
 class DeliveryWindowStep {
 public:
-    static constexpr int kPagePauseMs = 1000;
-
     DeliveryWindowStep(ShipmentWizardHost& host, ShipmentWizardState& state) : m_host(host), m_state(state) {}
 
     // Sets _showDeliveryWindow from the chosen carrier's option.

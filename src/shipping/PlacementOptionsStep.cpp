@@ -6,17 +6,13 @@
 #include "app/store/StoreEntities.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "platform/Dispatch.h"
-#include "spapi/PageTokenGuard.h"
+#include "spapi/PageWalker.h"
 
 #include <algorithm>
 
 namespace {
 
 const QString kPlacementErrorTitle = QStringLiteral("Error");
-
-QString nextTokenOf(const ListPlacementOptionsResponse& page) {
-    return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-}
 
 }  // namespace
 
@@ -33,29 +29,24 @@ QString PlacementOptionsStep::lineName(int number, const PlacementOption& option
 std::optional<QList<PlacementOption>> PlacementOptionsStep::listAll(const QString& inboundPlanId,
                                                                     const std::function<void(int)>& pause) {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-    const ListPlacementOptionsResponse first = client.listPlacementOptions_nextToken(inboundPlanId, QString());
-    if (first.hasError()) {
-        Utilities::ShowMessage_title_isError(first.errorText(), kPlacementErrorTitle, true);
+    // A later page that fails leaves the list unread, never shorter: an
+    // option on it may be the accepted one.
+    const PagesRead<ListPlacementOptionsResponse> read = readEveryPage<ListPlacementOptionsResponse>({
+        .read = [&](const QString& token) {
+            return std::optional(client.listPlacementOptions_nextToken(inboundPlanId, token));
+        },
+        .failure = [](const ListPlacementOptionsResponse& page) { return page.errorText(); },
+        .nextToken = paginationNextToken<ListPlacementOptionsResponse>,
+        // No pause before the second page; 1.0 s before each later one.
+        .beforePage = [&](int index) { if (index >= 2) pause(kPagePauseMs); },
+        .what = QStringLiteral("Placement options of %1").arg(inboundPlanId),
+    });
+    if (!read.whole()) {
+        Utilities::ShowMessage_title_isError(read.error, kPlacementErrorTitle, true);
         return std::nullopt;
     }
-    QList<PlacementOption> options = first.placementOptions;
-    PageTokenGuard guard;
-    QString next = nextTokenOf(first);
-    bool firstFollow = true;
-    while (guard.follow(next)) {
-        // No pause before the second page; 1.0 s before each later one.
-        if (!firstFollow) pause(kPagePauseMs);
-        firstFollow = false;
-        const ListPlacementOptionsResponse page = client.listPlacementOptions_nextToken(inboundPlanId, guard.current());
-        // A later page that fails leaves the list unread, never shorter: an
-        // option on it may be the accepted one.
-        if (page.hasError()) {
-            Utilities::ShowMessage_title_isError(page.errorText(), kPlacementErrorTitle, true);
-            return std::nullopt;
-        }
-        options.append(page.placementOptions);
-        next = nextTokenOf(page);
-    }
+    QList<PlacementOption> options;
+    for (const ListPlacementOptionsResponse& page : read.pages) options.append(page.placementOptions);
     return options;
 }
 

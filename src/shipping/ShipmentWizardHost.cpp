@@ -34,3 +34,7 @@ bool ShipmentWizardHost::awaitOperation(const GeneralResponse& reply, const QStr
     if (reply.hasError()) Utilities::ShowMessage_title_isError(reply.errorText(), errorTitle, true);
     return false;
 }
+
+void ShipmentWizardHost::showPageFailure(const QString& error) {
+    Utilities::ShowMessage_title_isError(error, QStringLiteral("Error"), true);
+}

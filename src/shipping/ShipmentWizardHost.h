@@ -2,10 +2,14 @@
 // What the wizard's steps need of the wizard window: the status text and busy
 // state, the drawing slices and page pauses, the two choices' texts, and the
 // poller's delegate. GUI thread.
+#include "spapi/PageWalker.h"
+
+#include <QList>
 #include <QMap>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OperationStatusDelegate;
 struct GeneralResponse;
@@ -41,6 +45,30 @@ public:
     bool awaitOperation(const GeneralResponse& reply, const QString& stepTitle, bool showWarnings,
                         const QString& errorTitle, QMap<QString, QString>* held = nullptr);
 
+    // Every page of a list the wizard reads (`read` with each page's token),
+    // 1.0 s apart; none, its failure shown titled "Error", when a page could
+    // not be read: a list is never taken shorter than the marketplace holds it.
+    template <class Page>
+    std::optional<QList<Page>> readPages(const std::function<Page(const QString& token)>& read, const QString& what) {
+        PagesRead<Page> all = readEveryPage<Page>({
+            .read = [&](const QString& token) { return std::optional(read(token)); },
+            .failure = [](const Page& page) { return page.errorText(); },
+            .nextToken = paginationNextToken<Page>,
+            .beforePage = [this](int) { pausePage(kPagePauseMs); },
+            .what = what,
+        });
+        if (!all.whole()) {
+            showPageFailure(all.error);
+            return std::nullopt;
+        }
+        return std::move(all.pages);
+    }
+
     // The drawing slice before each step.
     static constexpr int kSliceMs = 500;
+    // The pause before each further page of a list.
+    static constexpr int kPagePauseMs = 1000;
+
+private:
+    static void showPageFailure(const QString& error);
 };

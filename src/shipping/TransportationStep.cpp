@@ -2,7 +2,6 @@
 
 #include "app/Utilities.h"
 #include "inbound/FulfillmentInbound2024.h"
-#include "spapi/PageTokenGuard.h"
 #include "sta/STAUtilities.h"
 
 #include <QLocale>
@@ -13,10 +12,6 @@ namespace {
 
 const QString kTransportErrorTitle = QStringLiteral("Error");
 
-template <class R>
-QString nextPageOf(const R& page) {
-    return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-}
 
 }  // namespace
 
@@ -77,33 +72,17 @@ bool TransportationStep::listTransportationOptions() {
 bool TransportationStep::listTransportationOption(const PlacementOption& option) {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const QString placementId = option.placementOptionId.value_or(QString());
-    auto take = [this](const ListTransportationOptionsResponse& page) {
+    const std::optional<QList<ListTransportationOptionsResponse>> pages = m_host.readPages<ListTransportationOptionsResponse>(
+        [&](const QString& token) {
+            return client.listTransportationOptions_placementOptionId_nextToken(m_state.inboundPlanId, placementId, token);
+        },
+        QStringLiteral("Transportation options of %1").arg(placementId));
+    if (!pages) return false;
+    for (const ListTransportationOptionsResponse& page : *pages) {
         for (const TransportationOption& each : page.transportationOptions) {
             // Only small-parcel ground transport is offered (letter case counts).
             if (each.shippingMode.value_or(QString()) == kGroundSmallParcel) m_state._transportationOptions.append(each);
         }
-    };
-    const ListTransportationOptionsResponse first =
-        client.listTransportationOptions_placementOptionId_nextToken(m_state.inboundPlanId, placementId, QString());
-    if (first.hasError()) {
-        Utilities::ShowMessage_title_isError(first.errorText(), kTransportErrorTitle, true);
-        return false;
-    }
-    take(first);
-    PageTokenGuard guard;
-    QString next = nextPageOf(first);
-    while (guard.follow(next)) {
-        // 1.0 s before each further page.
-        m_host.pausePage(kPagePauseMs);
-        const ListTransportationOptionsResponse page = client.listTransportationOptions_placementOptionId_nextToken(
-            m_state.inboundPlanId, placementId, guard.current());
-        // A later page that fails leaves the list unread, never shorter.
-        if (page.hasError()) {
-            Utilities::ShowMessage_title_isError(page.errorText(), kTransportErrorTitle, true);
-            return false;
-        }
-        take(page);
-        next = nextPageOf(page);
     }
     return true;
 }
@@ -123,28 +102,13 @@ bool TransportationStep::listShipmentBoxes() {
 bool TransportationStep::listShipmentBox(const Shipment& shipment) {
     FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
     const QString shipmentId = shipment.shipmentId.value_or(QString());
-    const ListShipmentBoxesResponse first =
-        client.listShipmentBoxes_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, QString());
-    if (first.hasError()) {
-        Utilities::ShowMessage_title_isError(first.errorText(), kTransportErrorTitle, true);
-        return false;
-    }
-    m_state._Boxes.append(first.boxes);
-    PageTokenGuard guard;
-    QString next = nextPageOf(first);
-    while (guard.follow(next)) {
-        // 1.0 s before each further page.
-        m_host.pausePage(kPagePauseMs);
-        const ListShipmentBoxesResponse page =
-            client.listShipmentBoxes_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, guard.current());
-        // A later page that fails leaves the list unread, never shorter.
-        if (page.hasError()) {
-            Utilities::ShowMessage_title_isError(page.errorText(), kTransportErrorTitle, true);
-            return false;
-        }
-        m_state._Boxes.append(page.boxes);
-        next = nextPageOf(page);
-    }
+    const std::optional<QList<ListShipmentBoxesResponse>> pages = m_host.readPages<ListShipmentBoxesResponse>(
+        [&](const QString& token) {
+            return client.listShipmentBoxes_shipmentId_nextToken(m_state.inboundPlanId, shipmentId, token);
+        },
+        QStringLiteral("Boxes of shipment %1").arg(shipmentId));
+    if (!pages) return false;
+    for (const ListShipmentBoxesResponse& page : *pages) m_state._Boxes.append(page.boxes);
     return true;
 }
 

@@ -22,7 +22,6 @@ public:
 
 class TransportationStep {
 public:
-    static constexpr int kPagePauseMs = 1000;
     static inline const QString kGroundSmallParcel = QStringLiteral("GROUND_SMALL_PARCEL");
     static inline const QString kPartnered = QStringLiteral("AMAZON_PARTNERED_CARRIER");
 

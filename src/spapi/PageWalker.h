@@ -42,6 +42,13 @@ QString unreadableText();
 
 }  // namespace PageWalk
 
+// The next-page token of a reply that carries it as `pagination.nextToken`;
+// "" on the last page.
+template <class Page>
+QString paginationNextToken(const Page& page) {
+    return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
+}
+
 template <class Page>
 struct PagesRead {
     QList<Page> pages;  // every page, in order; empty when the list failed

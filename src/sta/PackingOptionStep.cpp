@@ -6,7 +6,7 @@
 #include "app/store/StoreEntities.h"
 #include "inbound/FulfillmentInbound2024.h"
 #include "platform/Log.h"
-#include "spapi/PageTokenGuard.h"
+#include "spapi/PageWalker.h"
 #include "sta/FloatDecimal.h"
 #include "sta/PlanCancellation.h"
 #include "sta/STAUtilities.h"
@@ -104,15 +104,20 @@ bool PackingOptionStep::storeOption(const PackingOption& option) {
         Log::write(QStringLiteral("Packing option %1 was confirmed before; its pack groups are stored again").arg(optionId));
     }
     bool complete = savePackingOption(*held) && DeletePackingGroups();
-    if (complete) {
-        const QStringList groups = held->packingGroups.value_or(QStringList());
-        qint32 ord = 0;
-        for (const QString& groupId : groups) {
-            if (!listPackingGroupItems_packingGroupId_ord(m_state.inboundPlanId, groupId, ++ord)) {
-                complete = false;
-                break;
-            }
+    // Every group's items, every page of them, before any group is stored:
+    // a page that fails leaves none of the option's groups stored.
+    QList<QList<InventoryItem>> groupItems;
+    const QStringList groups = complete ? held->packingGroups.value_or(QStringList()) : QStringList();
+    for (const QString& groupId : groups) {
+        std::optional<QList<InventoryItem>> items = readPackingGroupItems(m_state.inboundPlanId, groupId);
+        if (!items) {
+            complete = false;
+            break;
         }
+        groupItems.append(std::move(*items));
+    }
+    for (qint32 ord = 1; complete && ord <= groupItems.size(); ++ord) {
+        complete = storePackingGroup(groups.at(ord - 1), ord, groupItems.at(ord - 1));
     }
     if (complete) complete = UpdateReady();
     if (!complete) {
@@ -201,60 +206,74 @@ bool PackingOptionStep::DeletePackingGroups() {
 
 bool PackingOptionStep::listPackingGroupItems_packingGroupId_ord(const QString& planId, const QString& groupId,
                                                                   qint32 ord) {
-    bool stored = false;
+    const std::optional<QList<InventoryItem>> items = readPackingGroupItems(planId, groupId);
+    return items && storePackingGroup(groupId, ord, *items);
+}
+
+std::optional<QList<InventoryItem>> PackingOptionStep::readPackingGroupItems(const QString& planId,
+                                                                              const QString& groupId) {
+    std::optional<QList<InventoryItem>> items;
     try {
         m_host.setProcessStatus(QStringLiteral("Download Packing Group Items ..."));
         m_host.controlStatus(true);
         m_host.runLoopSlice(kSliceMs);
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-        const ListPackingGroupItemsResponse first =
-            client.listPackingGroupItems_packingGroupId_nextToken(planId, groupId, QString());
-        if (first.hasError()) {
-            Utilities::ShowMessage_title_isError(first.errorText(), kPackErrorTitle, true);
-        } else if (createPackingGroup_GroupName_ord(groupId, QStringLiteral("Pack group %1").arg(ord), ord) &&
-                   savePackingGroupDetails_items(groupId, first.items)) {
-            stored = true;
-            PageTokenGuard guard;
-            QString next = first.pagination ? first.pagination->nextToken.value_or(QString()) : QString();
-            while (stored && guard.follow(next)) {
-                WorkflowPacing::pause(kPagePauseMs);
-                const ListPackingGroupItemsResponse page =
-                    client.listPackingGroupItems_packingGroupId_nextToken(planId, groupId, guard.current());
-                if (page.hasError()) {
-                    Utilities::ShowMessage_title_isError(page.errorText(), kPackErrorTitle, true);
-                    stored = false;
-                    break;
-                }
-                stored = savePackingGroupDetails_items(groupId, page.items);
-                next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-            }
-            if (guard.stoppedOnRepeat()) {
-                Log::write(QStringLiteral("Pack group %1: a page token came back again; its items are incomplete").arg(groupId));
-                stored = false;
-            }
+        const PagesRead<ListPackingGroupItemsResponse> read = readEveryPage<ListPackingGroupItemsResponse>({
+            .read = [&](const QString& token) {
+                return std::optional(client.listPackingGroupItems_packingGroupId_nextToken(planId, groupId, token));
+            },
+            .failure = [](const ListPackingGroupItemsResponse& page) { return page.errorText(); },
+            .nextToken = paginationNextToken<ListPackingGroupItemsResponse>,
+            .beforePage = [](int) { WorkflowPacing::pause(kPagePauseMs); },
+            .what = QStringLiteral("Pack group %1 items").arg(groupId),
+        });
+        if (read.whole()) {
+            items.emplace();
+            for (const ListPackingGroupItemsResponse& page : read.pages) items->append(page.items);
+        } else {
+            Utilities::ShowMessage_title_isError(read.error, kPackErrorTitle, true);
         }
     } catch (const std::exception& e) {
         Utilities::LogException_showMsg(e, true);
-        stored = false;
+        items.reset();
     }
     m_host.controlStatus(false);
-    return stored;
+    return items;
+}
+
+bool PackingOptionStep::storePackingGroup(const QString& groupId, qint32 ord, const QList<InventoryItem>& items) {
+    StoreContext* context = packingContext();
+    if (!context) return false;
+    insertPackingGroup(context, groupId, QStringLiteral("Pack group %1").arg(ord), ord);
+    insertPackingGroupDetails(context, groupId, items);
+    return savePacking(context);
 }
 
 bool PackingOptionStep::createPackingGroup_GroupName_ord(const QString& groupId, const QString& name, qint32 ord) {
     StoreContext* context = packingContext();
     if (!context) return false;
-    auto* group = context->insertNewObject<PackingGroups>();
-    group->setPackinggroupid(groupId);
-    group->setBatchid(m_state.staid);
-    group->setGroupname(name);
-    group->setOrd(ord);
+    insertPackingGroup(context, groupId, name, ord);
     return savePacking(context);
 }
 
 bool PackingOptionStep::savePackingGroupDetails_items(const QString& groupId, const QList<InventoryItem>& items) {
     StoreContext* context = packingContext();
     if (!context) return false;
+    insertPackingGroupDetails(context, groupId, items);
+    return savePacking(context);
+}
+
+void PackingOptionStep::insertPackingGroup(StoreContext* context, const QString& groupId, const QString& name,
+                                           qint32 ord) {
+    auto* group = context->insertNewObject<PackingGroups>();
+    group->setPackinggroupid(groupId);
+    group->setBatchid(m_state.staid);
+    group->setGroupname(name);
+    group->setOrd(ord);
+}
+
+void PackingOptionStep::insertPackingGroupDetails(StoreContext* context, const QString& groupId,
+                                                  const QList<InventoryItem>& items) {
     for (const InventoryItem& item : items) {
         auto* row = context->insertNewObject<PackingGroupDetails>();
         row->setId(Utilities::getNewId());
@@ -266,8 +285,6 @@ bool PackingOptionStep::savePackingGroupDetails_items(const QString& groupId, co
         row->setQuantity(item.quantity);
         row->setExpiration(item.expiration.value_or(QStringLiteral("")));
     }
-    // A page's items are written in one save.
-    return savePacking(context);
 }
 
 bool PackingOptionStep::UpdateReady() {

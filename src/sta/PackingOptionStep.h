@@ -3,9 +3,11 @@
 // waited for), its id, fee and discount stored on the batch, the batch's
 // earlier pack groups deleted, and every pack group of the option stored as
 // "Pack group %d" with its position as `ord`, with every page of its items
-// (1 s apart). Only when all of that is stored and saved is the batch marked
-// ready; a group or page that cannot be read, or a save that fails, stops
-// the step with "The pack groups could not be stored completely. Please
+// (1 s apart). Every page of every group is read before any group is
+// stored, so a page that cannot be read leaves none of them stored. Only
+// when all of that is stored and saved is the batch marked ready; a group or
+// page that cannot be read (its error shown once), or a save that fails,
+// stops the step with "The pack groups could not be stored completely. Please
 // confirm again." and the batch stays not ready. Confirming again replaces
 // what was stored, without confirming an option the batch already holds.
 // In update mode the plan the new one replaces is then cancelled.
@@ -17,6 +19,7 @@
 
 #include <optional>
 
+class StoreContext;
 class WorkflowHost;
 struct WorkflowState;
 
@@ -42,9 +45,15 @@ public:
     bool savePackingOption(const PackingOption& option);
     // Every pack group of the batch with its items deleted; saved.
     bool DeletePackingGroups();
-    // The group's items page by page, stored with the group; false when a
-    // page could not be read or a save failed.
+    // Every page of the group's items, then the group stored with them in
+    // one save; false when a page could not be read (nothing stored) or the
+    // save failed.
     bool listPackingGroupItems_packingGroupId_ord(const QString& planId, const QString& groupId, qint32 ord);
+    // Every page of the group's items; none (the failure shown) when a page
+    // could not be read.
+    std::optional<QList<InventoryItem>> readPackingGroupItems(const QString& planId, const QString& groupId);
+    // The group as "Pack group <ord>" with its items, in one save.
+    bool storePackingGroup(const QString& groupId, qint32 ord, const QList<InventoryItem>& items);
     bool createPackingGroup_GroupName_ord(const QString& groupId, const QString& name, qint32 ord);
     bool savePackingGroupDetails_items(const QString& groupId, const QList<InventoryItem>& items);
     // Batch.isready = 1; saved. False when not saved.
@@ -58,6 +67,9 @@ private:
     // confirmation of another option settled as holding it: the seller is
     // told it is kept. None (shown) when it is not among the options offered.
     std::optional<PackingOption> heldOption(const QString& heldId);
+    // Rows inserted into `context`, not saved.
+    void insertPackingGroup(StoreContext* context, const QString& groupId, const QString& name, qint32 ord);
+    void insertPackingGroupDetails(StoreContext* context, const QString& groupId, const QList<InventoryItem>& items);
 
     WorkflowHost& m_host;
     WorkflowState& m_state;

@@ -8,7 +8,7 @@
 #include "inbound/FulfillmentInbound2024.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "spapi/PageTokenGuard.h"
+#include "spapi/PageWalker.h"
 #include "sta/LostPlanWatch.h"
 #include "sta/PlanCancellation.h"
 #include "sta/STAUtilities.h"
@@ -443,30 +443,20 @@ void PlanCreationStep::listPackingOptions(const QString& planId) {
         m_host.controlStatus(true);
         m_host.runLoopSlice(kSliceMs);
         FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
-        auto take = [this](const ListPackingOptionsResponse& page) {
+        // A page that fails is shown: the options are not all known, so
+        // none is offered.
+        const PagesRead<ListPackingOptionsResponse> read = readEveryPage<ListPackingOptionsResponse>({
+            .read = [&](const QString& token) { return std::optional(client.listPackingOptions_nextToken(planId, token)); },
+            .failure = [](const ListPackingOptionsResponse& page) { return page.errorText(); },
+            .nextToken = paginationNextToken<ListPackingOptionsResponse>,
+            .beforePage = [](int) { WorkflowPacing::pause(kPagePauseMs); },
+            .what = QStringLiteral("Packing options of %1").arg(planId),
+        });
+        if (!read.whole()) Utilities::ShowMessage_title_isError(read.error, kPlanErrorTitle, true);
+        for (const ListPackingOptionsResponse& page : read.pages) {
             for (const PackingOption& option : page.packingOptions) {
                 if (option.status && option.status->compare(QLatin1String("EXPIRED"), Qt::CaseInsensitive) == 0) continue;
                 m_state.PackingOptions.append(option);
-            }
-        };
-        const ListPackingOptionsResponse first = client.listPackingOptions_nextToken(planId, QString());
-        if (first.hasError()) {
-            Utilities::ShowMessage_title_isError(first.errorText(), kPlanErrorTitle, true);
-        } else {
-            take(first);
-            PageTokenGuard guard;
-            QString next = first.pagination ? first.pagination->nextToken.value_or(QString()) : QString();
-            while (guard.follow(next)) {
-                WorkflowPacing::pause(kPagePauseMs);
-                const ListPackingOptionsResponse page = client.listPackingOptions_nextToken(planId, guard.current());
-                // A later page that fails is shown: the options are not all known.
-                if (page.hasError()) {
-                    Utilities::ShowMessage_title_isError(page.errorText(), kPlanErrorTitle, true);
-                    m_state.PackingOptions.clear();
-                    break;
-                }
-                take(page);
-                next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
             }
         }
     } catch (const std::exception& e) {

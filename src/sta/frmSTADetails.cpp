@@ -129,9 +129,7 @@ void frmSTADetails::LoadData() {
                     return std::optional(client.listInboundPlanItems_nextToken(m_inboundPlanId, token));
                 },
             .failure = [](const ListInboundPlanItemsResponse& page) { return page.errorText(); },
-            .nextToken = [](const ListInboundPlanItemsResponse& page) {
-                return page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-            },
+            .nextToken = paginationNextToken<ListInboundPlanItemsResponse>,
             .beforePage = [](int) { WorkflowPacing::pause(kPagePauseMs); },
             .what = QStringLiteral("Plan %1 items").arg(m_inboundPlanId),
         });

@@ -8,6 +8,7 @@
 #include "sta/STAUtilities.h"
 #include "sta/frmSTADetails.h"
 #include "support/InsideWaits.h"
+#include "support/LaterPageFaults.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -266,6 +267,90 @@ TEST_F(ActiveWorkflowsTest, APlanWhoseLaterItemPageFailsShowsNoCountsAndTheFailu
         EXPECT_EQ(alerts.last().windowTitle, "Error");
     }
 }
+
+// A later page that fails is no end of a list: a failed page of plans lists
+// no plan of the pages before it and counts none; a failed page of a plan's
+// items leaves that plan's counts blank. Either failure is shown once.
+const QString kPlansListPath = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans");
+
+class ActiveWorkflowsLaterPage : public ActiveWorkflowsTest, public ::testing::WithParamInterface<LaterPageFault> {
+protected:
+    // Loads the tab, its download armed by `arm`; waits until it ended and
+    // its one message was shown.
+    // `arm` has the ids of the plans "Plan 0" to "Plan 2".
+    void loadFailing(int rows, const std::function<void(const QStringList& ids)>& arm) {
+        const QDateTime base = clock->now().addDays(-1);
+        QStringList ids;
+        for (int i = 0; i < 3; ++i) {
+            ids << sb.addInboundPlan(
+                plan(QStringLiteral("Plan %1").arg(i), base.addSecs(i * 60), {item("A", 1), item("B", 2)}));
+        }
+        arm(ids);
+        tab.InitMe();
+        const bool ended = loaded(rows);
+        sb.clearFaults();
+        ASSERT_TRUE(ended) << tab.data().size() << " rows";
+        ASSERT_TRUE(waitUntil([&] { return alerts.count() > 0; }));
+        InsideWaits::letEventsRun();
+        EXPECT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().windowTitle, "Error");
+    }
+    int itemPageReads() const {
+        int n = 0;
+        for (const SandboxRequest& r : sb.requests(kPlansListPath)) n += r.path.endsWith(QLatin1String("/items"));
+        return n;
+    }
+};
+using ActiveWorkflowsLaterPlansPage = ActiveWorkflowsLaterPage;
+
+TEST_P(ActiveWorkflowsLaterPlansPage, AFailedPageOfPlansListsAndCountsNoPlan) {
+    sb.setInboundPageSize(2);
+    loadFailing(0, [&](const QStringList&) {
+        sb.delayNext(1, 0, kPlansListPath);  // the first page passes
+        GetParam().arm(sb, kPlansListPath, R"({"pagination":{}})");
+    });
+    EXPECT_EQ(tab.tbTable->rowCount(), 0);
+    EXPECT_EQ(itemPageReads(), 0);
+}
+
+// The plans' list is optional in the marketplace's model: a page without it
+// is an empty page, the end of the list when it names no next page (as a
+// first page without it is an account without plans), not a failed page.
+INSTANTIATE_TEST_SUITE_P(Faults, ActiveWorkflowsLaterPlansPage,
+                         ::testing::ValuesIn(laterPageFaultsExcept("SuccessWithoutItsList")), laterPageFaultName);
+
+TEST_F(ActiveWorkflowsTest, ALaterPageOfPlansWithoutTheListEndsTheList) {
+    sb.setInboundPageSize(2);
+    const QDateTime base = clock->now().addDays(-1);
+    for (int i = 0; i < 3; ++i) sb.addInboundPlan(plan(QStringLiteral("Plan %1").arg(i), base.addSecs(i * 60)));
+    sb.delayNext(1, 0, kPlansListPath);
+    sb.answerNext(1, 200, R"({"pagination":{}})", kPlansListPath);
+    tab.InitMe();
+    ASSERT_TRUE(loaded(2));
+    EXPECT_EQ(alerts.count(), 0u) << alerts.last().message.toStdString();
+}
+
+TEST_P(ActiveWorkflowsLaterPage, AFailedPageOfAPlansItemsLeavesItsCountsBlank) {
+    sb.setInboundPageSize(1);
+    loadFailing(3, [&](const QStringList& ids) {
+        const QString items = kPlansListPath + QLatin1Char('/') + ids[1] + QStringLiteral("/items");
+        sb.delayNext(1, 0, items);  // the first page of its items passes
+        GetParam().arm(sb, items, R"({"pagination":{}})");
+    });
+    const FeedManagerRowPtr failed = byName("Plan 1");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->skucount, -1);
+    EXPECT_EQ(failed->items, -1);
+    EXPECT_EQ(tab.cellText(static_cast<int>(tab.filteredData().indexOf(failed)), "items"), "");
+    for (const char* whole : {"Plan 0", "Plan 2"}) {
+        SCOPED_TRACE(whole);
+        ASSERT_TRUE(byName(whole));
+        EXPECT_EQ(byName(whole)->skucount, 2);
+        EXPECT_EQ(byName(whole)->items, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ActiveWorkflowsLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(ActiveWorkflowsTest, AnAccountWithoutActivePlansEndsTheLoadingAtOnce) {
     sb.addInboundPlan(plan("Shipped", clock->now(), {}, "SHIPPED"));

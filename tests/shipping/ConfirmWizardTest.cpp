@@ -7,6 +7,7 @@
 #include "shipping/OVShipmentView.h"
 #include "platform/Browser.h"
 #include "platform/Dispatch.h"
+#include "support/LaterPageFaults.h"
 #include "support/LocalZone.h"
 
 #include <QDateEdit>
@@ -388,6 +389,49 @@ TEST_F(WizardTest, AMissingCarrierOrAFailedShipmentsSaveSendsNoTransportation) {
     EXPECT_EQ(w.selectedTab(), "tab1");
 }
 
+// A later page of a shipment's delivery windows that fails is no end of its
+// windows: none of them is kept (no earliest or latest date comes from part
+// of them), the failure is shown once, and the next carrier choice lists
+// them again, whole.
+class WizardLaterPage : public WizardTest, public ::testing::WithParamInterface<LaterPageFault> {
+protected:
+    // The wizard of a packed plan, on the carriers of its first placement option.
+    OVScanBoxShipDone& openOnFirstOption() {
+        plan = packedPlan();
+        storeBatch(plan);
+        OVScanBoxShipDone& w = openWizard(plan);
+        next(0);
+        return w;
+    }
+    QString plan;
+};
+using DeliveryWindowLaterPage = WizardLaterPage;
+
+TEST_P(DeliveryWindowLaterPage, KeepsNoWindowOfTheShipmentAndListsThemAgain) {
+    OVScanBoxShipDone& w = openOnFirstOption();
+    const QString first = w.selectedPlacementOption()->shipmentIds.value_or(QStringList()).value(0);
+    const auto windowsOfFirst = [&] {
+        int n = 0;
+        for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) n += o.shipmentId == first;
+        return n;
+    };
+    sb.setInboundPageSize(1);
+    const QString windows = kApiPlans + "/" + plan + "/shipments/" + first + "/deliveryWindowOptions";
+    sb.delayNext(2, 0, windows);  // the generate and the first page pass
+    GetParam().arm(sb, windows, R"({"pagination":{}})");
+    const size_t shown = alerts.count();
+    chooseCarrier("FedEx Ground");
+    sb.clearFaults();
+    EXPECT_EQ(windowsOfFirst(), 0);
+    EXPECT_EQ(alerts.count(), shown + 1) << alertTexts().join(" | ").toStdString();
+
+    chooseCarrier("United Parcel Service Inc. (Amazon Partnered)");
+    chooseCarrier("FedEx Ground");
+    EXPECT_EQ(windowsOfFirst(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeliveryWindowLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
+
 TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirmedBeforeTheCarrier) {
     const QString plan = packedPlan();
     storeBatch(plan);
@@ -569,6 +613,43 @@ TEST_F(WizardTest, RenamingTrimsAsksAndKeepsTheOldNameOnAnError) {
     w.vwConfirmedShipment->tiles()[1]->cmdShipmentClicked();
     EXPECT_EQ(w.lblShipmentId->text(), *w.state()._dtShipments[1]->shipmentConfirmationId);
 }
+
+// A later page of a shipment's boxes that fails is no end of its boxes: the
+// final tab of a confirmed plan, opened again, keeps none of that shipment's
+// boxes (no label or list is made from part of them), and the failure is
+// shown once.
+using FinalTabLaterBoxPage = WizardLaterPage;
+
+TEST_P(FinalTabLaterBoxPage, KeepsNoBoxOfTheShipmentWhosePageFailed) {
+    OVScanBoxShipDone& w = openOnFirstOption();
+    w.cmdConfirmClicked();
+    ASSERT_EQ(w.selectedTab(), "final");
+    // The confirmed shipment with the most boxes.
+    QMap<QString, int> boxesOf;
+    for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) boxesOf.insert(row->shipmentid, 0);
+    for (const Box& box : w.state()._Boxes) {
+        if (boxesOf.contains(box.shipmentId.value_or(QString()))) ++boxesOf[box.shipmentId.value_or(QString())];
+    }
+    ASSERT_FALSE(boxesOf.isEmpty());
+    const QString shipmentId = *std::max_element(boxesOf.keyBegin(), boxesOf.keyEnd(), [&](const QString& a, const QString& b) {
+        return boxesOf[a] < boxesOf[b];
+    });
+    ASSERT_GE(boxesOf[shipmentId], 2);
+    w.cmdConfirmClicked();
+
+    sb.setInboundPageSize(1);
+    const QString boxes = kApiPlans + QStringLiteral("/%1/shipments/%2/boxes").arg(plan, shipmentId);
+    sb.delayNext(1, 0, boxes);  // the first page passes
+    GetParam().arm(sb, boxes, R"({"pagination":{}})");
+    const size_t shown = alerts.count();
+    OVScanBoxShipDone& again = openWizard(plan);
+    sb.clearFaults();
+    ASSERT_EQ(again.selectedTab(), "final");
+    for (const Box& box : again.state()._Boxes) EXPECT_NE(box.shipmentId.value_or(QString()), shipmentId);
+    EXPECT_EQ(alerts.count(), shown + 1) << alertTexts().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FinalTabLaterBoxPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(WizardTest, TheFinalTabServesPackageLabelsBoxListsAndDetails) {
     RecordingBrowser browser;

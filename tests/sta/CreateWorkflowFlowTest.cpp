@@ -13,6 +13,7 @@
 #include "sta/STAUtilities.h"
 #include "sta/UnknownCreates.h"
 #include "support/InsideWaits.h"
+#include "support/LaterPageFaults.h"
 #include "support/StoreTableAway.h"
 #include "support/StoreWritesRefused.h"
 
@@ -341,14 +342,27 @@ TEST_F(Flow, PackGroupItemsThatCannotBeReadWhenTheGroupsAreReplacedAreShownAndNo
     confirmReview();
     const QString plan = w.inboundPlanId();
     choose(1);
-    // The first group and its item are stored; the second group's page fails.
+    // The second group's page fails: no group is stored.
     handleDialogs(4);
     const QString groupsPath = QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/packingGroups/").arg(plan);
     sb.injectFault(SandboxFault{SandboxFault::Kind::Delay, 1, groupsPath, 500, 0});
     sb.failNext(2, 503, groupsPath);
     clickOK();
     ASSERT_FALSE(STAUtilities::isBatchReady("ORPHAN"));
-    ASSERT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 1);
+    ASSERT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 0);
+    // A group with its item, as a confirmation whose groups were stored but
+    // whose ready mark was not leaves them.
+    auto* leftover = ctx()->insertNewObject<PackingGroups>();
+    leftover->setPackinggroupid(QStringLiteral("pg-earlier"));
+    leftover->setBatchid(QStringLiteral("ORPHAN"));
+    leftover->setGroupname(QStringLiteral("Pack group 1"));
+    leftover->setOrd(1);
+    auto* leftoverItem = ctx()->insertNewObject<PackingGroupDetails>();
+    leftoverItem->setId(QStringLiteral("pg-earlier-1"));
+    leftoverItem->setPackinggroupid(QStringLiteral("pg-earlier"));
+    leftoverItem->setMsku(kBook);
+    leftoverItem->setQuantity(1);
+    save();
 
     // Confirmed again while the stored items cannot be read: the store's error is shown and
     // nothing is replaced.
@@ -376,6 +390,43 @@ TEST_F(Flow, PackGroupItemsThatCannotBeReadWhenTheGroupsAreReplacedAreShownAndNo
     EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 2);
     EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
 }
+
+// A later page of a pack group's items that fails stores none of the
+// option's groups: the batch holds no group and no item and is not ready; the
+// page's failure is shown once, then the step's own message. Confirming
+// again stores them whole, without a second confirmation.
+class FlowLaterPage : public Flow, public ::testing::WithParamInterface<LaterPageFault> {};
+
+TEST_P(FlowLaterPage, AFailedPageOfPackGroupItemsStoresNoGroup) {
+    sb.setInboundPageSize(1);
+    addBatch("LATER", {Line{kBook, 1}, Line{kTv, 1}});
+    OVStartNewBatch& w = open("LATER");
+    confirmReview();
+    choose(0);  // one group of both items: a page for each
+    handleDialogs(2);
+    const QString groupsPath =
+        QStringLiteral("/inbound/fba/2024-03-20/inboundPlans/%1/packingGroups/").arg(w.inboundPlanId());
+    sb.delayNext(1, 0, groupsPath);  // the first page passes
+    GetParam().arm(sb, groupsPath, R"({"pagination":{}})");
+    const size_t shownBefore = alerts.count();
+    clickOK();
+    sb.clearFaults();
+    EXPECT_GE(requestsOf("GET", "/packingGroups/"), 2);
+    EXPECT_TRUE(groupsOf("LATER").isEmpty());
+    EXPECT_EQ(ctx()->count(PackingGroupDetails::fetchRequest()), 0);
+    EXPECT_FALSE(STAUtilities::isBatchReady("LATER"));
+    EXPECT_EQ(alerts.count(), shownBefore + 2) << alertTexts().join(" | ").toStdString();
+    EXPECT_EQ(alerts.last().message, PackingOptionStep::incompleteText());
+    EXPECT_EQ(currentTab(), "tab1");
+
+    clickOK();
+    EXPECT_TRUE(STAUtilities::isBatchReady("LATER")) << alertTexts().join(" | ").toStdString();
+    ASSERT_EQ(groupsOf("LATER").size(), 1);
+    EXPECT_EQ(itemsOf(groupsOf("LATER")[0]->packinggroupid()).size(), 2);
+    EXPECT_EQ(requestsOf("POST", "/confirmation"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FlowLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(Flow, ABatchRowThatCannotBeReadWhenThePackingOptionIsConfirmedAgainSendsNothing) {
     addBatch("REREAD", {Line{kBook, 1}, Line{kTv, 1}});

@@ -50,6 +50,16 @@ inline const std::vector<LaterPageFault>& laterPageFaults() {
     return faults;
 }
 
+// The faults but the one named, for a list whose model lets a page go
+// without its list (such a page is an empty page, not a fault).
+inline std::vector<LaterPageFault> laterPageFaultsExcept(const std::string& name) {
+    std::vector<LaterPageFault> kept;
+    for (const LaterPageFault& fault : laterPageFaults()) {
+        if (name != fault.name) kept.push_back(fault);
+    }
+    return kept;
+}
+
 inline std::string laterPageFaultName(const ::testing::TestParamInfo<LaterPageFault>& info) {
     return info.param.name;
 }
