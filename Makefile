@@ -6,6 +6,10 @@
 #   make smoke  build the tests without sanitizers and run the web engine's smoke test
 
 JOBS        ?= $(shell nproc)
+# Test cases spend much of their time waiting (the sandbox's replies, the
+# windows' timers, a child program's start-up), so twice as many run as
+# there are cores.
+TEST_JOBS   ?= $(shell echo $$(( $$(nproc) * 2 )))
 TEST_DIR    := build/test
 RELEASE_DIR := build/release
 SMOKE_DIR   := build/smoke
@@ -37,7 +41,7 @@ build-release: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 test: build-test
-	cd $(TEST_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd $(TEST_DIR) && ctest -j $(TEST_JOBS) --output-on-failure --timeout 300
 
 $(SMOKE_DIR)/build.ninja:
 	cmake -S . -B $(SMOKE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BENCH=OFF
