@@ -324,7 +324,7 @@ TEST_F(WizardTest, ARefusedDeliveryWindowGenerateIsSentAndShownOncePerCarrierCho
 }
 
 TEST_F(WizardTest, AFailedPlacementConfirmationStoresNothingAndIsSentAgain) {
-    const QString plan = packedOnCarriers();
+    packedOnCarriers();
     OVScanBoxShipDone& w = *wizard;
     sb.scriptInboundOperation("confirmPlacementOption",
                               Sandbox::InboundOperationScript::after(
@@ -347,7 +347,7 @@ TEST_F(WizardTest, AFailedPlacementConfirmationStoresNothingAndIsSentAgain) {
 }
 
 TEST_F(WizardTest, AMissingCarrierOrAFailedShipmentsSaveSendsNoTransportation) {
-    const QString plan = packedOnCarriers();
+    packedOnCarriers();
     OVScanBoxShipDone& w = *wizard;
     // The partnered carrier no longer quoted for the second shipment.
     const QString second = w.state()._dtShipments[1]->shipmentid;
@@ -418,7 +418,7 @@ TEST_P(DeliveryWindowLaterPage, KeepsNoWindowOfTheShipmentAndListsThemAgain) {
 INSTANTIATE_TEST_SUITE_P(Faults, DeliveryWindowLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirmedBeforeTheCarrier) {
-    const QString plan = packedOnCarriers();
+    packedOnCarriers();
     OVScanBoxShipDone& w = *wizard;
     EXPECT_FALSE(w.state()._showDeliveryWindow);
     chooseCarrier("FedEx Ground");
@@ -468,7 +468,7 @@ TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirme
 // which confirms as it stands; a day no window starts on is refused with the
 // days that can be chosen.
 TEST_F(WizardTest, TheDeliveryWindowDateStartsOnTheFirstWindowAndARefusalNamesTheDays) {
-    const QString plan = packedOnCarriers("FedEx Ground");
+    packedOnCarriers("FedEx Ground");
     OVScanBoxShipDone& w = *wizard;
     ASSERT_EQ(w.vwShipment->tiles().size(), 2);
     QMap<QString, QList<QDate>> days;
@@ -510,7 +510,7 @@ TEST_F(WizardTest, TheDeliveryWindowDateStartsOnTheFirstWindowAndARefusalNamesTh
 }
 
 TEST_F(WizardTest, AFailedWindowConfirmationBuysNoCarrierAndTheNextConfirmConfirmsEveryWindowAgain) {
-    const QString plan = packedOnCarriers("FedEx Ground");
+    packedOnCarriers("FedEx Ground");
     OVScanBoxShipDone& w = *wizard;
     for (const ScanBoxShipShipmentPtr& row : w.mutableState()._dtShipments) {
         std::optional<QDateTime> first;

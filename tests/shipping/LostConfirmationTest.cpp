@@ -411,7 +411,7 @@ class StillRunningConfirmation : public WizardTest, public ::testing::WithParamI
 
 TEST_P(StillRunningConfirmation, TheNextConfirmFollowsItsOperationFirst) {
     const RunningCase c = GetParam();
-    const QString plan = packedOnCarriers();
+    packedOnCarriers();
     OVScanBoxShipDone& w = *wizard;
     const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
     // Running at its first reading, ended at the second.
