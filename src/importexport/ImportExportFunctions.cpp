@@ -548,44 +548,6 @@ std::optional<QString> ImportExportFunctions::decodeListText(const QByteArray& b
     return text;
 }
 
-QString ImportExportFunctions::importSummary(const QString& fileName, qint64 newRows, qint64 addedToRows,
-                                             const ImportReport& report) {
-    QStringList lines;
-    if (!report.nothingRead.isEmpty()) {
-        lines << QStringLiteral("Nothing was imported from %1: %2.").arg(fileName, report.nothingRead);
-    } else {
-        lines << QStringLiteral("Rows imported from %1: %2 (%3 new, %4 added to rows already in the list).")
-                     .arg(fileName)
-                     .arg(newRows + addedToRows)
-                     .arg(newRows)
-                     .arg(addedToRows);
-    }
-    if (report.encoding == QLatin1String("Windows-1252")) {
-        lines << QStringLiteral("The file is not UTF-8 text: it was read as Windows-1252.");
-    }
-    if (!report.refused.isEmpty()) {
-        lines << QString() << QStringLiteral("Lines refused: %1").arg(report.refused.size());
-        for (const ImportReport::Line& line : report.refused) {
-            lines << QStringLiteral("Line %1: %2").arg(line.number).arg(line.text);
-        }
-    }
-    if (!report.mergedWithValuesNotTaken.isEmpty()) {
-        lines << QString()
-              << QStringLiteral("Lines added to rows already in the list whose own values were not taken: %1")
-                     .arg(report.mergedWithValuesNotTaken.size());
-        for (const ImportReport::Line& line : report.mergedWithValuesNotTaken) {
-            lines << QStringLiteral("Line %1: %2").arg(line.number).arg(line.text);
-        }
-    }
-    if (!report.unknownConditions.isEmpty()) {
-        lines << QString() << QStringLiteral("Conditions not known, imported as New: %1").arg(report.unknownConditions.size());
-        for (const ImportReport::Line& line : report.unknownConditions) {
-            lines << QStringLiteral("Line %1: \u201C%2\u201D").arg(line.number).arg(line.text);
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 std::optional<QList<OrvantaProduct>> ImportExportFunctions::importFile(const QString& path,
                                                                        ImportReport* report) const {
     return readListFile(path, report, false);
@@ -675,8 +637,8 @@ bool ImportExportFunctions::importFile_currentList(const QString& path,
     const auto showSummary = [&](qint64 newRows, qint64 addedToRows) {
         const bool nothing = newRows + addedToRows == 0;
         if (nothing && report.nothingRead.isEmpty()) report.nothingRead = QStringLiteral("every line was refused");
-        Utilities::ShowMessage_title_isError(importSummary(fileName, newRows, addedToRows, report),
-                                             QStringLiteral("Import"), nothing || !report.refused.isEmpty());
+        Utilities::ShowMessage_title_isError(report.summary(fileName, newRows, addedToRows), QStringLiteral("Import"),
+                                             nothing || !report.refused.isEmpty());
     };
     if (!records || records->isEmpty()) {
         if (!columnsShown) showSummary(0, 0);

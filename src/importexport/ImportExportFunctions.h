@@ -1,4 +1,5 @@
 #pragma once
+#include "mftickets/ListImportReport.h"
 #include "scanlist/OrvantaProduct.h"
 
 #include <QHash>
@@ -21,23 +22,8 @@ class ScanListObject;
 // work on the GUI thread.
 class ImportExportFunctions {
 public:
-    // What a reading of a list file took and left: the lines refused (their
-    // line numbers in the file, the header being line 1, and why), the lines
-    // whose condition the program does not know (taken as New), the encoding
-    // the text was read in, and, when nothing could be read, why.
-    struct ImportReport {
-        struct Line {
-            qint64 number = 0;
-            QString text;  // the reason, or the condition field as the file gives it
-        };
-        QList<Line> refused;
-        QList<Line> unknownConditions;
-        // Lines added to a row already in the list whose own price, cost or
-        // note differs from the row's, which keeps its own.
-        QList<Line> mergedWithValuesNotTaken;
-        QString encoding;     // "UTF-8", "UTF-16", "Windows-1252", ...
-        QString nothingRead;  // why no line could be read (empty when lines were read)
-    };
+    // What a reading of a list file took and left (its summary included).
+    using ImportReport = ListImportReport;
 
     // Column name -> position (0 for the first column); a later column of
     // the same name wins.
@@ -83,9 +69,6 @@ public:
     std::optional<OrvantaProduct> processRow_headers_rowno(const QStringList& fields, const HeaderMap& headers,
                                                            qint64 lineIndex, QString* refusal = nullptr) const;
 
-    // The summary of an import into the scan list.
-    static QString importSummary(const QString& fileName, qint64 newRows, qint64 addedToRows,
-                                 const ImportReport& report);
     // A list file's text: UTF-8 (a byte-order mark names UTF-16 or UTF-32),
     // else Windows-1252. `encoding` gets the name of the one used; nothing,
     // with `why` set, when the bytes are no text at all.

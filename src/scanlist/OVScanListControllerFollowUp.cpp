@@ -9,6 +9,7 @@
 #include "app/store/StoreEntities.h"
 #include "app/store/StoreTableModel.h"
 #include "feeds/FeedUtils.h"
+#include "mftickets/ListImportReport.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/RowTicketEdits.h"
 #include "mftickets/TicketNumbersHeld.h"
@@ -218,16 +219,9 @@ void OVScanListController::FailedItems_listfile(const QString& feedId, const QSt
             // Told as the list import tells its summary.
             const qint64 added = raised.size();
             const qint64 made = qint64(lines.size()) - added - refused.size() - notAdded.size();
-            QStringList said{QStringLiteral("Rows imported from %1: %2 (%3 new, %4 added to rows already in the list).")
-                                 .arg(listfile)
-                                 .arg(made + added)
-                                 .arg(made)
-                                 .arg(added),
-                             QString(), QStringLiteral("Lines refused: %1").arg(refused.size())};
-            for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-                said << QStringLiteral("Line %1: %2").arg(it.key()).arg(it.value());
-            }
-            Utilities::ShowMessage_title_isError(said.join(QLatin1Char('\n')), QStringLiteral("Import"), true);
+            ListImportReport report;
+            for (auto it = refused.cbegin(); it != refused.cend(); ++it) report.refused.append({it.key(), it.value()});
+            Utilities::ShowMessage_title_isError(report.summary(listfile, made, added), QStringLiteral("Import"), true);
         }
         if (!notAdded.isEmpty()) {
             Utilities::ShowMessage_title_isError(

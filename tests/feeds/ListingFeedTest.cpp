@@ -4,6 +4,7 @@
 #include "FeedTestSupport.h"
 
 #include "app/store/StoreEntities.h"
+#include "support/NoCountTexts.h"
 
 #include <cmath>
 #include <limits>
@@ -71,27 +72,15 @@ TEST_F(ListingFeed, HugeQuantitiesDoNotOverflowTheItemCount) {
 // the largest count stops the feed with the count reader's reason, the file
 // left alone; never sent as its leading digits, a wrapped or a held count.
 TEST_F(ListingFeed, AQuantityThatIsNoCountStopsTheFeed) {
-    struct Case {
-        const char* quantity;
-        const char* refusal;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number"},
-        {"lots", "The quantity must be a whole number"},
-        {"  7 pieces", "The quantity must be a whole number"},
-        {"-1", "The quantity cannot be below 0"},
-        {"1e3", "The quantity must be a whole number"},
-        {"3.5", "The quantity must be a whole number"},
-        {"4294967303", "The quantity cannot be more than 2147483647"},
-        {"99999999999999999999", "The quantity cannot be more than 2147483647"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.quantity);
+    std::vector<nocount::NoCount> cases = nocount::texts();
+    cases.push_back({"lots", "The quantity must be a whole number"});
+    cases.push_back({"  7 pieces", "The quantity must be a whole number"});
+    for (const nocount::NoCount& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
         QFile::remove(path());
         QList<ListingFeedRow> rows{row("GOOD"), row("BAD")};
-        rows[1].quantity = QString::fromLatin1(c.quantity);
-        const QString expected =
-            QStringLiteral("Invalid quantity %1 for SKU BAD: %2").arg(QLatin1String(c.quantity), QLatin1String(c.refusal));
+        rows[1].quantity = c.text;
+        const QString expected = QStringLiteral("Invalid quantity %1 for SKU BAD: %2").arg(c.text, c.refusal);
         EXPECT_EQ(ListingFeedUtils::invalidQuantityError(rows), expected);
         EXPECT_EQ(ListingFeedUtils::invalidQuantityError({row("GOOD")}), QString());
         const size_t before = alerts.count();

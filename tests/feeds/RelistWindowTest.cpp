@@ -3,6 +3,7 @@
 
 #include "app/Settings.h"
 #include "platform/Modal.h"
+#include "support/NoCountTexts.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedAlerts.h"
 #include "support/ScriptedModal.h"
@@ -127,31 +128,18 @@ TEST_F(RelistWindow, TickingSetsTheDefaultQuantityAndUntickingClearsIt) {
 // refused with the reason the quantity cell gives, and the listing stays
 // unticked; never its leading digits, a wrapped or a held count.
 TEST_F(RelistWindow, TickingRefusesAStoredQuantityThatIsNoCount) {
-    struct Case {
-        const char* stored;
-        const char* refusal;  // "": ticked with `quantity`
-        qint64 quantity;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", 0},
-        {"abc", "The quantity must be a whole number", 0},
-        {"12abc", "The quantity must be a whole number", 0},
-        {"-1", "The quantity cannot be below 0", 0},
-        {"1e3", "The quantity must be a whole number", 0},
-        {"3.5", "The quantity must be a whole number", 0},
-        {"4294967303", "The quantity cannot be more than 2147483647", 0},
-        {"99999999999999999999", "The quantity cannot be more than 2147483647", 0},
-        {" 7 ", "", 7},
-    };
+    // The quantity stored, and the quantity it is ticked with when it is a
+    // count.
+    const auto cases = nocount::cases(CountText::kLargestCount, qint64(0), {{" 7 ", "", 7}});
     modal.then([&](QDialog& d) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.stored);
-            Settings::shared().setValue(QStringLiteral("quantity"), QString::fromLatin1(c.stored));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text.toStdString());
+            Settings::shared().setValue(QStringLiteral("quantity"), c.text);
             const size_t before = alerts.count();
             tick(d, 1)->click();
-            if (*c.refusal) {
+            if (!c.refusal.isEmpty()) {
                 ASSERT_EQ(alerts.count(), before + 1);
-                EXPECT_EQ(alerts.last().message, QLatin1String(c.refusal));
+                EXPECT_EQ(alerts.last().message, c.refusal);
                 EXPECT_EQ(alerts.last().windowTitle, "Invalid");
                 EXPECT_FALSE(tick(d, 1)->isChecked());
                 EXPECT_FALSE(window.products[1].isreplish);

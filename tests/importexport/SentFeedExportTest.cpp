@@ -14,6 +14,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Paths.h"
 #include "scanlist/ListFileWriter.h"
+#include "support/NoCountTexts.h"
 #include "support/ScriptedAlerts.h"
 
 #include <QComboBox>
@@ -288,11 +289,11 @@ TEST_F(SentFeedExport, TheManifestIsUtf8OnEveryMarketplace) {
 // at a bound: a text that is no count counts no unit.
 TEST_F(SentFeedExport, ManifestUnitsAreReadAsCounts) {
     const std::vector<std::pair<const char*, quint64>> cases = {
-        {"12", 12},         {" 7 ", 7},        {"2147483647", 2147483647},
-        {"", 0},            {"abc", 0},        {"-1", 0},
-        {"1e3", 0},         {"3.5", 0},        {"2.9", 0},
-        {"4 units", 0},     {"4294967303", 0}, {"99999999999999999999", 0}};
+        {"12", 12}, {" 7 ", 7}, {"2147483647", 2147483647}, {"2.9", 0}, {"4 units", 0}};
     for (const auto& [text, units] : cases) EXPECT_EQ(SentFeedFiles::unitCount(QString::fromLatin1(text)), units) << text;
+    for (const nocount::NoCount& n : nocount::texts()) {
+        EXPECT_EQ(SentFeedFiles::unitCount(n.text), 0u) << n.text.toStdString();
+    }
     QList<OrvantaProduct> products{product("P\tQ", "12", "", "")};
     EXPECT_TRUE(SentFeedFiles::manifestText(products, "Amazon", "Amazon").endsWith("PQ\t12\n"));
 }

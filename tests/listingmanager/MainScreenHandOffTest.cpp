@@ -9,6 +9,7 @@
 #include "mftickets/TicketNumbersHeld.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "support/NoCountTexts.h"
 #include "support/StoreWritesRefused.h"
 
 #include <QDir>
@@ -188,46 +189,36 @@ TEST_F(ListingHandOff, FailedItemsTheStoreRefusedAreTakenBackWhole) {
 // a count below the largest: otherwise the row keeps what it holds and the
 // seller is told which SKU was not added, and why.
 TEST_F(ListingHandOff, AFailedItemIsNotAddedToARowWhoseQuantityIsNoCount) {
-    struct Case {
-        const char* held;
-        const char* refusal;  // "": the row then holds `raised`
-        const char* raised;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", ""},
-        {"abc", "The quantity must be a whole number", ""},
-        {"12abc", "The quantity must be a whole number", ""},
-        {"-1", "The quantity cannot be below 0", ""},
-        {"1e3", "The quantity must be a whole number", ""},
-        {"3.5", "The quantity must be a whole number", ""},
-        {"4294967303", "The quantity cannot be more than 2147483647", ""},
-        {"99999999999999999999", "The quantity cannot be more than 2147483647", ""},
-        {"2147483647", "The quantity cannot be more than 2147483647", ""},
-        {" 7 ", "", "8"},
-    };
+    // The row's quantity held, and the row's quantity after the take-back
+    // when it is taken.
+    const auto cases = nocount::cases(CountText::kLargestCount, "",
+                                      {
+                                          {"2147483647", "The quantity cannot be more than 2147483647", ""},
+                                          {" 7 ", "", "8"},
+                                      });
     store({{"addexistingsku", "1"}});
     addRow(7, {{"mSKU", "OLD"}, {"productID", "B00000000A"}, {"conditionMessage", "UsedGood"}, {"quantity", "2"}});
     writeList("sent-failed.txt", {line("A", "B00000000A", "3", "9")});
     failedSku("F1", "A");
     saveStore();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.held);
-        rows().first()->setQuantity(QString::fromLatin1(c.held));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        rows().first()->setQuantity(c.text);
         saveStore();
         OVScanListController& w = open();
         const size_t before = alerts.count();
         w.FailedItems_listfile("F1", "sent-failed.txt");
         const QList<ScanListObject*> all = rows();
         ASSERT_EQ(all.size(), 1);
-        if (*c.refusal) {
+        if (!c.refusal.isEmpty()) {
             ASSERT_EQ(alerts.count(), before + 1);
             EXPECT_EQ(alerts.last().message,
-                      QStringLiteral("These failed items were not added to their rows:\nA: %1").arg(QLatin1String(c.refusal)));
+                      QStringLiteral("These failed items were not added to their rows:\nA: %1").arg(c.refusal));
             EXPECT_EQ(alerts.last().windowTitle, "Invalid");
-            EXPECT_EQ(all.first()->quantity(), QLatin1String(c.held));
+            EXPECT_EQ(all.first()->quantity(), c.text);
         } else {
             EXPECT_EQ(alerts.count(), before);
-            EXPECT_EQ(all.first()->quantity(), QLatin1String(c.raised));
+            EXPECT_EQ(all.first()->quantity(), QLatin1String(c.result));
         }
     }
 }

@@ -6,8 +6,11 @@
 #include "mftickets/MFTicketSettings.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/ShelfLocationUtils.h"
+#include "support/NoCountTexts.h"
 
 #include <QJsonDocument>
+
+#include <limits>
 
 using namespace tickettest;
 
@@ -99,43 +102,41 @@ TEST_F(Numbering, TheSimpleCounterAndTheWidthInBothModes) {
 TEST_F(Numbering, AStoredCounterOrWidthThatIsNoCountDrawsNothing) {
     struct Case {
         const char* key;
-        const char* text;
-        const char* refusal;  // "": the number below is drawn
+        QString text;
+        QString refusal;  // "": the number below is drawn
         const char* number;
     };
-    const Case cases[] = {
-        {"TKStartAt", "", "The quantity must be a whole number", ""},
-        {"TKStartAt", "abc", "The quantity must be a whole number", ""},
-        {"TKStartAt", "12abc", "The quantity must be a whole number", ""},
-        {"TKStartAt", "-1", "The quantity cannot be below 0", ""},
-        {"TKStartAt", "1e3", "The quantity must be a whole number", ""},
-        {"TKStartAt", "3.5", "The quantity must be a whole number", ""},
-        {"TKStartAt", "99999999999999999999", "The quantity cannot be more than 9223372036854775807", ""},
-        {"TKStartAt", " 7 ", "", "AAA8"},
-        {"TKStartAt", "4294967303", "", "AAA4294967304"},
-        {"MF_SequenceLenght", "abc", "The quantity must be a whole number", ""},
-        {"MF_SequenceLenght", "3abc", "The quantity must be a whole number", ""},
-        {"MF_SequenceLenght", "-1", "The quantity cannot be below 0", ""},
-        {"MF_SequenceLenght", "1e3", "The quantity must be a whole number", ""},
-        {"MF_SequenceLenght", "3.5", "The quantity must be a whole number", ""},
-        {"MF_SequenceLenght", "4294967303", "The quantity cannot be more than 64", ""},
-        {"MF_SequenceLenght", "99999999999999999999", "The quantity cannot be more than 64", ""},
-        {"MF_SequenceLenght", " 3 ", "", "AAA002"},
-    };
+    std::vector<Case> cases;
+    for (const nocount::NoCount& n : nocount::texts(std::numeric_limits<qint64>::max())) {
+        cases.push_back({"TKStartAt", n.text, n.refusal, ""});
+    }
+    cases.insert(cases.end(),
+                 {
+                     {"TKStartAt", " 7 ", "", "AAA8"},
+                     {"TKStartAt", "4294967303", "", "AAA4294967304"},
+                     {"MF_SequenceLenght", "abc", "The quantity must be a whole number", ""},
+                     {"MF_SequenceLenght", "3abc", "The quantity must be a whole number", ""},
+                     {"MF_SequenceLenght", "-1", "The quantity cannot be below 0", ""},
+                     {"MF_SequenceLenght", "1e3", "The quantity must be a whole number", ""},
+                     {"MF_SequenceLenght", "3.5", "The quantity must be a whole number", ""},
+                     {"MF_SequenceLenght", "4294967303", "The quantity cannot be more than 64", ""},
+                     {"MF_SequenceLenght", "99999999999999999999", "The quantity cannot be more than 64", ""},
+                     {"MF_SequenceLenght", " 3 ", "", "AAA002"},
+                 });
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " \"" + c.text + "\"");
+        SCOPED_TRACE(std::string(c.key) + " \"" + c.text.toStdString() + "\"");
         TicketNumbersHeld::forgetServerNumbers();
         settings().remove("MF_SequenceLenght");
-        store({{"TKPrefix", "AAA"}, {"TKStartAt", "1"}, {c.key, c.text}});
+        store({{"TKPrefix", "AAA"}, {"TKStartAt", "1"}, {c.key, qUtf8Printable(c.text)}});
         const size_t before = alerts.count();
         const std::optional<QString> number = PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("AAA"));
-        if (*c.refusal) {
+        if (!c.refusal.isEmpty()) {
             EXPECT_EQ(number, std::nullopt);
             ASSERT_EQ(alerts.count(), before + 1);
-            EXPECT_TRUE(alerts.last().message.startsWith(QLatin1String(c.refusal))) << alerts.last().message.toStdString();
-            EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("\u201C%1\u201D").arg(QLatin1String(c.text))));
+            EXPECT_TRUE(alerts.last().message.startsWith(c.refusal)) << alerts.last().message.toStdString();
+            EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("\u201C%1\u201D").arg(c.text)));
             EXPECT_EQ(alerts.last().windowTitle, "MF Ticket");
-            EXPECT_EQ(setting(c.key), QLatin1String(c.text));  // nothing moved
+            EXPECT_EQ(setting(c.key), c.text);  // nothing moved
             if (QLatin1String(c.key) != QLatin1String("TKStartAt")) EXPECT_EQ(setting("TKStartAt"), "1");
         } else {
             EXPECT_EQ(number, QString::fromLatin1(c.number));

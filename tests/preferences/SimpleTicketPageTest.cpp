@@ -6,12 +6,15 @@
 #include "mftickets/MFTicketCommands.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "mftickets/TicketNumbersHeld.h"
+#include "support/NoCountTexts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <limits>
 
 using namespace preftest;
 
@@ -137,45 +140,35 @@ TEST_F(SimpleTicketPage, CloseChecksThePrefixTheLengthAndTheStart) {
 // leading digits, a wrapped or a held count.
 TEST_F(SimpleTicketPage, ANumberDrawnWhileTheTypedCounterIsNoCountIsRefused) {
     store("TKIsPrintTicketLabel", "1");
-    struct Case {
-        const char* typed;
-        const char* refusal;  // "": the number drawn is `number`
-        const char* number;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", ""},
-        {"abc", "The quantity must be a whole number", ""},
-        {"12a", "The quantity must be a whole number", ""},
-        {"-1", "The quantity cannot be below 0", ""},
-        {"1e3", "The quantity must be a whole number", ""},
-        {"3.5", "The quantity must be a whole number", ""},
-        {"99999999999999999999", "The quantity cannot be more than 9223372036854775807", ""},
-        {" 7 ", "", "AAA008"},
-        {"4294967303", "", "AAA4294967304"},
-    };
+    // The counter typed, and the number drawn when it is a count.
+    const auto cases = nocount::cases(std::numeric_limits<qint64>::max(), "",
+                                      {
+                                          {"12a", "The quantity must be a whole number", ""},
+                                          {" 7 ", "", "AAA008"},
+                                          {"4294967303", "", "AAA4294967304"},
+                                      });
     store("MF_SequenceLenght", "3");
     open([&](QDialog& d) {
         auto* field = control<QLineEdit>("txtMFStartAt");
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.typed);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text.toStdString());
             field->setFocus();
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClicks(field, QLatin1String(c.typed));
-            EXPECT_EQ(setting("TKStartAt"), QLatin1String(c.typed));
+            QTest::keyClicks(field, c.text);
+            EXPECT_EQ(setting("TKStartAt"), c.text);
             TicketNumbersHeld::forgetServerNumbers();
             const size_t before = alerts.count();
             const std::optional<QString> number =
                 PrintTicketUtils::generateNewTicketNumber_locationId(nullptr, QStringLiteral("AAA"));
-            if (*c.refusal) {
+            if (!c.refusal.isEmpty()) {
                 EXPECT_EQ(number, std::nullopt);
                 ASSERT_EQ(alerts.count(), before + 1);
-                EXPECT_TRUE(alerts.last().message.startsWith(QLatin1String(c.refusal)))
-                    << alerts.last().message.toStdString();
+                EXPECT_TRUE(alerts.last().message.startsWith(c.refusal)) << alerts.last().message.toStdString();
                 EXPECT_EQ(alerts.last().windowTitle, "MF Ticket");
-                EXPECT_EQ(setting("TKStartAt"), QLatin1String(c.typed));
+                EXPECT_EQ(setting("TKStartAt"), c.text);
             } else {
-                EXPECT_EQ(number, QString::fromLatin1(c.number));
+                EXPECT_EQ(number, QString::fromLatin1(c.result));
                 EXPECT_EQ(alerts.count(), before);
             }
         }

@@ -2,6 +2,7 @@
 // keys, and the label list of rows in scope.
 #include "printing/PrintLabelRows.h"
 #include "printing/SearchText.h"
+#include "support/NoCountTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -110,29 +111,20 @@ TEST(PrintLabelRows, TheLabelListsCountNeverOverflows) {
 // are no count keeps its quantity and the first such row's refusal is
 // answered; never its leading digits, a wrapped or a held count.
 TEST(PrintLabelRows, UnitsThatAreNoCountLeaveTheRowsQuantity) {
-    struct Case {
-        const char* units;
-        const char* refusal;  // "": the row takes `labels`
-        quint32 labels;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", 9},
-        {"abc", "The quantity must be a whole number", 9},
-        {"-1", "The quantity cannot be below 0", 9},
-        {"1e3", "The quantity must be a whole number", 9},
-        {"3.5", "The quantity must be a whole number", 9},
-        {"4294967303", "The quantity cannot be more than 4294967295", 9},
-        {"99999999999999999999", "The quantity cannot be more than 4294967295", 9},
-        {" 7 ", "", 7},
-        {"4294967295", "", 4294967295u},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.units);
+    // The row's units, and the labels the row then takes: its own 9 when
+    // the units are no count.
+    const auto cases = nocount::cases(std::numeric_limits<quint32>::max(), quint32(9),
+                                      {
+                                          {" 7 ", "", 7},
+                                          {"4294967295", "", 4294967295u},
+                                      });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
         PrintLabelRows rows;
-        rows.full_products = {labelRow("A", "Alpha", "2", 9), labelRow("B", "Beta", c.units, 9)};
+        rows.full_products = {labelRow("A", "Alpha", "2", 9), labelRow("B", "Beta", qPrintable(c.text), 9)};
         rows.showAll();
-        EXPECT_EQ(rows.setQuantitiesToUnits(), QLatin1String(c.refusal));
+        EXPECT_EQ(rows.setQuantitiesToUnits(), c.refusal);
         EXPECT_EQ(rows.full_products[0]->printqty, 2u);  // the other rows take their units
-        EXPECT_EQ(rows.full_products[1]->printqty, c.labels);
+        EXPECT_EQ(rows.full_products[1]->printqty, c.result);
     }
 }

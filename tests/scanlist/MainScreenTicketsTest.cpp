@@ -11,6 +11,7 @@
 #include "mftickets/TicketLabelHistory.h"
 #include "platform/Alerts.h"
 #include "scanlist/ScanListTable.h"
+#include "support/NoCountTexts.h"
 #include "support/print/CupsSandbox.h"
 #include "support/print/PrintedDocument.h"
 
@@ -140,34 +141,21 @@ TEST_F(MainScreenTickets, WithoutPreviewPrintTicketAsksHowManyAndCancelPrintsNot
 // count asks nothing, draws no number and says why; never its leading
 // digits, a wrapped or a held count.
 TEST_F(MainScreenTickets, ARowQuantityThatIsNoCountAsksNothingAndDrawsNoNumber) {
-    struct Case {
-        const char* held;
-        const char* refusal;  // "": the dialog offers `offered`
-        const char* offered;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", ""},
-        {"abc", "The quantity must be a whole number", ""},
-        {"12abc", "The quantity must be a whole number", ""},
-        {"-1", "The quantity cannot be below 0", ""},
-        {"1e3", "The quantity must be a whole number", ""},
-        {"3.5", "The quantity must be a whole number", ""},
-        {"4294967303", "The quantity cannot be more than 2147483647", ""},
-        {"99999999999999999999", "The quantity cannot be more than 2147483647", ""},
-        {" 7 ", "", "7"},
-    };
+    // The row's quantity held, and the quantity the dialog offers when it
+    // is a count.
+    const auto cases = nocount::cases(CountText::kLargestCount, "", {{" 7 ", "", "7"}});
     addRow(1, {{"mSKU", "ASKED"}, {"productID", kLamp}, {"quantity", "1"}});
     saveStore();
     OVScanListController& w = openWithPrinter();
     ScanListObject* row = w.productsToList().first();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.held);
-        row->setQuantity(QString::fromLatin1(c.held));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        row->setQuantity(c.text);
         saveStore();
         selectRow(w, 0);
         QString offered;
         const size_t opened = modal.opened().size();
-        if (!*c.refusal) {
+        if (c.refusal.isEmpty()) {
             modal.then([&offered](QDialog& dialog) {
                 offered = dialog.findChild<QLineEdit*>(QStringLiteral("txtQty"))->text();
                 dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
@@ -175,14 +163,14 @@ TEST_F(MainScreenTickets, ARowQuantityThatIsNoCountAsksNothingAndDrawsNoNumber) 
         }
         const size_t before = alerts.count();
         w.cmdPrintTicketClick();
-        if (*c.refusal) {
+        if (!c.refusal.isEmpty()) {
             ASSERT_EQ(alerts.count(), before + 1);
-            EXPECT_EQ(alerts.last().message, QLatin1String(c.refusal));
+            EXPECT_EQ(alerts.last().message, c.refusal);
             EXPECT_EQ(alerts.last().windowTitle, "Invalid");
             EXPECT_EQ(modal.opened().size(), opened);
         } else {
             EXPECT_EQ(alerts.count(), before);
-            EXPECT_EQ(offered, QLatin1String(c.offered));
+            EXPECT_EQ(offered, QLatin1String(c.result));
         }
         EXPECT_EQ(setting("TKStartAt"), "4");
         EXPECT_TRUE(outboxNumbers().isEmpty());

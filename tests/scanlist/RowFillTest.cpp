@@ -8,6 +8,7 @@
 #include "mftickets/PrintTicketUtils.h"
 #include "scanlist/ScanRowTickets.h"
 #include "scanlist/ScanListTable.h"
+#include "support/NoCountTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,45 +73,36 @@ TEST_F(RowsTest, AddToExistingSKUMergesTheSameASINAndCondition) {
 // a sum above the largest count, takes nothing and says why; the row keeps
 // what it holds, never its leading digits plus the scan, nor a held sum.
 TEST_F(RowsTest, AMergeIntoARowWhoseQuantityIsNoCountTakesNothing) {
-    struct Case {
-        const char* held;
-        const char* refusal;  // "": the row then holds `merged`
-        const char* merged;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", ""},
-        {"abc", "The quantity must be a whole number", ""},
-        {"12abc", "The quantity must be a whole number", ""},
-        {"-1", "The quantity cannot be below 0", ""},
-        {"1e3", "The quantity must be a whole number", ""},
-        {"3.5", "The quantity must be a whole number", ""},
-        {"4294967303", "The quantity cannot be more than 2147483647", ""},
-        {"99999999999999999999", "The quantity cannot be more than 2147483647", ""},
-        {"2147483646", "The quantity cannot be more than 2147483647", ""},  // plus the scan's 2
-        {" 7 ", "", "9"},
-    };
+    // The row's quantity held, and the row's quantity after the merge when
+    // it takes the scan.
+    const auto cases =
+        nocount::cases(CountText::kLargestCount, "",
+                       {
+                           {"2147483646", "The quantity cannot be more than 2147483647", ""},  // plus the scan's 2
+                           {" 7 ", "", "9"},
+                       });
     store({{"addexistingsku", "1"}});
     OVScanListController& w = open();
     w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 3), nullptr, "Bulk");
     ASSERT_EQ(w.productsToList().size(), 1);
     ScanListObject* row = w.productsToList().first();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.held);
-        row->setQuantity(QString::fromLatin1(c.held));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        row->setQuantity(c.text);
         ASSERT_TRUE(context()->save());
         const size_t before = alerts.count();
         const int beeped = beeps();
         w.addNewRow_replishProduct_listMode(product(kTelevision, "UsedGood", 2), nullptr, "Bulk");
         EXPECT_EQ(w.productsToList().size(), 1);
-        if (*c.refusal) {
+        if (!c.refusal.isEmpty()) {
             ASSERT_EQ(alerts.count(), before + 1);
-            EXPECT_EQ(alerts.last().message, QLatin1String(c.refusal));
+            EXPECT_EQ(alerts.last().message, c.refusal);
             EXPECT_EQ(alerts.last().windowTitle, "Invalid");
-            EXPECT_EQ(row->quantity(), QLatin1String(c.held));
+            EXPECT_EQ(row->quantity(), c.text);
             EXPECT_EQ(beeps(), beeped);
         } else {
             EXPECT_EQ(alerts.count(), before);
-            EXPECT_EQ(row->quantity(), QLatin1String(c.merged));
+            EXPECT_EQ(row->quantity(), QLatin1String(c.result));
             EXPECT_EQ(beeps(), beeped + 1);
         }
         EXPECT_FALSE(context()->hasChanges());

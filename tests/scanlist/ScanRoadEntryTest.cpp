@@ -7,6 +7,7 @@
 #include "feeds/ReplishmentSKU.h"
 #include "mftickets/PrintTicketUtils.h"
 #include "scanlist/ScanRowTickets.h"
+#include "support/NoCountTexts.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -327,41 +328,30 @@ TEST_F(ScanRoadEntry, EntryDefaultsComeFromTheSettingsAndTheConditionList) {
 // no count refuses the scan with the count reader's reason and makes no
 // row; never its leading digits, a wrapped or a held count.
 TEST_F(ScanRoadEntry, AStoredQuantityThatIsNoCountRefusesTheScan) {
-    struct Case {
-        const char* stored;
-        const char* refusal;  // "": the product takes `quantity`
-        qint32 quantity;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", 0},
-        {"abc", "The quantity must be a whole number", 0},
-        {"12abc", "The quantity must be a whole number", 0},
-        {"-1", "The quantity cannot be below 0", 0},
-        {"1e3", "The quantity must be a whole number", 0},
-        {"3.5", "The quantity must be a whole number", 0},
-        {"1,000", "The quantity must be a whole number", 0},
-        {"4294967303", "The quantity cannot be more than 2147483647", 0},
-        {"99999999999999999999", "The quantity cannot be more than 2147483647", 0},
-        {" 7 ", "", 7},
-        {"2147483647", "", 2147483647},
-    };
+    // The quantity stored, and the product's quantity when it is a count.
+    const auto cases = nocount::cases(CountText::kLargestCount, qint32(0),
+                                      {
+                                          {"1,000", "The quantity must be a whole number", 0},
+                                          {" 7 ", "", 7},
+                                          {"2147483647", "", 2147483647},
+                                      });
     store({{"MatchPriceBulk", "Default Price"}, {"totalPrice", "11"}});
     open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
-        store({{"quantity", c.stored}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        store({{"quantity", qUtf8Printable(c.text)}});
         const size_t before = alerts.count();
         scan(QStringLiteral("0306406152"));
         EXPECT_FALSE(busy());
-        if (*c.refusal) {
+        if (!c.refusal.isEmpty()) {
             ASSERT_EQ(alerts.count(), before + 1);
-            EXPECT_EQ(alerts.last().message, QLatin1String(c.refusal));
+            EXPECT_EQ(alerts.last().message, c.refusal);
             EXPECT_EQ(alerts.last().windowTitle, "Invalid");
             EXPECT_EQ(screen->amazonDetails(), nullptr);
             EXPECT_TRUE(rows().isEmpty());
         } else {
             ASSERT_NE(screen->amazonDetails(), nullptr);
-            EXPECT_EQ(screen->amazonDetails()->qty, c.quantity);
+            EXPECT_EQ(screen->amazonDetails()->qty, c.result);
         }
     }
 }

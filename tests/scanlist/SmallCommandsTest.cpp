@@ -11,6 +11,7 @@
 #include "scanlist/MainScreenServices.h"
 #include "scanlist/ScanListTable.h"
 #include "support/ScriptedModal.h"
+#include "support/NoCountTexts.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>
@@ -246,42 +247,29 @@ TEST_F(PrintButtons, AReplenishmentRowPrintsOneFNSKULabelPerUnitInOneJob) {
 // The row's quantity is read as a count: one that is no count prints no
 // label and says why; never its leading digits, a wrapped or a held count.
 TEST_F(PrintButtons, AQuantityThatIsNoCountPrintsNoFNSKULabel) {
-    struct Case {
-        const char* held;
-        const char* refusal;  // "": `count` labels are printed
-        qint64 count;
-    };
-    const Case cases[] = {
-        {"", "The quantity must be a whole number", 0},
-        {"abc", "The quantity must be a whole number", 0},
-        {"12abc", "The quantity must be a whole number", 0},
-        {"-1", "The quantity cannot be below 0", 0},
-        {"1e3", "The quantity must be a whole number", 0},
-        {"3.5", "The quantity must be a whole number", 0},
-        {"4294967303", "The quantity cannot be more than 2147483647", 0},
-        {"99999999999999999999", "The quantity cannot be more than 2147483647", 0},
-        {" 7 ", "", 7},
-    };
+    // The row's quantity held, and how many labels are printed when it is a
+    // count.
+    const auto cases = nocount::cases(CountText::kLargestCount, qint64(0), {{" 7 ", "", 7}});
     OVScanListController& w = openWithRows();
     ScanListObject* row = w.productsToList().at(1);
     ASSERT_EQ(row->fnsku(), "X00SBXT001");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.held);
-        row->setQuantity(QString::fromLatin1(c.held));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        row->setQuantity(c.text);
         saveStore();
         select(w, {1});
         const size_t before = alerts.count();
         const size_t jobs = printer->jobs.size();
         w.cmdPrintFNSKULabel();
-        if (*c.refusal) {
+        if (!c.refusal.isEmpty()) {
             ASSERT_EQ(alerts.count(), before + 1);
-            EXPECT_EQ(alerts.last().message, QLatin1String(c.refusal));
+            EXPECT_EQ(alerts.last().message, c.refusal);
             EXPECT_EQ(alerts.last().windowTitle, "Invalid");
             EXPECT_EQ(printer->jobs.size(), jobs);
         } else {
             EXPECT_EQ(alerts.count(), before);
             ASSERT_EQ(printer->jobs.size(), jobs + 1);
-            EXPECT_EQ(printer->jobs.back().count, c.count);
+            EXPECT_EQ(printer->jobs.back().count, c.result);
         }
     }
 }

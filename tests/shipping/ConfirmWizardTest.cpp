@@ -130,10 +130,8 @@ TEST(DeliveryWindowChoice, TheShownDayMatchesTheWindowStartingOnThatUtcDay) {
 }
 
 TEST_F(WizardTest, ConfirmingPlacesShipsStoresAndEndsOnTheFinalTab) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    const QString plan = packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
     w.cmdConfirmClicked();
     ASSERT_FALSE(alertTexts().isEmpty());
@@ -185,10 +183,8 @@ TEST_F(WizardTest, ConfirmingPlacesShipsStoresAndEndsOnTheFinalTab) {
 }
 
 TEST_F(WizardTest, AFailedTransportationKeepsPlacementAndRowsAndTheNextConfirmSkipsThePlacement) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    const QString plan = packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     sb.scriptInboundOperation("confirmTransportationOptions",
                               Sandbox::InboundOperationScript::after(
                                   0, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0999"}, {"message", "Carrier busy"},
@@ -233,10 +229,8 @@ TEST_F(WizardTest, AFailedTransportationKeepsPlacementAndRowsAndTheNextConfirmSk
 }
 
 TEST_F(WizardTest, ACarrierRefusedAtConfirmationCanBeReplacedAndTheCarrierShownIsTheCarrierBought) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    const QString plan = packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     ASSERT_EQ(w.cboShippingCarrier->currentText(), "United Parcel Service Inc. (Amazon Partnered)");
     sb.scriptInboundOperation("confirmTransportationOptions",
                               Sandbox::InboundOperationScript::after(
@@ -282,10 +276,8 @@ TEST_F(WizardTest, ACarrierRefusedAtConfirmationCanBeReplacedAndTheCarrierShownI
 }
 
 TEST_F(WizardTest, ARefusedDeliveryWindowGenerateIsSentAndShownOncePerCarrierChoice) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    const QString plan = packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     const QString first = w.selectedPlacementOption()->shipmentIds.value_or(QStringList()).value(0);
     const QString generatePath = kApiPlans + "/" + plan + "/shipments/" + first + "/deliveryWindowOptions";
     auto generates = [this] { return requestsOf("POST", "/deliveryWindowOptions"); };
@@ -332,10 +324,8 @@ TEST_F(WizardTest, ARefusedDeliveryWindowGenerateIsSentAndShownOncePerCarrierCho
 }
 
 TEST_F(WizardTest, AFailedPlacementConfirmationStoresNothingAndIsSentAgain) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     sb.scriptInboundOperation("confirmPlacementOption",
                               Sandbox::InboundOperationScript::after(
                                   1, "FAILED", QJsonArray{QJsonObject{{"code", "FBA_INB_0997"}, {"message", "Option expired"},
@@ -357,10 +347,8 @@ TEST_F(WizardTest, AFailedPlacementConfirmationStoresNothingAndIsSentAgain) {
 }
 
 TEST_F(WizardTest, AMissingCarrierOrAFailedShipmentsSaveSendsNoTransportation) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     // The partnered carrier no longer quoted for the second shipment.
     const QString second = w.state()._dtShipments[1]->shipmentid;
     QList<TransportationOption>& options = w.mutableState()._transportationOptions;
@@ -397,11 +385,8 @@ class WizardLaterPage : public WizardTest, public ::testing::WithParamInterface<
 protected:
     // The wizard of a packed plan, on the carriers of its first placement option.
     OVScanBoxShipDone& openOnFirstOption() {
-        plan = packedPlan();
-        storeBatch(plan);
-        OVScanBoxShipDone& w = openWizard(plan);
-        next(0);
-        return w;
+        plan = packedOnCarriers();
+        return *wizard;
     }
     QString plan;
 };
@@ -433,10 +418,8 @@ TEST_P(DeliveryWindowLaterPage, KeepsNoWindowOfTheShipmentAndListsThemAgain) {
 INSTANTIATE_TEST_SUITE_P(Faults, DeliveryWindowLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
 TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirmedBeforeTheCarrier) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     EXPECT_FALSE(w.state()._showDeliveryWindow);
     chooseCarrier("FedEx Ground");
     EXPECT_TRUE(w.state()._showDeliveryWindow);
@@ -485,11 +468,8 @@ TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirme
 // which confirms as it stands; a day no window starts on is refused with the
 // days that can be chosen.
 TEST_F(WizardTest, TheDeliveryWindowDateStartsOnTheFirstWindowAndARefusalNamesTheDays) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
-    chooseCarrier("FedEx Ground");
+    packedOnCarriers("FedEx Ground");
+    OVScanBoxShipDone& w = *wizard;
     ASSERT_EQ(w.vwShipment->tiles().size(), 2);
     QMap<QString, QList<QDate>> days;
     for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
@@ -530,11 +510,8 @@ TEST_F(WizardTest, TheDeliveryWindowDateStartsOnTheFirstWindowAndARefusalNamesTh
 }
 
 TEST_F(WizardTest, AFailedWindowConfirmationBuysNoCarrierAndTheNextConfirmConfirmsEveryWindowAgain) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
-    chooseCarrier("FedEx Ground");
+    packedOnCarriers("FedEx Ground");
+    OVScanBoxShipDone& w = *wizard;
     for (const ScanBoxShipShipmentPtr& row : w.mutableState()._dtShipments) {
         std::optional<QDateTime> first;
         for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
@@ -574,10 +551,8 @@ TEST_F(WizardTest, AFailedWindowConfirmationBuysNoCarrierAndTheNextConfirmConfir
 }
 
 TEST_F(WizardTest, RenamingTrimsAsksAndKeepsTheOldNameOnAnError) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    const QString plan = packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     w.cmdConfirmClicked();
     ASSERT_EQ(w.selectedTab(), "final");
     const ScanBoxShipShipmentPtr shipment = w.getSelectedConfirmShipment();

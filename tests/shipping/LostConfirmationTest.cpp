@@ -57,21 +57,11 @@ QByteArray errorsWithoutOperation(const QByteArray&) {
 
 TEST_P(LostConfirmation, TheNextConfirmReadsTheMarketplaceAndSendsNothingTwice) {
     const LostCase c = GetParam();
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
     // A carrier that needs delivery windows: every confirmation of the wizard is sent.
-    chooseCarrier("FedEx Ground");
+    const QString plan = packedOnCarriers("FedEx Ground");
+    OVScanBoxShipDone& w = *wizard;
     ASSERT_TRUE(w.state()._showDeliveryWindow);
-    for (const ScanBoxShipShipmentPtr& row : w.mutableState()._dtShipments) {
-        for (const DeliveryWindowOption& o : w.state()._deliveryWindowOptions) {
-            if (o.shipmentId == row->shipmentid) {
-                row->WindowOptionDate = o.startDate1()->addSecs(12 * 3600);
-                break;
-            }
-        }
-    }
+    pickFirstWindows();
     ASSERT_EQ(w.state()._dtShipments.size(), 2);
     const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
     const QString firstShipment = w.state()._dtShipments[0]->shipmentid;
@@ -145,10 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Wizard, LostConfirmation, ::testing::ValuesIn(kCases),
 // A confirmation whose answer was lost, and whose state then cannot be read,
 // is not sent: the seller is told, and the next Confirm reads again.
 TEST_F(WizardTest, ALostPlacementConfirmationWhoseStateCannotBeReadIsNotSentAgain) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    const QString plan = packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
     const QString confirmPath = kApiPlans + "/" + plan + "/placementOptions/" + placementId + "/confirmation";
     sb.failAfterServingNext(1, 500, confirmPath);
@@ -178,10 +166,8 @@ TEST_F(WizardTest, ALostPlacementConfirmationWhoseStateCannotBeReadIsNotSentAgai
 // the wizard turns to its shipments and says so, and the next Confirm buys
 // the carrier for it.
 TEST_F(WizardTest, ALostPlacementConfirmationIsNotFollowedByAnotherPlacementsConfirmation) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    const QString plan = packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     const QString firstId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
     const QString firstLine = w.cboPlaceementOptions->currentText();
     sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/placementOptions/" + firstId + "/confirmation");
@@ -219,11 +205,8 @@ TEST_F(WizardTest, ALostPlacementConfirmationIsNotFollowedByAnotherPlacementsCon
 // first carrier: the second is not sent, the first is kept and stored, and
 // the seller is told which.
 TEST_F(WizardTest, ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirmation) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
-    chooseCarrier("United States Postal Service");
+    const QString plan = packedOnCarriers("United States Postal Service");
+    OVScanBoxShipDone& w = *wizard;
     const QMap<QString, QString> first = w.getShipmentTransportation();
     sb.failAfterServingNext(1, 500, kApiPlans + "/" + plan + "/transportationOptions/confirmation");
     w.cmdConfirmClicked();
@@ -252,11 +235,8 @@ TEST_F(WizardTest, ALostCarrierConfirmationIsNotFollowedByAnotherCarriersConfirm
 // window of that shipment is sent again; the first is kept and the seller is
 // told. The other shipment's window and the carrier go on.
 TEST_F(WizardTest, ALostWindowConfirmationIsNotFollowedByAnotherWindowsConfirmation) {
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
-    chooseCarrier("FedEx Ground");
+    const QString plan = packedOnCarriers("FedEx Ground");
+    OVScanBoxShipDone& w = *wizard;
     ASSERT_TRUE(w.state()._showDeliveryWindow);
     ASSERT_EQ(w.state()._dtShipments.size(), 2);
     const ScanBoxShipShipmentPtr row = w.state()._dtShipments[0];
@@ -332,11 +312,8 @@ int windowConfirmations(const Sandbox& sb, const QString& plan, const QString& s
 TEST_F(WizardTest, ChildLosesAWindowConfirmationAndIsKilled) {
     if (qEnvironmentVariable("ORV_KILL_CHILD_STEP") != QLatin1String("lose")) GTEST_SKIP() << "a child of LostConfirmationKilledInAChild";
     sb.setStateFile(windowRunStateFile());
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
-    chooseCarrier("FedEx Ground");
+    const QString plan = packedOnCarriers("FedEx Ground");
+    OVScanBoxShipDone& w = *wizard;
     ASSERT_EQ(w.state()._dtShipments.size(), 2);
     for (const ScanBoxShipShipmentPtr& row : w.state()._dtShipments) {
         const QList<DeliveryWindowOption> windows = windowDaysOf(w, row->shipmentid);
@@ -365,9 +342,7 @@ TEST_F(WizardTest, ChildStartsAgainAndConfirmsAnotherWindow) {
     ASSERT_EQ(was.size(), 3);
     const QString plan = was[0];
     const QString shipment = was[1];
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
-    chooseCarrier("FedEx Ground");
+    OVScanBoxShipDone& w = openOnCarriers(plan, "FedEx Ground");
     ASSERT_EQ(w.state()._dtShipments.size(), 2);
     // Another day for the shipment whose window was lost; the first for the other.
     QString row0;
@@ -436,10 +411,8 @@ class StillRunningConfirmation : public WizardTest, public ::testing::WithParamI
 
 TEST_P(StillRunningConfirmation, TheNextConfirmFollowsItsOperationFirst) {
     const RunningCase c = GetParam();
-    const QString plan = packedPlan();
-    storeBatch(plan);
-    OVScanBoxShipDone& w = openWizard(plan);
-    next(0);
+    packedOnCarriers();
+    OVScanBoxShipDone& w = *wizard;
     const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
     // Running at its first reading, ended at the second.
     sb.scriptInboundOperation("confirmPlacementOption", Sandbox::InboundOperationScript::after(1, c.end));

@@ -19,10 +19,8 @@ protected:
     // pressed on its carriers tab and `during` arranging the close; answers
     // the wizard's result.
     int confirmWithCloseDuring(const std::function<void(InsideWaits&, OVScanBoxShipDone&)>& during) {
-        const QString plan = packedPlan();
-        storeBatch(plan);
-        OVScanBoxShipDone& w = openWizard(plan);
-        next(0);
+        packedOnCarriers();
+        OVScanBoxShipDone& w = *wizard;
         ScriptedModal modal;
         InsideWaits inside;
         modal.then([&](QDialog&) {

@@ -137,6 +137,23 @@ protected:
         wizard->comboBoxSelectionDidChange(combo);
     }
 
+    // The wizard for `plan` on its carriers: opened, Next pressed on its
+    // first placement option, and `carrier` chosen when one is named.
+    OVScanBoxShipDone& openOnCarriers(const QString& plan, const QString& carrier = QString()) {
+        OVScanBoxShipDone& w = openWizard(plan);
+        next(0);
+        if (!carrier.isEmpty()) chooseCarrier(carrier);
+        return w;
+    }
+    // The same for a packed plan (packedPlan) whose batch (storeBatch) is
+    // stored first. Answers the plan; the wizard is `*wizard`.
+    QString packedOnCarriers(const QString& carrier = QString()) {
+        const QString plan = packedPlan();
+        storeBatch(plan);
+        openOnCarriers(plan, carrier);
+        return plan;
+    }
+
     // Every shipment's delivery window on the day its first window starts (at noon).
     void pickFirstWindows() {
         for (const ScanBoxShipShipmentPtr& row : wizard->mutableState()._dtShipments) {
