@@ -5,6 +5,7 @@
 #include "CraftedZip.h"
 
 #include "app/SettingsRegistry.h"
+#include "app/store/EntityDescription.h"
 #include "spapi/RefreshToken.h"
 #include "support/LocalServer.h"
 #include "support/StoresDefinedOtherwise.h"
@@ -387,4 +388,51 @@ TEST_F(Restore, AConfirmationOfUnknownOutcomeStaysWrittenDownAcrossARestore) {
     marks.sort();
     EXPECT_EQ(marks, (QStringList{"confirmDeliveryWindowOptions PLAN-1 SHIP-1 dw-1 op-1",
                                   "confirmPlacementOption PLAN-OLD  pl-old op-old"}));
+}
+
+// A backup made before the program wrote confirmations down holds no table
+// for them: it restores as a store that lacks columns does (the upgrade makes
+// the table), with the archive's rows back and the running program's marks
+// kept in it, so the next confirmation of their kind still reads the
+// marketplace first. A store holding none of the program's tables is still
+// no store of this program.
+TEST_F(Restore, AnArchiveMadeBeforeConfirmationsWereWrittenDownRestoresAndKeepsTheMarks) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("current.orvanta")), false));
+    writeFile(archive("before-marks.orvanta"),
+              withStoreChanged(archive("current.orvanta"), QStringLiteral("DROP TABLE UnsettledConfirmation")));
+    changeData();
+    auto* row = context()->insertNewObject<UnsettledConfirmation>();
+    row->setOperation(QStringLiteral("confirmTransportationOptions"));
+    row->setInboundplanid(QStringLiteral("PLAN-1"));
+    row->setOptionid(QStringLiteral("{}"));
+    row->setOperationid(QStringLiteral("op-1"));
+    row->setSentat(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(context()->save());
+
+    ASSERT_TRUE(restore(archive("before-marks.orvanta")));
+    EXPECT_EQ(alerts.count(), 0u);
+    EXPECT_EQ(storedRows(), (QStringList{"1 SKU-1 First", "2 SKU-2 Second"}));
+    PersistentStore store(Paths::dataFolder());
+    ASSERT_TRUE(store.mainContext()->isOpen()) << store.openError().toString().toStdString();
+    StoreError error;
+    const QList<UnsettledConfirmation*> marks =
+        store.mainContext()->fetchObjects<UnsettledConfirmation>(UnsettledConfirmation::fetchRequest(), &error);
+    ASSERT_TRUE(error.isNull()) << error.toString().toStdString();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0]->operation(), QStringLiteral("confirmTransportationOptions"));
+    EXPECT_EQ(marks[0]->inboundplanid(), QStringLiteral("PLAN-1"));
+    EXPECT_EQ(marks[0]->operationid(), QStringLiteral("op-1"));
+}
+
+TEST_F(Restore, AStoreWithNoneOfTheProgramsTablesIsRefused) {
+    seedData();
+    ASSERT_TRUE(BackupRestore::doBackup_forSupport(QUrl::fromLocalFile(archive("current.orvanta")), false));
+    QString dropAll;
+    for (const EntityDescription* entity : EntityDescription::all()) {
+        dropAll += QStringLiteral("DROP TABLE \"%1\";").arg(entity->name());
+    }
+    const QByteArray emptied = withStoreChanged(archive("current.orvanta"), dropAll);
+    changeData();
+    expectRefusedUnchanged(emptied, "a store without any of the program's tables");
 }

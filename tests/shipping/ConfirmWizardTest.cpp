@@ -417,6 +417,42 @@ TEST_P(DeliveryWindowLaterPage, KeepsNoWindowOfTheShipmentAndListsThemAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DeliveryWindowLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
 
+// A later page of the transportation options that fails is no end of them:
+// the wizard stays on the placement, offers no carrier from part of the
+// options and shows the failure once; the seller's next Next lists them
+// whole, and the plan is confirmed to its end.
+class TransportationLaterPage : public WizardTest, public ::testing::WithParamInterface<LaterPageFault> {};
+
+TEST_P(TransportationLaterPage, OffersNoCarrierFromPartOfTheOptionsAndTheNextPressGoesOn) {
+    const QString plan = packedPlan();
+    storeBatch(plan);
+    OVScanBoxShipDone& w = openWizard(plan);
+    sb.setInboundPageSize(1);
+    const QString options = kApiPlans + "/" + plan + "/transportationOptions";
+    // A generate per open placement option, then the first page, pass.
+    sb.delayNext(int(w.state().openPlacementOptions().size()) + 1, 0, options);
+    GetParam().arm(sb, options, R"({"pagination":{}})");
+    const size_t shown = alerts.count();
+    next(0);
+    sb.clearFaults();
+    int laterPages = 0;
+    for (const SandboxRequest& r : sb.requests(options)) laterPages += r.method == "GET" && r.rawQuery.contains("paginationToken");
+    ASSERT_GE(laterPages, 1) << "the fault met the first page";
+    EXPECT_EQ(w.selectedTab(), "tab0");
+    EXPECT_TRUE(w.state()._dtCarrier.isEmpty());
+    EXPECT_EQ(alerts.count(), shown + 1) << alertTexts().join(" | ").toStdString();
+    EXPECT_TRUE(w.cmdNext->isEnabled());
+
+    next(0);
+    ASSERT_EQ(w.selectedTab(), "tab1");
+    chooseCarrier("United States Postal Service");
+    w.cmdConfirmClicked();
+    EXPECT_EQ(w.selectedTab(), "final");
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TransportationLaterPage, ::testing::ValuesIn(laterPageFaults()), laterPageFaultName);
+
 TEST_F(WizardTest, DeliveryWindowsAreFetchedOnceAcrossCarrierSwitchesAndConfirmedBeforeTheCarrier) {
     packedOnCarriers();
     OVScanBoxShipDone& w = *wizard;

@@ -440,3 +440,78 @@ INSTANTIATE_TEST_SUITE_P(Wizard, StillRunningConfirmation,
                          ::testing::Values(RunningCase{"EndsInSuccess", "SUCCESS", 1},
                                            RunningCase{"EndsInFailure", "FAILED", 2}),
                          [](const ::testing::TestParamInfo<RunningCase>& info) { return std::string(info.param.name); });
+
+// A placement confirmed while the wait for its operation breaks off (its
+// status cannot be read): the plan, its placement, and a wizard whose next
+// Confirm follows that operation.
+namespace {
+
+class BrokenOffWait : public WizardTest {
+protected:
+    const QString kOperations = QStringLiteral("/inbound/fba/2024-03-20/operations");
+
+    // Opens the plan on its first placement and confirms it; the placement's id.
+    QString confirmWithWaitBrokenOff(const QString& plan) {
+        storeBatch(plan);
+        OVScanBoxShipDone& w = openWizard(plan);
+        next(0);
+        const QString placementId = w.selectedPlacementOption()->placementOptionId.value_or(QString());
+        sb.malformedNext(1, kOperations);
+        w.cmdConfirmClicked();
+        EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+        EXPECT_NE(w.selectedTab(), "final");
+        return placementId;
+    }
+};
+
+}  // namespace
+
+// The operation is no longer known to the marketplace (its status answers
+// 404): it says nothing, so the marketplace's state decides. Here the
+// placement landed: it is adopted and nothing is confirmed again.
+TEST_F(BrokenOffWait, AConfirmationWhoseOperationTheMarketplaceForgotIsSettledFromItsState) {
+    const QString plan = packedPlan();
+    const QString placementId = confirmWithWaitBrokenOff(plan);
+    OVScanBoxShipDone& w = *wizard;
+
+    // The placement's operation alone is forgotten.
+    const QList<SandboxRequest> read = sb.requests(kOperations);
+    ASSERT_FALSE(read.isEmpty());
+    sb.failNext(100, 404, read.last().path);
+    w.cmdConfirmClicked();
+    sb.clearFaults();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1) << "confirmed again after its operation was forgotten";
+    EXPECT_EQ(storedPlacement(), placementId);
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(requestsOf("POST", "/transportationOptions/confirmation"), 1);
+    EXPECT_EQ(w.selectedTab(), "final");
+}
+
+// The operation read running, then ended FAILED, while the state can then
+// not be read: nothing is sent on the failure alone; once the state reads
+// (none accepted) the placement is confirmed again and the plan goes on.
+TEST_F(BrokenOffWait, AFailedOperationWhoseStateCannotBeReadSendsNothingUntilItIs) {
+    const QString plan = packedPlan();
+    sb.scriptInboundOperation("confirmPlacementOption", Sandbox::InboundOperationScript::after(1, "FAILED"));
+    const QString placementId = confirmWithWaitBrokenOff(plan);
+    OVScanBoxShipDone& w = *wizard;
+
+    w.cmdConfirmClicked();  // still running
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1);
+    EXPECT_EQ(alertTexts().last(), FulfillmentInbound2024::stillRunningText());
+
+    sb.failNext(100, 503, kApiPlans + "/" + plan + "/placementOptions");
+    w.cmdConfirmClicked();  // ended FAILED; the placements cannot be read
+    sb.clearFaults();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 1) << "sent again on a failure alone";
+    EXPECT_TRUE(alertTexts().last().startsWith(
+        "The answer to the last confirmation was lost, and whether Amazon confirmed it could not be read"))
+        << alertTexts().last().toStdString();
+    EXPECT_TRUE(storedPlacement().isEmpty());
+
+    w.cmdConfirmClicked();
+    EXPECT_EQ(requestsOf("POST", "/placementOptions/"), 2);
+    EXPECT_EQ(storedPlacement(), placementId);
+    EXPECT_EQ(w.selectedTab(), "final");
+}

@@ -92,7 +92,7 @@ TEST_F(WorkflowSweepChild, Run) {
 namespace {
 
 // One open plan of the workflow, held by the batch, which is ready with one
-// pack group; the packing option confirmed for the plan is the one stored.
+// pack group; the packing option confirmed for the plan, once, is the one stored.
 void oneReadyPlan(const sweep::Outcome& outcome, const Sandbox& sandbox) {
     EXPECT_EQ(outcome.value("ready"), "yes");
     const QString plan = outcome.value("plan");
@@ -107,6 +107,8 @@ void oneReadyPlan(const sweep::Outcome& outcome, const Sandbox& sandbox) {
         }
     }
     ASSERT_FALSE(confirmed.isEmpty());
+    // A confirmation the marketplace took is never sent again, whatever step the program was stopped at.
+    EXPECT_EQ(confirmed.size(), 1) << "packing confirmed " << confirmed.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(confirmed.last(), outcome.value("option")) << confirmed.join(QLatin1Char(',')).toStdString();
 }
 

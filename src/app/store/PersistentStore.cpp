@@ -840,12 +840,19 @@ bool PersistentStore::isUsableStoreFile(const QString& path, QString* why, bool*
         if (schemaRefused) *schemaRefused = true;
         return fail(db, reason);
     }
+    // A store made before a table of the program existed lacks it, as it
+    // may lack a column: the upgrade makes it when the store is opened. A
+    // store with none of the program's tables is no store of this program.
+    int tables = 0;
     for (const EntityDescription* entity : EntityDescription::all()) {
+        reason.clear();
         const auto table = firstValueOn(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1"), entity->name(),
             &reason);
-        if (!table) return fail(db, QStringLiteral("the table %1 is missing").arg(entity->name()));
+        if (!reason.isEmpty()) return fail(db, reason);
+        if (table) ++tables;
     }
+    if (tables == 0) return fail(db, QStringLiteral("it holds none of the program's tables"));
     const auto check = firstValueOn(db, QStringLiteral("PRAGMA integrity_check"), QString(), &reason);
     if (!check || *check != QLatin1String("ok")) {
         return fail(db, QStringLiteral("the integrity check failed: %1").arg(check ? *check : reason));

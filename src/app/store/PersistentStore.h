@@ -73,7 +73,8 @@ public:
     // Whether the file at `path` is a store of this program that SQLite can
     // read: its mark, a schema that passes StoreSchema::check (its version,
     // nothing but the program's tables and indexes, each table defined as the
-    // program makes it), every entity's table and a clean "PRAGMA
+    // program makes it), the program's tables (one made since the store
+    // was may be missing: opening it adds that) and a clean "PRAGMA
     // integrity_check". The file may be changed by the check (a pending
     // write-ahead log is moved into it); pass a copy. False with the reason
     // in *why; *schemaRefused (when given) tells a refusal by the schema
