@@ -366,7 +366,9 @@ sweep::Road road(const char* name, int steps, int acting, std::function<void(con
 // tickets left the server (DeleteRow, ClearAll), and a ticket whose outbox
 // record was settled before the server sold, deleted, moved or purged it
 // is sold, deleted, moved or purged again, the held numbers and the shelf
-// counters saved after (the roads over the outbox, MapPurge).
+// counters saved after (the roads over the outbox, MapPurge); the record
+// of an edited MSKU is uploaded and the move stored with it made again,
+// before the move was sent and after its answer (MapMoveEdited).
 const std::vector<sweep::Road> kTicketRoads = {
     road("TicketScan", 9, 1, scannedOnce, {6, 8}, 4),
     road("DeleteRow", 3, 1, deletedWithTheirTickets, {2}, 4),
@@ -379,7 +381,7 @@ const std::vector<sweep::Road> kTicketRoads = {
     road("ScanSoldOutbox", 7, 2, goneFromTheServer, {3}, 7),
     road("MapDeleteOutbox", 9, 3, goneFromTheServer, {5}, 9),
     road("MapMoveOutbox", 10, 4, movedToB2, {5}, 10),
-    road("MapMoveEdited", 14, 6, editedThenMovedToB2),
+    road("MapMoveEdited", 14, 6, editedThenMovedToB2, {6, 8}, 15),
 };
 
 }  // namespace
