@@ -49,7 +49,7 @@ RestoreTicketNumbers::Running RestoreTicketNumbers::read(StoreContext* running) 
     if (!running) return read;
     StoreError error;
     for (const TicketNumberHeld* held : running->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest(), &error)) {
-        into->held.append({held->ticket_number(), held->prefix(), held->source(), held->noted_date()});
+        into->held.append({held->ticket_number(), held->prefix(), held->source(), held->noted_date(), held->sku()});
     }
     for (const ShelfLocation* shelf : running->fetchObjects<ShelfLocation>(ShelfLocation::fetchRequest(), &error)) {
         if (!shelf->id().isEmpty()) {
@@ -102,6 +102,7 @@ bool RestoreTicketNumbers::keep(const Running& running, const QString& storeFold
             record->setPrefix(held.prefix);
             record->setSource(held.source);
             record->setNoted_date(held.noted);
+            if (!held.sku.isEmpty()) record->setSku(held.sku);
             ++added;
         }
         // The counters never move back; a raised one is sent to the server again.

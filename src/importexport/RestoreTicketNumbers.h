@@ -31,6 +31,7 @@ public:
         QString prefix;
         QString source;
         QDateTime noted;
+        QString sku;
     };
     struct FollowUp {
         QString number;

@@ -11,6 +11,8 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 
+#include <QHash>
+
 namespace {
 
 void logStoreError(const StoreError& error) {
@@ -113,6 +115,14 @@ bool TicketFollowUps::settleListed(StoreContext* main, const QList<ServerMFTicke
                 changed << record;
                 continue;
             }
+            // Its upload replaces the server's ticket: under the server's
+            // id, so the step stored here, which names the ticket by that
+            // id, finds it whether the upload lands before it or not.
+            const QString serverId = ticket.ticketid.value_or(QString());
+            if (!serverId.isEmpty() && record->id() != serverId) {
+                record->setId(serverId);
+                changed << record;
+            }
             if (guarded) continue;
             guarded = true;
             TicketFollowUp* step = leave(main, number, ticket.sku.value_or(QString()),
@@ -152,6 +162,21 @@ void TicketFollowUps::settleMove(StoreContext* main, const QString& number, cons
         sku = record->sku();
     }
     if (TicketOutboxTurn::isUploading(number)) leave(main, number, sku, ticketId, toLocation);
+}
+
+void TicketFollowUps::sendToMovedShelves(StoreContext* child, const QList<Tickets*>& batch) {
+    if (!child || batch.isEmpty()) return;
+    StoreError error;
+    QHash<QString, QString> movedTo;  // number -> the shelf of its latest stored move
+    for (const TicketFollowUp* step : child->fetchObjects<TicketFollowUp>(
+             TicketFollowUp::fetchRequest().sortedBy(QStringLiteral("noted_date")), &error)) {
+        if (!step->tolocationid().isEmpty()) movedTo.insert(step->ticket_number(), step->tolocationid());
+    }
+    logStoreError(error);
+    for (Tickets* record : batch) {
+        const auto to = movedTo.constFind(record->ticket_number());
+        if (to != movedTo.cend() && record->locationid() != *to) record->setLocationid(*to);
+    }
 }
 
 int TicketFollowUps::runLeft(MFTicketAPI& api) {

@@ -60,7 +60,9 @@ public:
     // reach the server, and the server step is stored with it as a
     // follow-up (`guards`): a program stopped after the step and before its
     // settlement makes the step again after that record's upload, so the
-    // upload never undoes it. A record on its way in an upload stays: that
+    // upload never undoes it. Such a record takes the server ticket's id,
+    // as its upload replaces that ticket: the stored step names the ticket
+    // by the id it has on the server before and after the upload. A record on its way in an upload stays: that
     // upload's follow-ups settle it. Saved at once; false when the save
     // failed (shown), and nothing of it stays pending. The caller drops the
     // guards (dropGuards) in the save that settles the server's answer.
@@ -68,6 +70,12 @@ public:
                              QList<Guard>* guards);
     // The guards of settleListed leave `main` (not saved): the server answered.
     static void dropGuards(StoreContext* main, const QList<Guard>& guards);
+    // The upload's batch (records of `child`, changed there without saving)
+    // goes to the shelves of the moves left stored for its numbers, the
+    // latest of each: the upload lands before its number's move is made
+    // again, and would otherwise take the ticket back from where it was
+    // moved. Under the outbox's turn.
+    static void sendToMovedShelves(StoreContext* child, const QList<Tickets*>& batch);
     // The server steps left stored, run one by one (not on the GUI thread):
     // each that got the server's answer leaves the store, one the server
     // could not be asked stays for the next cycle. Answers how many ran.

@@ -93,12 +93,26 @@ bool TicketNumbersHeld::isHeld(const QString& number, StoreContext* context) {
 
 void TicketNumbersHeld::hold(StoreContext* context, const QStringList& numbers, const QString& prefix,
                              const QString& source) {
-    if (!context || numbers.isEmpty()) return;
+    QMap<QString, QString> skuOf;
+    for (const QString& number : numbers) skuOf.insert(number, QString());
+    hold(context, skuOf, prefix, source);
+}
+
+void TicketNumbersHeld::hold(StoreContext* context, const QMap<QString, QString>& skuOf, const QString& prefix,
+                             const QString& source) {
+    if (!context || skuOf.isEmpty()) return;
+    QStringList numbers;
+    for (auto it = skuOf.cbegin(); it != skuOf.cend(); ++it) numbers << it.key().trimmed();
     QSet<QString> known;
-    for (const TicketNumberHeld* held : heldRecords(context, numbers)) known.insert(held->ticket_number());
+    for (TicketNumberHeld* held : heldRecords(context, numbers)) {
+        known.insert(held->ticket_number());
+        // The latest word of the hold's own source names its item.
+        const QString sku = skuOf.value(held->ticket_number());
+        if (!sku.isEmpty() && held->source() == source && held->sku() != sku) held->setSku(sku);
+    }
     const QDateTime now = Clock::instance().now();
-    for (const QString& piece : numbers) {
-        const QString number = piece.trimmed();
+    for (auto it = skuOf.cbegin(); it != skuOf.cend(); ++it) {
+        const QString number = it.key().trimmed();
         if (number.isEmpty() || known.contains(number)) continue;
         known.insert(number);
         auto* held = context->insertNewObject<TicketNumberHeld>();
@@ -106,6 +120,7 @@ void TicketNumbersHeld::hold(StoreContext* context, const QStringList& numbers, 
         held->setPrefix(prefix);
         held->setSource(source);
         held->setNoted_date(now);
+        if (!it.value().isEmpty()) held->setSku(it.value());
     }
 }
 
@@ -116,11 +131,12 @@ void TicketNumbersHeld::release(StoreContext* context, const QStringList& number
 
 void TicketNumbersHeld::noteServerTickets(const QList<ServerMFTicket>& tickets) {
     if (tickets.isEmpty()) return;
-    // Per shelf code, so that each number keeps the shelf it was read for.
-    QMap<QString, QStringList> byShelf;
+    // Per shelf code, so that each number keeps the shelf it was read for,
+    // and for the SKU of its ticket.
+    QMap<QString, QMap<QString, QString>> byShelf;
     for (const ServerMFTicket& ticket : tickets) {
         const QString number = ticket.ticket_number.value_or(QString()).trimmed();
-        if (!number.isEmpty()) byShelf[ticket.locationid.value_or(QString())].append(number);
+        if (!number.isEmpty()) byShelf[ticket.locationid.value_or(QString())].insert(number, ticket.sku.value_or(QString()));
     }
     onMain([&](StoreContext* main) {
         for (auto it = byShelf.cbegin(); it != byShelf.cend(); ++it) hold(main, it.value(), it.key(), kServer);
@@ -194,7 +210,9 @@ TicketNumbersHeld::Holders::Holders(StoreContext* context, const QStringList& nu
     logLookup(error);
     error = StoreError();
     for (const TicketNumberHeld* held : in->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest(), &error)) {
-        if (wanted.contains(held->ticket_number())) m_source.insert(held->ticket_number(), held->source());
+        if (!wanted.contains(held->ticket_number())) continue;
+        m_source.insert(held->ticket_number(), held->source());
+        if (!held->sku().isEmpty()) m_heldSku.insert(held->ticket_number(), held->sku());
     }
     m_unreadable = m_unreadable || !error.isNull();
     logLookup(error);
@@ -229,10 +247,13 @@ QString TicketNumbersHeld::Holders::refusal(const QString& number, const QString
         if (it.value() != sku) return another;
         onItsWay = true;
     }
-    if (!onItsWay && m_source.value(number) == kServer) {
+    // The server's ticket (read, or sent by the ticket import) names the
+    // line's own item only when it is known to be of the line's SKU.
+    const bool ownItem = m_heldSku.contains(number) && m_heldSku.value(number) == sku;
+    if (!onItsWay && !ownItem && m_source.value(number) == kServer) {
         return QStringLiteral("its ticket number %1 names a ticket the server holds for another item").arg(number);
     }
-    if (!onItsWay && m_source.value(number) == kTicketImport) {
+    if (!onItsWay && !ownItem && m_source.value(number) == kTicketImport) {
         return QStringLiteral("its ticket number %1 names a ticket the ticket import sent to the server").arg(number);
     }
     return QString();

@@ -41,6 +41,10 @@ public:
     // as they are) without saving: the caller's save stores them with the
     // step they belong to. GUI thread for the main context.
     static void hold(StoreContext* context, const QStringList& numbers, const QString& prefix, const QString& source);
+    // As hold(), each number for the item of its SKU (`skuOf`): a number the
+    // table holds already without a SKU, from the same source, takes it.
+    static void hold(StoreContext* context, const QMap<QString, QString>& skuOf, const QString& prefix,
+                     const QString& source);
     // Takes `numbers` out of the table in `context`, without saving.
     static void release(StoreContext* context, const QStringList& numbers);
 
@@ -61,12 +65,14 @@ public:
     // list taken back into the scan list). It names another item when a row
     // other than the one the line adds to lists it (an earlier line's row
     // among them), when the outbox holds it for another SKU, or when the
-    // program read it from the ticket server and no record of the line's SKU
-    // is on its way with it: the server's ticket is another item's as far as
-    // the program knows. A number an earlier line of the import brought
-    // (to any row) names that line's unit; one the ticket import sent to the
-    // server names that ticket (unless a record of the line's SKU is on its
-    // way with it). Nor is a number taken whose deletion on the server is
+    // program read it from the ticket server for another SKU (or for none
+    // known) and no record of the line's SKU is on its way with it: the
+    // server's ticket is another item's as far as the program knows. A
+    // number an earlier line of the import brought (to any row) names that
+    // line's unit; one the ticket import sent to the server names that
+    // ticket, taken by a line of the ticket's own SKU only (or one whose
+    // record of its SKU is on its way with it); a hold without a SKU (an
+    // older store's) takes no line. Nor is a number taken whose deletion on the server is
     // still to be made, or one that could not be checked. GUI thread for the
     // main context.
     class Holders {
@@ -82,6 +88,7 @@ public:
         QMultiHash<QString, const ScanListObject*> m_rows;
         QMultiHash<QString, QString> m_outboxSkus;
         QHash<QString, QString> m_source;
+        QHash<QString, QString> m_heldSku;  // the SKU a hold names, where it knows one
         QSet<QString> m_beingDeleted;  // a server deletion of it is left to make
         QSet<QString> m_taken;         // brought by an earlier line of this import
         bool m_unreadable = false;

@@ -130,6 +130,7 @@ void TicketUploader::State::cycle() {
             // No upload is on its way: steps a killed program left run now.
             pendingSteps = true;
         } else {
+            TicketFollowUps::sendToMovedShelves(child.get(), batch);
             QSet<QString> numbers;
             for (const Tickets* ticket : batch) numbers.insert(ticket->ticket_number());
             TicketOutboxTurn::beginUpload(numbers);

@@ -183,12 +183,12 @@ void MFImportTickets::raiseShelfCounters(const QMap<QString, qint64>& highest, c
 bool MFImportTickets::holdBeforeSending(const QList<Tickets*>& group) {
     StoreContext* main = ShelfLocationUtils::mainContext();
     if (!main) return true;
-    QMap<QString, QStringList> numbers;
+    QMap<QString, QMap<QString, QString>> numbers;  // code -> number -> the SKU of its line
     QMap<QString, qint64> highest;
     for (const Tickets* t : group) {
         const QString number = t->ticket_number();
         const QString code = t->locationid();
-        numbers[code].append(number);
+        numbers[code].insert(number, t->sku());
         const qint64 counter = counterOf(number, code);
         if (counter >= 0 && counter > highest.value(code, -1)) highest.insert(code, counter);
     }

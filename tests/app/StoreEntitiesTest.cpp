@@ -73,7 +73,7 @@ const ExpectedEntity kModel[] = {
     {"ListingSend",
      "listingid:t sentat:d feedtype:t displayname:t mytype:t isfba:b issta:b skus:t skucount:i items:i feedid:t "
      "marketplaceid:t stage:i"},
-    {"TicketNumberHeld", "ticket_number:t prefix:t source:t noted_date:d"},
+    {"TicketNumberHeld", "ticket_number:t prefix:t source:t noted_date:d sku:t"},
     {"TicketFollowUp", "ticket_number:t sku:t ticketid:t tolocationid:t noted_date:d"},
     {"UnsettledConfirmation", "operation:t inboundplanid:t part:t optionid:t operationid:t sentat:d"},
 };

@@ -21,6 +21,9 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sqlite3.h>
+
+#include "support/StoreTableAway.h"
 
 using namespace warehousetest;
 
@@ -346,6 +349,78 @@ TEST_F(TicketImport, TheSimpleCounterMovesPastImportedNumbersOfItsPrefix) {
     EXPECT_TRUE(alerts.last().message.startsWith("0 of 1 tickets were imported. The rest were not sent"))
         << alerts.last().message.toStdString();
     EXPECT_FALSE(serverNumbers().contains("S009"));
+}
+
+// A number the ticket import sent holds the SKU of its line: a list line of
+// that SKU names the same item and takes the number; a line of another SKU
+// is refused; a hold an older store kept without a SKU (the upgrade adds the
+// column and keeps the hold) takes no line.
+TEST_F(TicketImport, AHeldNumberKnowsItsSkuAndTakesOnlyALineOfIt) {
+    const struct {
+        const char* name;
+        const char* number;
+        const char* lineSku;
+        bool olderStore;  // the hold was kept by a program whose store had no SKU for it
+        const char* refusal;  // "" when the line is taken
+    } cases[] = {
+        {"same SKU", "A1005", "SKU-1", false, ""},
+        {"other SKU", "A1006", "OTHER-1", false, "Line 2: its ticket number A1006 names a ticket the ticket import sent to the server"},
+        {"older store", "A1007", "SKU-1", true, "Line 2: its ticket number A1007 names a ticket the ticket import sent to the server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from an empty list and no hold, with a number of its own.
+        for (ScanListObject* row : context()->fetchObjects<ScanListObject>(ScanListObject::fetchRequest())) context()->deleteObject(row);
+        for (TicketNumberHeld* held : context()->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest())) context()->deleteObject(held);
+        save();
+        Settings::shared().setValue(QStringLiteral("MF_SequenceLenght"), QStringLiteral("3"));
+        if (!storedShelf("A1")) haveShelfA1();
+        const QString number = QLatin1String(c.number);
+        EXPECT_EQ(importFile(writeFile("Location\tTicket\tSKU\nA1\t" + QByteArray(c.number) + "\tSKU-1")), 1);
+        ASSERT_TRUE(serverNumbers().contains(number));
+        if (c.olderStore) {
+            // The store as the older program left it: the hold without its SKU column.
+            fx.app.reset();
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(StoreTableAway::storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE TicketNumberHeld DROP COLUMN sku", nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            sqlite3_close_v2(db);
+            fx.app = std::make_unique<AppDelegate>();
+            AppState::shared().resetForTests();
+        }
+        const QList<TicketNumberHeld*> holds = context()->fetchObjects<TicketNumberHeld>(TicketNumberHeld::fetchRequest());
+        ASSERT_EQ(holds.size(), 1);
+        EXPECT_EQ(holds[0]->ticket_number(), number);
+        EXPECT_EQ(holds[0]->sku(), c.olderStore ? QString() : QStringLiteral("SKU-1"));
+
+        // A list line (its 23rd cell the ticket numbers) with the number.
+        QStringList cells = QStringLiteral(
+                                "1\tSKU\tTitle\t1.00\t100\tB00000000B\t1\t9.99\t4\t\tUsedGood\t5.00\t19.99\t\t\t\t\t\t0.0\t0.0\t0.0"
+                                "\tBulk\t\t\t\t0\t")
+                                .split(QLatin1Char('\t'));
+        cells[1] = QLatin1String(c.lineSku);
+        cells[22] = number;
+        const QString list = writeFile((ListFileWriter::listFileHeader() + "\n" + cells.join(QLatin1Char('\t'))).toUtf8());
+        Settings::shared().setValue(QStringLiteral("addexistingsku"), QStringLiteral("0"));
+        const size_t said = alerts.shown().size();
+        ImportExportFunctions().importFile_currentList(list, nullptr);
+        const QList<ScanListObject*> rows = context()->fetchObjects<ScanListObject>(ScanListObject::fetchRequest());
+        if (*c.refusal) {
+            EXPECT_TRUE(alerts.anyMessageContains(QLatin1String(c.refusal)));
+            EXPECT_TRUE(rows.isEmpty());
+        } else {
+            for (size_t i = said; i < alerts.shown().size(); ++i) {
+                EXPECT_FALSE(alerts.shown()[i].request.message.contains(number)) << alerts.shown()[i].request.message.toStdString();
+            }
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0]->mSKU(), QLatin1String(c.lineSku));
+            EXPECT_EQ(rows[0]->ticket_number(), number);
+        }
+        // The hold stays, and the server still holds the one ticket.
+        EXPECT_EQ(context()->count(TicketNumberHeld::fetchRequest()), 1);
+        EXPECT_EQ(serverNumbers().count(number), 1);
+    }
 }
 
 // A number another shelf's code also makes is named in the closing note.

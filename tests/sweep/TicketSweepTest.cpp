@@ -1,7 +1,8 @@
 // The ticket roads, tried at every durable step: rows scanned with ticket
 // numbers (shelf A1), whose tickets the ticket loop uploads, then deleted
 // from the main screen (Delete Row, Clear All), sold (Scan Sold's Commit),
-// deleted, moved or purged from the inventory map. However the road was
+// deleted, moved or purged from the inventory map, or its MSKU edited in the
+// grid and then moved on the map. However the road was
 // stopped, the seller finishes it from the same window as before (scans
 // again when no row came, deletes again the rows still listed, scans the
 // sold ticket again, deletes or moves again what the map still lists) and
@@ -9,6 +10,8 @@
 // items, a ticket deleted, sold or moved stays so on the server, and no
 // row is lost, doubled or saved half-filled.
 #include "TicketSweepSupport.h"
+
+#include "scanlist/GridCellSupport.h"
 
 #include "mftickets/TicketUploader.h"
 #include "mfwarehouse/MFImportTickets.h"
@@ -18,11 +21,17 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTableView>
 
 using namespace ticketsweep;
 
 namespace {
+
+// The MSKU the seller types over the first row's after its ticket was uploaded.
+const QString kEditedSku = QStringLiteral("TEAPOT-EDITED");
 
 class TicketSweepChild : public TicketSweepTest {
 protected:
@@ -92,6 +101,34 @@ protected:
         map->findChild<QPushButton*>("cmdMove")->click();
         settle();
     }
+    // The first row's MSKU typed in the grid, as the seller edits a cell,
+    // unless the row has it already.
+    void editFirstSku(const QString& sku) {
+        const QList<ScanListObject*> listed = rows();
+        ASSERT_FALSE(listed.isEmpty());
+        if (listed.first()->mSKU() == sku) return;
+        ASSERT_TRUE(typeIntoCell(*screen, 0, "colsku", sku));
+        ASSERT_TRUE(standsStill());
+        settle();
+        ASSERT_EQ(rows().first()->mSKU(), sku);
+    }
+    // What the seller finds on the map for `number`: "sku@shelf", "" when it lists none.
+    QString onTheMap(const QString& number) {
+        listAllOnTheMap();
+        for (const ServerMFTicket& t : map->shownTickets()) {
+            if (t.ticket_number != number) continue;
+            return t.sku.value_or(QString()) + QLatin1Char('@') + t.locationid.value_or(QString());
+        }
+        return QString();
+    }
+    // The moves left stored for after an upload.
+    int movesLeft() {
+        int n = 0;
+        for (const TicketFollowUp* step : context()->fetchObjects<TicketFollowUp>(TicketFollowUp::fetchRequest())) {
+            n += !step->tolocationid().isEmpty();
+        }
+        return n;
+    }
     void purgeOnTheMap() {
         listAllOnTheMap();
         if (map->tickets().isEmpty()) return;
@@ -135,6 +172,9 @@ protected:
             moveOnTheMap(number, QStringLiteral("B2"));
         } else if (road == QLatin1String("MapPurge")) {
             purgeOnTheMap();
+        } else if (road == QLatin1String("MapMoveEdited")) {
+            editFirstSku(kEditedSku);
+            moveOnTheMap(number, QStringLiteral("B2"));
         }
     }
 
@@ -183,6 +223,16 @@ TEST_F(TicketSweepChild, Run) {
         ASSERT_NO_FATAL_FAILURE(startAgain());
     }
     if (!sweep::runsFinish()) return;
+    sweep::Outcome more;
+    if (road == QLatin1String("MapMoveEdited")) {
+        // Before the seller does anything: a move the program stored to be
+        // made after the edited record's upload is on the server once the
+        // ticket loop ran its cycle.
+        more.insert("movesLeft", QString::number(movesLeft()));
+        uploadCycle();
+        more.insert("beforeTheSeller", onTheMap(firstNumber()));
+        map.reset();
+    }
     // The seller finishes from the same window, doing again what may not
     // have been done; the ticket loop runs its next cycle.
     const QString number = firstNumber();
@@ -195,7 +245,8 @@ TEST_F(TicketSweepChild, Run) {
         uploadCycle();
     }
 
-    writeOutcome({{"number", number}});
+    more.insert("number", number);
+    writeOutcome(more);
 }
 
 namespace {
@@ -234,6 +285,35 @@ void movedToB2(const sweep::Outcome& outcome, const Sandbox& sandbox) {
     EXPECT_EQ(outcome.value("number"), "A1001");
     EXPECT_EQ(rowsOf(outcome).size(), 2) << outcome.value("rows").toStdString();
     nextScanOnTheServer(outcome, sandbox, {QStringLiteral("A1001|A1001-001|B2")});
+}
+
+// The ticket whose MSKU was edited after its upload and that was moved then
+// is on B2 under the new MSKU, once; no upload of it reached the server on
+// A1 after the last move (a resend never undoes the move); a move the
+// program stored to be made after the edited record's upload was made by
+// the ticket loop before the seller looked again.
+void editedThenMovedToB2(const sweep::Outcome& outcome, const Sandbox& sandbox) {
+    noNumberTwice(outcome, sandbox);
+    EXPECT_EQ(outcome.value("number"), "A1001");
+    ASSERT_EQ(rowsOf(outcome).size(), 2) << outcome.value("rows").toStdString();
+    EXPECT_TRUE(rowsOf(outcome).first().startsWith(kEditedSku + QStringLiteral("|A1001|")))
+        << outcome.value("rows").toStdString();
+    nextScanOnTheServer(outcome, sandbox, {QStringLiteral("A1001|") + kEditedSku + QStringLiteral("|B2")});
+    if (outcome.value("movesLeft", "0") != "0") {
+        EXPECT_EQ(outcome.value("beforeTheSeller"), kEditedSku + QStringLiteral("@B2"))
+            << "a stored move was not on the server after the start again";
+    }
+    bool moved = false;
+    for (const SandboxRequest& request : sandbox.requests(QStringLiteral("/OrvantaClientAPI/MFTicket/"))) {
+        if (request.path.endsWith(QLatin1String("/moveTickets/")) && request.status == 200) moved = true;
+        if (!moved || !request.path.endsWith(QLatin1String("/SaveTickets/"))) continue;
+        const QJsonArray sent = QJsonDocument::fromJson(request.body).object().value("tickets").toArray();
+        for (const QJsonValue& t : sent) {
+            if (t.toObject().value("ticket_number").toString() != QLatin1String("A1001")) continue;
+            EXPECT_EQ(t.toObject().value("locationid").toString(), "B2")
+                << "an upload after the move sent A1001 back: " << request.body.toStdString();
+        }
+    }
 }
 
 // The server holds no ticket after the purge, also none the outbox held;
@@ -286,7 +366,9 @@ sweep::Road road(const char* name, int steps, int acting, std::function<void(con
 // tickets left the server (DeleteRow, ClearAll), and a ticket whose outbox
 // record was settled before the server sold, deleted, moved or purged it
 // is sold, deleted, moved or purged again, the held numbers and the shelf
-// counters saved after (the roads over the outbox, MapPurge).
+// counters saved after (the roads over the outbox, MapPurge); the record
+// of an edited MSKU is uploaded and the move stored with it made again,
+// before the move was sent and after its answer (MapMoveEdited).
 const std::vector<sweep::Road> kTicketRoads = {
     road("TicketScan", 9, 1, scannedOnce, {6, 8}, 4),
     road("DeleteRow", 3, 1, deletedWithTheirTickets, {2}, 4),
@@ -299,6 +381,7 @@ const std::vector<sweep::Road> kTicketRoads = {
     road("ScanSoldOutbox", 7, 2, goneFromTheServer, {3}, 7),
     road("MapDeleteOutbox", 9, 3, goneFromTheServer, {5}, 9),
     road("MapMoveOutbox", 10, 4, movedToB2, {5}, 10),
+    road("MapMoveEdited", 14, 6, editedThenMovedToB2, {6, 8}, 15),
 };
 
 }  // namespace

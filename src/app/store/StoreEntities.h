@@ -505,11 +505,14 @@ class Tickets : public StoreObject {
     A(ticket_number, setTicket_number, Text)     \
     A(prefix, setPrefix, Text)                   \
     A(source, setSource, Text)                   \
-    A(noted_date, setNoted_date, Date)
+    A(noted_date, setNoted_date, Date)           \
+    A(sku, setSku, Text)
 
 // A ticket number that names an item: one the program issued, imported or
 // read from the ticket server. The numbering never hands it out again while
-// it is kept; a ticket deleted on the server, or a purge, lets it go.
+// it is kept; a ticket deleted on the server, or a purge, lets it go. `sku`
+// is the item's, where the hold knows it (a ticket sent by the ticket import
+// or read from the server); holds of older stores have none.
 class TicketNumberHeld : public StoreObject {
     ORV_STORE_ENTITY(TicketNumberHeld, ORV_ATTRIBUTES_TicketNumberHeld)
 };
