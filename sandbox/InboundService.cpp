@@ -148,6 +148,8 @@ void Sandbox::State::installInboundService() {
           [](InboundWorld& w, const Call& c) {
               return w.updateInboundPlanName(c.context, c.path.value("inboundPlanId"), c.body.value("name").toString());
           });
+    route("GET", kInbound + "/inboundPlans/([^/]+)", "getInboundPlan", {kPlan}, false,
+          [](InboundWorld& w, const Call& c) { return w.getInboundPlan(c.context, c.path.value("inboundPlanId")); });
     route("PUT", kInbound + "/inboundPlans/([^/]+)/cancellation", "cancelInboundPlan", {kPlan}, true,
           [](InboundWorld& w, const Call& c) { return w.cancelInboundPlan(c.context, c.path.value("inboundPlanId")); });
 

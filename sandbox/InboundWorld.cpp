@@ -237,6 +237,16 @@ QString InboundWorld::currencyOf(const Plan& plan) {
     return currency.isEmpty() ? QStringLiteral("USD") : currency;
 }
 
+QJsonObject InboundWorld::planJson(const Plan& p) const {
+    return QJsonObject{{"inboundPlanId", p.id},
+                       {"marketplaceIds", QJsonArray::fromStringList(p.marketplaceIds)},
+                       {"name", p.name},
+                       {"status", p.status},
+                       {"sourceAddress", p.sourceAddress},
+                       {"createdAt", dateText(p.createdAt)},
+                       {"lastUpdatedAt", dateText(p.lastUpdatedAt)}};
+}
+
 QJsonObject InboundWorld::itemJson(const Item& item) const {
     QJsonArray instructions;
     QJsonObject o{{"asin", item.asin}, {"fnsku", item.fnsku}, {"labelOwner", item.labelOwner}, {"msku", item.msku},
@@ -536,15 +546,7 @@ InboundWorld::Answer InboundWorld::listInboundPlans(const Context& c, const std:
         return ascending ? a->serial < b->serial : a->serial > b->serial;
     });
     QJsonArray all;
-    for (const Plan* p : plans) {
-        all.append(QJsonObject{{"inboundPlanId", p->id},
-                               {"marketplaceIds", QJsonArray::fromStringList(p->marketplaceIds)},
-                               {"name", p->name},
-                               {"status", p->status},
-                               {"sourceAddress", p->sourceAddress},
-                               {"createdAt", dateText(p->createdAt)},
-                               {"lastUpdatedAt", dateText(p->lastUpdatedAt)}});
-    }
+    for (const Plan* p : plans) all.append(planJson(*p));
     const QString listKey = QStringLiteral("plans:%1:%2:%3").arg(status.value_or(QString()), sortBy, sortOrder);
     return page(QStringLiteral("inboundPlans"), listKey, all, pageSize, token, 10, 30);
 }
@@ -567,6 +569,17 @@ InboundWorld::Answer InboundWorld::updateInboundPlanName(const Context& c, const
     plan->name = name;
     plan->lastUpdatedAt = c.now;
     return {204, {}, true};
+}
+
+InboundWorld::Answer InboundWorld::getInboundPlan(const Context& c, const QString& planId) {
+    landAccepted(c, QStringLiteral("createInboundPlan"));
+    Plan* plan = planOf(c, planId);
+    if (!plan) return notFound(QStringLiteral("Inbound plan %1").arg(planId));
+    landAccepted(c, QStringLiteral("cancelInboundPlan"), planId);
+    if (plan->status.isEmpty()) {
+        return error(400, QStringLiteral("BadRequest"), QStringLiteral("Inbound plan %1 is still being created").arg(planId));
+    }
+    return {200, planJson(*plan), false};
 }
 
 InboundWorld::Answer InboundWorld::cancelInboundPlan(const Context& c, const QString& planId) {

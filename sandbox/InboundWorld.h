@@ -94,6 +94,8 @@ public:
                             const QString& sortBy, const QString& sortOrder, const QString& token);
     Answer listInboundPlanItems(const Context& c, const QString& planId, int pageSize, const QString& token);
     Answer updateInboundPlanName(const Context& c, const QString& planId, const QString& name);
+    // The plan as it stands; a cancellation the service accepted has landed.
+    Answer getInboundPlan(const Context& c, const QString& planId);
     Answer cancelInboundPlan(const Context& c, const QString& planId);
     Answer getInboundOperationStatus(const Context& c, const QString& operationId);
 
@@ -245,6 +247,7 @@ private:
     Shipment* shipmentOf(Plan& plan, const QString& shipmentId);
     const Box* boxOf(const Plan& plan, const QString& boxId) const;
     static QString currencyOf(const Plan& plan);
+    QJsonObject planJson(const Plan& plan) const;
     QJsonObject itemJson(const Item& item) const;
     QJsonObject boxJson(const Plan& plan, const Box& box) const;
     QJsonObject shipmentJson(const Plan& plan, const Shipment& shipment) const;

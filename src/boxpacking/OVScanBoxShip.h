@@ -178,6 +178,8 @@ public:
     // as cancelled (VOIDED); when so, the seller is told. A listing that
     // cannot be read answers false.
     bool isPlanAlreadyCancelled(const QString& inboundPlanId);
+    // Tells the seller the plan was found cancelled at the marketplace and the batch is reset.
+    void tellAlreadyCancelled(const QString& inboundPlanId);
     void cmdResetClick();
     // Resets the packing: the scanned lines of the window's pack groups, the
     // boxes and the shipments deleted in one save (STAUtilities::resetSTA),

@@ -117,6 +117,13 @@ bool OVScanBoxShip::doCancelSTA(const QString& inboundPlanId) {
         Utilities::ShowMessage_title_isError(reply.errorText(), QStringLiteral("Error"), true);
         return false;
     }
+    // An earlier cancellation of the plan, its answer lost, is found to have
+    // landed: told as a plan found cancelled.
+    if (reply.settledFromState) {
+        doControlStatus_title(false, QString());
+        tellAlreadyCancelled(inboundPlanId);
+        return true;
+    }
     const QString operationId = reply.operationId.value_or(QString());
     if (!operationId.isEmpty()) {
         OperationStatus wait;
@@ -139,11 +146,15 @@ bool OVScanBoxShip::isPlanAlreadyCancelled(const QString& inboundPlanId) {
         return false;
     }
     if (!*voided) return false;
+    tellAlreadyCancelled(inboundPlanId);
+    return true;
+}
+
+void OVScanBoxShip::tellAlreadyCancelled(const QString& inboundPlanId) {
     Utilities::ShowMessage_title_isError(
         QStringLiteral("The workflow %1 has already been cancelled on Amazon. It is now cancelled here as well.")
             .arg(inboundPlanId),
         QStringLiteral("Cancel Workflow"), false);
-    return true;
 }
 
 void OVScanBoxShip::cmdResetClick() {

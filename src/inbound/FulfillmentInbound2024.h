@@ -99,9 +99,25 @@ public:
     GeneralResponse updateInboundPlanName_internal_rq(const QString& inboundPlanId,
                                                       const UpdateShipmentNameRequest& rq);
 
-    // PUT inboundPlans/{id}/cancellation, no body and only the date and token headers.
+    // GET inboundPlans/{id}.
+    GetInboundPlanResponse getInboundPlan(const QString& inboundPlanId);
+    GetInboundPlanResponse getInboundPlan_internal(const QString& inboundPlanId);
+
+    // PUT inboundPlans/{id}/cancellation, no body and only the date and token
+    // headers; sent once. A mark is written down before the request leaves
+    // (UnsettledConfirmations, "cancelInboundPlan" of the plan) and stays
+    // until the plan's batch lets the plan go (STAUtilities) or the
+    // marketplace refused the request. While it stands, the plan is read
+    // first: found cancelled (VOIDED), nothing is sent and the reply is a
+    // success with settledFromState; still being cancelled by the operation
+    // the mark names, nothing is sent (stillRunningText); unread, nothing is
+    // sent and the reply's error is unsettledCancelText().
     GeneralResponse cancelInboundPlan(const QString& inboundPlanId);
     GeneralResponse cancelInboundPlan_internal(const QString& inboundPlanId);
+    static QString unsettledCancelText(const QString& why);
+    static QString cancelStillRunningText();
+    // The reply's error when the connection broke before the cancellation's answer came.
+    static QString lostCancelText();
 
     // ---- prep details, packing options, pack groups
 
@@ -263,6 +279,8 @@ public:
     static QString stillRunningText();
     // The reply's error when the confirmation could not be written down before it left.
     static QString notWrittenDownText(const QString& why);
+    // The reply's error when the connection broke before the confirmation's answer came.
+    static QString lostConfirmationText();
 
 private:
     // What the marketplace holds of one kind of confirmation (heldOptions of
@@ -272,13 +290,35 @@ private:
     // `readFirst`: the state is read before every confirmation of the kind,
     // mark or none. A delivery window is kept nowhere but in the open wizard,
     // so after a restart only the marketplace knows one was confirmed.
+    // What a once-only request of one kind tells and keeps: the error when
+    // the marketplace's state could not be read, the error while the
+    // operation of the earlier request still runs, and whether the mark
+    // stays when the state settled it (a cancellation's stays until its
+    // plan is let go, so no stop in between sends it again).
+    struct OnceRules {
+        QString (*unsettled)(const QString& why);
+        QString (*stillRunning)();
+        QString (*lost)();  // the error when the connection broke before the answer came
+        bool keepSettledMark;
+        // The state is read before the earlier request's operation, and that
+        // operation, still running, is the reply (its operationId) to wait
+        // on as after a request sent: a cancellation under way lands whether
+        // or not anyone polls it, and its plan then reads cancelled.
+        bool joinsRunning;
+    };
+    static const OnceRules kConfirmationRules;
+    static const OnceRules kCancellationRules;
     GeneralResponse confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
                                 const LandedCheck& landed, const std::function<GeneralResponse()>& send,
-                                bool readFirst = false);
+                                bool readFirst = false, const OnceRules& rules = kConfirmationRules);
     // The operation the marked confirmation started, read once: ended or
     // unknown to the marketplace, nothing (the state decides);
     // still running or unread, the reply to give, with nothing sent.
-    std::optional<GeneralResponse> followStartedOperation(const UnsettledConfirmations::Key& key);
+    std::optional<GeneralResponse> followStartedOperation(const UnsettledConfirmations::Key& key,
+                                                          const OnceRules& rules);
+    // Whether the plan is cancelled (VOIDED), under the empty key; empty
+    // when it is not; nothing when it could not be read.
+    std::optional<QMap<QString, QString>> cancelledPlan(const QString& inboundPlanId, QString* error);
     // The plan's accepted packing or placement option, under the empty key.
     std::optional<QMap<QString, QString>> acceptedPackingOption(const QString& inboundPlanId, QString* error);
     std::optional<QMap<QString, QString>> acceptedPlacementOption(const QString& inboundPlanId, QString* error);

@@ -63,7 +63,38 @@ QString FulfillmentInbound2024::stillRunningText() {
                           "Please try again in a few minutes.");
 }
 
-std::optional<GeneralResponse> FulfillmentInbound2024::followStartedOperation(const UnsettledConfirmations::Key& key) {
+QString FulfillmentInbound2024::unsettledCancelText(const QString& why) {
+    return QStringLiteral("The answer to the last cancellation of this workflow was lost, and whether Amazon cancelled "
+                          "it could not be read: %1\nNothing was sent again. Please try again.")
+        .arg(why);
+}
+
+QString FulfillmentInbound2024::cancelStillRunningText() {
+    return QStringLiteral("Amazon is still working on the last cancellation of this workflow. Nothing was sent again. "
+                          "Please try again in a few minutes.");
+}
+
+QString FulfillmentInbound2024::lostConfirmationText() {
+    return QStringLiteral("The answer to the confirmation was lost, so whether Amazon confirmed it is not known. "
+                          "Nothing was sent again. The next confirmation first reads from Amazon what it holds, so "
+                          "nothing is confirmed twice. Please try again.");
+}
+
+QString FulfillmentInbound2024::lostCancelText() {
+    return QStringLiteral("The answer to the cancellation of this workflow was lost, so whether Amazon cancelled it "
+                          "is not known. Nothing was sent again. The next Cancel Workflow first reads from Amazon "
+                          "whether the workflow is cancelled, so it is not cancelled twice. Please try again.");
+}
+
+const FulfillmentInbound2024::OnceRules FulfillmentInbound2024::kConfirmationRules{
+    &FulfillmentInbound2024::unsettledText, &FulfillmentInbound2024::stillRunningText,
+    &FulfillmentInbound2024::lostConfirmationText, false, false};
+const FulfillmentInbound2024::OnceRules FulfillmentInbound2024::kCancellationRules{
+    &FulfillmentInbound2024::unsettledCancelText, &FulfillmentInbound2024::cancelStillRunningText,
+    &FulfillmentInbound2024::lostCancelText, true, true};
+
+std::optional<GeneralResponse> FulfillmentInbound2024::followStartedOperation(const UnsettledConfirmations::Key& key,
+                                                                            const OnceRules& rules) {
     const QString operationId = UnsettledConfirmations::startedOperation(key);
     if (operationId.isEmpty()) return std::nullopt;
     const InboundOperationStatus status = getInboundOperationStatus(operationId);
@@ -76,7 +107,7 @@ std::optional<GeneralResponse> FulfillmentInbound2024::followStartedOperation(co
             return std::nullopt;
         }
         GeneralResponse unread;
-        unread.error = unsettledText(status.hasError() ? status.errorText() : unreadableReplyText());
+        unread.error = rules.unsettled(status.hasError() ? status.errorText() : unreadableReplyText());
         return unread;
     }
     const QString word = status.operationStatus->trimmed();
@@ -89,19 +120,24 @@ std::optional<GeneralResponse> FulfillmentInbound2024::followStartedOperation(co
     }
     Log::write(QStringLiteral("%1: operation %2 is still %3; nothing is sent").arg(key.text(), operationId, word));
     GeneralResponse running;
-    running.error = stillRunningText();
+    if (rules.joinsRunning) {
+        running.operationId = operationId;
+        return running;
+    }
+    running.error = rules.stillRunning();
     return running;
 }
 
 GeneralResponse FulfillmentInbound2024::confirmOnce(const UnsettledConfirmations::Key& key, const QString& optionId,
                                                     const LandedCheck& landed,
-                                                    const std::function<GeneralResponse()>& send, bool readFirst) {
+                                                    const std::function<GeneralResponse()>& send, bool readFirst,
+                                                    const OnceRules& rules) {
     const bool marked = UnsettledConfirmations::isMarked(key);
     if (readFirst || marked) {
         // The operation the earlier confirmation started is followed first:
         // while it runs, its effect is not yet in the marketplace's state.
-        if (marked) {
-            if (std::optional<GeneralResponse> waiting = followStartedOperation(key)) return *waiting;
+        if (marked && !rules.joinsRunning) {
+            if (std::optional<GeneralResponse> waiting = followStartedOperation(key, rules)) return *waiting;
         }
         // An earlier confirmation of this kind may have landed (its answer
         // lost, or the program stopped before it kept what was confirmed):
@@ -111,18 +147,21 @@ GeneralResponse FulfillmentInbound2024::confirmOnce(const UnsettledConfirmations
         const std::optional<QMap<QString, QString>> held = landed(&why);
         if (!held) {
             GeneralResponse unread;
-            unread.error = unsettledText(why);
+            unread.error = rules.unsettled(why);
             return unread;
         }
         if (!held->isEmpty()) {
             Log::write(QStringLiteral("%1: the marketplace holds a confirmation of this kind (%2); %3 is not sent")
                            .arg(key.text(), QStringList(held->values()).join(QLatin1Char(',')), optionId));
-            UnsettledConfirmations::clear(key);
+            if (!rules.keepSettledMark) UnsettledConfirmations::clear(key);
             GeneralResponse settled;
             settled.error = QStringLiteral("");
             settled.settledFromState = true;
             settled.heldOptions = *held;
             return settled;
+        }
+        if (marked && rules.joinsRunning) {
+            if (std::optional<GeneralResponse> waiting = followStartedOperation(key, rules)) return *waiting;
         }
         Log::write(QStringLiteral("%1: the marketplace holds no confirmation of this kind; %2 is sent")
                        .arg(key.text(), optionId));
@@ -137,12 +176,25 @@ GeneralResponse FulfillmentInbound2024::confirmOnce(const UnsettledConfirmations
     }
     GeneralResponse reply = send();
     const SPAPIOutcome outcome = lastOutcome();
+    if (reply.hasError() && lastStatus() == 600) reply.error = rules.lost();
     if (!reply.hasError() && reply.operationId && !reply.operationId->isEmpty()) {
         UnsettledConfirmations::startedAs(key, *reply.operationId);
     } else if (outcome != SPAPIOutcome::MayHaveActed && outcome != SPAPIOutcome::Succeeded) {
         UnsettledConfirmations::clear(key);
     }
     return reply;
+}
+
+std::optional<QMap<QString, QString>> FulfillmentInbound2024::cancelledPlan(const QString& inboundPlanId,
+                                                                            QString* error) {
+    const GetInboundPlanResponse reply = getInboundPlan(inboundPlanId);
+    if (reply.hasError() || !reply.plan) {
+        *error = reply.hasError() ? reply.errorText() : unreadableReplyText();
+        return std::nullopt;
+    }
+    const QString status = reply.plan->status.value_or(QString()).trimmed();
+    if (status.compare(QLatin1String("VOIDED"), Qt::CaseInsensitive) != 0) return QMap<QString, QString>();
+    return QMap<QString, QString>{{QString(), status}};
 }
 
 std::optional<QMap<QString, QString>> FulfillmentInbound2024::acceptedPackingOption(const QString& inboundPlanId,

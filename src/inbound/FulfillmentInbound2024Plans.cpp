@@ -50,9 +50,32 @@ GeneralResponse FulfillmentInbound2024::updateInboundPlanName_internal_rq(const 
     return rename(op);
 }
 
+GetInboundPlanResponse FulfillmentInbound2024::getInboundPlan(const QString& inboundPlanId) {
+    return retried<GetInboundPlanResponse>(QStringLiteral("getInboundPlan"),
+                                           [&] { return getInboundPlan_internal(inboundPlanId); });
+}
+
+GetInboundPlanResponse FulfillmentInbound2024::getInboundPlan_internal(const QString& inboundPlanId) {
+    const SPAPIOperation op = operation(QStringLiteral("getInboundPlan"), "GET", planPath(inboundPlanId));
+    return attempted<GetInboundPlanResponse>(op, [](const QByteArray& body) -> std::optional<GetInboundPlanResponse> {
+        logReply(QStringLiteral("getInboundPlan"), body);
+        std::optional<InboundPlan2026> plan = InboundPlan2026::fromJson(body);
+        if (!plan) return std::nullopt;
+        GetInboundPlanResponse reply;
+        reply.plan = std::move(*plan);
+        return reply;
+    });
+}
+
 GeneralResponse FulfillmentInbound2024::cancelInboundPlan(const QString& inboundPlanId) {
-    return retried<GeneralResponse>(QStringLiteral("cancelInboundPlan"),
-                                    [&] { return cancelInboundPlan_internal(inboundPlanId); });
+    return confirmOnce(
+        UnsettledConfirmations::key(QStringLiteral("cancelInboundPlan"), inboundPlanId), inboundPlanId,
+        [&](QString* error) { return cancelledPlan(inboundPlanId, error); },
+        [&] {
+            return retried<GeneralResponse>(QStringLiteral("cancelInboundPlan"),
+                                            [&] { return cancelInboundPlan_internal(inboundPlanId); });
+        },
+        false, kCancellationRules);
 }
 
 GeneralResponse FulfillmentInbound2024::cancelInboundPlan_internal(const QString& inboundPlanId) {

@@ -31,6 +31,15 @@ struct InboundPlan2026 : JsonModel<InboundPlan2026> {
     }
 };
 
+// One plan read by its id (getInboundPlan): the plan is the whole answer.
+struct GetInboundPlanResponse : SPAPIResponse, JsonModel<GetInboundPlanResponse> {
+    std::optional<InboundPlan2026> plan;
+
+    static auto fields() {
+        return std::tuple{opt("plan", &GetInboundPlanResponse::plan), opt("error", &GetInboundPlanResponse::error)};
+    }
+};
+
 // A seller without plans may be answered without the list: no plans.
 struct ListInboundPlansResponse : SPAPIResponse, JsonModel<ListInboundPlansResponse> {
     QList<InboundPlan2026> inboundPlans;

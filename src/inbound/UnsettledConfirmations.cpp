@@ -117,8 +117,19 @@ void operationSettled(const QString& operationId) {
         const QList<UnsettledConfirmation*> rows = context->fetchObjects<UnsettledConfirmation>(
             UnsettledConfirmation::fetchRequest().where(Predicate::equal(QStringLiteral("operationid"), operationId)),
             &error);
-        return error.isNull() ? rows : QList<UnsettledConfirmation*>();
+        QList<UnsettledConfirmation*> settled;
+        if (!error.isNull()) return settled;
+        for (UnsettledConfirmation* row : rows) {
+            if (row->operation() != QLatin1String("cancelInboundPlan")) settled << row;
+        }
+        return settled;
     });
+}
+
+QList<UnsettledConfirmation*> marksOfPlan(StoreContext* context, const QString& planId, StoreError* error) {
+    if (!context || planId.isEmpty()) return {};
+    return context->fetchObjects<UnsettledConfirmation>(
+        UnsettledConfirmation::fetchRequest().where(Predicate::equal(QStringLiteral("inboundplanid"), planId)), error);
 }
 
 QList<Mark> marksOf(StoreContext* context) {

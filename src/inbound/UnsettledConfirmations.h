@@ -22,6 +22,8 @@
 #include <QString>
 
 class StoreContext;
+class StoreError;
+class UnsettledConfirmation;
 
 namespace UnsettledConfirmations {
 
@@ -53,7 +55,13 @@ void startedAs(const Key& key, const QString& operationId);
 // The operation the marked confirmation started; empty when it named none
 // (or none is marked, or the store cannot be read).
 QString startedOperation(const Key& key);
+// A cancellation's mark stays past its operation's end: it goes with its
+// plan (marksOfPlan), so no stop before the batch lets the plan go sends
+// the cancellation again.
 void operationSettled(const QString& operationId);
+// Every mark of the plan, to go in the save that lets the plan go (its
+// batch reset or deleted); `*error` set when the store could not be read.
+QList<UnsettledConfirmation*> marksOfPlan(StoreContext* context, const QString& planId, StoreError* error);
 
 // A restore never drops a mark: what the marketplace may hold does not go
 // back with the program's data. The marks of the running store are read

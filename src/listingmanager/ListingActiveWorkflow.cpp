@@ -463,6 +463,8 @@ bool ListingActiveWorkflow::doCancelSTA(const QString& inboundPlanId) {
         Utilities::ShowMessage_title_isError(reply.errorText(), QStringLiteral("Error"), true);
         return false;
     }
+    // An earlier cancellation of the plan, its answer lost, is found to have landed.
+    if (reply.settledFromState) return true;
     if (!reply.operationId || reply.operationId->isEmpty()) return false;
     OperationStatus wait;
     return wait.getOperationStatus_stepTitle(*reply.operationId, QStringLiteral("Cancel Workflow"));

@@ -64,6 +64,8 @@ const std::vector<RequestTable::Entry>& RequestTable::all() {
          "listInboundPlanItems", kRepeatable, kRead},
         {"updateInboundPlanName", S::Marketplace, "PUT", "/inbound/fba/2024-03-20/inboundPlans/{inboundPlanId}/name",
          "updateInboundPlanName", kRepeatable, "the same name set again changes nothing"},
+        {"getInboundPlan", S::Marketplace, "GET", "/inbound/fba/2024-03-20/inboundPlans/{inboundPlanId}",
+         "getInboundPlan", kRepeatable, kRead},
         {"cancelInboundPlan", S::Marketplace, "PUT",
          "/inbound/fba/2024-03-20/inboundPlans/{inboundPlanId}/cancellation", "cancelInboundPlan", kOnce,
          "a cancellation started twice, the second refused"},

@@ -21,6 +21,12 @@ QString SPAPIClient::unreadableReplyText() {
     return QStringLiteral("ERROR: The marketplace sent a reply that could not be read");
 }
 
+QString SPAPIClient::lostAnswerText() {
+    return QStringLiteral("The connection to Amazon broke before Amazon's answer came, so whether Amazon carried out "
+                          "the request is not known. It was not sent again. Please look on Amazon Seller Central "
+                          "before you try again.");
+}
+
 QString SPAPIClient::errorsInSuccess(const QByteArray& body) {
     if (!body.contains("\"errors\"")) return QString();  // the common case, without a second parse
     const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -200,8 +206,10 @@ SPAPIAttempt SPAPIClient::perform(const SPAPIOperation& op) {
         if (reply.status == 401 || reply.status == 403) refusedToken = SPAPIUtils::refusedTokenReason(reply.body);
         a.outcome = outcomeOfStatus(reply.status, op.successStatuses.contains(reply.status));
         if (reply.isTransportFailure()) {
-            a.error = reply.error;
-            Log::write(reply.error);
+            // A request sent once only may have been carried out: the seller
+            // is told so in the program's words, never in the transport's.
+            a.error = isRepeatableOperation(op.logName) ? reply.error : lostAnswerText();
+            Log::write(QStringLiteral("%1: %2").arg(op.logName, reply.error));
         } else if (op.successStatuses.contains(reply.status)) {
             a.success = true;
             a.body = reply.body;

@@ -141,6 +141,10 @@ public:
     // "An unknown exception was raised": the error of an attempt that met an
     // exception that is no std::exception.
     static QString foreignExceptionText();
+    // The error of a request that is sent once only (RequestTable) when the
+    // connection broke before its answer came: whether the marketplace
+    // carried it out is not known. The transport's own words go to the log.
+    static QString lostAnswerText();
     // A text a server wrote that reads as one of the program's own control
     // words ("RETRY", "STOP", a refused-token marker) is given as "The
     // marketplace answered: <text>", so that no caller takes it for one.

@@ -55,6 +55,7 @@ const PlanRow kPublishedPlans[] = {
     {"listInboundPlans", {2, 6}},
     {"listInboundPlanItems", {2, 6}},
     {"updateInboundPlanName", {2, 30}},
+    {"getInboundPlan", {2, 6}},
     {"cancelInboundPlan", {2, 2}},
     // fba/inbound/v0
     {"getLabels", {2, 30}},

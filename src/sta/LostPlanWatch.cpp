@@ -81,6 +81,8 @@ constexpr std::chrono::milliseconds kPagePause{1000};
 QString cancelPlan(FulfillmentInbound2024& client, const QString& planId, const BackgroundJob::Cycle& cycle) {
     const GeneralResponse reply = client.cancelInboundPlan(planId);
     if (reply.hasError()) return reply.errorText();
+    // An earlier cancellation of the plan, its answer lost, is found to have landed.
+    if (reply.settledFromState) return QString();
     if (!reply.operationId || reply.operationId->isEmpty()) {
         return QStringLiteral("Amazon did not answer the cancellation with an operation to follow");
     }

@@ -17,6 +17,12 @@ bool PlanCancellation::doCancelSTA(WorkflowHost& host, const QString& planId) {
         Utilities::ShowMessage_title_isError(reply.errorText(), QStringLiteral("Error"), true);
         return false;
     }
+    // An earlier cancellation of the plan, its answer lost, is found to have landed.
+    if (reply.settledFromState) {
+        host.setProcessStatus(QString());
+        host.controlStatus(false);
+        return true;
+    }
     if (reply.operationId && !reply.operationId->isEmpty()) {
         return WorkflowPacing::waitForOperation(host, *reply.operationId, QStringLiteral("Cancel Workflow"));
     }

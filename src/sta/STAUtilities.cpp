@@ -4,6 +4,7 @@
 #include "app/Utilities.h"
 #include "app/store/StoreContext.h"
 #include "app/store/StoreEntities.h"
+#include "inbound/UnsettledConfirmations.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -482,6 +483,11 @@ bool STAUtilities::ResetBatch(const QString& batchid, const QStringList& scanned
     QList<StoreObject*> changed;
     if (!batches.isEmpty()) {
         Batch* batch = batches.first();
+        // The plan the batch lets go takes its once-only marks along.
+        const QList<UnsettledConfirmation*> marks =
+            UnsettledConfirmations::marksOfPlan(context, batch->inboundplanid(), &error);
+        if (readFailed(error)) return false;
+        for (UnsettledConfirmation* mark : marks) gone.append(mark);
         batch->setInboundplanid(QStringLiteral(""));
         batch->setPlacementoptionid(QStringLiteral(""));
         batch->setPackingoptionid(QStringLiteral(""));

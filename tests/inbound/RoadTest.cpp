@@ -224,8 +224,16 @@ TEST_F(InboundRoadTest, ACancelledPlanLeavesTheActiveListAndRefusesChanges) {
     const QString refused = QStringLiteral("Inbound plan %1 has been cancelled and can no longer be changed").arg(plan);
     EXPECT_EQ(client().generatePackingOptions(plan).errorText(), refused);
     EXPECT_EQ(client().updateInboundPlanName_name(plan, "Too late").errorText(), refused);
-    EXPECT_EQ(client().cancelInboundPlan(plan).errorText(), refused);
-    for (const SandboxRequest& r : sb.requests(kApi)) EXPECT_EQ(r.status, 400);
+    // The program's own cancellation stands marked: the plan is read, found
+    // cancelled, and no second cancellation is sent.
+    const GeneralResponse again = client().cancelInboundPlan(plan);
+    EXPECT_EQ(again.errorText(), "");
+    EXPECT_TRUE(again.settledFromState);
+    for (const SandboxRequest& r : sb.requests(kApi)) {
+        EXPECT_FALSE(r.path.endsWith(QLatin1String("/cancellation"))) << "a cancellation sent again";
+        EXPECT_EQ(r.status, r.method == QLatin1String("GET") && r.path.endsWith(plan) ? 200 : 400)
+            << r.method.toStdString() << " " << r.path.toStdString();
+    }
     // Its items can still be read.
     EXPECT_EQ(client().listInboundPlanItems_nextToken(plan, "").items.size(), 1);
 }

@@ -169,6 +169,13 @@ protected:
             EXPECT_TRUE(reply.hasError());
             EXPECT_TRUE(api.lastCallMayHaveActed());
         }
+        // A dropped answer is told in the program's words: the outcome is
+        // not known and what comes next, never the transport's text.
+        if (fault == Fault::DroppedAfterActing) {
+            const QStringList own{SPAPIClient::lostAnswerText(), FulfillmentInbound2024::lostConfirmationText(),
+                                  FulfillmentInbound2024::lostCancelText()};
+            EXPECT_TRUE(own.contains(reply.errorText())) << reply.errorText().toStdString();
+        }
     }
 
     static QString planPath(const QString& plan) { return kApi + QStringLiteral("/inboundPlans/") + plan; }
@@ -375,6 +382,7 @@ const std::map<std::string, OnceOnly::Driver>& OnceOnly::drivers() {
              EXPECT_TRUE(created->hasError());
              EXPECT_TRUE(api.lastCallMayHaveActed());
              EXPECT_NE(created->errorText(), "RETRY");
+             if (t.fault == Fault::DroppedAfterActing) EXPECT_EQ(created->errorText(), SPAPIClient::lostAnswerText());
          }},
         // ---------------------------------------------------------------- the maker's server
         {"uploadUsage",

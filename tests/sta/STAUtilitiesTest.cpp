@@ -283,6 +283,43 @@ TEST_F(BatchStore, ResetsDeleteWhatTheirStageBuiltAndKeepTheRest) {
     EXPECT_EQ(alerts.count(), 0u);
 }
 
+// The once-only marks of the plan a batch lets go (a reset to a new batch, a
+// deletion) go in the same save; a packing reset keeps the plan and its
+// marks, and the marks of another plan stay.
+TEST_F(BatchStore, TheMarksOfThePlanGoWithTheBatchThatLetsItGo) {
+    const auto mark = [&](const QString& operation, const QString& plan) {
+        auto* row = insert<UnsettledConfirmation>();
+        row->setOperation(operation);
+        row->setInboundplanid(plan);
+        row->setPart(QString());
+        row->setOptionid(QStringLiteral("opt"));
+        row->setSentat(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    };
+    const auto marksOf = [&](const char* plan) { return stored<UnsettledConfirmation>(of("inboundplanid", plan)); };
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "deleteSTA" : "ResetBatch");
+        Batch* b1 = STAUtilities::getBatch("B1");
+        ASSERT_TRUE(b1);
+        b1->setInboundplanid(QStringLiteral("wf-1"));
+        mark(QStringLiteral("confirmPackingOption"), QStringLiteral("wf-1"));
+        mark(QStringLiteral("cancelInboundPlan"), QStringLiteral("wf-1"));
+        mark(QStringLiteral("cancelInboundPlan"), QStringLiteral("wf-3"));
+        saveAll();
+        ASSERT_TRUE(STAUtilities::resetSTA("B1"));
+        EXPECT_EQ(marksOf("wf-1"), 2);
+        ASSERT_TRUE(deleting ? STAUtilities::deleteSTA("B1") : STAUtilities::ResetBatch("B1"));
+        EXPECT_EQ(marksOf("wf-1"), 0);
+        EXPECT_EQ(marksOf("wf-3"), 1);
+        EXPECT_FALSE(context()->hasChanges());
+        if (deleting) break;
+        for (UnsettledConfirmation* row : context()->fetchObjects<UnsettledConfirmation>(UnsettledConfirmation::fetchRequest())) {
+            context()->deleteObject(row);
+        }
+        saveAll();
+    }
+    EXPECT_EQ(alerts.count(), 0u);
+}
+
 // A reset or deletion whose reads fail changes nothing (the store's error is
 // shown): half done, the batch would keep its plan without its pack groups,
 // or lose its row while its pack groups stay.
@@ -292,7 +329,7 @@ TEST_F(BatchStore, AResetOrDeletionWhoseReadFailsChangesNothing) {
                                    stored<Boxes>(), stored<Shipments>(), stored<BoxContent>()};
     };
     const std::vector<qint64> before = counts();
-    for (const char* table : {"PackingGroupDetails", "Boxes", "Shipments", "Batch"}) {
+    for (const char* table : {"PackingGroupDetails", "Boxes", "Shipments", "Batch", "UnsettledConfirmation"}) {
         for (const bool deleting : {false, true}) {
             SCOPED_TRACE(std::string(table) + (deleting ? " deleteSTA" : " ResetBatch"));
             const size_t shown = alerts.count();

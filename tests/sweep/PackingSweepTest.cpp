@@ -260,13 +260,16 @@ std::function<void(const sweep::Outcome&, const Sandbox&)> packedInBoxOne(qint64
     };
 }
 
-// The plan cancelled at the marketplace by one cancellation; the batch reset
+// The plan cancelled at the marketplace by one cancellation, the only one
+// sent (one lost to a kill or a dropped answer is not sent again); the batch reset
 // (no plan, not ready, no pack group, no box line) and the window offering the
 // workflow's start again.
 void cancelledOnce(const sweep::Outcome& outcome, const Sandbox& sandbox) {
     EXPECT_EQ(outcome.value("status"), "VOIDED");
     EXPECT_EQ(requestsTo(sandbox, QStringLiteral("PUT"), QStringLiteral("/cancellation"), true), 1)
         << "cancellations the marketplace carried out";
+    EXPECT_EQ(requestsTo(sandbox, QStringLiteral("PUT"), QStringLiteral("/cancellation"), false), 1)
+        << "cancellations sent";
     EXPECT_EQ(outcome.value("plan"), QString());
     EXPECT_EQ(outcome.value("ready"), "no");
     EXPECT_EQ(outcome.value("groups"), "0");
@@ -286,7 +289,7 @@ const std::vector<sweep::Road> kPackingRoads = {
     {"ResetPacking", 5, 0, "PackingSweepChild.Run", packedInBoxOne(2), {}, {}, 0, openPlan},
     // The start again after the cancellation's answer was lost to a kill is
     // killed at each step of its own Cancel Workflow.
-    {"CancelWorkflow", 9, 1, "PackingSweepChild.Run", cancelledOnce, {}, {2}, 7, openPlan},
+    {"CancelWorkflow", 10, 1, "PackingSweepChild.Run", cancelledOnce, {}, {2}, 7, openPlan},
 };
 
 }  // namespace packingsweep
