@@ -37,7 +37,7 @@ std::optional<QMap<QString, QString>> acceptedOption(const std::function<Page(co
         if (!guard.follow(nextTokenOf(page.pagination))) break;
         token = guard.current();
     }
-    if (guard.stoppedOnRepeat()) {
+    if (guard.stoppedShort()) {
         *error = QStringLiteral("The %1 could not be read completely").arg(what);
         return std::nullopt;
     }

@@ -17,7 +17,11 @@ public:
     // the loop is to read the page of `nextToken`.
     bool follow(const QString& nextToken) {
         ++m_pagesRead;
-        if (nextToken.isEmpty() || m_pagesRead >= kMaxPages) return false;
+        if (nextToken.isEmpty()) return false;
+        if (m_pagesRead >= kMaxPages) {
+            m_capped = true;
+            return false;
+        }
         if (m_followed.contains(nextToken)) {
             m_repeated = true;
             return false;
@@ -32,10 +36,15 @@ public:
     int pagesRead() const { return m_pagesRead; }
     // The loop ended because a token came back a second time.
     bool stoppedOnRepeat() const { return m_repeated; }
+    // The loop ended with a next page still named (a token that came back,
+    // or the page limit): what was read is not the whole list, so nothing
+    // may be concluded from a plan or option missing from it.
+    bool stoppedShort() const { return m_repeated || m_capped; }
 
 private:
     QSet<QString> m_followed;
     QString m_current;
     int m_pagesRead = 0;
     bool m_repeated = false;
+    bool m_capped = false;
 };

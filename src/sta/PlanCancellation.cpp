@@ -48,7 +48,12 @@ std::optional<bool> PlanCancellation::isListedWithStatus(const QString& planId, 
             if (plan.inboundPlanId.value_or(QString()) == planId) return true;
         }
         const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-        if (!guard.follow(next)) return false;
+        if (!guard.follow(next)) {
+            // A list that stops short does not show the plan is gone.
+            if (!guard.stoppedShort()) return false;
+            if (error) *error = QStringLiteral("The list of inbound plans could not be read completely");
+            return std::nullopt;
+        }
         WorkflowPacing::pause(kPagePauseMs);
         page = client.listInboundPlans_paginationToken(status, guard.current());
     }

@@ -290,7 +290,12 @@ bool UnknownCreates::readActivePlans(FulfillmentInbound2024& client, const QDate
             if (changed.isValid() && changed < earliest) return true;
         }
         const QString next = page.pagination ? page.pagination->nextToken.value_or(QString()) : QString();
-        if (!guard.follow(next)) return true;
+        if (!guard.follow(next)) {
+            // A list that stops short does not show no plan was made.
+            if (!guard.stoppedShort()) return true;
+            if (error) *error = QStringLiteral("The list of inbound plans could not be read completely");
+            return false;
+        }
         if (pause && !pause()) {
             if (error) *error = QStringLiteral("The program was closed");
             return false;

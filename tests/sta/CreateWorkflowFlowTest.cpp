@@ -9,6 +9,7 @@
 #include "platform/BuildInfo.h"
 #include "sta/OVStartNewBatch_DONE.h"
 #include "sta/PackingOptionStep.h"
+#include "sta/PlanCancellation.h"
 #include "sta/PlanCreationStep.h"
 #include "sta/STAUtilities.h"
 #include "sta/UnknownCreates.h"
@@ -1533,4 +1534,53 @@ TEST_F(Flow, ALostPackingConfirmationIsNotFollowedByAnotherOptionsConfirmation) 
     }
     EXPECT_FALSE(accepted.isEmpty());
     EXPECT_EQ(batchOf("LOSTPACK")->packingoptionid(), accepted);
+}
+
+// The plans are read to decide that one is gone (so it need not be
+// cancelled) or that none was made (so another may be): a list whose page
+// token comes back stops short of its end, and says neither.
+TEST_F(Flow, AListOfPlansThatStopsShortSaysNoPlanIsGone) {
+    FulfillmentInbound2024 client = FulfillmentInbound2024::InitUsingDefaultAccount();
+    CreateInboundPlanRequest request;
+    request.destinationMarketplaces = QStringList{kUS};
+    AddressInput from;
+    from.name = QStringLiteral("Pat Seller");
+    from.addressLine1 = QStringLiteral("1 Main St");
+    from.city = QStringLiteral("Springfield");
+    from.stateOrProvinceCode = QStringLiteral("IL");
+    from.postalCode = QStringLiteral("62701");
+    from.countryCode = QStringLiteral("US");
+    from.phoneNumber = QStringLiteral("5550100");
+    request.sourceAddress = from;
+    ItemInput item;
+    item.msku = kBook;
+    item.quantity = 1;
+    item.labelOwner = QStringLiteral("NONE");
+    item.prepOwner = QStringLiteral("NONE");
+    request.items = {item};
+    // Three pages of plans: the second names a third.
+    for (int i = 0; i < 61; ++i) {
+        request.name = QStringLiteral("Plan %1").arg(i);
+        ASSERT_EQ(client.createInboundPlan(request).errorText(), "");
+    }
+    const QString gone = QStringLiteral("wf-not-there");
+    const QString stoppedShort = QStringLiteral("The list of inbound plans could not be read completely");
+
+    // Read whole, a plan it does not hold is gone.
+    QString error;
+    EXPECT_EQ(PlanCancellation::isListedActive(gone, &error), std::optional<bool>(false)) << error.toStdString();
+    QList<InboundPlan2026> plans;
+    ASSERT_TRUE(UnknownCreates::readActivePlans(client, clock->now().addDays(-1), {}, &plans, nullptr, &error));
+    EXPECT_EQ(plans.size(), 61);
+
+    // The second page names itself as the next: neither reading concludes.
+    sb.repeatPageTokenNext(1, kPlansPath);
+    error.clear();
+    EXPECT_EQ(PlanCancellation::isListedActive(gone, &error), std::nullopt);
+    EXPECT_EQ(error, stoppedShort);
+    sb.repeatPageTokenNext(1, kPlansPath);
+    error.clear();
+    plans.clear();
+    EXPECT_FALSE(UnknownCreates::readActivePlans(client, clock->now().addDays(-1), {}, &plans, nullptr, &error));
+    EXPECT_EQ(error, stoppedShort);
 }
