@@ -431,16 +431,19 @@ TEST_F(MarketplaceRequests, TheAnswerOfTheNthActingRequestIsLostAfterItWasServed
 
 // Every answer can be made to take a network's round trip.
 TEST_F(MarketplaceRequests, RepliesTakeTheLatencyAskedFor) {
+    // A latency far above what a plain reply takes on a loaded machine, so
+    // the reply without it is told apart by the latency, not by the load.
+    constexpr int kLatencyMs = 1000;
     SandboxClient http(sb);
-    sb.setReplyLatency(150);
+    sb.setReplyLatency(kLatencyMs);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
-    EXPECT_GE(timer.elapsed(), 150);
+    EXPECT_GE(timer.elapsed(), kLatencyMs);
     sb.setReplyLatency(0);
     timer.restart();
     EXPECT_EQ(http.get(kSearch, SandboxClient::marketplaceHeaders(token)).status, 200);
-    EXPECT_LT(timer.elapsed(), 150);
+    EXPECT_LT(timer.elapsed(), kLatencyMs);
 }
 
 }  // namespace
