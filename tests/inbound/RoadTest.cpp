@@ -3,6 +3,8 @@
 // rules of that state machine as the client meets them.
 #include "InboundRoad.h"
 
+#include "inbound/UnsettledConfirmations.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -369,6 +371,43 @@ TEST_F(InboundRoadTest, TransportationIsConfirmedOnlyWithASelectionPerShipmentAn
     const HttpResponse late = download(*labels.payload->DownloadURL);
     EXPECT_EQ(late.status, 403);
     EXPECT_TRUE(late.body.contains("Request has expired"));
+}
+
+// A cancellation written down but never sent (the program stopped before
+// it left): the plan reads active, so it is sent once more, and once only.
+TEST_F(InboundRoadTest, AMarkedCancellationThatNeverLeftIsSentOnceMore) {
+    const QString plan = createPlan({itemInput(kBook, 1)});
+    const UnsettledConfirmations::Key key = UnsettledConfirmations::key(QStringLiteral("cancelInboundPlan"), plan);
+    ASSERT_TRUE(UnsettledConfirmations::markSending(key, plan));
+    sb.clearRequests();
+    const GeneralResponse cancel = client().cancelInboundPlan(plan);
+    ASSERT_EQ(cancel.errorText(), "");
+    EXPECT_FALSE(cancel.settledFromState);
+    ASSERT_TRUE(cancel.operationId);
+    EXPECT_TRUE(waitFor(cancel, QStringLiteral("Cancel Workflow")));
+    const GeneralResponse again = client().cancelInboundPlan(plan);
+    EXPECT_EQ(again.errorText(), "");
+    EXPECT_TRUE(again.settledFromState);
+    int puts = 0;
+    for (const SandboxRequest& r : sb.requests(kApi)) {
+        if (r.path.endsWith(QLatin1String("/cancellation"))) ++puts;
+    }
+    EXPECT_EQ(puts, 1);
+    EXPECT_TRUE(UnsettledConfirmations::isMarked(key));
+}
+
+// A plan the seller cancelled elsewhere, with no mark here: the cancellation
+// is sent, refused as cancelled, and leaves no mark behind.
+TEST_F(InboundRoadTest, APlanCancelledElsewhereRefusesTheCancellationAndLeavesNoMark) {
+    const QString plan = createPlan({itemInput(kBook, 1)});
+    const GeneralResponse elsewhere = client().cancelInboundPlan_internal(plan);
+    ASSERT_EQ(elsewhere.errorText(), "");
+    const UnsettledConfirmations::Key key = UnsettledConfirmations::key(QStringLiteral("cancelInboundPlan"), plan);
+    ASSERT_FALSE(UnsettledConfirmations::isMarked(key));
+    const GeneralResponse cancel = client().cancelInboundPlan(plan);
+    EXPECT_EQ(cancel.errorText(),
+              QStringLiteral("Inbound plan %1 has been cancelled and can no longer be changed").arg(plan));
+    EXPECT_FALSE(UnsettledConfirmations::isMarked(key));
 }
 
 TEST_F(InboundRoadTest, DeliveryWindowsInEachDateForm) {
